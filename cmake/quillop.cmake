@@ -1,0 +1,28 @@
+# quillop_library(<folder> [DEPS lib...]): one static library per source folder,
+# made of every .cpp in it; headers are included as "<folder>/<file>.h".
+function(quillop_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${folder} STATIC ${sources})
+  target_include_directories(${folder} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  if(ARG_DEPS)
+    target_link_libraries(${folder} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# quillop_tests(<folder> [DEPS lib...]): one test program for tests/<folder>.
+function(quillop_tests folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${folder}_tests ${sources})
+  target_link_libraries(${folder}_tests PRIVATE ${folder} ${ARG_DEPS} GTest::gmock_main)
+  target_compile_definitions(${folder}_tests PRIVATE
+    QUILLOP_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  gtest_discover_tests(${folder}_tests
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;QT_QPA_PLATFORM=offscreen")
+endfunction()
