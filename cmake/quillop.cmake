@@ -3,10 +3,18 @@
 function(quillop_library folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${folder} STATIC ${sources})
-  target_include_directories(${folder} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  # A folder without sources yet is an interface library, so that the
+  # folders above it can already name it.
+  if(sources)
+    set(scope PUBLIC)
+    add_library(${folder} STATIC ${sources})
+  else()
+    set(scope INTERFACE)
+    add_library(${folder} INTERFACE)
+  endif()
+  target_include_directories(${folder} ${scope} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   if(ARG_DEPS)
-    target_link_libraries(${folder} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${folder} ${scope} ${ARG_DEPS})
   endif()
 endfunction()
 
