@@ -1,0 +1,58 @@
+#pragma once
+
+// The services the core gets from the platform layer. Declared here so that
+// the core can call them without depending on the platform library; the
+// platform library (namespace sim) implements them.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/local_time.h"
+
+namespace sim {
+
+using vormelind::LocalTime;
+
+// One per process, created on first use.
+struct SimOptions {
+  std::atomic<bool> clock_stopped{false};  // millis() returns frozen_ms
+  std::atomic<uint32_t> frozen_ms{0};
+  bool fixed_clock = false;                // local_time() returns the fixed date
+  int32_t year = 2026;
+  int32_t month = 12;
+  int32_t day = 1;
+  int32_t hour = 14;
+  int32_t minute = 5;
+  std::string data_dir = "sim-data";       // storage and curl work files
+  uint8_t brightness = 100;
+  bool offline = false;                    // transports report unavailable
+};
+
+SimOptions& sim_options();
+void advance_test_clock(int32_t ms);
+
+uint32_t millis();
+bool local_time(LocalTime& out);
+uint32_t random_u32();
+uint32_t random_seed();  // never 0
+int log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Keys are [a-z0-9_-]{1,32}; any other key is refused. Writes replace the
+// stored document atomically.
+std::string storage_path(const std::string& key);
+bool storage_read(const std::string& key, std::string& out);
+bool storage_write(const std::string& key, const std::string& content);
+bool storage_remove(const std::string& key);
+
+bool speaker_available();
+bool mic_available();
+void set_brightness(uint8_t level);
+void set_led_rgb(uint8_t red, uint8_t green, uint8_t blue);
+void configure_time_sync(const char* tz_rule, const char* ntp_server);
+uint32_t internal_free_bytes();
+void* alloc_large(size_t bytes);
+void request_restart();
+
+}  // namespace sim
