@@ -1,0 +1,122 @@
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+
+#include "core/platform_services.h"
+
+namespace sim {
+
+namespace {
+
+constexpr uint32_t kStoppedClockSeed = 0xC0FFEE;
+constexpr int64_t kNanosPerMs = 1000000;
+
+int64_t steady_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+SimOptions& sim_options() {
+  static SimOptions options;
+  return options;
+}
+
+void advance_test_clock(int32_t ms) {
+  // Negative steps move the frozen reading back; the unsigned sum wraps as millis() does.
+  sim_options().frozen_ms.fetch_add(static_cast<uint32_t>(ms), std::memory_order_relaxed);
+}
+
+uint32_t millis() {
+  SimOptions& options = sim_options();
+  if (options.clock_stopped.load(std::memory_order_relaxed)) {
+    return options.frozen_ms.load(std::memory_order_relaxed);
+  }
+  // Taken at the first unstopped call only, so the reading starts at 0 there.
+  static const int64_t start_ns = steady_ns();
+  return static_cast<uint32_t>((steady_ns() - start_ns) / kNanosPerMs);
+}
+
+uint32_t random_seed() {
+  if (sim_options().clock_stopped.load(std::memory_order_relaxed)) {
+    return kStoppedClockSeed;
+  }
+  return static_cast<uint32_t>(steady_ns()) | 1u;
+}
+
+uint32_t random_u32() {
+  static std::mt19937 generator = [] {
+    std::random_device device;
+    auto wall_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+    return std::mt19937(device() ^ static_cast<uint32_t>(wall_ns));
+  }();
+  return generator();
+}
+
+bool local_time(LocalTime& out) {
+  const SimOptions& options = sim_options();
+  if (options.fixed_clock) {
+    std::tm fixed{};
+    fixed.tm_sec = 0;
+    fixed.tm_min = options.minute;
+    fixed.tm_hour = options.hour;
+    fixed.tm_mday = options.day;
+    fixed.tm_mon = options.month - 1;
+    fixed.tm_year = options.year - 1900;
+    fixed.tm_isdst = -1;
+    std::mktime(&fixed);
+    out.year = options.year;
+    out.month = options.month;
+    out.day = options.day;
+    out.weekday = fixed.tm_wday;
+    out.hour = options.hour;
+    out.minute = options.minute;
+    out.second = 0;
+    return true;
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  out.year = local.tm_year + 1900;
+  out.month = local.tm_mon + 1;
+  out.day = local.tm_mday;
+  out.weekday = local.tm_wday;
+  out.hour = local.tm_hour;
+  out.minute = local.tm_min;
+  out.second = local.tm_sec;
+  return true;
+}
+
+int log_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int written = std::vfprintf(stderr, format, args);
+  va_end(args);
+  return written;
+}
+
+bool speaker_available() { return true; }
+
+bool mic_available() { return true; }
+
+void set_brightness(uint8_t level) { sim_options().brightness = level; }
+
+void set_led_rgb(uint8_t, uint8_t, uint8_t) {}
+
+// The desktop takes its time from the operating system.
+void configure_time_sync(const char*, const char*) {}
+
+uint32_t internal_free_bytes() { return 0; }
+
+void* alloc_large(size_t bytes) { return std::malloc(bytes); }
+
+void request_restart() { log_printf("restart requested (simulator keeps running)\n"); }
+
+}  // namespace sim
