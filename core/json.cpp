@@ -1,0 +1,307 @@
+#include "core/json.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace vormelind {
+namespace {
+
+using DomParser = nlohmann::detail::json_sax_dom_parser<Json>;
+
+// Builds the document like the library's own parser, but counts nesting and
+// keeps what is needed to tell an early end of input from other faults.
+class LimitedParser : public DomParser {
+ public:
+  LimitedParser(Json& out, int limit, size_t length)
+      : DomParser(out, false), limit_(limit), length_(length) {}
+
+  bool start_object(std::size_t n) { return enter() && DomParser::start_object(n); }
+  bool start_array(std::size_t n) { return enter() && DomParser::start_array(n); }
+  bool end_object() { return leave() && DomParser::end_object(); }
+  bool end_array() { return leave() && DomParser::end_array(); }
+  bool null() { return scalar() && DomParser::null(); }
+  bool boolean(bool v) { return scalar() && DomParser::boolean(v); }
+  bool number_integer(Json::number_integer_t v) { return scalar() && DomParser::number_integer(v); }
+  bool number_unsigned(Json::number_unsigned_t v) {
+    return scalar() && DomParser::number_unsigned(v);
+  }
+  bool number_float(Json::number_float_t v, const std::string& s) {
+    return scalar() && DomParser::number_float(v, s);
+  }
+  bool string(std::string& v) { return scalar() && DomParser::string(v); }
+  bool binary(Json::binary_t& v) { return scalar() && DomParser::binary(v); }
+
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) {
+    // The lexer reads one past the last byte when the input ran out.
+    if (error_ == JsonError::None) {
+      error_ = (!root_done_ && position > length_) ? JsonError::IncompleteInput
+                                                   : JsonError::InvalidInput;
+    }
+    return false;
+  }
+
+  JsonError error() const { return error_; }
+
+ private:
+  bool enter() {
+    if (++depth_ > limit_) {
+      error_ = JsonError::TooDeep;
+      return false;
+    }
+    return true;
+  }
+  bool leave() {
+    if (--depth_ == 0) root_done_ = true;
+    return true;
+  }
+  bool scalar() {
+    if (depth_ == 0) root_done_ = true;
+    return true;
+  }
+
+  int limit_;
+  size_t length_;
+  int depth_ = 0;
+  bool root_done_ = false;
+  JsonError error_ = JsonError::None;
+};
+
+bool only_white_space(std::string_view text) {
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+  }
+  return true;
+}
+
+// Length of the well-formed UTF-8 sequence at text[i], or 0 when it is not.
+size_t utf8_sequence_length(std::string_view text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b = byte(i);
+  size_t n = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + n > text.size()) return 0;
+  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+  for (size_t k = 2; k < n; ++k) {
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  }
+  return n;
+}
+
+void write_string(std::string_view text, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+  out += '"';
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      // A stray byte would make the whole document unreadable; it becomes U+FFFD.
+      const size_t n = utf8_sequence_length(text, i);
+      if (n == 0) {
+        out += kReplacement;
+        ++i;
+      } else {
+        out.append(text.substr(i, n));
+        i += n;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0x0F];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+    ++i;
+  }
+  out += '"';
+}
+
+void write_double(double value, std::string& out) {
+  if (!std::isfinite(value)) {
+    out += "null";  // JSON has no words for these
+    return;
+  }
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+struct Style {
+  bool pretty;
+};
+
+void write_value(const Json& value, const Style& style, int level, std::string& out);
+
+void new_line(const Style& style, int level, std::string& out) {
+  if (!style.pretty) return;
+  out += "\r\n";
+  out.append(static_cast<size_t>(level) * 2, ' ');
+}
+
+void write_object(const Json& value, const Style& style, int level, std::string& out) {
+  if (value.empty()) {
+    out += "{}";
+    return;
+  }
+  out += '{';
+  bool first = true;
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    if (!first) out += ',';
+    first = false;
+    new_line(style, level + 1, out);
+    write_string(it.key(), out);
+    out += style.pretty ? ": " : ":";
+    write_value(it.value(), style, level + 1, out);
+  }
+  new_line(style, level, out);
+  out += '}';
+}
+
+void write_array(const Json& value, const Style& style, int level, std::string& out) {
+  if (value.empty()) {
+    out += "[]";
+    return;
+  }
+  out += '[';
+  bool first = true;
+  for (const Json& element : value) {
+    if (!first) out += ',';
+    first = false;
+    new_line(style, level + 1, out);
+    write_value(element, style, level + 1, out);
+  }
+  new_line(style, level, out);
+  out += ']';
+}
+
+void write_value(const Json& value, const Style& style, int level, std::string& out) {
+  switch (value.type()) {
+    case Json::value_t::object: write_object(value, style, level, out); break;
+    case Json::value_t::array: write_array(value, style, level, out); break;
+    case Json::value_t::string: write_string(value.get_ref<const std::string&>(), out); break;
+    case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
+    case Json::value_t::number_integer:
+      out += std::to_string(value.get<Json::number_integer_t>());
+      break;
+    case Json::value_t::number_unsigned:
+      out += std::to_string(value.get<Json::number_unsigned_t>());
+      break;
+    case Json::value_t::number_float: write_double(value.get<double>(), out); break;
+    default: out += "null"; break;  // null, binary, discarded
+  }
+}
+
+std::string write_document(const Json& value, bool pretty) {
+  std::string out;
+  try {
+    write_value(value, Style{pretty}, 0, out);
+  } catch (const std::bad_alloc&) {
+    // What fitted is kept; writing has no error result.
+  }
+  return out;
+}
+
+}  // namespace
+
+const char* json_error_name(JsonError error) {
+  switch (error) {
+    case JsonError::None: return "Ok";
+    case JsonError::EmptyInput: return "EmptyInput";
+    case JsonError::IncompleteInput: return "IncompleteInput";
+    case JsonError::InvalidInput: return "InvalidInput";
+    case JsonError::NoMemory: return "NoMemory";
+    case JsonError::TooDeep: return "TooDeep";
+  }
+  return "InvalidInput";
+}
+
+JsonError json_parse(std::string_view text, Json& out, int nesting_limit) {
+  if (only_white_space(text)) return JsonError::EmptyInput;
+  try {
+    Json document;
+    LimitedParser parser(document, nesting_limit, text.size());
+    const bool ok = Json::sax_parse(text, &parser, nlohmann::detail::input_format_t::json, true);
+    if (!ok) {
+      return parser.error() == JsonError::None ? JsonError::InvalidInput : parser.error();
+    }
+    out = std::move(document);
+    return JsonError::None;
+  } catch (const std::bad_alloc&) {
+    return JsonError::NoMemory;
+  } catch (const std::exception&) {
+    return JsonError::InvalidInput;
+  }
+}
+
+std::string json_write(const Json& value) { return write_document(value, false); }
+
+std::string json_write_pretty(const Json& value) { return write_document(value, true); }
+
+const Json* json_member(const Json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+const Json* json_member(const Json* object, std::string_view key) {
+  return object == nullptr ? nullptr : json_member(*object, key);
+}
+
+bool json_get_integer(const Json* value, int32_t& out) {
+  if (value == nullptr) return false;
+  if (value->is_number_unsigned()) {
+    const auto v = value->get<Json::number_unsigned_t>();
+    if (v > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+  }
+  if (value->is_number_integer()) {
+    const auto v = value->get<Json::number_integer_t>();
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+      return false;
+    }
+    out = static_cast<int32_t>(v);
+    return true;
+  }
+  return false;
+}
+
+bool json_is_integer(const Json* value) {
+  int32_t ignored = 0;
+  return json_get_integer(value, ignored);
+}
+
+bool json_is_number(const Json* value) { return value != nullptr && value->is_number(); }
+bool json_is_bool(const Json* value) { return value != nullptr && value->is_boolean(); }
+bool json_is_string(const Json* value) { return value != nullptr && value->is_string(); }
+bool json_is_object(const Json* value) { return value != nullptr && value->is_object(); }
+bool json_is_array(const Json* value) { return value != nullptr && value->is_array(); }
+bool json_is_null(const Json* value) { return value != nullptr && value->is_null(); }
+
+}  // namespace vormelind

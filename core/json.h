@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+// The JSON document type of the core and what the core needs around it:
+// a parser with a nesting limit and fixed error words, writers that never
+// throw, and type tests that tell integers from other numbers.
+namespace vormelind {
+
+using Json = nlohmann::ordered_json;
+
+// The root object or array is level 1.
+inline constexpr int kJsonNestingLimit = 10;
+
+enum class JsonError : uint8_t { None, EmptyInput, IncompleteInput, InvalidInput, NoMemory, TooDeep };
+
+// "Ok" for None, else the error word ("EmptyInput", ...).
+const char* json_error_name(JsonError error);
+
+// Parses the whole text; trailing text other than white space is an error.
+// `out` is written only on success. A duplicate key keeps the last value.
+JsonError json_parse(std::string_view text, Json& out, int nesting_limit = kJsonNestingLimit);
+
+// Compact form: no white space at all.
+std::string json_write(const Json& value);
+// Pretty form: two spaces per level, CR LF, no line break after the end.
+std::string json_write_pretty(const Json& value);
+
+// Members are looked up by exact key; null when absent or not an object.
+const Json* json_member(const Json& object, std::string_view key);
+const Json* json_member(const Json* object, std::string_view key);
+
+// Type tests over values that may be absent (null pointer).
+// An integer is written without fraction or exponent and fits signed 32 bits.
+bool json_is_integer(const Json* value);
+bool json_get_integer(const Json* value, int32_t& out);
+bool json_is_number(const Json* value);
+bool json_is_bool(const Json* value);
+bool json_is_string(const Json* value);
+bool json_is_object(const Json* value);
+bool json_is_array(const Json* value);
+bool json_is_null(const Json* value);  // present and null; absent is not null
+
+}  // namespace vormelind

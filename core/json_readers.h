@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+
+// Readers that take one value out of a parsed document and treat a value of
+// the wrong type or out of range as absent. A null pointer is an absent value.
+namespace vormelind {
+
+// A string cut to at most max_length bytes, bytes below 0x20 made spaces;
+// the empty string for anything else.
+std::string variant_to_string(const Json* value, size_t max_length);
+
+// Stores an integer within [min, max]; leaves target alone otherwise.
+void read_int_in_range(const Json* value, uint8_t& target, int32_t min, int32_t max);
+
+void read_bool_if_bool(const Json* value, bool& target);
+
+// The boolean member `key`; true when missing or not a boolean.
+bool read_flag_default_on(const Json& object, std::string_view key);
+
+}  // namespace vormelind

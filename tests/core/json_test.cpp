@@ -1,0 +1,173 @@
+#include "core/json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/json_readers.h"
+
+namespace vormelind {
+namespace {
+
+std::string nested(int levels) {
+  return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']');
+}
+
+const char* parse_word(std::string_view text) {
+  Json doc;
+  return json_error_name(json_parse(text, doc));
+}
+
+TEST(JsonParse, ErrorWords) {
+  struct Case {
+    std::string text;
+    const char* word;
+  };
+  const Case cases[] = {
+      {"", "EmptyInput"},
+      {" \r\n\t", "EmptyInput"},
+      {"{", "IncompleteInput"},
+      {"{\"a\":1", "IncompleteInput"},
+      {"{\"a\":\"b", "IncompleteInput"},
+      {"{\"a\":tru", "IncompleteInput"},
+      {"[1,", "IncompleteInput"},
+      {"{]", "InvalidInput"},
+      {"{\"a\":1}x", "InvalidInput"},
+      {"{\"a\":1}true", "InvalidInput"},
+      {"{\"a\":1} {}", "InvalidInput"},
+      {"[1 2]", "InvalidInput"},
+      {"{\"a\":\"\xff\"}", "InvalidInput"},
+      {"{\"a\":\"\xc3\x28\"}", "InvalidInput"},
+      {"{'a':1}", "InvalidInput"},
+      {nested(10), "Ok"},
+      {nested(11), "TooDeep"},
+      {"{\"a\":" + nested(9) + "}", "Ok"},
+      {"{\"a\":" + nested(10) + "}", "TooDeep"},
+      {" {\"a\":1} \r\n", "Ok"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(parse_word(c.text), c.word) << c.text;
+}
+
+TEST(JsonParse, KeepsOrderAndLastDuplicateWins) {
+  Json doc;
+  ASSERT_EQ(json_parse(R"({"b":1,"a":2,"b":3})", doc), JsonError::None);
+  EXPECT_EQ(json_write(doc), R"({"b":3,"a":2})");
+}
+
+TEST(JsonParse, FailureLeavesOutputAlone) {
+  Json doc = Json::object();
+  doc["keep"] = true;
+  EXPECT_EQ(json_parse("{\"a\":", doc), JsonError::IncompleteInput);
+  EXPECT_EQ(json_write(doc), R"({"keep":true})");
+}
+
+TEST(JsonTypes, IntegersAreWrittenWithoutFractionAndFit32Bits) {
+  Json doc;
+  ASSERT_EQ(json_parse(R"({"a":50,"b":50.0,"c":5e1,"d":3000000000,"e":"50","f":true,
+      "g":-2147483648,"h":2147483647,"i":-2147483649,"n":null})", doc), JsonError::None);
+  int32_t v = 0;
+  EXPECT_TRUE(json_get_integer(json_member(doc, "a"), v));
+  EXPECT_EQ(v, 50);
+  for (const char* key : {"b", "c", "d", "e", "f", "i", "n", "missing"}) {
+    EXPECT_FALSE(json_is_integer(json_member(doc, key))) << key;
+  }
+  EXPECT_TRUE(json_get_integer(json_member(doc, "g"), v));
+  EXPECT_EQ(v, INT32_MIN);
+  EXPECT_TRUE(json_is_integer(json_member(doc, "h")));
+  EXPECT_TRUE(json_is_number(json_member(doc, "b")));
+  EXPECT_TRUE(json_is_number(json_member(doc, "d")));
+  EXPECT_FALSE(json_is_number(json_member(doc, "e")));
+}
+
+TEST(JsonTypes, BooleansAreLiteralsAndNullIsNotMissing) {
+  Json doc;
+  ASSERT_EQ(json_parse(R"({"t":true,"one":1,"s":"true","n":null})", doc), JsonError::None);
+  EXPECT_TRUE(json_is_bool(json_member(doc, "t")));
+  EXPECT_FALSE(json_is_bool(json_member(doc, "one")));
+  EXPECT_FALSE(json_is_bool(json_member(doc, "s")));
+  EXPECT_TRUE(json_is_null(json_member(doc, "n")));
+  EXPECT_EQ(json_member(doc, "missing"), nullptr);
+  EXPECT_FALSE(json_is_null(json_member(doc, "missing")));
+}
+
+TEST(JsonWrite, PrettyForm) {
+  Json doc;
+  ASSERT_EQ(json_parse(R"({"a":1,"b":{},"c":[],"d":[true,{"e":null}],"f":-2.5})", doc),
+            JsonError::None);
+  EXPECT_EQ(json_write_pretty(doc),
+            "{\r\n  \"a\": 1,\r\n  \"b\": {},\r\n  \"c\": [],\r\n  \"d\": [\r\n    true,\r\n"
+            "    {\r\n      \"e\": null\r\n    }\r\n  ],\r\n  \"f\": -2.5\r\n}");
+  EXPECT_EQ(json_write(doc), R"({"a":1,"b":{},"c":[],"d":[true,{"e":null}],"f":-2.5})");
+}
+
+TEST(JsonWrite, NumbersReadBackToTheSameValue) {
+  for (double v : {0.1, 48.137154, -122.4194, 1e300, 5e-324, 3.0, -0.5}) {
+    Json parsed;
+    ASSERT_EQ(json_parse(json_write(Json(v)), parsed), JsonError::None);
+    EXPECT_EQ(parsed.get<double>(), v);
+  }
+  EXPECT_EQ(json_write(Json(3.0)), "3");
+  EXPECT_EQ(json_write(Json(-5)), "-5");
+}
+
+TEST(JsonWrite, EscapesEveryControlByteAndRoundTrips) {
+  std::string all;
+  for (int c = 1; c < 0x80; ++c) all += static_cast<char>(c);
+  all += std::string("\0", 1);
+  all += "Kopfhörer × \xF0\x9F\x91\xBB";
+  Json doc = Json::object();
+  doc["t"] = all;
+  for (const std::string& text : {json_write(doc), json_write_pretty(doc)}) {
+    Json parsed;
+    ASSERT_EQ(json_parse(text, parsed), JsonError::None) << text;
+    EXPECT_EQ(parsed["t"].get<std::string>(), all);
+  }
+  EXPECT_EQ(json_write(Json("\x01\x1f\x7f\t\"\\")), "\"\\u0001\\u001f\x7f\\t\\\"\\\\\"");
+}
+
+TEST(JsonWrite, NeverThrowsOnBrokenUtf8AndStaysReadable) {
+  const std::string broken[] = {"\xff", "a\xc3", "\xed\xa0\x80", "\xc0\xaf", "\xf4\x90\x80\x80",
+                                "x\xe2\x82"};
+  for (const std::string& text : broken) {
+    Json doc = Json::object();
+    doc[text] = text;
+    std::string written;
+    EXPECT_NO_THROW(written = json_write_pretty(doc));
+    Json parsed;
+    EXPECT_EQ(json_parse(written, parsed), JsonError::None) << written;
+  }
+}
+
+TEST(JsonReaders, ReadIntInRangeTakesOnlyIntegersInRange) {
+  Json doc;
+  ASSERT_EQ(json_parse(R"([0,10,3.0,"3",true,3])", doc), JsonError::None);
+  uint8_t target = 7;
+  for (size_t i = 0; i < 5; ++i) {
+    read_int_in_range(&doc[i], target, 1, 9);
+    EXPECT_EQ(target, 7) << i;
+  }
+  read_int_in_range(nullptr, target, 1, 9);
+  EXPECT_EQ(target, 7);
+  read_int_in_range(&doc[5], target, 1, 9);
+  EXPECT_EQ(target, 3);
+}
+
+TEST(JsonReaders, BoolsFlagsAndTexts) {
+  Json doc;
+  ASSERT_EQ(json_parse(R"({"off":false,"zero":0,"s":"a\tb\nc","n":5})", doc), JsonError::None);
+  bool flag = true;
+  read_bool_if_bool(json_member(doc, "zero"), flag);
+  EXPECT_TRUE(flag);
+  read_bool_if_bool(json_member(doc, "off"), flag);
+  EXPECT_FALSE(flag);
+  EXPECT_TRUE(read_flag_default_on(Json::object(), "off"));
+  EXPECT_TRUE(read_flag_default_on(doc, "zero"));
+  EXPECT_FALSE(read_flag_default_on(doc, "off"));
+  EXPECT_EQ(variant_to_string(json_member(doc, "s"), 100), "a b c");
+  EXPECT_EQ(variant_to_string(json_member(doc, "s"), 3), "a b");
+  EXPECT_EQ(variant_to_string(json_member(doc, "n"), 100), "");
+  EXPECT_EQ(variant_to_string(nullptr, 100), "");
+}
+
+}  // namespace
+}  // namespace vormelind
