@@ -1,0 +1,126 @@
+#include <unistd.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "core/platform_services.h"
+#include "platform/curl_support.h"
+#include "platform/process_pipe.h"
+#include "platform/transport_frame.h"
+#include "platform/transports.h"
+
+namespace sim {
+namespace {
+
+using vormelind::HttpRequest;
+using vormelind::HttpResult;
+
+// A forecast is a few hundred kilobytes at most; anything far larger is not
+// read into memory.
+constexpr uint64_t kWeatherBodyLimitBytes = 8u * 1024 * 1024;
+constexpr const char* kHeaderFile = "_weather_headers.txt";
+constexpr const char* kBodyFile = "_weather_body.json";
+
+std::vector<std::string> weather_arguments(const HttpRequest& request, const std::string& headers_path,
+                                           const std::string& body_path) {
+  // -q first: no user configuration file is read.
+  std::vector<std::string> args = {curl_path(), "-q", "--proto", "=http,https", "--proto-redir",
+                                   "=http,https", "-s", "-S", "--compressed", "--max-time", "20",
+                                   "-A", sanitize_header_value(request.user_agent)};
+  if (!request.if_modified_since.empty()) {
+    args.push_back("-H");
+    args.push_back("If-Modified-Since: " + sanitize_header_value(request.if_modified_since));
+  }
+  for (const char* arg : {"-D", headers_path.c_str(), "-o", body_path.c_str(), "-w", "%{http_code}"}) {
+    args.push_back(arg);
+  }
+  // --url, so that an address can never be read as an option.
+  args.push_back("--url");
+  args.push_back(request.url);
+  return args;
+}
+
+std::string trim_header_value(const std::string& raw) {
+  size_t begin = raw.find_first_not_of(" \t");
+  if (begin == std::string::npos) return "";
+  size_t end = raw.find_last_not_of(" \r\n");
+  if (end == std::string::npos || end < begin) return "";
+  return raw.substr(begin, end - begin + 1);
+}
+
+// The last block that carries a header wins.
+void read_weather_headers(const std::string& dump, HttpResult& result) {
+  size_t pos = 0;
+  while (pos < dump.size()) {
+    size_t end = dump.find('\n', pos);
+    if (end == std::string::npos) end = dump.size();
+    std::string line = dump.substr(pos, end - pos);
+    pos = end + 1;
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string name = line.substr(0, colon);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string value = trim_header_value(line.substr(colon + 1));
+    if (name == "date") result.date = value;
+    else if (name == "expires") result.expires = value;
+    else if (name == "last-modified") result.last_modified = value;
+  }
+}
+
+void fetch_weather_with_curl(const HttpRequest& request, HttpResult& result) {
+  const std::string headers_path = work_file_path(kHeaderFile);
+  const std::string body_path = work_file_path(kBodyFile);
+  // Nothing of an earlier request may be read back.
+  unlink(headers_path.c_str());
+  unlink(body_path.c_str());
+  write_private_file(headers_path, "");
+  write_private_file(body_path, "");
+
+  ProcessPipe curl;
+  curl.spawn(weather_arguments(request, headers_path, body_path));
+  if (!curl.running()) {
+    result.error = "curl_missing";
+    return;
+  }
+  int exit_code = 0;
+  result.status = read_curl_status(curl, &exit_code);
+  if (result.status == 0) {
+    result.error = exit_code != 0 ? "curl_failed" : "no_answer";
+    return;
+  }
+  if (!read_file_limited(body_path, kWeatherBodyLimitBytes, result.body)) {
+    result.status = 0;
+    result.error = "too_large";
+    return;
+  }
+  read_weather_headers(read_file_to_string(headers_path), result);
+}
+
+class CurlFetcher final : public vormelind::HttpFetcher {
+ public:
+  bool available() override { return !sim_options().offline; }
+
+  bool start(const HttpRequest& request) override {
+    return frame_.start([request](HttpResult& result) {
+      fetch_weather_with_curl(request, result);
+      log_printf("sim: weather fetch HTTP %d, %u bytes%s%s\n", result.status,
+                 static_cast<unsigned>(result.body.size()), result.error.empty() ? "" : ", ",
+                 result.error.c_str());
+    });
+  }
+
+  bool poll(HttpResult& result) override { return frame_.poll(result); }
+
+ private:
+  TransportFrame<HttpResult> frame_;
+};
+
+}  // namespace
+
+vormelind::HttpFetcher& weather_fetcher() {
+  static CurlFetcher fetcher;
+  return fetcher;
+}
+
+}  // namespace sim
