@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libsdl2-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
-  curl libstb-dev libfreetype-dev
+  curl libstb-dev libfreetype-dev tzdata
   qt6-base-dev libx11-dev libxss-dev libxext-dev libpulse-dev
   clang sox xvfb xauth
   chromium
