@@ -1,0 +1,127 @@
+#include "core/text_helpers.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace vormelind {
+
+namespace {
+
+constexpr std::string_view kWhitespace = " \t\n\v\f\r";
+constexpr std::string_view kUrlPunctuation = ".-_~:/[]%";
+constexpr std::string_view kHttp = "http://";
+constexpr std::string_view kHttps = "https://";
+constexpr std::string_view kApiSuffix = "/api";
+constexpr int32_t kRetryStepsS[] = {5, 10, 30, 60};
+constexpr uint32_t kMsPerSecond = 1000;
+
+bool is_ascii_alnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (ascii_lower(text[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
+void strip_trailing_slashes(std::string& text) {
+  while (!text.empty() && text.back() == '/') text.pop_back();
+}
+
+// Reads an unsigned number (no sign, no "0x") completely. std::from_chars is
+// used because strtod follows the process locale, which the desktop shell
+// sets from the environment (a German locale would take "1,5", not "1.5").
+bool read_unsigned_number(std::string_view digits, std::chars_format format, double& out) {
+  if (digits.empty() || digits.front() == '-' || digits.front() == '+') return false;
+  const char* end = digits.data() + digits.size();
+  auto [ptr, ec] = std::from_chars(digits.data(), end, out, format);
+  if (ptr != end) return false;
+  if (ec == std::errc()) return true;
+  if (ec != std::errc::result_out_of_range) return false;
+  // strtod gives infinity on overflow and a tiny value on underflow.
+  long double wide = 0;
+  auto [wide_ptr, wide_ec] = std::from_chars(digits.data(), end, wide, format);
+  if (wide_ptr != end || wide_ec != std::errc()) return false;
+  out = wide > std::numeric_limits<double>::max() ? std::numeric_limits<double>::infinity()
+                                                   : static_cast<double>(wide);
+  return true;
+}
+
+}  // namespace
+
+std::string trim(std::string_view text) {
+  size_t first = text.find_first_not_of(kWhitespace);
+  if (first == std::string_view::npos) return std::string();
+  size_t last = text.find_last_not_of(kWhitespace);
+  return std::string(text.substr(first, last - first + 1));
+}
+
+bool normalize_url(std::string_view text, std::string* result) {
+  std::string url = trim(text);
+  if (url.empty() || url.size() > kMaxUrlLength) return false;
+  size_t scheme_length = 0;
+  if (starts_with_ignoring_case(url, kHttp)) {
+    scheme_length = kHttp.size();
+  } else if (starts_with_ignoring_case(url, kHttps)) {
+    scheme_length = kHttps.size();
+  } else {
+    return false;
+  }
+  for (size_t i = 0; i < scheme_length; ++i) url[i] = ascii_lower(url[i]);
+  for (size_t i = scheme_length; i < url.size(); ++i) {
+    char c = url[i];
+    if (!is_ascii_alnum(c) && kUrlPunctuation.find(c) == std::string_view::npos) return false;
+  }
+  strip_trailing_slashes(url);
+  if (url.ends_with(kApiSuffix)) {
+    url.resize(url.size() - kApiSuffix.size());
+    strip_trailing_slashes(url);
+  }
+  // The removals may have eaten into the scheme ("http://api"): nothing is left then.
+  if (url.size() <= scheme_length) return false;
+  if (url[scheme_length] == ':' || url[scheme_length] == '/') return false;
+  if (result != nullptr) *result = std::move(url);
+  return true;
+}
+
+bool parse_number(std::string_view text, double* value) {
+  std::string number = trim(text);
+  std::string_view rest = number;
+  bool negative = false;
+  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+    negative = rest.front() == '-';
+    rest.remove_prefix(1);
+  }
+  std::chars_format format = std::chars_format::general;
+  if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+    format = std::chars_format::hex;
+    rest.remove_prefix(2);
+  }
+  double parsed = 0;
+  if (!read_unsigned_number(rest, format, parsed) || std::isnan(parsed)) return false;
+  if (value != nullptr) *value = negative ? -parsed : parsed;
+  return true;
+}
+
+bool equal_constant_time(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  }
+  return difference == 0;
+}
+
+uint32_t retry_delay_ms(uint8_t failures) {
+  constexpr size_t kLast = std::size(kRetryStepsS) - 1;
+  size_t index = failures < kLast ? failures : kLast;
+  return static_cast<uint32_t>(kRetryStepsS[index]) * kMsPerSecond;
+}
+
+}  // namespace vormelind

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vormelind {
+
+inline constexpr size_t kMaxUrlLength = 128;
+
+// The text without leading and trailing space, tab, LF, VT, FF and CR.
+std::string trim(std::string_view text);
+
+// Checks and normalises a service address: http or https (scheme written
+// in lower case), a small set of address characters, no trailing "/" and
+// no trailing "/api". On false the result is left untouched.
+bool normalize_url(std::string_view text, std::string* result);
+
+// The whole trimmed text must be one number as strtod reads it in the C
+// locale (hexadecimal and infinity included, NaN refused).
+bool parse_number(std::string_view text, double* value);
+
+// Equal bytes; the time taken does not depend on where two texts of the
+// same length differ.
+bool equal_constant_time(std::string_view a, std::string_view b);
+
+// Minimum wait before the next attempt after `failures` earlier failures in a row.
+uint32_t retry_delay_ms(uint8_t failures);
+
+}  // namespace vormelind
