@@ -4,15 +4,19 @@
 
 #include <string>
 
+#include "core/settings.h"
 #include "core/sha256.h"
 
 namespace vormelind {
 namespace {
 
-struct Section {
-  std::string pin_hash;
-  std::string pin_salt;
-};
+// The settings' adult block is the record the check runs on.
+AdultSection section(std::string pin_hash, std::string pin_salt) {
+  AdultSection adult;
+  adult.pin_hash = std::move(pin_hash);
+  adult.pin_salt = std::move(pin_salt);
+  return adult;
+}
 
 TEST(AdultPin, PinForm) {
   for (const char* pin : {"0000", "1234", "12345678"}) EXPECT_TRUE(is_valid_pin(pin)) << pin;
@@ -28,26 +32,26 @@ TEST(AdultPin, HashIsSha256OfSaltedText) {
 }
 
 TEST(AdultPin, VerifyAgreesWithTheHash) {
-  Section adult{adult_pin_hash("a1b2c3d4e5f60718", "4711"), "a1b2c3d4e5f60718"};
+  AdultSection adult = section(adult_pin_hash("a1b2c3d4e5f60718", "4711"), "a1b2c3d4e5f60718");
   EXPECT_TRUE(verify_pin(adult, "4711"));
   EXPECT_FALSE(verify_pin(adult, "4712"));
   EXPECT_FALSE(verify_pin(adult, "47110"));
   EXPECT_FALSE(verify_pin(adult, ""));
 
-  Section other_salt = adult;
+  AdultSection other_salt = adult;
   other_salt.pin_salt = "a1b2c3d4e5f60719";
   EXPECT_FALSE(verify_pin(other_salt, "4711"));
 
-  Section cleared = adult;
+  AdultSection cleared = adult;
   cleared.pin_hash.clear();
   EXPECT_FALSE(verify_pin(cleared, "4711"));
 }
 
 TEST(AdultPin, InvalidPinIsRefusedEvenWhenItsHashIsStored) {
   // A nine-digit PIN never reaches the comparison, whatever is stored.
-  Section adult{adult_pin_hash("s", "123456789"), "s"};
+  AdultSection adult = section(adult_pin_hash("s", "123456789"), "s");
   EXPECT_FALSE(verify_pin(adult, "123456789"));
-  Section lettered{adult_pin_hash("s", "12a4"), "s"};
+  AdultSection lettered = section(adult_pin_hash("s", "12a4"), "s");
   EXPECT_FALSE(verify_pin(lettered, "12a4"));
 }
 
