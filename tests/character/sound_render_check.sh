@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Renders a sound and a spoken line with the sound_render tool and checks
+# with sox that both are playable 16 kHz mono 16-bit WAV files of sound.
+set -euo pipefail
+tool=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+"$tool" --sound timer_done "$dir/timer.wav"
+"$tool" --voice 640,2,110,40,25,0 --salt tavik --say "Hallo, wie geht es dir?" "$dir/line.wav"
+if "$tool" --sound nothing "$dir/none.wav" 2>/dev/null; then
+  echo "unknown sound accepted"; exit 1
+fi
+[ ! -e "$dir/none.wav" ] || { echo "file written for unknown sound"; exit 1; }
+
+for f in timer line; do
+  wav="$dir/$f.wav"
+  [ "$(soxi -r "$wav")" = 16000 ] || { echo "$f: rate"; exit 1; }
+  [ "$(soxi -c "$wav")" = 1 ] || { echo "$f: channels"; exit 1; }
+  [ "$(soxi -b "$wav")" = 16 ] || { echo "$f: bits"; exit 1; }
+  sox "$wav" -n stat 2>"$dir/stat.txt"
+  max=$(awk '/Maximum amplitude/ {print $3}' "$dir/stat.txt")
+  awk -v m="$max" 'BEGIN { exit !(m > 0.1) }' || { echo "$f: silent ($max)"; exit 1; }
+done
+samples=$(soxi -s "$dir/timer.wav")
+[ "$samples" -le $((1180 * 16)) ] && [ "$samples" -gt $((1100 * 16)) ] || { echo "timer: $samples samples"; exit 1; }
+echo ok
