@@ -9,5 +9,8 @@
 namespace sim {
 
 vormelind::HttpFetcher& weather_fetcher();
+vormelind::HaTransport& ha_transport();     // Home Assistant, tag "ha"
+vormelind::HaTransport& music_transport();  // all music traffic, tag "music"
+vormelind::CalTransport& calendar_transport();
 
 }  // namespace sim

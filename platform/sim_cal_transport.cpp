@@ -1,0 +1,225 @@
+#include <httplib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core/platform_services.h"
+#include "platform/curl_support.h"
+#include "platform/http_address.h"
+#include "platform/http_client_errors.h"
+#include "platform/process_pipe.h"
+#include "platform/transport_frame.h"
+#include "platform/transports.h"
+
+namespace sim {
+namespace {
+
+using vormelind::CalHttpRequest;
+using vormelind::CalHttpResult;
+using vormelind::CalSink;
+
+constexpr time_t kConnectTimeoutS = 5;
+constexpr time_t kReadTimeoutS = 15;
+constexpr size_t kBlockBytes = 8192;
+constexpr int kMaxRedirects = CPPHTTPLIB_REDIRECT_MAX_COUNT;
+constexpr const char* kUserAgent = "Quillop/0.3.0 (desk vormelind; calendar)";
+
+bool is_redirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The next path when a redirect stays on the same scheme, host and port; a
+// token is never carried anywhere else.
+bool same_origin_target(const HttpAddress& current, const std::string& location, std::string& path) {
+  if (location.empty()) return false;
+  if (location[0] == '/') {
+    if (location.size() > 1 && location[1] == '/') return false;
+    path = location;
+    return true;
+  }
+  HttpAddress next;
+  if (!split_http_address(location, next) || !same_origin(current, next)) return false;
+  path = next.path;
+  return true;
+}
+
+// Counts and limits the body, passes it to the sink.
+struct BodyGate {
+  const CalHttpRequest& request;
+  CalSink* sink;
+  CalHttpResult& result;
+  bool too_large = false;
+  bool aborted = false;
+
+  bool pass(const char* data, size_t length) {
+    if (result.bytes + length > request.max_bytes) {
+      too_large = true;
+      return false;
+    }
+    result.bytes += length;
+    if (!sink->write(data, length)) aborted = true;
+    return !aborted;
+  }
+};
+
+// Plain http with a token (Home Assistant calendars).
+void calendar_with_httplib(const CalHttpRequest& request, CalSink* sink, CalHttpResult& result) {
+  HttpAddress address;
+  if (!split_http_address(request.url, address)) {
+    result.error = "network";
+    return;
+  }
+  BodyGate gate{request, sink, result};
+  for (int hop = 0;; ++hop) {
+    httplib::Client client(address.host, address.port);
+    client.set_connection_timeout(kConnectTimeoutS);
+    client.set_read_timeout(kReadTimeoutS);
+    client.set_follow_location(false);  // followed below, on the same origin only
+    httplib::Request http;
+    http.method = "GET";
+    http.path = address.path;
+    http.set_header("Authorization", "Bearer " + request.token);
+    http.set_header("Accept", "application/json");
+
+    int answered = 0;
+    std::string next_path;
+    bool too_many_redirects = false;
+    http.response_handler = [&](const httplib::Response& response) {
+      answered = response.status;
+      if (!is_redirect(response.status)) return true;
+      if (!same_origin_target(address, response.get_header_value("Location"), next_path)) return true;
+      too_many_redirects = hop >= kMaxRedirects;
+      return false;
+    };
+    http.content_receiver = [&gate](const char* data, size_t length, uint64_t, uint64_t) {
+      return gate.pass(data, length);
+    };
+    httplib::Result answer = client.send(http);
+    if (!next_path.empty() && !too_many_redirects) {
+      address.path = next_path;
+      continue;
+    }
+    if (answer) {
+      result.status = answer->status;
+    } else if (gate.too_large) {
+      result.error = "too_large";
+    } else if (gate.aborted) {
+      result.status = answered;
+      result.error = "aborted";
+    } else {
+      result.error = too_many_redirects ? "network" : http_client_error_word(answer.error());
+    }
+    return;
+  }
+}
+
+// The address and token reach curl only through its standard input.
+std::string calendar_curl_config(const CalHttpRequest& request, const std::string& headers_path) {
+  std::string config = "url = " + curl_config_quote(request.url) + "\n";
+  if (!request.token.empty()) {
+    config += "header = " + curl_config_quote("Authorization: Bearer " + request.token) + "\n";
+  }
+  config += "user-agent = " + curl_config_quote(kUserAgent) + "\n";
+  config += "dump-header = " + curl_config_quote(headers_path) + "\n";
+  config += "location\nmax-redirs = 3\nsilent\nmax-time = 60\nconnect-timeout = 10\n";
+  config += "proto = \"=http,https\"\nproto-redir = \"=http,https\"\n";
+  return config;
+}
+
+// After redirects the last status line counts.
+int last_status_line(const std::string& dump) {
+  int status = 0;
+  size_t pos = 0;
+  while (pos < dump.size()) {
+    size_t end = dump.find('\n', pos);
+    if (end == std::string::npos) end = dump.size();
+    std::string line = dump.substr(pos, end - pos);
+    pos = end + 1;
+    size_t blank = line.find(' ');
+    if (line.compare(0, 5, "HTTP/") == 0 && blank != std::string::npos) {
+      status = parse_status(line.substr(blank + 1));
+    }
+  }
+  return status;
+}
+
+void pump_body(ProcessPipe& curl, BodyGate& gate) {
+  char block[kBlockBytes];
+  for (;;) {
+    size_t n = curl.read(block, sizeof block);
+    if (n == 0) return;
+    if (!gate.pass(block, n)) break;
+  }
+  // Let curl finish writing.
+  while (curl.read(block, sizeof block) > 0) {
+  }
+}
+
+void calendar_with_curl(const CalHttpRequest& request, CalSink* sink, CalHttpResult& result) {
+  const std::string headers_path = work_file_path("_cal_headers.txt");
+  unlink(headers_path.c_str());
+  write_private_file(headers_path, "");
+
+  std::string config = calendar_curl_config(request, headers_path);
+  ProcessPipe curl;
+  curl.spawn({curl_path(), "-q", "-K", "-"}, &config);
+  wipe(config);
+  if (!curl.running()) {
+    unlink(headers_path.c_str());
+    result.error = "curl_missing";
+    return;
+  }
+  BodyGate gate{request, sink, result};
+  pump_body(curl, gate);
+  int exit_code = curl.wait();
+  result.status = last_status_line(read_file_to_string(headers_path));
+  unlink(headers_path.c_str());
+  if (gate.too_large) {
+    result.status = 0;
+    result.error = "too_large";
+  } else if (gate.aborted) {
+    result.error = "aborted";
+  } else if (result.status == 0) {
+    result.error = exit_code != 0 ? "connect" : "network";
+  }
+}
+
+void run_calendar_request(const CalHttpRequest& request, CalSink* sink, CalHttpResult& result) {
+  bool built_in = !request.token.empty() && request.url.compare(0, 7, "http://") == 0;
+  if (built_in) {
+    calendar_with_httplib(request, sink, result);
+  } else {
+    calendar_with_curl(request, sink, result);
+  }
+  log_printf("sim: calendar %s -> %d, %u bytes%s%s\n", request.token.empty() ? "ical" : "home assistant",
+             result.status, static_cast<unsigned>(result.bytes), result.error.empty() ? "" : ", ",
+             result.error.c_str());
+}
+
+class SimCalTransport final : public vormelind::CalTransport {
+ public:
+  bool available() override { return !sim_options().offline; }
+
+  bool start(const CalHttpRequest& request, CalSink* sink) override {
+    if (sink == nullptr) return false;
+    return frame_.start([request = CalHttpRequest(request), sink](CalHttpResult& result) mutable {
+      run_calendar_request(request, sink, result);
+      wipe(request.url);
+      wipe(request.token);
+    });
+  }
+
+  bool poll(CalHttpResult& result) override { return frame_.poll(result); }
+
+ private:
+  TransportFrame<CalHttpResult> frame_;
+};
+
+}  // namespace
+
+vormelind::CalTransport& calendar_transport() {
+  static SimCalTransport transport;
+  return transport;
+}
+
+}  // namespace sim
