@@ -1,0 +1,249 @@
+#include "ui/display.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "ui/image.h"
+#include "ui/timer.h"
+#include "ui_fixture.h"
+
+namespace {
+
+constexpr ui::Color kOutline = 0x34397A;
+constexpr ui::Color kFill = 0xE9EDFF;
+constexpr uint32_t kSentinel = 0x12345678;
+
+class DisplayTest : public UiFixture {};
+
+// The App's pixel frame: two outline rectangles crossed, the fill inside.
+ui::Object* pixel_frame(UiFixture& f, ui::Object& parent, int32_t w, int32_t h, int32_t c,
+                        ui::Color fill) {
+  ui::Object* frame = f.plain(parent);
+  frame->set_size(w, h);
+  f.filled(*frame, c, 0, w - 2 * c, h, kOutline);
+  f.filled(*frame, 0, c, w, h - 2 * c, kOutline);
+  f.filled(*frame, c, c, w - 2 * c, h - 2 * c, fill);
+  return frame;
+}
+
+TEST_F(DisplayTest, PixelFrameHasNotchedCornersOutlineAndFill) {
+  pixel_frame(*this, display_.screen(), 60, 30, 3, kFill);
+  refresh();
+  EXPECT_EQ(alpha(0, 0), 0u);
+  EXPECT_EQ(pixel(3, 0), ui::argb(kOutline, 255));
+  EXPECT_EQ(pixel(3, 3), ui::argb(kFill, 255));
+  EXPECT_EQ(pixel(0, 3), ui::argb(kOutline, 255));
+  EXPECT_EQ(alpha(59, 29), 0u);
+  EXPECT_EQ(pixel(56, 29), ui::argb(kOutline, 255));
+  EXPECT_EQ(alpha(60, 0), 0u);
+}
+
+TEST_F(DisplayTest, OnlyTheInvalidAreaIsRedrawnAndFlushed) {
+  filled(display_.screen(), 0, 0, 20, 20, 0x112233);
+  ui::Object* box = filled(display_.screen(), 40, 10, 30, 20, 0x445566);
+  refresh();
+  ASSERT_EQ(flushed_.size(), 1u);
+  EXPECT_EQ(flushed_[0], display_.area());
+
+  std::fill(pixels_.begin(), pixels_.end(), kSentinel);
+  box->set_bg_color(0x778899);
+  refresh();
+  ASSERT_EQ(flushed_.size(), 1u);
+  EXPECT_EQ(flushed_[0], (ui::Area{40, 10, 69, 29}));
+  for (int32_t y = 0; y < display_.height(); ++y) {
+    for (int32_t x = 0; x < display_.width(); ++x) {
+      const bool inside = flushed_[0].contains(ui::Point{x, y});
+      ASSERT_EQ(pixel(x, y), inside ? ui::argb(0x778899, 255) : kSentinel) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(DisplayTest, MovingAnObjectRedrawsItsOldAndNewPlace) {
+  ui::Object* box = filled(display_.screen(), 0, 0, 10, 10, 0x445566);
+  refresh();
+  box->set_pos(50, 40);
+  refresh();
+  ASSERT_EQ(flushed_.size(), 2u);
+  EXPECT_EQ(alpha(0, 0), 0u);
+  EXPECT_EQ(pixel(50, 40), ui::argb(0x445566, 255));
+}
+
+TEST_F(DisplayTest, NothingToDoMeansNoTimerIsDue) {
+  filled(display_.screen(), 0, 0, 10, 10, 0x445566);
+  EXPECT_EQ(refresh(), ui::Runtime::kNoTimerReady);
+  EXPECT_EQ(flushed_.size(), 1u);
+  EXPECT_EQ(refresh(), ui::Runtime::kNoTimerReady);
+  EXPECT_TRUE(flushed_.empty());
+}
+
+TEST_F(DisplayTest, ARefreshWaitsForTheRefreshPeriod) {
+  display_.refresh_timer().set_period(12);
+  ui::Object* box = filled(display_.screen(), 0, 0, 10, 10, 0x445566);
+  refresh();
+  advance(5);
+  box->set_bg_color(0x010203);
+  flushed_.clear();
+  EXPECT_EQ(runtime_.timer_handler(), 7u);
+  EXPECT_TRUE(flushed_.empty());
+  advance(7);
+  EXPECT_EQ(runtime_.timer_handler(), ui::Runtime::kNoTimerReady);
+  EXPECT_EQ(flushed_.size(), 1u);
+}
+
+TEST_F(DisplayTest, RefreshNowDrawsWithoutTheTimer) {
+  display_.refresh_timer().set_period(1000);
+  refresh();
+  filled(display_.screen(), 0, 0, 10, 10, 0x445566);
+  display_.refresh_now();
+  EXPECT_EQ(pixel(5, 5), ui::argb(0x445566, 255));
+}
+
+TEST_F(DisplayTest, ScreenAndBottomLayerOpacity) {
+  display_.bottom_layer().set_bg_color(0x0000FF);
+  display_.bottom_layer().set_bg_opa(255);
+  display_.screen().set_bg_color(0xFF0000);
+  display_.screen().set_bg_opa(0);
+  refresh();
+  EXPECT_EQ(pixel(1, 1), ui::argb(0x0000FF, 255));
+  display_.bottom_layer().set_bg_opa(0);
+  display_.screen().set_bg_opa(128);
+  refresh();
+  EXPECT_EQ(pixel(1, 1), ui::argb(0xFF0000, 128));
+}
+
+TEST_F(DisplayTest, BlendingKeepsStraightAlpha) {
+  ui::Object* under = filled(display_.screen(), 0, 0, 10, 10, 0x0000FF);
+  under->set_bg_opa(128);
+  ui::Object* over = filled(display_.screen(), 0, 0, 10, 10, 0xFF0000);
+  over->set_bg_opa(128);
+  refresh();
+  const uint32_t p = pixel(2, 2);
+  EXPECT_EQ(p >> 24, 192u);  // 128 + 128 * 127 / 255
+  EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 170, 1);
+  EXPECT_NEAR(static_cast<int>(p & 0xFF), 85, 1);
+}
+
+TEST_F(DisplayTest, HiddenObjectsAndTheirChildrenAreNotDrawn) {
+  ui::Object* parent = filled(display_.screen(), 0, 0, 20, 20, 0x445566);
+  filled(*parent, 5, 5, 5, 5, 0x00FF00);
+  refresh();
+  parent->add_flag(ui::ObjectFlag::Hidden);
+  refresh();
+  EXPECT_EQ(flushed_.size(), 1u);
+  EXPECT_EQ(alpha(7, 7), 0u);
+  parent->remove_flag(ui::ObjectFlag::Hidden);
+  refresh();
+  EXPECT_EQ(pixel(7, 7), ui::argb(0x00FF00, 255));
+}
+
+TEST_F(DisplayTest, ChildrenAreClippedToTheirParent) {
+  ui::Object* parent = filled(display_.screen(), 0, 0, 20, 20, 0x445566);
+  filled(*parent, 15, 15, 20, 20, 0x00FF00);
+  refresh();
+  EXPECT_EQ(pixel(19, 19), ui::argb(0x00FF00, 255));
+  EXPECT_EQ(alpha(25, 25), 0u);
+}
+
+TEST_F(DisplayTest, ObjectOpacityScalesItsChildren) {
+  ui::Object* parent = plain(display_.screen());
+  parent->set_size(20, 20);
+  filled(*parent, 0, 0, 20, 20, 0x00FF00);
+  parent->set_opa(51);
+  refresh();
+  EXPECT_EQ(pixel(3, 3), ui::argb(0x00FF00, 51));
+}
+
+TEST_F(DisplayTest, ResolutionChangeRedrawsEverything) {
+  filled(display_.screen(), 0, 0, 200, 200, 0x445566);
+  refresh();
+  std::vector<uint32_t> larger(200 * 150, 0);
+  display_.set_buffer(larger.data(), 200, 150);
+  refresh();
+  ASSERT_EQ(flushed_.size(), 1u);
+  EXPECT_EQ(flushed_[0], (ui::Area{0, 0, 199, 149}));
+  EXPECT_EQ(larger[149 * 200 + 199], ui::argb(0x445566, 255));
+  EXPECT_EQ(display_.screen().width(), 200);
+}
+
+TEST_F(DisplayTest, RoundedCornersAndBorders) {
+  ui::Object* button = plain(display_.screen());
+  button->set_size(40, 40);
+  button->set_radius(ui::kRadiusCircle);
+  button->set_bg_color(0xFFFFFF);
+  button->set_bg_opa(255);
+  button->set_border_color(0xFF0000);
+  button->set_border_width(4);
+  refresh();
+  EXPECT_EQ(alpha(0, 0), 0u);
+  EXPECT_EQ(pixel(20, 20), ui::argb(0xFFFFFF, 255));
+  EXPECT_EQ(pixel(20, 1), ui::argb(0xFF0000, 255));
+  EXPECT_EQ(pixel(1, 20), ui::argb(0xFF0000, 255));
+  const uint32_t edge = alpha(5, 5);  // on the circle's edge: partly covered
+  EXPECT_GT(edge, 0u);
+  EXPECT_LT(edge, 255u);
+}
+
+class ImageTest : public UiFixture {};
+
+TEST_F(ImageTest, DrawsEachFormatWithItsAlpha) {
+  // Two pixels each: red and blue in RGB565, the second half transparent.
+  const uint16_t rgb565[] = {0xF800, 0x001F};
+  uint8_t rgb565a8[6];
+  std::memcpy(rgb565a8, rgb565, 4);
+  rgb565a8[4] = 255;
+  rgb565a8[5] = 0;
+  const uint32_t argb8888[] = {0xFF00FF00u, 0x80FFFFFFu};
+  const ui::ImageDescriptor descriptors[] = {
+      {ui::ColorFormat::Rgb565, 2, 1, 4, reinterpret_cast<const uint8_t*>(rgb565), 4},
+      {ui::ColorFormat::Rgb565A8, 2, 1, 4, rgb565a8, 6},
+      {ui::ColorFormat::Argb8888, 2, 1, 8, reinterpret_cast<const uint8_t*>(argb8888), 8},
+  };
+  for (int i = 0; i < 3; ++i) {
+    ui::Image* image = ui::Image::create(display_.screen());
+    image->set_source(&descriptors[i]);
+    image->set_pos(0, i);
+  }
+  refresh();
+  EXPECT_EQ(pixel(0, 0), ui::argb(0xFF0000, 255));
+  EXPECT_EQ(pixel(1, 0), ui::argb(0x0000FF, 255));
+  EXPECT_EQ(pixel(0, 1), ui::argb(0xFF0000, 255));
+  EXPECT_EQ(alpha(1, 1), 0u);
+  EXPECT_EQ(pixel(0, 2), ui::argb(0x00FF00, 255));
+  EXPECT_EQ(pixel(1, 2), ui::argb(0xFFFFFF, 128));
+}
+
+TEST_F(ImageTest, SizesToThePictureAndIgnoresShortData) {
+  std::vector<uint8_t> data(8 * 4 * 3, 0xFF);
+  ui::ImageDescriptor d{ui::ColorFormat::Rgb565A8, 8, 4, 16, data.data(), data.size()};
+  ui::Image* image = ui::Image::create(display_.screen());
+  image->set_source(&d);
+  refresh();
+  EXPECT_EQ(image->width(), 8);
+  EXPECT_EQ(image->height(), 4);
+  EXPECT_EQ(pixel(7, 3), ui::argb(0xFFFFFF, 255));
+
+  d.data_size = 10;  // too short for the planes: nothing is read
+  image->set_source(&d);
+  refresh();
+  EXPECT_EQ(alpha(7, 3), 0u);
+}
+
+TEST_F(ImageTest, ChangedPixelsShowAfterInvalidatingTheirBox) {
+  std::vector<uint16_t> data(10 * 10, 0xF800);
+  ui::ImageDescriptor d{ui::ColorFormat::Rgb565, 10, 10, 20,
+                        reinterpret_cast<const uint8_t*>(data.data()), data.size() * 2};
+  ui::Image* image = ui::Image::create(display_.screen());
+  image->set_source(&d);
+  image->set_pos(30, 30);
+  refresh();
+  data[2 * 10 + 3] = 0x07E0;
+  image->invalidate_local_area(ui::Area{3, 2, 3, 2});
+  refresh();
+  ASSERT_EQ(flushed_.size(), 1u);
+  EXPECT_EQ(flushed_[0], (ui::Area{33, 32, 33, 32}));
+  EXPECT_EQ(pixel(33, 32), ui::argb(0x00FF00, 255));
+}
+
+}  // namespace

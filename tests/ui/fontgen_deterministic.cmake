@@ -1,0 +1,13 @@
+# Runs fontgen twice and fails unless both outputs are byte for byte equal.
+file(MAKE_DIRECTORY ${OUT})
+foreach(run 1 2)
+  execute_process(COMMAND ${FONTGEN} ${TTF} ${OUT}/fonts_${run}.cpp RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "fontgen failed: ${rc}")
+  endif()
+endforeach()
+file(SHA256 ${OUT}/fonts_1.cpp first)
+file(SHA256 ${OUT}/fonts_2.cpp second)
+if(NOT first STREQUAL second)
+  message(FATAL_ERROR "fontgen output differs between runs")
+endif()

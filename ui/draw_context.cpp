@@ -1,0 +1,125 @@
+#include "ui/draw_context.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ui/font.h"
+#include "ui/image_descriptor.h"
+
+namespace ui {
+namespace {
+
+// Corners are sampled 4 x 4 times per pixel, in eighths of a pixel.
+constexpr int32_t kSamples = 4;
+
+int32_t effective_radius(const Area& rect, int32_t radius) {
+  const int32_t half = std::min(rect.width(), rect.height()) / 2;
+  return std::clamp(radius, 0, half);
+}
+
+// Coverage 0..255 of pixel (px, py) by a rounded rectangle.
+uint32_t coverage(const Area& rect, int32_t r, int32_t px, int32_t py) {
+  if (!rect.contains(Point{px, py})) return 0;
+  if (r == 0) return 255;
+  const bool in_band_x = px >= rect.x1 + r && px <= rect.x2 - r;
+  const bool in_band_y = py >= rect.y1 + r && py <= rect.y2 - r;
+  if (in_band_x || in_band_y) return 255;
+  // The corner circle's centre and radius in eighths of a pixel.
+  const int64_t cx = px < rect.x1 + r ? int64_t{rect.x1 + r} * 8 : int64_t{rect.x2 + 1 - r} * 8;
+  const int64_t cy = py < rect.y1 + r ? int64_t{rect.y1 + r} * 8 : int64_t{rect.y2 + 1 - r} * 8;
+  const int64_t r8 = int64_t{r} * 8;
+  uint32_t inside = 0;
+  for (int32_t j = 0; j < kSamples; ++j) {
+    const int64_t sy = int64_t{py} * 8 + j * 2 + 1;
+    for (int32_t i = 0; i < kSamples; ++i) {
+      const int64_t sx = int64_t{px} * 8 + i * 2 + 1;
+      const int64_t dx = sx - cx;
+      const int64_t dy = sy - cy;
+      if (dx * dx + dy * dy <= r8 * r8) ++inside;
+    }
+  }
+  return inside * 255 / (kSamples * kSamples);
+}
+
+}  // namespace
+
+void DrawContext::clear(const Area& area) {
+  for (int32_t y = area.y1; y <= area.y2; ++y)
+    std::memset(&at(area.x1, y), 0, static_cast<size_t>(area.width()) * sizeof(uint32_t));
+}
+
+void DrawContext::fill(const Area& rect, int32_t radius, Color color, Opa opa,
+                       const Area& clip) {
+  const Area area = rect.intersect(clip);
+  if (area.empty() || opa == 0) return;
+  const int32_t r = effective_radius(rect, radius);
+  for (int32_t y = area.y1; y <= area.y2; ++y) {
+    for (int32_t x = area.x1; x <= area.x2; ++x) {
+      const uint32_t cov = coverage(rect, r, x, y);
+      if (cov != 0) blend_pixel(at(x, y), color, opa_mix(cov, opa));
+    }
+  }
+}
+
+void DrawContext::border(const Area& rect, int32_t radius, int32_t width, Color color, Opa opa,
+                         const Area& clip) {
+  const Area area = rect.intersect(clip);
+  if (area.empty() || opa == 0 || width <= 0) return;
+  const int32_t r = effective_radius(rect, radius);
+  const Area inner = rect.grow(-width);
+  const int32_t inner_r = inner.empty() ? 0 : effective_radius(inner, std::max(r - width, 0));
+  for (int32_t y = area.y1; y <= area.y2; ++y) {
+    for (int32_t x = area.x1; x <= area.x2; ++x) {
+      const uint32_t outer_cov = coverage(rect, r, x, y);
+      const uint32_t inner_cov = inner.empty() ? 0 : coverage(inner, inner_r, x, y);
+      if (outer_cov > inner_cov) blend_pixel(at(x, y), color, opa_mix(outer_cov - inner_cov, opa));
+    }
+  }
+}
+
+void DrawContext::glyph(const Font& font, const Glyph& g, int32_t x, int32_t y, Color color,
+                        Opa opa, const Area& clip) {
+  const Area box = Area::from_size(x, y, g.width, g.height);
+  const Area area = box.intersect(clip);
+  if (area.empty() || opa == 0) return;
+  for (int32_t py = area.y1; py <= area.y2; ++py) {
+    for (int32_t px = area.x1; px <= area.x2; ++px) {
+      const uint8_t cov = font.coverage(g, px - x, py - y);
+      if (cov != 0) blend_pixel(at(px, py), color, opa_mix(cov, opa));
+    }
+  }
+}
+
+void DrawContext::image(const ImageDescriptor& image, int32_t x, int32_t y, Opa opa,
+                        const Area& clip) {
+  if (!image.valid() || opa == 0) return;
+  const Area area = Area::from_size(x, y, image.width, image.height).intersect(clip);
+  if (area.empty()) return;
+  const uint8_t* alpha_plane = image.data + static_cast<size_t>(image.stride) * image.height;
+  const int32_t alpha_stride = image.stride / 2;
+  for (int32_t py = area.y1; py <= area.y2; ++py) {
+    const int32_t sy = py - y;
+    const uint8_t* row = image.data + static_cast<size_t>(sy) * image.stride;
+    for (int32_t px = area.x1; px <= area.x2; ++px) {
+      const int32_t sx = px - x;
+      Color color;
+      uint32_t alpha;
+      if (image.format == ColorFormat::Argb8888) {
+        uint32_t word;
+        std::memcpy(&word, row + sx * 4, sizeof word);
+        color = word & 0xFFFFFF;
+        alpha = word >> 24;
+      } else {
+        uint16_t c565;
+        std::memcpy(&c565, row + sx * 2, sizeof c565);
+        color = color_from_rgb565(c565);
+        alpha = image.format == ColorFormat::Rgb565A8
+                    ? alpha_plane[static_cast<size_t>(sy) * alpha_stride + sx]
+                    : 255;
+      }
+      if (alpha != 0) blend_pixel(at(px, py), color, opa_mix(alpha, opa));
+    }
+  }
+}
+
+}  // namespace ui
