@@ -2,6 +2,7 @@
 #include "character/ghost_character.h"
 
 #include "character/ghost_art.h"
+#include "character/ghost_lines.h"
 #include "character/ghost_tables.h"
 
 namespace vormelind {

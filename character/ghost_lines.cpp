@@ -1,13 +1,8 @@
-// What the ghost says on touches, in focus sessions, for the coding
-// assistant, for reminders and for music. "{In}", "{title}" and "{time}" are
-// filled in by the App.
+// What the ghost says in focus sessions and for the coding assistant.
 #include "character/ghost_tables.h"
 
 namespace vormelind::ghost {
 namespace {
-
-constexpr const char* kTouchDe[] = {"Hui!", "Hihi!", "Nicht so doll!", "Buh!"};
-constexpr const char* kTouchEn[] = {"Whee!", "Hehe!", "Not so hard!", "Boo!"};
 
 constexpr const char* kFocus0De[] = {"Psst. Ich bin ganz still.", "Los, du schaffst das!"};
 constexpr const char* kFocus0En[] = {"Shh. I'll be quiet.", "Go on, you've got this!"};
@@ -45,19 +40,8 @@ constexpr const char* kAssist11De[] = {"Trink mal was! Ich hab dir Wasser geholt
 constexpr const char* kAssist11En[] = {"Have a drink! I got you some water.",
                                        "Shoo, stand up for a bit!"};
 
-constexpr const char* kSoonDe[] = {"Hopp, hopp! {In}: {title}!", "Nicht vergessen: {title} um {time}!"};
-constexpr const char* kSoonEn[] = {"Shoo shoo! {In}: {title}!", "Don't forget: {title} at {time}!"};
-constexpr const char* kNowDe[] = {"Buh! {title} fängt an!", "Los, {title}!"};
-constexpr const char* kNowEn[] = {"Boo! {title} starts now!", "Go, {title}!"};
-constexpr const char* kMusicDe[] = {"Uuh, Musik! Da schwebe ich mit.", "Musik! Hopp, hopp, Kopfhörer auf!"};
-constexpr const char* kMusicEn[] = {"Ooh, music! I'll float along.", "Music! Headphones on!"};
-constexpr const char* kLikedDe[] = {"Oh, das mag ich!", "Das ist ja ein Ohrwurm!",
-                                    "Huii, das geht ins Gespensterbein!"};
-constexpr const char* kLikedEn[] = {"Oh, I like this one!", "What an earworm!", "Whee, this one's catchy!"};
 
 }  // namespace
-
-const LinePair kTouchLines = lines(kTouchDe, kTouchEn);
 
 const std::array<LinePair, kFocusLineCount> kFocusLines{{
     lines(kFocus0De, kFocus0En),
@@ -83,9 +67,5 @@ const std::array<LinePair, kAssistantLineCount> kAssistantLines{{
     lines(kAssist11De, kAssist11En),
 }};
 
-const LinePair kReminderSoonLines = lines(kSoonDe, kSoonEn);
-const LinePair kReminderNowLines = lines(kNowDe, kNowEn);
-const LinePair kMusicStartLines = lines(kMusicDe, kMusicEn);
-const LinePair kMusicLikedLines = lines(kLikedDe, kLikedEn);
 
 }  // namespace vormelind::ghost

@@ -32,12 +32,7 @@ extern const DreamSet kDreams;
 extern const std::array<PartAnchor, 7> kAnchors;
 extern const std::array<PartPlacement, kPlacementCount> kPlacements;
 
-extern const LinePair kTouchLines;
 extern const std::array<LinePair, kFocusLineCount> kFocusLines;
 extern const std::array<LinePair, kAssistantLineCount> kAssistantLines;
-extern const LinePair kReminderSoonLines;
-extern const LinePair kReminderNowLines;
-extern const LinePair kMusicStartLines;
-extern const LinePair kMusicLikedLines;
 
 }  // namespace vormelind::ghost
