@@ -32,10 +32,10 @@ constexpr const char* kPokeDe[] = {"Noch einmal und ich spuk dir ins Kopfkissen.
 constexpr const char* kPokeEn[] = {"One more time and I'll haunt your pillow.",
                                    "Right. That was the last poke. For today. Maybe.",
                                    "I'm a ghost, not a button."};
-constexpr const char* kTestsRedDe[] = {"Alter. Wer hat das programmiert? … Ach so. Du.",
+constexpr const char* kTestsRedDe[] = {"Alter. Wer hat das programmiert? … Ach so. Du.",
                                        "Rot. Wie meine Augen. Wie dein Code.",
                                        "Tests rot. Ich hol schon mal das Weihwasser."};
-constexpr const char* kTestsRedEn[] = {"Dude. Who wrote this? … Oh. You.",
+constexpr const char* kTestsRedEn[] = {"Dude. Who wrote this? … Oh. You.",
                                        "Red. Like my eyes. Like your code.",
                                        "Tests are red. I'll get the holy water."};
 constexpr const char* kPomodoroDe[] = {

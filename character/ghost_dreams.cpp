@@ -21,11 +21,11 @@ constexpr uint16_t kStarsFrames[] = {42, 43, 44, 45};
 constexpr uint16_t kSheepFrames[] = {46, 47, 48, 49};
 constexpr uint16_t kCoffeeFrames[] = {50, 51, 52, 53};
 
-constexpr const char* kMusicDe[] = {"Ich hab von deiner Musik geträumt …",
+constexpr const char* kMusicDe[] = {"Ich hab von deiner Musik geträumt …",
                                     "Im Traum lief dein Lied die ganze Zeit!"};
-constexpr const char* kMusicEn[] = {"I dreamt of your music …", "Your song played all night in my dream!"};
-constexpr const char* kRainDe[] = {"Ich hab vom Regen geträumt. Mein Schirm war ganz klein …"};
-constexpr const char* kRainEn[] = {"I dreamt of the rain. My umbrella was tiny …"};
+constexpr const char* kMusicEn[] = {"I dreamt of your music …", "Your song played all night in my dream!"};
+constexpr const char* kRainDe[] = {"Ich hab vom Regen geträumt. Mein Schirm war ganz klein …"};
+constexpr const char* kRainEn[] = {"I dreamt of the rain. My umbrella was tiny …"};
 constexpr const char* kSnowDe[] = {"Ich hab geträumt, ich bau einen Schneegeist!"};
 constexpr const char* kSnowEn[] = {"I dreamt I built a snow ghost!"};
 constexpr const char* kSunDe[] = {"Ich hab von der Sonne geträumt. Ganz warm war's!"};
@@ -34,8 +34,8 @@ constexpr const char* kClaudeDe[] = {"Ich hab geträumt, alle Tests waren grün!
                                      "Im Traum hab ich mit Claude programmiert. Lauter Häkchen!"};
 constexpr const char* kClaudeEn[] = {"I dreamt all the tests were green!",
                                      "In my dream I coded with Claude. Ticks everywhere!"};
-constexpr const char* kTestsRedDe[] = {"Ich hatte einen komischen Traum … lauter rote Tests!"};
-constexpr const char* kTestsRedEn[] = {"I had a weird dream … red tests everywhere!"};
+constexpr const char* kTestsRedDe[] = {"Ich hatte einen komischen Traum … lauter rote Tests!"};
+constexpr const char* kTestsRedEn[] = {"I had a weird dream … red tests everywhere!"};
 constexpr const char* kPomodoroDe[] = {"Ich hab von einer tanzenden Tomate geträumt!"};
 constexpr const char* kPomodoroEn[] = {"I dreamt of a dancing tomato!"};
 constexpr const char* kCalendarDe[] = {"Ich hab von deinen Terminen geträumt. Hast du alle geschafft?"};

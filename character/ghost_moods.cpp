@@ -160,17 +160,17 @@ constexpr int8_t kStillBob[] = {0};
 constexpr int8_t kWaitingBob[] = {0, 0, -1, 0};
 
 constexpr const char* kAwakeDe[] = {"Huhu!", "Ich schwebe hier nur rum.", "Was machen wir heute?",
-                                    "Buh! … war das gruselig?"};
+                                    "Buh! … war das gruselig?"};
 constexpr const char* kAwakeEn[] = {"Hi there!", "Just floating around.",
-                                    "What are we doing today?", "Boo! … was that scary?"};
+                                    "What are we doing today?", "Boo! … was that scary?"};
 constexpr const char* kHappyDe[] = {"Hihi, das kitzelt!", "Nochmal!", "Du bist der Beste.",
                                     "Ich glühe vor Freude!"};
 constexpr const char* kHappyEn[] = {"Hehe, that tickles!", "Again!", "You're the best.",
                                     "I'm glowing with joy!"};
-constexpr const char* kTiredDe[] = {"Gääähn …", "Geister brauchen auch Schlaf.",
-                                    "Nur noch fünf Minuten …", "Zzz …"};
-constexpr const char* kTiredEn[] = {"Yaaawn …", "Ghosts need sleep too.", "Just five more minutes …",
-                                    "Zzz …"};
+constexpr const char* kTiredDe[] = {"Gääähn …", "Geister brauchen auch Schlaf.",
+                                    "Nur noch fünf Minuten …", "Zzz …"};
+constexpr const char* kTiredEn[] = {"Yaaawn …", "Ghosts need sleep too.", "Just five more minutes …",
+                                    "Zzz …"};
 constexpr const char* kSulkyDe[] = {"…", "Ich bin unsichtbar. Für dich.", "Pff.",
                                     "Ach, jetzt kommst du also."};
 constexpr const char* kSulkyEn[] = {"…", "I'm invisible. To you.", "Hmph.", "Oh, now you show up."};
@@ -178,10 +178,10 @@ constexpr const char* kWaitingDe[] = {"Psst! Da wartet jemand auf dich!",
                                       "Hallo? Du wirst gebraucht!", "Schnell, schnell!"};
 constexpr const char* kWaitingEn[] = {"Psst! Someone is waiting for you!", "Hello? You're needed!",
                                       "Quick, quick!"};
-constexpr const char* kAsleepDe[] = {"Zzz …", "Ich mach nur kurz die Augen zu …", "Gute Nacht …",
-                                     "Mmh … fünf Minuten …"};
-constexpr const char* kAsleepEn[] = {"Zzz …", "Just resting my eyes …", "Good night …",
-                                     "Mmh … five more minutes …"};
+constexpr const char* kAsleepDe[] = {"Zzz …", "Ich mach nur kurz die Augen zu …", "Gute Nacht …",
+                                     "Mmh … fünf Minuten …"};
+constexpr const char* kAsleepEn[] = {"Zzz …", "Just resting my eyes …", "Good night …",
+                                     "Mmh … five more minutes …"};
 
 template <std::size_t N>
 constexpr uint8_t count_of(const ClipRule (&)[N]) {

@@ -265,6 +265,15 @@ TEST(CharacterAnimatorEffects, HopNodAndShakeFollowTheirTables) {
       EXPECT_EQ(b.pose().motion_y, 1);
     }
   }
+  // Without a startle clip the shake moves the base frame only.
+  const CharacterDef plain = with_traits();
+  CharacterAnimator s;
+  s.bind(&plain, kStart);
+  s.shake(kStart);
+  s.step(kStart + 40);
+  EXPECT_EQ(s.pose().frame, 0);
+  EXPECT_EQ(s.pose().x, 2);
+
   CharacterAnimator n;
   n.bind(&def, kStart);
   n.nod(kStart);
