@@ -132,7 +132,7 @@ struct MoodTransition {
   uint16_t clip = 0;
 };
 
-// Piece-02 reads a sound byte here; it shares the spare 16 bits with a spare byte.
+// The App reads a sound byte from a zone; it shares 16 bits with a spare byte.
 struct TouchZone {
   uint8_t kind = 0;
   uint8_t x = 0;
