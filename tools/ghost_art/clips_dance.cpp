@@ -1,0 +1,156 @@
+// Dances by genre class, each with a bundled-up cold twin. No cues: the
+// rhythm lives in the frames; the face stays within a pixel of its place.
+#include <cmath>
+
+#include "scripts.h"
+
+namespace ghost_art {
+namespace {
+
+// Arms closer, shoulders hunched, smaller moves, a breath puff now and then.
+void bundle_up(Pose& p, int f) {
+  p.blush = 4;
+  p.half_width = 17;
+  p.head_dy = std::max(p.head_dy, 1);
+  p.arm_l.x += 2;
+  p.arm_r.x -= 2;
+  p.by = p.by / 2;
+  p.bx = p.bx / 2;
+  p.lean *= 0.5;
+  if (f % 11 == 5) p.prop(PropKind::Breath, 22, 56, 1);
+}
+
+Pose sway_clap(int f) {
+  Pose p = awake_pose(f % 4);
+  int side = (f / 2) % 4;  // steps: left, centre, right, centre
+  static const int kX[4] = {-2, 0, 2, 0};
+  p.bx = kX[side];
+  p.lean = kX[side] * 0.5;
+  p.hem_lean = -kX[side] / 2;
+  bool clap = (f / 2) % 2 == 1;
+  if (clap) { p.arm_l = {28, 56, -1, -1, true}; p.arm_r = {35, 56, -1, -1, true}; }
+  else p.hands(11, 56, 52, 56);
+  p.face_y = f % 2;
+  p.mouth = clap ? Mouth::Open : Mouth::Smile;
+  p.eyes(clap ? Eye::Happy : Eye::Open);
+  return p;
+}
+
+Pose bounce_twirl(int f) {
+  Pose p = happy_pose(f % 4);
+  p.by = (f % 2) ? -2 : 0;
+  bool left = (f / 4) % 2 == 0;
+  p.hands(left ? 9 : 12, left ? 42 : 58, left ? 51 : 54, left ? 58 : 42);
+  if (f >= 16 && f < 24) {  // half turn wiggle
+    static const int kTurn[8] = {1, 1, 0, -1, -1, 0, 1, 0};
+    p.turn = kTurn[f - 16];
+    p.half_width = p.turn ? 16 : 18;
+  }
+  p.hem = Hem::Lively;
+  p.blush = 1;
+  return p;
+}
+
+Pose headbang(int f, bool gentle) {
+  Pose p = awake_pose(f % 4);
+  int beat = f % 7;                  // whips on 0 and 3/4
+  bool down = beat == 0 || beat == 4;
+  p.arm_l = {10, 44, -1, -1, false, false, Hand::Horns};
+  p.arm_r = {53, 44, -1, -1, false, false, Hand::Horns};
+  p.eyes(down ? Eye::Squeeze : Eye::Open, down ? 0 : 2);
+  p.brow = Brow::Angry;
+  p.mouth = down ? Mouth::Teeth : Mouth::Open;
+  p.hem = Hem::Lively;
+  if (down) {
+    p.face_y = 1;
+    p.head_dy = gentle ? 1 : 2;
+    p.sy = gentle ? 0.97 : 0.94;
+    p.hem_lean = (f / 7) % 2 ? 2 : -2;
+  } else {
+    p.hem_lean = (f / 7) % 2 ? -1 : 1;
+  }
+  return p;
+}
+
+Pose groove(int f) {
+  Pose p = awake_pose(f % 4);
+  p.by = 1 + (f % 4 == 1 ? 1 : 0);
+  p.face_y = (f % 4 == 2) ? 1 : 0;  // nod on the off-beat
+  p.eyes(Eye::Open, 3);
+  p.mouth = Mouth::Smirk;
+  p.hem = Hem::Still;
+  if (f < 24) {
+    bool a = (f / 2) % 2;
+    p.hands(a ? 10 : 14, a ? 56 : 62, a ? 49 : 53, a ? 62 : 56);
+    p.lean = a ? 0.5 : -0.5;
+  } else {
+    p.arm_l = {43, 62, 11, 58, true};
+    p.arm_r = {47, 61, 52, 58, false};
+    p.lean = -1.5;
+    p.eyes(Eye::Open, 4);
+  }
+  return p;
+}
+
+Pose dreamy(int f) {
+  Pose p = awake_pose(f / 2);
+  double a = f * 2 * M_PI / 8;
+  p.eyes(Eye::Sleep);
+  p.mouth = Mouth::SmallSmile;
+  p.blush = 1;
+  p.by = -2 - (f / 8) % 2;
+  p.lean = std::round(std::sin(a));
+  p.bx = int(std::lround(std::sin(a)));
+  p.hands(11, 57 + 2 * std::sin(a + 1), 52, 57 - 2 * std::sin(a + 1));
+  if (f % 10 == 3) p.prop(PropKind::Note, 46, 32 - f % 4);
+  return p;
+}
+
+Pose air_guitar(int f) {
+  Pose p = awake_pose(f % 4);
+  p.half_width = 18;
+  p.hem = Hem::Flare;
+  p.arm_l = {16, 52, -1, -1, true, false, Hand::Fist};  // fretting hand
+  bool strum = f % 4 == 0;
+  p.arm_r = {strum ? 36.0 : 38.0, strum ? 64.0 : 59.0, -1, -1, true};
+  p.eyes(strum ? Eye::Squeeze : Eye::Open);
+  p.mouth = strum ? Mouth::Teeth : Mouth::Grin;
+  if (f >= 8 && f < 16) p.lean = -2;
+  if (f >= 16 && f < 28) {  // windmill
+    double a = (f - 16) * 2 * M_PI / 6;
+    p.arm_r = {45 + 9 * std::cos(a), 50 + 9 * std::sin(a), -1, -1, false};
+    p.eyes(Eye::Squeeze);
+  }
+  if (f >= 30) {
+    static const int kJump[4] = {0, -3, -4, -1};
+    p.by = kJump[f - 30];
+    p.hands(9, 42, 54, 42);
+    p.eyes(Eye::Happy);
+    p.mouth = Mouth::Open;
+  }
+  return p;
+}
+
+}  // namespace
+
+void dance_clips(int clip, ClipOut& out) {
+  bool cold = clip % 2 == 0;
+  int base = cold ? clip - 1 : clip;
+  static const int kLen[] = {22, 0, 32, 0, 28, 0, 32, 0, 40, 0, 34};
+  int n = kLen[base - 85];
+  for (int f = 0; f < n; ++f) {
+    Pose p;
+    switch (base) {
+      case 85: p = sway_clap(f); break;
+      case 87: p = bounce_twirl(f); break;
+      case 89: p = headbang(f, cold); break;
+      case 91: p = groove(f); break;
+      case 93: p = dreamy(f); break;
+      default: p = air_guitar(f); break;
+    }
+    if (cold) bundle_up(p, f);
+    out.add(p);
+  }
+}
+
+}  // namespace ghost_art

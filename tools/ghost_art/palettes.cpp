@@ -1,0 +1,75 @@
+#include "palettes.h"
+
+namespace ghost_art {
+namespace {
+
+std::vector<uint16_t> convert(const std::vector<uint32_t>& rgb) {
+  std::vector<uint16_t> out;
+  for (uint32_t c : rgb) out.push_back(rgb565(c));
+  out[0] = 0;
+  return out;
+}
+
+}  // namespace
+
+uint16_t rgb565(uint32_t rgb) {
+  return uint16_t(((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F));
+}
+
+bool is_bright(uint16_t c) {
+  int r8 = ((c >> 11) & 31) * 255 / 31;
+  int g8 = ((c >> 5) & 63) * 255 / 63;
+  int b8 = (c & 31) * 255 / 31;
+  return 3 * r8 + 6 * g8 + b8 > 1509;
+}
+
+const std::vector<uint16_t>& frame_palette() {
+  static const std::vector<uint16_t> p = convert({
+      0x000000, 0x1B1338, 0xF4F6FF, 0xFFFFFF, 0x241A4A,                      // 0-4
+      0xF8F9FF, 0xE9EDFF, 0xDDE2FF, 0xCCD3FA, 0xB3BDF0, 0xA0AAE8,            // 5-10 body
+      0xC4CCF6, 0xA9B3EC, 0x6F78B8, 0x4E568F, 0x34397A,                      // 11-15
+      0x4A1E45, 0xF0809E, 0xC0C6EE, 0xFFC2D4, 0xFF9DBA, 0xFF6F8E,            // 16-21
+      0x8FD3FF, 0xDDF3FF, 0x9A8CC8, 0xFFC85A, 0xFFE39A, 0xFFF2BD, 0xB5BEF6,  // 22-28
+      0x31387B, 0xD8F0FF, 0x8EC3EE, 0xA9D6FF, 0xE3EAF5, 0xB9C3D6,            // 29-34
+      0xE0524C, 0xA63A3A, 0x6B3E26, 0xB07A4E, 0xF2F2EE, 0xE8A04E, 0xFF5A36,  // 35-41
+      0x7E849A, 0xA6ACC0, 0xFFD84A, 0xFF8A2A, 0xE8453C, 0xB02E2A, 0x5DBB4C,  // 42-48
+      0xF7FBFF, 0xBFE3FF, 0x3D3580, 0x0E0B1A, 0xFFE14D, 0xD8FF7A, 0x8FE06A,  // 49-55
+      0xFFF7D0, 0xFF4D4D,                                                    // 56-57
+  });
+  return p;
+}
+
+const std::vector<uint16_t>& part_palette() {
+  static const std::vector<uint16_t> p = convert({
+      0x000000, 0x1B1338, 0x34397A, 0xFFFFFF, 0xD0D4E4, 0x8E94AA, 0x4A4F63,  // 0-6
+      0xFF7FAF, 0xD94A7F, 0xE0483E, 0xA8322C, 0xF4EAD5,                      // 7-11
+      0xFFC85A, 0xFFE39A, 0xC98A2B, 0xFFF2BD, 0x6A4BC4, 0x43307F, 0xFFE14D,  // 12-18
+      0x3CC8C8, 0xFF6FB5, 0xFFE066, 0xFF8FC8, 0xFFD84A, 0x3F9A3A, 0x6CCB5A,  // 19-25
+      0x4F8DF0, 0x335FB8, 0x8CB8FF, 0x8A5A36, 0x2A2550, 0xE8F4FF, 0x1A1A2E,  // 26-32
+      0x3A3F5C, 0xFF6F8E, 0x8FD3FF, 0xDDF3FF,                                // 33-36
+      0xB7A6FF, 0x6CB6FF, 0x7EE07E, 0xFFB14A, 0xFFD84A, 0xFF7AD9, 0x5EE6E6,  // 37-43
+      0x3CCB5A, 0x23863A, 0xFF4D4D, 0x8A90A8, 0x5A6078, 0xD4A53A, 0x6A7088,  // 44-50
+      0x4CFF7A, 0x5EE6FF, 0xE0483E,                                          // 51-53
+  });
+  return p;
+}
+
+const std::vector<uint16_t>& dream_palette() {
+  static const std::vector<uint16_t> p = convert({
+      0x000000, 0x34397A, 0xB3BDF0, 0xE9EDFF, 0xFFFFFF, 0xDDE2FF,            // 0-5 cloud
+      0x1A1F4A, 0x2A3170, 0x3D4A9A, 0x5A78C8, 0x8CC8FF, 0xFFF2BD, 0xFFE14D,  // 6-12 sky
+      0xB5BEF6, 0x6CB6FF, 0xF7FBFF, 0xFFC85A, 0xFFE39A, 0xE8A04E, 0xFFD84A,  // 13-19
+      0xF8F9FF, 0xB3BDF0, 0x1B1338, 0xFF9DBA, 0xF4F0E6, 0xC8C0B0, 0x4A4F63,  // 20-26
+      0xF2C9A8, 0xFF5A8A, 0xC99A7A, 0x8A5A36, 0x5E3C24,                      // 27-31
+      0x22265A, 0x4A4F63, 0x3CCB5A, 0x23863A, 0xFF4D4D, 0xA63A3A,            // 32-37
+      0xE8453C, 0xB02E2A, 0x5DBB4C, 0xFFB0A0,                                // 38-41
+      0xF4F6FF, 0xE0483E, 0xB3BDF0, 0x4A4F63, 0xFFC85A,                      // 42-46
+      0x3D3580, 0x4A4F63, 0x8E94AA, 0x1B1338, 0xE0483E,                      // 47-51
+      0x3A2F5A, 0x5A4A80, 0x2A2550, 0x4A4070, 0xFFE39A,                      // 52-56
+      0x6B3E26, 0xB07A4E, 0xF4F6FF, 0xB9C3D6, 0xFFC85A, 0xE3EAF5,            // 57-62
+      0x5DBB4C, 0x3F8A3A, 0xFFC2D4, 0x43307F,                                // 63-66
+  });
+  return p;
+}
+
+}  // namespace ghost_art

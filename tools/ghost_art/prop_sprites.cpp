@@ -1,0 +1,158 @@
+// Small things the ghost holds or that float around it, in frame pixels.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ghost_painter.h"
+#include "palettes.h"
+
+namespace ghost_art {
+namespace {
+
+const SpriteKey kPropKey{
+    "1MSCcwfeoOyYtTlgGvVnNbBrhHpskqxz+#=",
+    {fp::kInk, fp::kMug, fp::kMugShade, fp::kCrema, fp::kCoffee, fp::kCig, fp::kFilter,
+     fp::kEmber, fp::kOrb, fp::kOrbGlow, fp::kFlameYellow, fp::kFlameOrange, fp::kTomato,
+     fp::kTomatoShade, fp::kLeaf, fp::kSmokeLight, fp::kSmoke, fp::kSteam, fp::kSteamShade,
+     fp::kNotes, fp::kNotes, fp::kBubble, fp::kBubbleRim, fp::kRedMark, fp::kTear, fp::kTearHi,
+     fp::kBlush, fp::kSparkle, fp::kSparkle, fp::kPaleYellow, fp::kSnow, fp::kIce, fp::kStar,
+     fp::kCensorSym, fp::kCensor}};
+
+void stamp(Canvas& c, int x, int y, const std::vector<std::string>& rows, bool flip = false) {
+  c.blit(sprite(rows, kPropKey), x, y, flip);
+}
+
+void cloud(Canvas& c, int x, int y, int size, uint8_t fill, uint8_t shade) {
+  double r = 1.2 + size * 0.8;
+  c.fill_ellipse(x, y, r, r * 0.8, shade);
+  c.fill_ellipse(x - r * 0.7, y + 0.5, r * 0.7, r * 0.6, shade);
+  c.fill_ellipse(x + r * 0.7, y + 0.5, r * 0.7, r * 0.6, shade);
+  c.fill_ellipse(x - 0.3, y - 0.4, r * 0.8, r * 0.6, fill);
+}
+
+}  // namespace
+
+void draw_prop(Canvas& c, const Prop& p) {
+  int x = p.x, y = p.y;
+  switch (p.kind) {
+    case PropKind::Mug:
+      stamp(c, x - 4, y - 4, {
+          "1CCCCC1..",
+          "1MMMMM111",
+          "1MMMMM1.1",
+          "1MMMMS1.1",
+          "1MMMSS111",
+          "1MSSSS1..",
+          ".11111...",
+      });
+      if (p.v) {
+        int s = p.v % 2;
+        stamp(c, x - 3 + s, y - 10, {".v..v", "v..v.", ".v..v", "v..v."});
+      }
+      return;
+    case PropKind::Cigarette:
+      if (p.v == 2) stamp(c, x, y, {"ffwwwwe"});
+      else if (p.v == 1) stamp(c, x, y, {"ffwwwwwe"});
+      else stamp(c, x, y, {"ffwwwww"});
+      return;
+    case PropKind::Smoke:
+      cloud(c, x, y, p.v, fp::kSmokeLight, fp::kSmoke);
+      return;
+    case PropKind::SmokeRing:
+      c.ring(x, y, 1.5 + p.v, 1.0 + p.v * 0.6, fp::kSmokeLight);
+      return;
+    case PropKind::Bubble: {
+      double r = p.v;
+      c.ring(x, y, r, r, fp::kBubbleRim);
+      if (r >= 3) {
+        c.set(x - int(r * 0.5), y - int(r * 0.5), fp::kSnow);
+        c.set(x - int(r * 0.5) + 1, y - int(r * 0.5), fp::kBubble);
+        c.set(x + int(r * 0.4), y + int(r * 0.5), fp::kSparkle);
+      }
+      return;
+    }
+    case PropKind::SnoreBubble: {
+      double r = p.v;
+      c.fill_ellipse(x, y, r, r, fp::kBubble);
+      c.ring(x, y, r, r, fp::kBubbleRim);
+      if (r >= 2) c.set(x - int(r * 0.4), y - int(r * 0.4), fp::kSnow);
+      return;
+    }
+    case PropKind::Zed:
+      if (p.v) stamp(c, x, y, {"kkkk", "..k.", ".k..", "kkkk"});
+      else stamp(c, x, y, {"kkk", ".k.", "kkk"});
+      return;
+    case PropKind::Note:
+      stamp(c, x, y, {"..nn", "..nN", "..n.", ".nn.", "nnn.", ".n.."});
+      return;
+    case PropKind::Orb:
+      stamp(c, x - 1, y - 1, {".O.", "OoO", ".O."});
+      return;
+    case PropKind::Tomato:
+      stamp(c, x - 3, y - 3, {
+          "..ll..",
+          ".tllt.",
+          "tttttt",
+          "tttttT",
+          "ttttTT",
+          ".TTTT.",
+      });
+      return;
+    case PropKind::Puff:
+      cloud(c, x, y, p.v, fp::kSteam, fp::kSteamShade);
+      return;
+    case PropKind::Breath:
+      cloud(c, x, y, p.v, fp::kSteam, fp::kIce);
+      return;
+    case PropKind::Anger:
+      stamp(c, x - 2, y - 2, {".r.r.", "rr.rr", ".....", "rr.rr", ".r.r."});
+      return;
+    case PropKind::Censor:
+      c.fill_rect(x - 7, y - 2, 14, 5, fp::kCensor);
+      if (p.v % 3 == 0) stamp(c, x - 5, y - 1, {"#.#.##.#", "###.#..#", "#.#.##.."});
+      else if (p.v % 3 == 1) stamp(c, x - 5, y - 1, {".#.#..##", "##.##.#.", ".#.#.##."});
+      else stamp(c, x - 5, y - 1, {"##..#.#.", "#.#.###.", "##..#.#."});
+      return;
+    case PropKind::Sparkle:
+      stamp(c, x - 1, y - 1, {".s.", "sqs", ".s."});
+      return;
+    case PropKind::Tear:
+      stamp(c, x, y, {"h.", "hH", "hh"});
+      return;
+    case PropKind::Sweat:
+      stamp(c, x, y, {".h.", "hHh", "hhh", ".h."});
+      return;
+    case PropKind::Heart:
+      stamp(c, x - 2, y - 2, {"pp.pp", "ppppp", ".ppp.", "..p.."});
+      return;
+    case PropKind::Flake:
+      stamp(c, x - 1, y - 1, {"x.x", ".z.", "x.x"});
+      return;
+    case PropKind::Lighter:
+      stamp(c, x, y, {"1gg1", "1gg1", "1GG1", ".11."});
+      if (p.v) stamp(c, x + 1, y - 3, {".y", "yY", "YY"});
+      return;
+    case PropKind::Star:
+      stamp(c, x - 2, y - 2, {"..+..", ".+q+.", "+qqq+", ".+q+.", "..+.."});
+      return;
+    case PropKind::Question:
+      stamp(c, x, y, {".ss.", "s..s", "..s.", ".s..", "....", ".s.."});
+      return;
+    case PropKind::Watch:
+      stamp(c, x - 2, y - 1, {".yyy.", "yx1xy", ".yyy."});
+      return;
+    case PropKind::Steam: {
+      int s = p.v % 2;
+      stamp(c, x + s, y, {".v", "v.", ".v", "V."});
+      return;
+    }
+    case PropKind::Exclaim:
+      stamp(c, x, y, {"r", "r", "r", ".", "r"});
+      return;
+    case PropKind::Shiver:
+      stamp(c, x, y, {"s.", ".s", "s.", ".s"});
+      return;
+  }
+}
+
+}  // namespace ghost_art
