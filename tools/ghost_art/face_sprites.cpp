@@ -16,9 +16,11 @@ void stamp(Canvas& c, int x, int y, const std::vector<std::string>& rows, bool f
   c.blit(sprite(rows, kFaceKey), x, y, flip);
 }
 
+// The whites reach every place a glancing pupil can go (x 1..8, rows 1..7);
+// the lower rim rounds off below that.
 const std::vector<std::string> kEyeOpen = {
-    "..111111..",
-    ".1wwwwww1.",
+    ".11111111.",
+    "1wwwwwwww1",
     "1wwwwwwww1",
     "1wwwwwwww1",
     "1wwwwwwww1",
