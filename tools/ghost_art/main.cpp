@@ -2,6 +2,7 @@
 //   ghost_art --out <file.cpp>      the art data
 //   ghost_art --sheets <dir>        one contact sheet PNG per clip, parts, dreams
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -28,11 +29,55 @@ ArtSet build_art() {
 
 namespace {
 
+// The picture as the renderer would show it: squash, cue offset and the dot.
+Canvas as_shown(const Canvas& f, const Cue& cue) {
+  static const int kRows[4] = {61, 65, 59, 67};
+  static const int kCols[4] = {22, 41, 20, 43};
+  int a = std::abs(int(cue.squash));
+  auto listed = [&](const int* list, int count, int v) {
+    for (int i = 0; i < count; ++i)
+      if (list[i] == v) return true;
+    return false;
+  };
+  std::vector<int> rows, cols, row_map(kH, -1), col_map(kW, -1);
+  for (int r = 0; r < kH; ++r) {
+    bool l = listed(kRows, 2 * a, r);
+    if (cue.squash > 0 && l) continue;
+    rows.push_back(r);
+    if (cue.squash < 0 && l) rows.push_back(r);
+  }
+  for (int c = 0; c < kW; ++c) {
+    bool l = listed(kCols, 2 * a, c);
+    if (cue.squash < 0 && l) continue;
+    cols.push_back(c);
+    if (cue.squash > 0 && l) cols.push_back(c);
+  }
+  int nr = int(rows.size()), nc = int(cols.size());
+  for (int i = 0; i < kH; ++i) {
+    int k = i - (kH - nr);
+    if (k >= 0 && k < nr) row_map[size_t(i)] = rows[size_t(k)];
+  }
+  for (int j = 0; j < kW; ++j) {
+    int k = j + (nc - kW) / 2;
+    if (k >= 0 && k < nc) col_map[size_t(j)] = cols[size_t(k)];
+  }
+  Canvas out(kW, kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (row_map[size_t(y)] >= 0 && col_map[size_t(x)] >= 0)
+        out.set(x + cue.dx, y + cue.dy, f.at(col_map[size_t(x)], row_map[size_t(y)]));
+  if (cue.ax != kNone)
+    out.fill_rect(cue.ax + cue.dx, cue.ay + cue.dy, 2, 2, 27);
+  return out;
+}
+
 bool write_sheets(const ArtSet& art, const std::string& dir) {
   bool ok = true;
   for (int c = 0; c < kClipCount; ++c) {
     std::vector<Canvas> pics;
-    for (uint16_t id : art.frames.clip_ids[size_t(c)]) pics.push_back(art.frames.frames[id].frame);
+    const auto& ids = art.frames.clip_ids[size_t(c)];
+    for (size_t s = 0; s < ids.size(); ++s)
+      pics.push_back(as_shown(art.frames.frames[ids[s]].frame, art.frames.clip_cues[size_t(c)][s]));
     char name[64];
     std::snprintf(name, sizeof name, "/clip_%02d.png", c);
     ok = write_sheet(dir + name, pics, frame_palette(), 12, 2) && ok;
