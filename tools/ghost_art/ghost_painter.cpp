@@ -142,8 +142,8 @@ void draw_front_arm(Canvas& out, const Arm& a, bool right) {
       bool edge_rb = !m.at(x + 1, y) || !m.at(x, y + 1);
       bool edge_tl = !m.at(x - 1, y) || !m.at(x, y - 1);
       uint8_t c = fp::kLight;
-      if (edge_rb) c = out.at(x, y) ? fp::kShade2 : fp::kShade;
-      else if (edge_tl) c = fp::kHi;
+      if (edge_rb) c = out.at(x, y) ? fp::kDeep : fp::kShade;
+      else if (edge_tl) c = out.at(x, y) ? fp::kShade : fp::kHi;
       out.set(x, y, c);
     }
   // Little fist knuckle / pointing finger / horns.

@@ -1,6 +1,7 @@
 // Draws the built-in ghost and writes its compiled-in art as C++ source.
 //   ghost_art --out <file.cpp>      the art data
 //   ghost_art --sheets <dir>        one contact sheet PNG per clip, parts, dreams
+//             [--clip <n> --scale <s>]  only clip n, s times enlarged
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,17 +72,19 @@ Canvas as_shown(const Canvas& f, const Cue& cue) {
   return out;
 }
 
-bool write_sheets(const ArtSet& art, const std::string& dir) {
+bool write_sheets(const ArtSet& art, const std::string& dir, int only = -1, int scale = 2) {
   bool ok = true;
   for (int c = 0; c < kClipCount; ++c) {
+    if (only >= 0 && c != only) continue;
     std::vector<Canvas> pics;
     const auto& ids = art.frames.clip_ids[size_t(c)];
     for (size_t s = 0; s < ids.size(); ++s)
       pics.push_back(as_shown(art.frames.frames[ids[s]].frame, art.frames.clip_cues[size_t(c)][s]));
     char name[64];
     std::snprintf(name, sizeof name, "/clip_%02d.png", c);
-    ok = write_sheet(dir + name, pics, frame_palette(), 12, 2) && ok;
+    ok = write_sheet(dir + name, pics, frame_palette(), 12, scale) && ok;
   }
+  if (only >= 0) return ok;
   ok = write_sheet(dir + "/parts.png", art.parts, part_palette(), 9, 3) && ok;
   ok = write_sheet(dir + "/dreams.png", art.dreams, dream_palette(), 8, 3) && ok;
   return ok;
@@ -93,9 +96,12 @@ bool write_sheets(const ArtSet& art, const std::string& dir) {
 int main(int argc, char** argv) {
   const char* out = nullptr;
   const char* sheets = nullptr;
+  int only = -1, scale = 2;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
     else if (!std::strcmp(argv[i], "--sheets")) sheets = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--clip")) only = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--scale")) scale = std::atoi(argv[i + 1]);
   }
   if (!out && !sheets) {
     std::fprintf(stderr, "usage: ghost_art --out <file.cpp> | --sheets <dir>\n");
@@ -104,7 +110,7 @@ int main(int argc, char** argv) {
   ghost_art::ArtSet art = ghost_art::build_art();
   bool sound = ghost_art::check_art(art);
   // Sheets are written even for faulty art: they show what is wrong.
-  if (sheets && !ghost_art::write_sheets(art, sheets)) {
+  if (sheets && !ghost_art::write_sheets(art, sheets, only, scale)) {
     std::fprintf(stderr, "ghost_art: cannot write sheets to %s\n", sheets);
     return 1;
   }

@@ -51,9 +51,9 @@ void draw_prop(Canvas& c, const Prop& p) {
       }
       return;
     case PropKind::Cigarette:
-      if (p.v == 2) stamp(c, x, y, {"ffwwwwe"});
-      else if (p.v == 1) stamp(c, x, y, {"ffwwwwwe"});
-      else stamp(c, x, y, {"ffwwwww"});
+      if (p.v == 2) stamp(c, x, y - 1, {"1111111", "ffwwwwe", "1111111"});
+      else if (p.v == 1) stamp(c, x, y - 1, {"11111111", "ffwwwwwe", "11111111"});
+      else stamp(c, x, y - 1, {"1111111", "ffwwwww", "1111111"});
       return;
     case PropKind::Smoke:
       cloud(c, x, y, p.v, fp::kSmokeLight, fp::kSmoke);
