@@ -104,6 +104,17 @@ void check_palettes() {
     if (is_bright(frame_palette()[size_t(i)])) fail("faint colour bright", i);
 }
 
+// Transitions end exactly on their target base clip's first frame.
+void check_transition_ends(const ArtSet& art) {
+  static const int kEnds[][2] = {{27, 3}, {28, 3}, {29, 0}, {30, 2},  {31, 7},  {32, 5},
+                                 {33, 5}, {34, 0}, {35, 2}, {36, 2},  {37, 0},  {38, 7},
+                                 {39, 7}, {40, 0}, {68, 63}, {69, 63}, {70, 0}, {71, 3}, {21, 2}};
+  for (const auto& e : kEnds) {
+    const auto& ids = art.frames.clip_ids[size_t(e[0])];
+    if (ids.back() != art.frames.clip_ids[size_t(e[1])][0]) fail("transition does not end on its base", e[0], e[1]);
+  }
+}
+
 }  // namespace
 
 bool check_art(const ArtSet& art) {
@@ -112,6 +123,7 @@ bool check_art(const ArtSet& art) {
   check_frames(art);
   check_eye_indices(art);
   check_pictures(art);
+  check_transition_ends(art);
   return problems == 0;
 }
 

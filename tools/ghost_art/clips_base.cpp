@@ -22,12 +22,12 @@ void asleep_loop(ClipOut& out) {
 
 // Breathing over six seconds: the bubble swells with the breath, a z rises.
 Pose asleep_loop_pose(int f) {
-  static const int kBubble[24] = {1, 1, 2, 2, 3, 3, 4, 4, 4, 3, 3, 2, 2, 1, 1, 1, 2, 2, 3, 3, 3, 2, 2, 1};
+  static const int kBubble[24] = {2, 2, 3, 3, 4, 4, 5, 5, 5, 4, 4, 3, 3, 2, 2, 2, 3, 3, 4, 4, 4, 3, 3, 2};
   Pose p = asleep_pose(f / 6);
   p.head_dy = (f >= 6 && f < 18) ? 1 : 0;
-  p.prop(PropKind::SnoreBubble, 39 + kBubble[f] / 2, 58, kBubble[f]);
+  p.prop(PropKind::SnoreBubble, 36 + kBubble[f], 59, kBubble[f]);
   int z = f % 12;
-  p.prop(PropKind::Zed, 44 + z / 3, 38 - z * 2 / 3, z >= 6 ? 1 : 0);
+  p.prop(PropKind::Zed, 47 + z / 2, 30 - z, z >= 6 ? 1 : 0);
   return p;
 }
 
@@ -96,20 +96,20 @@ void base_clips(int clip, ClipOut& out) {
       for (int f = 0; f < 20; ++f) {
         Pose p = asleep_pose(0);
         int t = f < 6 ? f : f < 14 ? 6 : 20 - f;
-        p.rot = t * 2.5;
+        p.lean = t * 0.7;
         p.bx = t / 2;
         p.hem = t > 3 ? Hem::Tucked : Hem::Flat;
         p.hem_lean = t > 3 ? 1 : 0;
         p.mouth = f > 5 && f < 14 ? Mouth::Flat : Mouth::SmallSmile;
-        p.prop(PropKind::SnoreBubble, 40 + t, 58 + t / 3, f < 6 || f > 14 ? 2 : 1);
+        p.prop(PropKind::SnoreBubble, 38 + t, 59 + t / 3, f < 6 || f > 14 ? 2 : 1);
         out.add(p);
       }
       return;
     case 65: {
-      static const int kR[10] = {2, 3, 4, 5, 6, 6, 5, 4, 3, 2};
+      static const int kR[10] = {2, 3, 5, 6, 7, 7, 6, 5, 3, 2};
       for (int f = 0; f < 10; ++f) {
         Pose p = asleep_pose(0);
-        p.prop(PropKind::SnoreBubble, 39 + kR[f] / 2 + (f == 5 ? 1 : 0), 58, kR[f]);
+        p.prop(PropKind::SnoreBubble, 36 + kR[f] + (f == 5 ? 1 : 0), 59, kR[f]);
         p.head_dy = kR[f] >= 5 ? 1 : 0;
         out.add(p);
       }

@@ -65,6 +65,7 @@ Pose headbang(int f, bool gentle) {
     p.face_y = 1;
     p.head_dy = gentle ? 1 : 2;
     p.sy = gentle ? 0.97 : 0.94;
+    p.lean = ((f / 7) % 2 ? 1 : -1) * (gentle ? 1.5 : 3.0);
     p.hem_lean = (f / 7) % 2 ? 2 : -2;
   } else {
     p.hem_lean = (f / 7) % 2 ? -1 : 1;

@@ -139,8 +139,7 @@ void loop_flight(ClipOut& out) {
       double a = (f - 6) * 2 * M_PI / 40;
       c.dx = s8(std::lround(16 * std::sin(a)));
       c.dy = s8(std::lround(-14 - 10 * std::cos(a)));
-      p.rot = 22 * std::cos(a);
-      p.lean = 0;
+      p.lean = 4 * std::cos(a);
       p.hem = Hem::Trail;
       p.hem_lean = int(std::lround(-2 * std::cos(a)));
       p.hands(10, 52, 53, 52);

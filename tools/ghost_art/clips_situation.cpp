@@ -158,7 +158,7 @@ void nod_off(ClipOut& out) {
       if (lid >= 8) p.eyes(Eye::Closed);
       else p.eye_l.lid = p.eye_r.lid = lid;
       c.dy = s8(ease(f, 4, 16, 0, 3));
-      p.rot = easef(f, 8, 16, 0, 7);
+      p.lean = easef(f, 8, 16, 0, 2.5);
       p.face_y = f > 10 ? 1 : 0;
     } else if (f <= 19) {
       p.eyes(Eye::Wide);

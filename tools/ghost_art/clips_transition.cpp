@@ -205,7 +205,7 @@ void fall_asleep(ClipOut& out, bool from_tired) {
     else { p.eyes(Eye::Open, lid); p.look(0, 1); }
     if (from_tired && f >= 8 && f <= 10) { p.face_y = 1; p.eyes(Eye::Closed); }  // last nod
     p.mouth = lid >= 8 ? Mouth::SmallSmile : Mouth::Slack;
-    if (f >= pop) p.prop(PropKind::SnoreBubble, 39 + (f == pop ? 1 : 0), 58, f == pop ? 2 : 1);
+    if (f >= pop) p.prop(PropKind::SnoreBubble, 38 + (f == pop ? 1 : 0), 59, f == pop ? 3 : 2);
     Cue c = make_cue(0, from_tired ? ease(f, 2, pop, 2, 0) : 0);
     if (f == n - 1) p = asleep_loop_pose(0);
     out.add(p, c);
@@ -220,7 +220,7 @@ void wake_up(ClipOut& out, bool to_tired_mood) {
     Cue c;
     if (f < pop) {
       int r = 1 + std::min(4, f / 2);
-      p.prop(PropKind::SnoreBubble, 39 + r / 2, 58, r);
+      p.prop(PropKind::SnoreBubble, 36 + r, 59, r);
       if (f > pop - 5) { p.mouth = Mouth::Wavy; p.hem_lean = f % 2; }
     } else if (f <= pop + 2) {
       p.prop(PropKind::Sparkle, 42, 56);

@@ -37,7 +37,7 @@ void vary_holds(const std::vector<ClipOut>& clips, const std::vector<bool>& prot
   for (int round = 1; round <= 8 && pool.frames.size() < target; ++round) {
     for (size_t c = 0; c < clips.size() && pool.frames.size() < target; ++c) {
       if (prot[c]) continue;
-      for (size_t s = 1; s < ids[c].size() && pool.frames.size() < target; ++s) {
+      for (size_t s = 1; s + 1 < ids[c].size() && pool.frames.size() < target; ++s) {
         bool held = ids[c][s] == ids[c][s - 1];
         if (!held && round <= 4) continue;
         Pose p = clips[c].slots[s].pose;

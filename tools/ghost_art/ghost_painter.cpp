@@ -114,9 +114,9 @@ void shade(Canvas& out, const Canvas& m, bool hem_tones) {
       while (dr < 8 && m.at(x + dr, y)) ++dr;
       int dd = 1;
       while (dd < 4 && m.at(x, y + dd)) ++dd;
-      bool lower = hem_tones && (y >= 71 || (y == 70 && x % 2 == 0));
+      bool lower = hem_tones && y >= 71;
       uint8_t c = lower ? fp::kHem : fp::kLight;
-      if (dr <= 5 && !lower) c = fp::kMid;
+      if ((dr <= 5 || (hem_tones && y >= 69)) && !lower) c = fp::kMid;
       double hx = (x - 23.5) / 5.5, hy = (y - 37.0) / 3.0;
       if (hx * hx + hy * hy <= 1) c = fp::kHi;
       bool tl = !m.at(x - 1, y) || !m.at(x, y - 1);
@@ -212,8 +212,9 @@ Xform make_xform(const Pose& p) {
   // Quantised so that the last bits of the maths library never change a pixel.
   double r = p.rot * M_PI / 180.0;
   double cs = std::round(std::cos(r) * 4096) / 4096, sn = std::round(std::sin(r) * 4096) / 4096;
+  auto q = [](double v) { return std::round(v * 256) / 256; };
   bool id = p.lean == 0 && p.sx == 1 && p.sy == 1 && p.rot == 0;
-  return {p.lean, p.sx, p.sy, cs, sn, p.bx, p.by, id};
+  return {q(p.lean), q(p.sx), q(p.sy), cs, sn, p.bx, p.by, id};
 }
 
 // Body-local point -> frame point.
