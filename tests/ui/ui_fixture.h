@@ -20,6 +20,7 @@ class UiFixture : public ::testing::Test {
         pixels_(static_cast<size_t>(width) * height, 0) {
     display_.set_buffer(pixels_.data(), width, height);
     display_.set_user_data(this);
+    flushed_.reserve(ui::Display::kMaxInvalidAreas);
     display_.set_flush_callback([](ui::Display& d, const ui::Area& a) {
       static_cast<UiFixture*>(d.user_data())->flushed_.push_back(a);
     });
