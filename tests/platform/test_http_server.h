@@ -38,7 +38,9 @@ class TestHttpServer {
   httplib::Server& server() { return server_; }
 
   bool start() {
-    server_.set_logger([this](const httplib::Request& request, const httplib::Response&) { record(request); });
+    // Recorded before the answer is written: the logger runs only after it
+    // is sent, so a client could read seen() before the request was recorded.
+    server_.set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) { record(request); });
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) return false;
     thread_ = std::thread([this] { server_.listen_after_bind(); });
