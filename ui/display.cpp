@@ -99,7 +99,7 @@ void Display::join_invalid_areas() {
 }
 
 void Display::draw_area(const Area& area) {
-  DrawContext ctx(pixels_, width_);
+  DrawContext ctx(pixels_, width_, height_, &layers_);
   ctx.clear(area);
   bottom_layer_->draw(ctx, area, kOpaCover);
   screen_->draw(ctx, area, kOpaCover);
@@ -109,16 +109,19 @@ void Display::refresh_now() {
   if (refreshing_) return;
   refreshing_ = true;
   update_layout();
+  join_invalid_areas();
+  // A flush callback may invalidate again; that waits for the next refresh.
+  const std::array<Area, kMaxInvalidAreas> areas = invalid_;
+  const size_t count = invalid_count_;
+  invalid_count_ = 0;
   if (pixels_ != nullptr) {
-    join_invalid_areas();
-    for (size_t i = 0; i < invalid_count_; ++i) {
-      draw_area(invalid_[i]);
-      if (flush_ != nullptr) flush_(*this, invalid_[i]);
+    for (size_t i = 0; i < count; ++i) {
+      draw_area(areas[i]);
+      if (flush_ != nullptr) flush_(*this, areas[i]);
     }
   }
-  invalid_count_ = 0;
   refreshing_ = false;
-  if (!layout_dirty_) refresh_timer_->pause();
+  if (invalid_count_ == 0 && !layout_dirty_) refresh_timer_->pause();
 }
 
 void Display::on_refresh_timer(Timer& timer) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ui/area.h"
+#include "ui/draw_context.h"
 
 namespace ui {
 
@@ -81,6 +82,7 @@ class Display {
   void* user_data_ = nullptr;
   std::unique_ptr<Object> bottom_layer_;
   std::unique_ptr<Object> screen_;
+  LayerPool layers_;
   std::array<Area, kMaxInvalidAreas> invalid_{};
   size_t invalid_count_ = 0;
   bool layout_dirty_ = true;

@@ -43,6 +43,33 @@ uint32_t coverage(const Area& rect, int32_t r, int32_t px, int32_t py) {
 
 }  // namespace
 
+uint32_t* LayerPool::buffer(int32_t depth, int32_t width, int32_t height) {
+  if (depth < 0 || depth >= kMaxDepth) return nullptr;
+  std::vector<uint32_t>& b = buffers_[depth];
+  const size_t size = static_cast<size_t>(width) * height;
+  if (b.size() < size) b.resize(size);
+  return b.data();
+}
+
+bool DrawContext::push_layer(const Area& area, DrawContext& layer) {
+  if (layers_ == nullptr) return false;
+  uint32_t* buffer = layers_->buffer(depth_, stride_, rows_);
+  if (buffer == nullptr) return false;
+  layer = DrawContext(buffer, stride_, rows_, layers_, depth_ + 1);
+  layer.clear(area);
+  return true;
+}
+
+void DrawContext::blend_layer(const DrawContext& layer, const Area& area, Opa opa) {
+  for (int32_t y = area.y1; y <= area.y2; ++y) {
+    const uint32_t* src = layer.pixels_ + static_cast<size_t>(y) * stride_;
+    for (int32_t x = area.x1; x <= area.x2; ++x) {
+      const uint32_t p = src[x];
+      if ((p >> 24) != 0) blend_pixel(at(x, y), p & 0xFFFFFF, opa_mix(p >> 24, opa));
+    }
+  }
+}
+
 void DrawContext::clear(const Area& area) {
   for (int32_t y = area.y1; y <= area.y2; ++y)
     std::memset(&at(area.x1, y), 0, static_cast<size_t>(area.width()) * sizeof(uint32_t));

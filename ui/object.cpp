@@ -244,6 +244,18 @@ void Object::draw(DrawContext& ctx, const Area& clip, Opa parent_opa) const {
   if (area.empty()) return;
   const Opa opa = opa_mix(parent_opa, this->opa());
   if (opa == 0) return;
+  // A translucent group is drawn whole first, so that its overlapping parts
+  // do not show through each other.
+  DrawContext layer(nullptr, 0, 0);
+  if (opa < kOpaCover && !children_.empty() && ctx.push_layer(area, layer)) {
+    draw_self(layer, area, kOpaCover);
+    ctx.blend_layer(layer, area, opa);
+    return;
+  }
+  draw_self(ctx, area, opa);
+}
+
+void Object::draw_self(DrawContext& ctx, const Area& area, Opa opa) const {
   const int32_t r = radius();
   const Opa bg = opa_mix(bg_opa(), opa);
   if (bg != 0) ctx.fill(coords_, r, bg_color(), bg, area);

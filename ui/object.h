@@ -197,6 +197,7 @@ class Object {
                                 int32_t dy);
   Area visible_area() const;
   void draw(DrawContext& ctx, const Area& clip, Opa parent_opa) const;
+  void draw_self(DrawContext& ctx, const Area& area, Opa opa) const;
   Object* hit(Point p);
   Area click_area() const { return coords_.grow(ext_click_); }
 

@@ -39,6 +39,7 @@ TEST_F(AllocationTest, FramesAllocateNothingOnceTheTreeIsBuilt) {
   panel->set_border_width(3);
   panel->set_border_color(0x34397A);
   panel->set_radius(8);
+  panel->set_opa(200);
   ui::Label* text = ui::Label::create(*panel);
   text->set_text_font(&ui::kFontText29);
   text->set_text_color(0xE9EDFF);

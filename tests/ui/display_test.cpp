@@ -146,13 +146,14 @@ TEST_F(DisplayTest, ChildrenAreClippedToTheirParent) {
   EXPECT_EQ(alpha(25, 25), 0u);
 }
 
-TEST_F(DisplayTest, ObjectOpacityScalesItsChildren) {
-  ui::Object* parent = plain(display_.screen());
-  parent->set_size(20, 20);
-  filled(*parent, 0, 0, 20, 20, 0x00FF00);
-  parent->set_opa(51);
+TEST_F(DisplayTest, TranslucentGroupIsBlendedAsOnePicture) {
+  ui::Object* frame = pixel_frame(*this, display_.screen(), 20, 20, 2, kFill);
+  frame->set_opa(51);
   refresh();
-  EXPECT_EQ(pixel(3, 3), ui::argb(0x00FF00, 51));
+  // The outline under the fill does not show through.
+  EXPECT_EQ(pixel(5, 5), ui::argb(kFill, 51));
+  EXPECT_EQ(pixel(0, 5), ui::argb(kOutline, 51));
+  EXPECT_EQ(alpha(0, 0), 0u);
 }
 
 TEST_F(DisplayTest, ResolutionChangeRedrawsEverything) {
