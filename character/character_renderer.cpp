@@ -124,7 +124,7 @@ void CharacterRenderer::render_pose(uint16_t frame, uint8_t mood, int32_t x, int
 }
 
 void CharacterRenderer::render(const AnimPose& pose, uint8_t mood, uint32_t now_ms) {
-  if (def_ == nullptr) return;
+  if (def_ == nullptr || width_ == 0 || height_ == 0) return;
   build_squash_maps(pose.squash);
   choose_placements(mood);
   draw_base(pose, mood);

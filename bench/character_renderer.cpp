@@ -1,0 +1,44 @@
+// One picture of the built-in character in alpha mode, as the view asks for
+// it on every tick that changes the pose, and the changed rectangles after it.
+#include <benchmark/benchmark.h>
+
+#include "character/character_renderer.h"
+#include "character/ghost_character.h"
+
+namespace {
+
+using namespace vormelind;
+
+void BM_RenderPose(benchmark::State& state) {
+  CharacterRenderer r;
+  r.bind(&kGhostCharacter);
+  r.set_alpha_mode(true);
+  r.set_worn(state.range(0) != 0 ? 0x85u : 0u);  // bow, glasses, halo
+  AnimPose pose{};
+  uint32_t now = 0;
+  DirtyRect rects[CharacterRenderer::kMaxDirtyRects];
+  for (auto _ : state) {
+    now += 40;
+    pose.frame = static_cast<uint16_t>((now / 40) % 4);
+    pose.squash = static_cast<int32_t>((now / 200) % 5) - 2;
+    r.render(pose, 0, now);
+    benchmark::DoNotOptimize(r.dirty_rects(rects, CharacterRenderer::kMaxDirtyRects));
+  }
+}
+BENCHMARK(BM_RenderPose)->Arg(0)->Arg(1);
+
+void BM_DirtyRectsUnchanged(benchmark::State& state) {
+  CharacterRenderer r;
+  r.bind(&kGhostCharacter);
+  r.set_alpha_mode(true);
+  DirtyRect rects[CharacterRenderer::kMaxDirtyRects];
+  r.render_pose(0, 0, 0, 0, 0);
+  r.dirty_rects(rects, CharacterRenderer::kMaxDirtyRects);
+  r.render_pose(0, 0, 0, 0, 0);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(r.dirty_rects(rects, CharacterRenderer::kMaxDirtyRects));
+  }
+}
+BENCHMARK(BM_DirtyRectsUnchanged);
+
+}  // namespace
