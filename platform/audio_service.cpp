@@ -1,0 +1,233 @@
+#include "platform/audio_service.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/platform_services.h"
+#include "platform/wav_writer.h"
+
+namespace sim {
+namespace {
+
+constexpr uint32_t kSamplesPerMs = 16;
+constexpr uint32_t kFrameSamples = 256;
+constexpr uint32_t kOpenRetryMs = 2000;
+constexpr uint32_t kCloseAfterSilenceMs = 3000;
+constexpr uint32_t kMaxPumpMs = 1000;
+
+}  // namespace
+
+AudioService::AudioService(AudioBackend& backend, Clock clock)
+    : backend_(backend), clock_(std::move(clock)) {}
+
+AudioService::~AudioService() {
+  // Normally record_wav has done this; a device left open would call back
+  // into a destroyed service.
+  join_open_thread();
+  const uint32_t output = output_device_.exchange(0);
+  if (output != 0) backend_.close(output);
+  if (mic_.capture_device() != 0) backend_.close(mic_.capture_device());
+}
+
+void AudioService::set_source(vormelind::AudioSource* source) {
+  source_.store(source);
+  mic_.set_source(source);
+}
+
+bool AudioService::source_busy() const {
+  vormelind::AudioSource* source = source_.load();
+  return source != nullptr && source->busy();
+}
+
+void AudioService::render_source(int16_t* samples, uint32_t count) {
+  vormelind::AudioSource* source = source_.load();
+  if (source != nullptr) {
+    source->render(samples, count);
+  } else {
+    std::memset(samples, 0, count * sizeof(int16_t));
+  }
+}
+
+void AudioService::init(const AudioOptions& options) {
+  options_ = options;
+  initialised_ = true;
+  last_tick_ms_ = clock_();
+  if (options_.mute) return;
+  if (!backend_.init()) {
+    log_printf("audio: SDL audio not available (%s), sound off\n", backend_.error());
+    return;
+  }
+  if (options_.lazy) return;
+  if (!options_.no_output) {
+    const uint32_t device = backend_.open(false, &AudioService::on_output, this);
+    output_device_.store(device);
+    if (device != 0) {
+      backend_.pause(device, false);
+      std::printf("Sound: on (SDL audio, 16 kHz; --mute turns it off)\n");
+    } else {
+      log_printf("audio: no output device (%s), playing silently\n", backend_.error());
+    }
+  }
+  if (options_.open_mic) {
+    // The capture device stays paused until the microphone is switched on.
+    const uint32_t device = backend_.open(true, &AudioService::on_capture, this);
+    mic_.set_capture_device(device);
+    if (device != 0) {
+      std::printf("Microphone: PC microphone (only the level is used, nothing is stored)\n");
+    } else {
+      log_printf("audio: no microphone (%s)\n", backend_.error());
+    }
+  }
+  std::fflush(stdout);
+}
+
+void AudioService::update() {
+  if (!initialised_) return;
+  const uint32_t now = clock_();
+  const uint32_t elapsed = now - last_tick_ms_;
+  last_tick_ms_ = now;
+  // Nothing is opened or closed while a helper thread is opening.
+  if (options_.lazy && !options_.no_output && !opening_.load()) {
+    const bool busy = source_busy();
+    const bool open = output_device_.load() != 0;
+    if (busy) last_sound_ms_ = now;
+    if (busy && !open) {
+      if (!suspended_ && now - last_open_attempt_ms_ >= kOpenRetryMs) start_open_attempt(now);
+    } else if (open && (suspended_ || now - last_sound_ms_ > kCloseAfterSilenceMs)) {
+      close_output();
+    }
+  }
+  pump(std::min(elapsed, kMaxPumpMs));
+}
+
+void AudioService::start_open_attempt(uint32_t now) {
+  join_open_thread();
+  last_open_attempt_ms_ = now;
+  opening_.store(true);
+  open_thread_ = std::thread(&AudioService::open_device_thread, this);
+}
+
+// Runs on the helper thread; a failure stays silent and is retried later.
+void AudioService::open_device_thread() {
+  const uint32_t device = backend_.open(false, &AudioService::on_output, this);
+  output_device_.exchange(device);
+  if (device != 0) backend_.pause(device, false);
+  backend_.end_thread();
+  opening_.exchange(false);
+}
+
+void AudioService::join_open_thread() {
+  if (open_thread_.joinable()) open_thread_.join();
+}
+
+// The id is cleared first, so the main thread never renders while the
+// device callback might; closing waits for a running callback.
+void AudioService::close_output() {
+  join_open_thread();
+  const uint32_t device = output_device_.exchange(0);
+  if (device != 0) backend_.close(device);
+}
+
+void AudioService::pump(uint32_t ms) {
+  const uint32_t samples = ms * kSamplesPerMs;
+  if (output_device_.load() == 0 && !opening_.load()) {
+    owed_samples_ += samples;
+    int16_t frame[kFrameSamples];
+    while (owed_samples_ >= kFrameSamples) {
+      render_source(frame, kFrameSamples);
+      record_samples(frame, kFrameSamples);
+      owed_samples_ -= kFrameSamples;
+    }
+  }
+  mic_.pump(samples);
+}
+
+void AudioService::advance(uint32_t ms) {
+  if (initialised_) pump(ms);
+}
+
+bool AudioService::play_sound_id(vormelind::SoundId id) {
+  vormelind::AudioSource* source = source_.load();
+  return source != nullptr && source->play_id(id);
+}
+
+void AudioService::on_output(void* user_data, uint8_t* buffer, int length) {
+  auto* self = static_cast<AudioService*>(user_data);
+  const auto count = static_cast<uint32_t>(length / 2);
+  auto* samples = reinterpret_cast<int16_t*>(buffer);
+  self->render_source(samples, count);
+  self->record_samples(samples, count);
+}
+
+void AudioService::on_capture(void* user_data, uint8_t* buffer, int length) {
+  static_cast<AudioService*>(user_data)->mic_.on_samples(buffer, length);
+}
+
+void AudioService::record_samples(const int16_t* samples, uint32_t count) {
+  if (options_.wav_path.empty()) return;
+  std::lock_guard lock(recording_mutex_);
+  recorded_samples_.insert(recorded_samples_.end(), samples, samples + count);
+}
+
+size_t AudioService::recorded_sample_count() {
+  std::lock_guard lock(recording_mutex_);
+  return recorded_samples_.size();
+}
+
+bool AudioService::record_wav() {
+  join_open_thread();
+  const uint32_t output = output_device_.exchange(0);
+  const uint32_t capture = mic_.capture_device();
+  mic_.set_capture_device(0);
+  if (backend_.was_init()) {
+    if (output != 0) backend_.close(output);
+    if (capture != 0) backend_.close(capture);
+  }
+  if (options_.wav_path.empty()) return true;
+
+  std::lock_guard lock(recording_mutex_);
+  const std::string& path = options_.wav_path;
+  if (!write_wav_file(path, recorded_samples_, kWavSampleRate)) {
+    log_printf("could not write %s\n", path.c_str());
+    return false;
+  }
+  std::printf("wrote %s (%.2f s of sound)\n", path.c_str(),
+              static_cast<double>(recorded_samples_.size()) / kWavSampleRate);
+  std::fflush(stdout);
+  return true;
+}
+
+AudioService& audio_service() {
+  static AudioService service(sdl_audio_backend(), [] { return millis(); });
+  return service;
+}
+
+void set_audio_source(vormelind::AudioSource* source) { audio_service().set_source(source); }
+void init_audio(const AudioOptions& options) { audio_service().init(options); }
+void update_audio() { audio_service().update(); }
+void pump_audio(uint32_t ms) { audio_service().pump(ms); }
+void advance_audio(uint32_t ms) { audio_service().advance(ms); }
+void set_audio_suspended(bool suspended) { audio_service().set_suspended(suspended); }
+bool audio_output_open() { return audio_service().output_open(); }
+bool play_sound_id(vormelind::SoundId id) { return audio_service().play_sound_id(id); }
+bool record_wav() { return audio_service().record_wav(); }
+
+void set_mic_enabled(bool on) {
+  AudioService& service = audio_service();
+  service.mic().set_enabled(on, service.backend());
+}
+
+bool mic_read_frame(MicFrame& out) { return audio_service().mic().read_frame(out); }
+
+void set_mic_signal(vormelind::MicSignal kind) {
+  audio_service().mic().set_signal(kind, millis() | 1u);
+  std::printf("microphone signal: %s\n", vormelind::mic_signal_name(kind));
+  std::fflush(stdout);
+}
+
+vormelind::MicSignal mic_signal() { return audio_service().mic().signal(); }
+
+bool read_wav_for_mic(const std::string& path) { return audio_service().mic().read_wav(path); }
+
+}  // namespace sim

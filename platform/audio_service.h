@@ -1,0 +1,103 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/audio_source.h"
+#include "core/enums.h"
+#include "platform/audio_backend.h"
+#include "platform/mic_input.h"
+
+namespace sim {
+
+struct AudioOptions {
+  bool no_output = false;  // open no output device at all
+  bool open_mic = false;   // open the default capture device at start
+  std::string wav_path;    // when set, everything played is written here at exit
+  bool mute = false;       // never start SDL audio; render on the main thread only
+  bool lazy = false;       // open the output device on demand from update_audio
+};
+
+// Drives the sound engine: opens an output device only while something is
+// to be heard (on a helper thread, at most every 2000 ms), closes it after
+// 3000 ms of silence or while the character is away, and while no device
+// is open renders the engine on the main thread so sounds keep their time.
+class AudioService {
+ public:
+  using Clock = std::function<uint32_t()>;
+
+  explicit AudioService(AudioBackend& backend, Clock clock);
+  ~AudioService();
+
+  // The engine to play; the character layer above hands it over.
+  void set_source(vormelind::AudioSource* source);
+
+  void init(const AudioOptions& options);
+  void update();
+  void pump(uint32_t ms);
+  void advance(uint32_t ms);
+  void set_suspended(bool suspended) { suspended_ = suspended; }
+  bool output_open() const { return output_device_.load() != 0 || opening_.load(); }
+  bool play_sound_id(vormelind::SoundId id);
+
+  // Joins the helper thread, closes the devices and writes the recording.
+  bool record_wav();
+  void join_open_thread();
+
+  MicInput& mic() { return mic_; }
+  AudioBackend& backend() { return backend_; }
+  uint32_t output_device() const { return output_device_.load(); }
+  size_t recorded_sample_count();
+
+ private:
+  static void on_output(void* user_data, uint8_t* buffer, int length);
+  static void on_capture(void* user_data, uint8_t* buffer, int length);
+  void open_device_thread();
+  void start_open_attempt(uint32_t now);
+  void close_output();
+  void record_samples(const int16_t* samples, uint32_t count);
+  bool source_busy() const;
+  void render_source(int16_t* samples, uint32_t count);
+
+  AudioBackend& backend_;
+  Clock clock_;
+  std::atomic<vormelind::AudioSource*> source_{nullptr};
+  AudioOptions options_;
+  std::atomic<uint32_t> output_device_{0};
+  std::atomic<bool> opening_{false};
+  std::thread open_thread_;
+  bool suspended_ = false;
+  bool initialised_ = false;
+  uint32_t last_tick_ms_ = 0;
+  uint32_t last_open_attempt_ms_ = 0;
+  uint32_t last_sound_ms_ = 0;
+  uint32_t owed_samples_ = 0;
+  std::mutex recording_mutex_;
+  std::vector<int16_t> recorded_samples_;
+  MicInput mic_;
+};
+
+// The process-wide service over SDL and millis(), for the shell and the App.
+AudioService& audio_service();
+void set_audio_source(vormelind::AudioSource* source);
+void init_audio(const AudioOptions& options);
+void update_audio();
+void pump_audio(uint32_t ms);
+void advance_audio(uint32_t ms);
+void set_audio_suspended(bool suspended);
+bool audio_output_open();
+bool play_sound_id(vormelind::SoundId id);
+bool record_wav();
+
+void set_mic_enabled(bool on);
+bool mic_read_frame(MicFrame& out);
+void set_mic_signal(vormelind::MicSignal kind);
+vormelind::MicSignal mic_signal();
+bool read_wav_for_mic(const std::string& path);
+
+}  // namespace sim

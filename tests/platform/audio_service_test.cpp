@@ -1,0 +1,234 @@
+#include "platform/audio_service.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "fake_audio.h"
+
+namespace sim {
+namespace {
+
+using testing::FakeBackend;
+using testing::FakeSource;
+
+class AudioServiceTest : public ::testing::Test {
+ protected:
+  AudioServiceTest() : service(backend, [this] { return now_ms; }) { service.set_source(&source); }
+
+  void init_lazy() {
+    AudioOptions options;
+    options.lazy = true;
+    service.init(options);
+  }
+  // One main-loop tick at the given clock reading.
+  void tick_at(uint32_t ms) {
+    now_ms = ms;
+    service.update();
+  }
+
+  FakeBackend backend;
+  FakeSource source;
+  uint32_t now_ms = 0;
+  AudioService service;
+};
+
+TEST_F(AudioServiceTest, NothingOpensWhileNothingPlays) {
+  init_lazy();
+  for (uint32_t t = 0; t <= 20000; t += 45) tick_at(t);
+  EXPECT_EQ(backend.opens, 0);
+  EXPECT_FALSE(service.output_open());
+  EXPECT_EQ(source.rendered.load(), 20000u / 45 * 45 * 16 / 256 * 256);
+}
+
+TEST_F(AudioServiceTest, QueuedSoundOpensTheDeviceNoSoonerThan2000ms) {
+  init_lazy();
+  tick_at(1500);
+  source.play_ms(10000);
+  tick_at(1600);  // the clock has not reached 2000 yet: rendered silently
+  EXPECT_FALSE(service.output_open());
+  EXPECT_EQ(backend.opens, 0);
+  EXPECT_LT(source.remaining.load(), 10000u * 16);  // the sound moved on
+
+  backend.hold_open = true;
+  tick_at(2000);
+  EXPECT_TRUE(service.output_open());  // while the helper thread opens
+  const uint64_t before = source.rendered.load();
+  tick_at(2100);
+  tick_at(2400);
+  EXPECT_EQ(source.rendered.load(), before);  // nobody renders while opening
+  backend.release();
+  service.join_open_thread();
+  EXPECT_EQ(backend.opens, 1);
+  EXPECT_EQ(service.output_device(), backend.output_id);
+  ASSERT_FALSE(backend.pauses.empty());
+  EXPECT_EQ(backend.pauses.back(), std::make_pair(backend.output_id, false));
+
+  // The device renders now, from its own callback.
+  uint8_t buffer[512];
+  backend.callback(backend.user, buffer, sizeof buffer);
+  EXPECT_EQ(source.rendered.load(), before + 256);
+  tick_at(2500);
+  EXPECT_EQ(source.rendered.load(), before + 256);
+}
+
+TEST_F(AudioServiceTest, FailedOpenIsRetriedAfter2000ms) {
+  backend.open_ok = false;
+  init_lazy();
+  source.play_ms(60000);
+  tick_at(2000);
+  service.join_open_thread();
+  EXPECT_EQ(backend.opens, 1);
+  EXPECT_FALSE(service.output_open());
+  tick_at(3000);
+  tick_at(3999);
+  service.join_open_thread();
+  EXPECT_EQ(backend.opens, 1);
+  tick_at(4000);
+  service.join_open_thread();
+  EXPECT_EQ(backend.opens, 2);
+}
+
+TEST_F(AudioServiceTest, SilenceOf3000msClosesTheDevice) {
+  init_lazy();
+  source.play_ms(60000);
+  tick_at(2000);
+  service.join_open_thread();
+  ASSERT_NE(service.output_device(), 0u);
+  tick_at(2045);
+  source.remaining = 0;  // the sound ends on the device
+  tick_at(4000);
+  tick_at(5045);  // exactly 3000 ms after the last busy tick
+  EXPECT_NE(service.output_device(), 0u);
+  tick_at(5046);
+  EXPECT_EQ(service.output_device(), 0u);
+  EXPECT_EQ(backend.closed, std::vector<uint32_t>{backend.output_id});
+  EXPECT_FALSE(service.output_open());
+}
+
+TEST_F(AudioServiceTest, AwayClosesAtOnceAndKeepsTheSoundMoving) {
+  init_lazy();
+  source.play_ms(60000);
+  tick_at(2000);
+  service.join_open_thread();
+  ASSERT_NE(service.output_device(), 0u);
+  service.set_suspended(true);
+  tick_at(2045);
+  EXPECT_EQ(service.output_device(), 0u);
+  const uint64_t before = source.rendered.load();
+  tick_at(6045);  // busy, but away: no new attempt, the main thread renders
+  tick_at(9000);
+  EXPECT_EQ(backend.opens, 1);
+  EXPECT_GT(source.rendered.load(), before + 15000);
+  service.set_suspended(false);
+  tick_at(9100);
+  service.join_open_thread();
+  EXPECT_EQ(backend.opens, 2);
+}
+
+TEST_F(AudioServiceTest, FiveSecondGapRendersOneSecond) {
+  init_lazy();
+  tick_at(16);  // one whole frame, nothing owed
+  const uint64_t before = source.rendered.load();
+  source.play_ms(3000);
+  service.set_suspended(true);  // away: no device
+  tick_at(5016);
+  // Whole frames only: 62 now, the last 128 samples stay owed.
+  EXPECT_EQ(source.rendered.load() - before, 62u * 256);
+  tick_at(5024);  // 8 ms more settle the debt
+  EXPECT_EQ(source.rendered.load() - before, 16000u + 128);
+  EXPECT_EQ(source.remaining.load(), 3000u * 16 - 16128);
+}
+
+TEST_F(AudioServiceTest, WithoutLazyNothingOpensOrClosesOnTicks) {
+  AudioOptions options;
+  options.no_output = true;
+  service.init(options);
+  source.play_ms(5000);
+  for (uint32_t t = 0; t < 10000; t += 100) tick_at(t);
+  EXPECT_EQ(backend.opens, 0);
+  EXPECT_EQ(source.remaining.load(), 0u);
+}
+
+TEST_F(AudioServiceTest, MutedServiceNeverStartsSdl) {
+  AudioOptions options;
+  options.mute = true;
+  service.init(options);
+  EXPECT_EQ(backend.inits, 0);
+  EXPECT_TRUE(service.record_wav());
+}
+
+TEST_F(AudioServiceTest, FailuresAreLoggedOnceInTheirWords) {
+  AudioOptions options;
+  options.open_mic = true;
+  backend.open_ok = false;
+  ::testing::internal::CaptureStderr();
+  service.init(options);
+  for (uint32_t t = 0; t < 5000; t += 100) tick_at(t);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log,
+            "audio: no output device (no such device), playing silently\n"
+            "audio: no microphone (no such device)\n");
+
+  FakeBackend broken;
+  broken.init_ok = false;
+  AudioService other(broken, [] { return 0u; });
+  ::testing::internal::CaptureStderr();
+  other.init(AudioOptions{});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "audio: SDL audio not available (no such device), sound off\n");
+}
+
+TEST_F(AudioServiceTest, EagerOpenStartsOutputAndLeavesTheMicPaused) {
+  AudioOptions options;
+  options.open_mic = true;
+  ::testing::internal::CaptureStdout();
+  service.init(options);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Sound: on (SDL audio, 16 kHz; --mute turns it off)\n"), std::string::npos);
+  EXPECT_NE(out.find("Microphone: PC microphone (only the level is used, nothing is stored)\n"),
+            std::string::npos);
+  EXPECT_NE(service.output_device(), 0u);
+  EXPECT_EQ(backend.pauses.size(), 1u);  // the output only
+  EXPECT_TRUE(service.record_wav());
+  EXPECT_EQ(backend.closed.size(), 2u);
+  EXPECT_EQ(service.output_device(), 0u);
+}
+
+TEST_F(AudioServiceTest, RecordingIsWrittenAtExit) {
+  const auto dir = std::filesystem::temp_directory_path() / "quillop_record_test";
+  std::filesystem::create_directories(dir);
+  AudioOptions options;
+  options.lazy = true;
+  options.mute = true;
+  options.wav_path = (dir / "out.wav").string();
+  service.init(options);
+  source.play_ms(100);
+  tick_at(512 / 16 * 10);  // 320 ms: 20 frames
+  EXPECT_EQ(service.recorded_sample_count(), 20u * 256);
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(service.record_wav());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "wrote " + options.wav_path + " (0.32 s of sound)\n");
+  EXPECT_EQ(std::filesystem::file_size(options.wav_path), 44u + 2 * 20 * 256);
+
+  AudioService failing(backend, [] { return 0u; });
+  options.wav_path = (dir / "missing" / "out.wav").string();
+  failing.init(options);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(failing.record_wav());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "could not write " + options.wav_path + "\n");
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(AudioServiceTest, NoPathRecordsNothing) {
+  init_lazy();
+  source.play_ms(100);
+  tick_at(500);
+  EXPECT_EQ(service.recorded_sample_count(), 0u);
+}
+
+}  // namespace
+}  // namespace sim
