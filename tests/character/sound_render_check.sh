@@ -7,11 +7,16 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
 "$tool" --sound timer_done "$dir/timer.wav"
-"$tool" --voice 640,2,110,40,25,0 --salt tavik --say "Hallo, wie geht es dir?" "$dir/line.wav"
+"$tool" --mood happy --say "Hallo, wie geht es dir?" "$dir/line.wav"
+"$tool" --mood happy --character tavik --say "Hallo, wie geht es dir?" "$dir/happy.wav" >/dev/null
+cmp -s "$dir/line.wav" "$dir/happy.wav" || { echo "not deterministic"; exit 1; }
 if "$tool" --sound nothing "$dir/none.wav" 2>/dev/null; then
   echo "unknown sound accepted"; exit 1
 fi
 [ ! -e "$dir/none.wav" ] || { echo "file written for unknown sound"; exit 1; }
+status=0
+"$tool" --mood grumpy --say "Hallo" "$dir/none.wav" 2>/dev/null || status=$?
+[ "$status" = 2 ] || { echo "unknown mood gave $status"; exit 1; }
 
 for f in timer line; do
   wav="$dir/$f.wav"
