@@ -46,8 +46,8 @@ Pose sulky_pose(int phase) {
   p.look(-2, 0);
   p.brow = Brow::Angry;
   p.mouth = Mouth::Pout;
-  p.arm_l = {43, 62, 11, 58, true};
-  p.arm_r = {47, 61, 52, 58, false};
+  p.arm_l = {42, 63, 12, 59, true};
+  p.arm_r = {47, 60, 52, 58, true};
   return p;
 }
 

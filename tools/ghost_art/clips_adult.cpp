@@ -112,7 +112,7 @@ void poke(ClipOut& out, int step) {
         if (f < 2) p.eyes(Eye::Squeeze);
         break;
       case 1:
-        if (f >= 3) { p.arm_l = {43, 62, 11, 58, true}; p.arm_r = {47, 61, 52, 58, false}; }
+        if (f >= 3) { p.arm_l = {42, 63, 12, 59, true}; p.arm_r = {47, 60, 52, 58, true}; }
         p.mouth = f < 6 ? Mouth::Puffed : Mouth::Pout;
         if (f < 6) p.prop(PropKind::Puff, 40 + f, 57, 1 + f / 3);
         break;
@@ -139,8 +139,8 @@ void poke(ClipOut& out, int step) {
           p.half_width = 17;
           p.look(-2, 0);
           p.mouth = Mouth::Pout;
-          p.arm_l = {43, 62, 11, 58, true};
-          p.arm_r = {47, 61, 52, 58, false};
+          p.arm_l = {42, 63, 12, 59, true};
+          p.arm_r = {47, 60, 52, 58, true};
         }
         break;
     }

@@ -85,8 +85,8 @@ Pose groove(int f) {
     p.hands(a ? 10 : 14, a ? 56 : 62, a ? 49 : 53, a ? 62 : 56);
     p.lean = a ? 0.5 : -0.5;
   } else {
-    p.arm_l = {43, 62, 11, 58, true};
-    p.arm_r = {47, 61, 52, 58, false};
+    p.arm_l = {42, 63, 12, 59, true};
+    p.arm_r = {47, 60, 52, 58, true};
     p.lean = -1.5;
     p.eyes(Eye::Open, 4);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -97,6 +98,7 @@ ArtFrames build_frames(const std::vector<ClipOut>& clips, const std::vector<int>
   for (size_t c = 0; c < clips.size(); ++c)
     for (const Slot& s : clips[c].slots) ids[c].push_back(pool.add(paint_pose(s.pose)));
   if (pool.frames.size() < target) vary_holds(clips, prot, ids, pool, target);
+  if (std::getenv("GHOST_ART_STATS")) std::fprintf(stderr, "ghost_art: %zu distinct pictures\n", pool.frames.size());
   if (pool.frames.size() > target) merge_down(prot, ids, pool, target);
 
   // Number the surviving frames in clip order.

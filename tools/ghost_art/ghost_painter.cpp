@@ -19,23 +19,23 @@ constexpr double kPivotY = 56;
 struct HemShape {
   std::array<double, 4> tip_x{17, 26, 37, 46};
   std::array<double, 4> tip_y{80, 80, 80, 80};
-  double k = 1.0;        // lobe roundness: below 1 the notches get shallower
-  double lobe = 5.6;     // lobe radius
+  double notch = 76;     // row the notches between the tips reach up to
   double taper = 0.08;   // half width lost per row below row 66
 };
 
 HemShape hem_shape(const Pose& p) {
   HemShape s;
   double amp = 1, lift = 1;
+  auto tips = [&](double y) { for (auto& t : s.tip_y) t = y; };
   switch (p.hem) {
     case Hem::Idle: break;
     case Hem::Lively: amp = 2; break;
-    case Hem::Limp: amp = 0; lift = 0; s.k = 0.8; for (auto& y : s.tip_y) y = 79; break;
-    case Hem::Tucked: amp = 0; lift = 0; s.k = 0.7; s.taper = 0.15; for (auto& y : s.tip_y) y = 78; break;
+    case Hem::Limp: amp = 0; lift = 0; s.notch = 77; tips(79); break;
+    case Hem::Tucked: amp = 0; lift = 0; s.notch = 76; s.taper = 0.15; tips(78); break;
     case Hem::Still: amp = 0; lift = 0; break;
-    case Hem::Flat: amp = 0; lift = 0; s.k = 0.7; s.lobe = 6; s.taper = -0.1; for (auto& y : s.tip_y) y = 79; break;
-    case Hem::Trail: amp = 1; s.taper = 0.3; for (auto& y : s.tip_y) y = 82; break;
-    case Hem::Flare: amp = 0; lift = 0; s.k = 0.8; s.taper = -0.25; for (auto& y : s.tip_y) y = 79; break;
+    case Hem::Flat: amp = 0; lift = 0; s.notch = 78; s.taper = -0.1; tips(79); break;
+    case Hem::Trail: amp = 1; s.notch = 77; s.taper = 0.3; tips(82); break;
+    case Hem::Flare: amp = 0; lift = 0; s.notch = 76; s.taper = -0.25; tips(79); break;
   }
   double spread = p.hem == Hem::Flare ? 1.12 : p.hem == Hem::Trail ? 0.85 : 1.0;
   double width_scale = p.half_width / 18.0;
@@ -63,15 +63,19 @@ double half_width_at(const Pose& p, const HemShape& hem, int y) {
   return w;
 }
 
+// Rounded tips, pointed notches: each tip is a half ellipse reaching to the
+// notches halfway to its neighbours.
 bool hem_covers(const HemShape& hem, double x, int y) {
-  double bottom = (hem.tip_y[1] + hem.tip_y[2]) / 2 - hem.lobe * hem.k + 0.4;
-  if (x < hem.tip_x[0] - hem.lobe || x > hem.tip_x[3] + hem.lobe) bottom = -1;
-  for (int i = 0; i < 4; ++i) {
-    double d = x - hem.tip_x[i];
-    double r = hem.lobe;
-    if (std::fabs(d) < r) bottom = std::max(bottom, hem.tip_y[i] - r + std::sqrt(r * r - d * d) * hem.k);
-  }
-  return y <= bottom;
+  int i = 0;
+  for (int k = 1; k < 4; ++k)
+    if (std::fabs(x - hem.tip_x[k]) < std::fabs(x - hem.tip_x[i])) i = k;
+  double d = x - hem.tip_x[i];
+  double h = 4.5;
+  if (d > 0 && i < 3) h = (hem.tip_x[i + 1] - hem.tip_x[i]) / 2;
+  if (d < 0 && i > 0) h = (hem.tip_x[i] - hem.tip_x[i - 1]) / 2;
+  double t = std::min(1.0, std::fabs(d) / std::max(h, 1.0));
+  double bottom = hem.notch + (hem.tip_y[i] - hem.notch) * std::sqrt(1 - t * t);
+  return y <= bottom + 0.35;
 }
 
 Canvas body_mask(const Pose& p) {
