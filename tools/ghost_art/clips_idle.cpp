@@ -83,8 +83,8 @@ void firefly(ClipOut& out) {
       p.hem = Hem::Trail;
       p.hem_lean = -1;
       p.mouth = Mouth::O;
-      if (f < 39) { p.hands(40, 50, 57, 48); p.arm_l.front = true; }
-      else { p.hands(44, 52, 50, 52); p.arm_l.front = p.arm_r.front = true; p.arm_l.hand = p.arm_r.hand = Hand::Fist; }
+      if (f < 39) { p.hands(44, 62, 57, 52); p.arm_l.front = true; }
+      else { p.hands(45, 60, 52, 57); p.arm_l.front = p.arm_r.front = true; p.arm_l.hand = p.arm_r.hand = Hand::Fist; }
       if (f == 36) dot(c, 58, 46);
     } else {
       c.dx = s8(ease(f, 42, 47, 6, 0));

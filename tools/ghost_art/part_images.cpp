@@ -79,7 +79,7 @@ Canvas party_hat() {
 Canvas glasses() {
   Canvas c(30, 10);
   for (double cx : {8.5, 20.5}) {
-    c.ring(cx, 4.5, 5.2, 4.6, pp::kFrame);
+    c.ring(cx, 3.9, 5.2, 4.3, pp::kFrame);
     c.set(int(cx) - 2, 2, pp::kGlint);
   }
   c.fill_rect(14, 3, 2, 1, pp::kFrame);

@@ -54,6 +54,10 @@ bool write_sheet(const std::string& path, const std::vector<Canvas>& pictures,
         img[size_t(oy + y) * w + ox + x] = c;
       }
   }
+  return write_rgb_png(path, w, h, img);
+}
+
+bool write_rgb_png(const std::string& path, int w, int h, const std::vector<uint32_t>& img) {
   std::vector<uint8_t> raw;
   raw.reserve(size_t(h) * (w * 3 + 1));
   for (int y = 0; y < h; ++y) {
