@@ -199,11 +199,12 @@ Canvas scarf_windy(int phase) {
 Canvas wind(int phase) {
   Canvas c(46, 6);
   int o = phase * 5;
-  c.fill_rect(2 + o, 1, 18, 1, pp::kLightGrey);
-  c.fill_rect(22 + o, 1, 6, 1, pp::kWhite);
-  c.fill_rect(10 - o / 2, 3, 22, 1, pp::kWhite);
-  c.fill_rect(34 - o / 2, 3, 9, 1, pp::kLightGrey);
-  c.fill_rect(6 + o, 5, 12, 1, pp::kLightGrey);
+  // Grey enough to show over the pale body as well as beside it.
+  c.fill_rect(2 + o, 1, 18, 1, pp::kGrey);
+  c.fill_rect(22 + o, 1, 6, 1, pp::kLightGrey);
+  c.fill_rect(10 - o / 2, 3, 22, 1, pp::kLightGrey);
+  c.fill_rect(34 - o / 2, 3, 9, 1, pp::kGrey);
+  c.fill_rect(6 + o, 5, 12, 1, pp::kGrey);
   return c;
 }
 
