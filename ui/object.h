@@ -93,6 +93,8 @@ class Object {
   const LayoutStyle& layout_style() const { return layout_; }
 
   // --- local styles, for the default or the pressed state
+  // Removes every local style, the layout ones (padding, flex, translation)
+  // included.
   void clear_styles();
   void set_bg_color(Color color, State state = State::Default);
   void set_bg_opa(Opa opa, State state = State::Default);

@@ -17,11 +17,7 @@ void Object::style_changed(bool affects_layout) {
 void Object::clear_styles() {
   main_ = StyleValues{};
   pressed_ = StyleValues{};
-  const int32_t translate = layout_.translate_y;
-  const FlexFlow flow = layout_.flex_flow;
   layout_ = LayoutStyle{};
-  layout_.translate_y = translate;
-  layout_.flex_flow = flow;
   style_changed(true);
 }
 

@@ -156,6 +156,17 @@ TEST_F(DisplayTest, TranslucentGroupIsBlendedAsOnePicture) {
   EXPECT_EQ(alpha(0, 0), 0u);
 }
 
+TEST_F(DisplayTest, ClearingStylesRemovesTheLookAndRedraws) {
+  ui::Object* box = filled(display_.screen(), 0, 0, 10, 10, 0x445566);
+  box->set_padding(4);
+  refresh();
+  box->clear_styles();
+  refresh();
+  EXPECT_EQ(flushed_.size(), 1u);
+  EXPECT_EQ(alpha(5, 5), 0u);
+  EXPECT_EQ(box->layout_style().pad_left, 0);
+}
+
 TEST_F(DisplayTest, ResolutionChangeRedrawsEverything) {
   filled(display_.screen(), 0, 0, 200, 200, 0x445566);
   refresh();
