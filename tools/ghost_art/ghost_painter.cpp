@@ -98,7 +98,8 @@ constexpr double kHandRadius = 3.2;
 
 void arm_shape(Canvas& m, const Arm& a, bool right) {
   if (a.hidden) return;
-  double sx = right ? 45.5 : 17.5, sy = 57;
+  // Raised hands start lower on the side, so the arm clearly points up.
+  double sx = right ? 45.5 : 17.5, sy = a.y < 57 && a.ex < 0 ? 59 : 57;
   if (a.ex >= 0) {
     m.thick_line(sx, sy, a.ex, a.ey, kArmRadius, 1);
     m.thick_line(a.ex, a.ey, a.x, a.y, kArmRadius, 1);
