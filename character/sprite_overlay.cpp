@@ -159,13 +159,104 @@ void SpriteOverlay::draw_cover(const DreamScene& scene, const CoverImage& cover,
   }
 }
 
-void SpriteOverlay::show(const DreamScene*, const OverlayState&, const CoverImage*) {
-  if (!has_image_) return;
+bool SpriteOverlay::init(OverlayImage* image, const DreamSet* set) {
+  image_ = nullptr;
+  visible_ = false;
+  has_previous_ = false;
+  last_ = {};
+  if (image == nullptr || !bind(set)) return false;
+  const std::size_t box = static_cast<std::size_t>(width_) * height_;
+  shown_colour_.assign(box, 0);
+  shown_alpha_.assign(box, 0);
+  const std::size_t pixels = static_cast<std::size_t>(canvas_width()) * canvas_height();
+  const std::size_t words = pixels + (pixels + 1) / 2;
+  if (canvas_.size() < words) canvas_.resize(words);
+  std::fill(canvas_.begin(), canvas_.end(), uint16_t{0});
+  const auto* bytes = reinterpret_cast<const uint8_t*>(canvas_.data());
+  if (!image->create(bytes, canvas_width(), canvas_height(), scale_ * left_, scale_ * top_)) {
+    return false;
+  }
+  image_ = image;
+  return true;
+}
+
+const uint8_t* SpriteOverlay::canvas_alpha() const {
+  const std::size_t pixels = static_cast<std::size_t>(canvas_width()) * canvas_height();
+  return reinterpret_cast<const uint8_t*>(canvas_.data() + pixels);
+}
+
+void SpriteOverlay::show(const DreamScene* scene, const OverlayState& state,
+                         const CoverImage* cover) {
+  if (image_ == nullptr) return;
+  if (state.puffs == 0 && state.base == 0) {
+    hide();
+    return;
+  }
+  const Inputs inputs{scene, state, cover};
+  if (visible_ && has_previous_ && inputs == last_) return;
+  last_ = inputs;
+  compose(scene, state, cover);
+  int x0 = 0, y0 = 0, x1 = width_ - 1, y1 = height_ - 1;
+  const bool changed = has_previous_ ? changed_box(x0, y0, x1, y1) : true;
+  colour_.swap(shown_colour_);
+  alpha_.swap(shown_alpha_);
+  has_previous_ = true;
+  if (changed) flush_rect(x0, y0, x1, y1);
+  if (!visible_) {
+    image_->set_hidden(false);
+    image_->invalidate();
+    visible_ = true;
+  }
+}
+
+// The bounding box of every pixel that differs between the composed and the
+// on-screen planes; false when none does.
+bool SpriteOverlay::changed_box(int& x0, int& y0, int& x1, int& y1) const {
+  x0 = width_;
+  y0 = height_;
+  x1 = -1;
+  y1 = -1;
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * width_ + x;
+      if (colour_[at] == shown_colour_[at] && alpha_[at] == shown_alpha_[at]) continue;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    }
+  }
+  return x1 >= 0;
+}
+
+void SpriteOverlay::flush_rect(int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, width_ - 1);
+  y1 = std::min(y1, height_ - 1);
+  if (image_ == nullptr || x0 > x1 || y0 > y1) return;
+  const int stride = canvas_width();
+  const std::size_t pixels = static_cast<std::size_t>(stride) * canvas_height();
+  uint8_t* canvas_a = reinterpret_cast<uint8_t*>(canvas_.data() + pixels);
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      const std::size_t from = static_cast<std::size_t>(y) * width_ + x;
+      for (int dy = 0; dy < scale_; ++dy) {
+        const std::size_t row = static_cast<std::size_t>(y * scale_ + dy) * stride + x * scale_;
+        std::fill_n(canvas_.begin() + row, scale_, shown_colour_[from]);
+        std::fill_n(canvas_a + row, scale_, shown_alpha_[from]);
+      }
+    }
+  }
+  image_->invalidate_area(scale_ * (x0 + left_), scale_ * (y0 + top_),
+                          scale_ * (x1 + left_ + 1) - 1, scale_ * (y1 + top_ + 1) - 1);
 }
 
 void SpriteOverlay::hide() {
-  if (!has_image_) return;
+  if (image_ == nullptr) return;
+  if (visible_) image_->set_hidden(true);
   visible_ = false;
+  has_previous_ = false;
 }
 
 }  // namespace vormelind

@@ -197,5 +197,120 @@ TEST(SpriteOverlay, WithoutAnImageShowAndHideChangeNothing) {
   EXPECT_FALSE(o.visible());
 }
 
+// Records what the overlay asks of its image.
+struct FakeImage : OverlayImage {
+  struct Area {
+    int32_t x1, y1, x2, y2;
+    bool operator==(const Area&) const = default;
+  };
+  bool create(const uint8_t* data, int32_t w, int32_t h, int32_t x0, int32_t y0) override {
+    canvas = data;
+    width = w;
+    height = h;
+    x = x0;
+    y = y0;
+    created = true;
+    hidden = true;
+    return true;
+  }
+  void set_hidden(bool h) override { hidden = h; }
+  void invalidate() override { ++whole; }
+  void invalidate_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+    areas.push_back({x1, y1, x2, y2});
+  }
+
+  const uint8_t* canvas = nullptr;
+  int32_t width = 0, height = 0, x = 0, y = 0;
+  bool created = false;
+  bool hidden = false;
+  int whole = 0;
+  std::vector<Area> areas;
+};
+
+// A canvas pixel (colour plane, then alpha plane).
+Pixel canvas_at(const SpriteOverlay& o, int x, int y) {
+  const std::size_t i = static_cast<std::size_t>(y) * o.canvas_width() + x;
+  return {o.canvas_colour()[i], o.canvas_alpha()[i]};
+}
+
+TEST(SpriteOverlay, InitCreatesAHiddenImageOverTheScaledBox) {
+  Fixture f;
+  SpriteOverlay o;
+  FakeImage image;
+  DreamSet bad = f.set;
+  bad.scale = 0;
+  EXPECT_FALSE(o.init(&image, &bad));
+  EXPECT_FALSE(image.created);
+  EXPECT_FALSE(o.has_image());
+  ASSERT_TRUE(o.init(&image, &f.set));
+  EXPECT_EQ(image.width, 90);
+  EXPECT_EQ(image.height, 63);
+  EXPECT_EQ(image.x, 0);
+  EXPECT_EQ(image.y, 6);
+  EXPECT_TRUE(image.hidden);
+  EXPECT_FALSE(o.visible());
+  EXPECT_EQ(image.canvas, reinterpret_cast<const uint8_t*>(o.canvas_colour()));
+  EXPECT_EQ(canvas_at(o, 45, 30).alpha, 0);
+}
+
+TEST(SpriteOverlay, ShowFlushesTheWholeBoxOnceThenOnlyWhatChanged) {
+  Fixture f;
+  SpriteOverlay o;
+  FakeImage image;
+  ASSERT_TRUE(o.init(&image, &f.set));
+  const OverlayState cloud{.puffs = 2, .base = 1, .fade = 0};
+  o.show(&f.scene, cloud, nullptr);
+  EXPECT_TRUE(o.visible());
+  EXPECT_FALSE(image.hidden);
+  EXPECT_EQ(image.whole, 1);
+  EXPECT_EQ(image.areas, (std::vector<FakeImage::Area>{{0, 6, 89, 68}}));
+  // The first puff's pixel (0, 20) is box (0, 18): a 3 x 3 block.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(canvas_at(o, i, 54 + i).colour, kPuff);
+    EXPECT_EQ(canvas_at(o, i, 54 + i).alpha, 255);
+  }
+  EXPECT_EQ(canvas_at(o, 3 * 11, 3 * 1).colour, kKey);
+
+  image.areas.clear();
+  o.show(&f.scene, cloud, nullptr);
+  EXPECT_TRUE(image.areas.empty());
+
+  // The scene shows through the cloud's inside only: box 11..28 x 1..16,
+  // invalidated in the parent's coordinates (the image stands at y 6).
+  const FakeImage::Area inside{33, 9, 86, 56};
+  o.show(&f.scene, {.puffs = 2, .base = 1, .fade = 4}, nullptr);
+  EXPECT_EQ(image.areas, (std::vector<FakeImage::Area>{inside}));
+  EXPECT_EQ(canvas_at(o, 33, 3).colour, kBlue);
+  EXPECT_EQ(canvas_at(o, 86, 50).colour, kBlue);
+  EXPECT_EQ(canvas_at(o, 32, 3).colour, kRim);
+  EXPECT_EQ(canvas_at(o, 86, 51).colour, kRim);
+  o.show(&f.scene, {.puffs = 2, .base = 1, .fade = 4, .counter = 1}, nullptr);
+  EXPECT_EQ(image.areas, (std::vector<FakeImage::Area>{inside, inside}));
+  EXPECT_EQ(canvas_at(o, 50, 30).colour, kGrey);
+  // Counter 3 shows the same picture as counter 1: new inputs, no change.
+  o.show(&f.scene, {.puffs = 2, .base = 1, .fade = 4, .counter = 3}, nullptr);
+  EXPECT_EQ(image.areas.size(), 2u);
+  EXPECT_EQ(image.whole, 1);
+}
+
+TEST(SpriteOverlay, HideForgetsThePictureAndAnEmptyStateHides) {
+  Fixture f;
+  SpriteOverlay o;
+  FakeImage image;
+  ASSERT_TRUE(o.init(&image, &f.set));
+  const OverlayState cloud{.puffs = 1, .base = 1, .fade = 0};
+  o.show(nullptr, cloud, nullptr);
+  o.hide();
+  EXPECT_TRUE(image.hidden);
+  EXPECT_FALSE(o.visible());
+  image.areas.clear();
+  o.show(nullptr, cloud, nullptr);
+  EXPECT_EQ(image.areas, (std::vector<FakeImage::Area>{{0, 6, 89, 68}}));
+  EXPECT_FALSE(image.hidden);
+  o.show(nullptr, {.puffs = 0, .base = 0}, nullptr);
+  EXPECT_TRUE(image.hidden);
+  EXPECT_FALSE(o.visible());
+}
+
 }  // namespace
 }  // namespace vormelind
