@@ -80,6 +80,7 @@ class CharacterRenderer {
   uint16_t status_bits() const { return status_bits_; }
   bool fireworks_on() const { return fireworks_on_; }
   bool confetti_on() const { return confetti_on_; }
+  uint32_t confetti_start() const { return confetti_start_; }
   int appear_level() const { return appear_level_; }
   void set_appear_level(int level);
   int glint_size() const { return glint_size_; }
