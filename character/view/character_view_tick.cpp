@@ -1,0 +1,198 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "character/view/character_view.h"
+#include "character/view/ground_shadow.h"
+#include "character/view/view_motion.h"
+#include "ui/area.h"
+#include "ui/image.h"
+
+namespace vormelind {
+namespace {
+
+constexpr uint32_t kMinRenderGapMs = 15;
+constexpr uint32_t kGlideStepMs = 13;  // a glide step needs more than this
+constexpr uint32_t kLandingMs = 129;   // the landing squash lasts longer than this
+constexpr int32_t kMaxGlide = 4;       // sprite pixels a pose may jump and still glide
+constexpr int32_t kShadowReachX = 12;  // sideways offset beyond which no shadow shows
+constexpr int32_t kShadowFromLevel = 5;
+
+bool reached(uint32_t now, uint32_t time) { return static_cast<int32_t>(now - time) >= 0; }
+
+}  // namespace
+
+void CharacterView::tick_scaled(uint32_t now) {
+  if (def_ == nullptr || suspended_ || frozen_) return;
+  glide(now);
+  if (!redraw_requested_ && now - last_draw_ < kMinRenderGapMs) return;
+  end_drag_effects(now);
+  step_beat(now);
+  const bool changed = animator_.step(now);
+  AnimPose pose;
+  if (!take_pose(changed, now, pose)) return;
+  bend_for_drag(pose);
+  renderer_.render(pose, static_cast<uint8_t>(animator_.mood()), now);
+  animator_.situation.dressed = renderer_.drawn_placements() > 0;
+  draw_shadow(wanted_shadow_level(pose));
+  follow_pose(pose, now);
+  copy_changed_rects();
+}
+
+void CharacterView::glide(uint32_t now) {
+  if (shift_x_ == 0 && shift_y_ == 0) return;
+  if (now - last_shift_step_ <= kGlideStepMs) return;
+  last_shift_step_ = now;
+  shift_x_ = glide_toward_zero(shift_x_);
+  shift_y_ = glide_toward_zero(shift_y_);
+  place();
+}
+
+void CharacterView::end_drag_effects(uint32_t now) {
+  if ((drag_lean_x_ != 0 || drag_lean_y_ != 0) && reached(now, drag_lean_until_)) {
+    drag_lean_x_ = 0;
+    drag_lean_y_ = 0;
+    redraw_requested_ = true;
+  }
+  if (just_dropped_ && now - drop_time_ > kLandingMs) {
+    just_dropped_ = false;
+    redraw_requested_ = true;
+  }
+}
+
+void CharacterView::step_beat(uint32_t now) {
+  if (beat_on_) {
+    const int32_t phase = vormelind::beat_phase(static_cast<int32_t>(now - beat_start_), beat_period_);
+    if (phase == 2) beat_on_ = false;
+    if (phase != beat_phase_) redraw_requested_ = true;
+    beat_phase_ = phase;
+  }
+  animator_.situation.beat = beat_on_;
+}
+
+// Decides whether a picture is due and takes the pose for it; the beat sway
+// is left out while the character comes or goes.
+bool CharacterView::take_pose(bool changed, uint32_t now, AnimPose& pose) {
+  if (changed || appear_mode_ != AppearMode::None) {
+    redraw_requested_ = false;
+    last_draw_ = now;
+    pose = animator_.pose();
+    if (appear_mode_ != AppearMode::None) {
+      animate_appear(now, pose);
+      return true;
+    }
+  } else {
+    if (!redraw_requested_ && now - last_draw_ < renderer_.frame_interval(now)) return false;
+    redraw_requested_ = false;
+    last_draw_ = now;
+    pose = animator_.pose();
+  }
+  sway(pose);
+  return true;
+}
+
+void CharacterView::animate_appear(uint32_t now, AnimPose& pose) {
+  const AppearStep s = appear_step(appear_mode_, now - appear_start_);
+  renderer_.set_appear_level(s.level);
+  renderer_.set_glints(s.glint_size, s.glint_count);
+  pose.y -= s.lift;
+  if (s.sets_squash) pose.squash = s.squash;
+  if (s.ended) finish_appear(now);
+}
+
+// An appearance ends with the mood's first idle clip (a blink), unless a
+// one-shot already plays.
+void CharacterView::finish_appear(uint32_t now) {
+  const bool appearing = appear_mode_ == AppearMode::Appearing;
+  appear_mode_ = AppearMode::None;
+  visible_ = appearing;
+  if (!appearing || def_->moods == nullptr || animator_.one_shot() >= 0) return;
+  const MoodRow& row = def_->moods[static_cast<int>(animator_.mood())];
+  if (row.idle_slot_count > 0 && row.idle_slots != nullptr) {
+    animator_.play_clip(row.idle_slots[0].clip, now);
+  }
+}
+
+void CharacterView::sway(AnimPose& pose) const {
+  if (!beat_on_ || animator_.rule() >= 0 || animator_.one_shot() >= 0) return;
+  pose.x += beat_sway_;
+  if (beat_phase_ == 0) {
+    pose.y += 1;
+    pose.squash += 1;
+  }
+}
+
+void CharacterView::bend_for_drag(AnimPose& pose) const {
+  if (dragging_) {
+    pose.squash = -1;
+    if (drag_lean_x_ != 0 || drag_lean_y_ != 0) {
+      pose.motion_x = drag_lean_x_;
+      pose.motion_y = drag_lean_y_;
+    }
+  } else if (just_dropped_) {
+    pose.squash = 1;
+  }
+  if (def_->traits != nullptr) {
+    const int32_t limit = def_->traits->squash_max;
+    pose.squash = std::clamp(pose.squash, -limit, limit);
+  }
+}
+
+int32_t CharacterView::wanted_shadow_level(const AnimPose& pose) const {
+  const bool shown = visible_ || appear_mode_ == AppearMode::Appearing;
+  if (!shown || shadow_suppressed_ || dragging_ || appear_mode_ == AppearMode::Vanishing) {
+    return kNoShadow;
+  }
+  if (pose.x < -kShadowReachX || pose.x > kShadowReachX) return kNoShadow;
+  if (renderer_.appear_level() < kShadowFromLevel) return kNoShadow;
+  const int32_t mood_dy =
+      def_->moods != nullptr ? def_->moods[static_cast<int>(animator_.mood())].dy : 0;
+  return std::max(mood_dy - pose.y, 1) - 1;
+}
+
+void CharacterView::draw_shadow(int32_t level) {
+  if (level == shadow_level_ || shadow_image_ == nullptr) return;
+  shadow_level_ = level;
+  const ShadowCanvas canvas{shadow_.data(), alpha_plane(shadow_, shadow_pixel_count()),
+                            sprite_width(), sprite_height(), scale_};
+  const bool has_record = def_->shadows != nullptr && def_->shadow_count > 0;
+  const ShadowEllipse* first = has_record ? &def_->shadows[0] : nullptr;
+  const uint16_t colour = has_record ? def_->shadows[def_->shadow_count - 1].colour : 0;
+  draw_ground_shadow(canvas, first, level, colour);
+  shadow_image_->invalidate();
+}
+
+// A small sprite move first keeps the character where it was on screen and
+// then lets the canvas glide over; a larger jump moves at once.
+void CharacterView::follow_pose(const AnimPose& pose, uint32_t now) {
+  if (pose.x != last_pose_x_ || pose.y != last_pose_y_) {
+    const int32_t dx = pose.x - last_pose_x_;
+    const int32_t dy = pose.y - last_pose_y_;
+    last_pose_x_ = pose.x;
+    last_pose_y_ = pose.y;
+    if (std::abs(dx) <= kMaxGlide && std::abs(dy) <= kMaxGlide) {
+      last_shift_step_ = now;
+      shift_x_ -= dx * scale_;
+      shift_y_ -= dy * scale_;
+    } else {
+      shift_x_ = 0;
+      shift_y_ = 0;
+    }
+  }
+  place();
+}
+
+void CharacterView::copy_changed_rects() {
+  if (image_ == nullptr) return;
+  DirtyRect rects[kMaxRects];
+  const int n = renderer_.dirty_rects(rects, kMaxRects);
+  uint8_t* alpha = alpha_plane(canvas_, pixel_count());
+  for (int i = 0; i < n; ++i) {
+    const DirtyRect& r = rects[i];
+    renderer_.blit_scaled_alpha(r, scale_, canvas_.data(), alpha, canvas_width_);
+    // Relative to the image, which stands at origin + shift.
+    image_->invalidate_local_area(ui::Area::from_size(r.x * scale_, r.y * scale_,
+                                                      r.width * scale_, r.height * scale_));
+  }
+}
+
+}  // namespace vormelind
