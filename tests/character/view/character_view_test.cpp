@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "character/ghost_character.h"
 #include "character/view/ground_shadow.h"
 #include "still_character.h"
 #include "ui/display.h"
@@ -305,6 +306,21 @@ TEST_F(CharacterViewTest, SpritePointsAndLookAtUseTheCanvasOrigin) {
   view_.set_frozen(true);
   tick_at(kStart + 5000);
   EXPECT_EQ(view_.last_draw(), kStart);
+}
+
+TEST_F(CharacterViewTest, LookAtTurnsScreenPointsIntoSpritePointsForTheEyes) {
+  view_.set_character(&kGhostCharacter, now_);
+  view_.create(display_.screen(), 30, 12, 3);
+  tick_at(kStart);
+  ASSERT_EQ(view_.animator().pose().x, 0);
+  // The eyes' middle is sprite point (32, 49); the screen point of sprite
+  // column 60 lies to its right, that of column 2 to its left.
+  view_.look_at(30 + 3 * 60, 12 + 3 * 49, kStart + 10);
+  EXPECT_GT(view_.animator().gaze().target_x, 0);
+  EXPECT_EQ(view_.animator().gaze().target_y, 0);
+  view_.look_at(30 + 3 * 2 + 2, 12 + 3 * 5, kStart + 20);
+  EXPECT_LT(view_.animator().gaze().target_x, 0);
+  EXPECT_LT(view_.animator().gaze().target_y, 0);
 }
 
 TEST_F(CharacterViewTest, TicksBeforeACharacterDoNothing) {
