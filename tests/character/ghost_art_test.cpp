@@ -99,7 +99,9 @@ TEST(GhostArt, BaseFrameEdgesGetTheOutline) {
       for (int x = 0; x < def().width; ++x) {
         const uint8_t v = at(px, x, y);
         bool edge = v && (!at(px, x - 1, y) || !at(px, x + 1, y) || !at(px, x, y - 1) || !at(px, x, y + 1));
-        if (edge) EXPECT_TRUE(is_bright(def().palette[v])) << "frame " << b.id << " at " << x << "," << y;
+        if (edge) {
+          EXPECT_TRUE(is_bright(def().palette[v])) << "frame " << b.id << " at " << x << "," << y;
+        }
       }
   }
 }

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 #include "character/sound_recipe.h"
 
 namespace vormelind {
@@ -69,7 +71,11 @@ class RenderSoundFile : public ::testing::Test {
   RenderSoundFile() { std::filesystem::create_directories(dir); }
   ~RenderSoundFile() override { std::filesystem::remove_all(dir); }
 
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quillop_export_test";
+  // One folder per test: ctest runs the tests of this fixture in parallel.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("quillop_export_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+       "_" + std::to_string(::getpid()));
   const std::string path = (dir / "out.wav").string();
 };
 
