@@ -13,15 +13,7 @@ void apply_legacy_defaults(Settings& settings) {
 
 bool parse_settings(std::string_view text, Settings& settings, std::string* error) {
   Json root;
-  const JsonError parsed = json_parse(text, root);
-  if (parsed != JsonError::None) {
-    if (error != nullptr) *error = json_error_name(parsed);
-    return false;
-  }
-  if (!root.is_object()) {
-    if (error != nullptr) *error = kSettingsNotObject;
-    return false;
-  }
+  if (!parse_settings_root(text, root, error)) return false;
   int32_t version = 0;
   if (!json_get_integer(json_member(root, "version"), version)) version = 0;
 

@@ -275,8 +275,7 @@ void read_settings_document(const Json& root, Settings& s) {
   }
 }
 
-bool read_settings(std::string_view text, Settings& settings, std::string* error) {
-  Json root;
+bool parse_settings_root(std::string_view text, Json& root, std::string* error) {
   const JsonError parsed = json_parse(text, root);
   if (parsed != JsonError::None) {
     if (error != nullptr) *error = json_error_name(parsed);
@@ -286,6 +285,12 @@ bool read_settings(std::string_view text, Settings& settings, std::string* error
     if (error != nullptr) *error = kSettingsNotObject;
     return false;
   }
+  return true;
+}
+
+bool read_settings(std::string_view text, Settings& settings, std::string* error) {
+  Json root;
+  if (!parse_settings_root(text, root, error)) return false;
   read_settings_document(root, settings);
   return true;
 }

@@ -27,6 +27,9 @@ inline constexpr size_t kMaxDiscordTokenLength = 256;
 bool read_settings(std::string_view text, Settings& settings, std::string* error);
 // The same on a parsed root object.
 void read_settings_document(const Json& root, Settings& settings);
+// Parses a settings text into its root object; false with the error text
+// when it is no JSON or its root is no object.
+bool parse_settings_root(std::string_view text, Json& root, std::string* error);
 
 void read_audio_section(const Json& object, AudioSection& audio);
 void read_adult_section(const Json& object, AdultSection& adult);
