@@ -5,15 +5,12 @@
 #include <string>
 
 #include "core/widget_types.h"
+#include "json_fixtures.h"
 
 namespace vormelind {
 namespace {
 
-Json doc(const std::string& text) {
-  Json value;
-  EXPECT_EQ(json_parse(text, value), JsonError::None) << text;
-  return value;
-}
+using testing::doc;
 
 struct Expect {
   const char* field;  // "" when the check passes

@@ -9,15 +9,12 @@
 #include "core/settings_reader.h"
 #include "core/widget_types.h"
 #include "settings_fixtures.h"
+#include "json_fixtures.h"
 
 namespace vormelind {
 namespace {
 
-Json doc(const std::string& text) {
-  Json value;
-  EXPECT_EQ(json_parse(text, value), JsonError::None) << text;
-  return value;
-}
+using testing::doc;
 
 uint32_t unlocked(std::initializer_list<const char*> ids) {
   uint32_t set = 0;
