@@ -130,7 +130,7 @@ void build(ui::Display& display, std::vector<uint16_t>& picture, ui::ImageDescri
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  if (argc != 2 || argv[1][0] == '-') {
     std::fprintf(stderr, "usage: ui_preview <out.png>\n");
     return 2;
   }
