@@ -118,6 +118,34 @@ bool equal_constant_time(std::string_view a, std::string_view b) {
   return difference == 0;
 }
 
+namespace {
+
+bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Moves a cut position back so that text[cut] does not continue a character.
+size_t utf8_boundary_at_or_before(std::string_view text, size_t cut) {
+  while (cut > 0 && cut < text.size() && is_utf8_continuation(text[cut])) --cut;
+  return cut;
+}
+
+}  // namespace
+
+std::string cut_utf8(std::string_view text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  return std::string(text.substr(0, utf8_boundary_at_or_before(text, max_bytes)));
+}
+
+std::string truncate_utf8(std::string_view text, size_t max_bytes) {
+  static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+  if (text.size() <= max_bytes) return std::string(text);
+  if (max_bytes < kEllipsis.size() + 1) return std::string(kEllipsis);
+  std::string_view kept = text.substr(0, utf8_boundary_at_or_before(text, max_bytes - kEllipsis.size()));
+  while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+  std::string result(kept);
+  result += kEllipsis;
+  return result;
+}
+
 uint32_t retry_delay_ms(uint8_t failures) {
   constexpr size_t kLast = std::size(kRetryStepsS) - 1;
   size_t index = failures < kLast ? failures : kLast;

@@ -24,6 +24,15 @@ bool parse_number(std::string_view text, double* value);
 // same length differ.
 bool equal_constant_time(std::string_view a, std::string_view b);
 
+// The longest beginning of `text` of at most `max_bytes` bytes that does
+// not end inside a UTF-8 sequence; the whole text when it fits.
+std::string cut_utf8(std::string_view text, size_t max_bytes);
+
+// Like cut_utf8, but a text that does not fit is cut to leave room for
+// "…", loses its trailing spaces and ends with "…"; never over `max_bytes`
+// (a limit below 4 gives "…" alone).
+std::string truncate_utf8(std::string_view text, size_t max_bytes);
+
 // Minimum wait before the next attempt after `failures` earlier failures in a row.
 uint32_t retry_delay_ms(uint8_t failures);
 

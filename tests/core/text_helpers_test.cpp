@@ -113,3 +113,27 @@ TEST(RetryDelay, StepsThenLastEntry) {
 
 }  // namespace
 }  // namespace vormelind
+
+TEST(CutUtf8, NeverSplitsACharacter) {
+  const struct { std::string_view text; size_t max; std::string_view expected; } cases[] = {
+      {"abc", 3, "abc"},
+      {"abcd", 3, "abc"},
+      {"a\xC3\xA9", 2, "a"},                 // é would be split
+      {"\xE2\x82\xAC", 2, ""},               // € alone does not fit
+      {"\xF0\x9F\x98\x80x", 4, "\xF0\x9F\x98\x80"},
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vormelind::cut_utf8(c.text, c.max), c.expected) << c.text;
+}
+
+TEST(TruncateUtf8, EndsWithAnEllipsisWithinTheLimit) {
+  const struct { std::string_view text; size_t max; std::string_view expected; } cases[] = {
+      {"Zahnarzttermin", 10, "Zahnarz\xE2\x80\xA6"},
+      {"ab    cdef", 8, "ab\xE2\x80\xA6"},
+      {"abcdef\xC3\xA9xyz", 10, "abcdef\xE2\x80\xA6"},
+      {"short", 5, "short"},
+      {"anything", 3, "\xE2\x80\xA6"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9", 4, "\xE2\x80\xA6"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vormelind::truncate_utf8(c.text, c.max), c.expected) << c.text;
+}
