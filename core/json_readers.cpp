@@ -1,14 +1,28 @@
 #include "core/json_readers.h"
 
+#include "core/text_helpers.h"
+
 namespace vormelind {
 
-std::string variant_to_string(const Json* value, size_t max_length) {
-  if (!json_is_string(value)) return {};
-  std::string text = value->get_ref<const std::string&>().substr(0, max_length);
+namespace {
+
+std::string blank_control_bytes(std::string text) {
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   }
   return text;
+}
+
+}  // namespace
+
+std::string variant_to_string(const Json* value, size_t max_length) {
+  if (!json_is_string(value)) return {};
+  return blank_control_bytes(value->get_ref<const std::string&>().substr(0, max_length));
+}
+
+std::string variant_to_text(const Json* value, size_t max_length) {
+  if (!json_is_string(value)) return {};
+  return blank_control_bytes(cut_utf8(value->get_ref<const std::string&>(), max_length));
 }
 
 void read_int_in_range(const Json* value, uint8_t& target, int32_t min, int32_t max) {

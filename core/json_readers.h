@@ -15,6 +15,10 @@ namespace vormelind {
 // the empty string for anything else.
 std::string variant_to_string(const Json* value, size_t max_length);
 
+// Like variant_to_string, but cut at a UTF-8 character boundary: for texts
+// that are shown or spoken, which must never end in half a character.
+std::string variant_to_text(const Json* value, size_t max_length);
+
 // Stores an integer within [min, max]; leaves target alone otherwise.
 void read_int_in_range(const Json* value, uint8_t& target, int32_t min, int32_t max);
 

@@ -169,5 +169,14 @@ TEST(JsonReaders, BoolsFlagsAndTexts) {
   EXPECT_EQ(variant_to_string(nullptr, 100), "");
 }
 
+TEST(JsonReaders, TextsAreCutBetweenCharacters) {
+  Json doc;
+  ASSERT_EQ(json_parse("{\"s\":\"a\\u00e4\\nb\",\"n\":1}", doc), JsonError::None);
+  EXPECT_EQ(variant_to_string(json_member(doc, "s"), 2), "a\xC3");
+  EXPECT_EQ(variant_to_text(json_member(doc, "s"), 2), "a");
+  EXPECT_EQ(variant_to_text(json_member(doc, "s"), 5), "a\xC3\xA4 b");
+  EXPECT_EQ(variant_to_text(json_member(doc, "n"), 5), "");
+}
+
 }  // namespace
 }  // namespace vormelind
