@@ -188,25 +188,13 @@ void ClaudeSessions::clear() {
     sessions.clear();
     ++version;
   }
-  event_count_ = 0;
+  events_.clear();
   streak_active = false;
 }
 
-void ClaudeSessions::push_event(ClaudeSignal signal) {
-  if (event_count_ == kSignalSlots) {
-    std::copy(events_.begin() + 1, events_.end(), events_.begin());
-    --event_count_;
-  }
-  events_[event_count_++] = signal;
-}
+void ClaudeSessions::push_event(ClaudeSignal signal) { events_.push(signal); }
 
-ClaudeSignal ClaudeSessions::pop_event() {
-  if (event_count_ == 0) return ClaudeSignal::None;
-  const ClaudeSignal oldest = events_[0];
-  std::copy(events_.begin() + 1, events_.begin() + event_count_, events_.begin());
-  --event_count_;
-  return oldest;
-}
+ClaudeSignal ClaudeSessions::pop_event() { return events_.pop(); }
 
 void ClaudeSessions::note_activity(uint32_t now_ms) {
   if (!streak_active || now_ms - last_activity > kStreakGapMs) {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "assistant/event_queue.h"
 #include "core/enums.h"
 
 // The coding assistant's working sessions as its hooks report them, the
@@ -67,7 +67,7 @@ class ClaudeSessions {
 
   void push_event(ClaudeSignal signal);  // a seventh drops the oldest
   ClaudeSignal pop_event();              // None when empty
-  int event_count() const { return event_count_; }
+  int event_count() const { return events_.size(); }
 
   void note_activity(uint32_t now_ms);
   uint32_t streak_ms(uint32_t now_ms) const;
@@ -89,8 +89,7 @@ class ClaudeSessions {
   void apply(ClaudeSession& session, const ClaudeEvent& event, uint32_t now_ms);
   void remove(size_t index);
 
-  std::array<ClaudeSignal, kSignalSlots> events_{};
-  int event_count_ = 0;
+  EventQueue<ClaudeSignal, kSignalSlots, WhenFull::DropOldest> events_;
 };
 
 }  // namespace vormelind

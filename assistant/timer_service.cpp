@@ -65,21 +65,11 @@ TimerPhase TimerService::phase_after_work() const {
 }
 
 void TimerService::push_event(TimerEvent kind) {
-  if (event_count_ == kEventSlots) {
-    std::copy(events_.begin() + 1, events_.end(), events_.begin());
-    --event_count_;
-  }
-  events_[event_count_++] = kind;
+  events_.push(kind);
   alert = kind;
 }
 
-TimerEvent TimerService::pop_event() {
-  if (event_count_ == 0) return TimerEvent::None;
-  const TimerEvent oldest = events_[0];
-  std::copy(events_.begin() + 1, events_.begin() + event_count_, events_.begin());
-  --event_count_;
-  return oldest;
-}
+TimerEvent TimerService::pop_event() { return events_.pop(); }
 
 void TimerService::acknowledge() {
   if (alert == TimerEvent::None) return;
@@ -94,7 +84,7 @@ void TimerService::leave_cycle(uint32_t now_ms) {
     quit_pending = true;
   }
   alert = TimerEvent::None;
-  event_count_ = 0;
+  events_.clear();
   if (mode == TimerMode::Pomodoro) rounds_done = 0;
 }
 

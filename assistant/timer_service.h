@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "assistant/event_queue.h"
 #include "core/data_source.h"
 #include "core/enums.h"
 
@@ -60,7 +61,7 @@ class TimerService final : public DataSource {
   uint32_t remaining_ms(uint32_t now_ms) const;
   uint32_t phase_duration(TimerPhase of_phase) const;
   uint8_t round() const;  // the round shown to the user; 0 in timer mode
-  int event_count() const { return event_count_; }
+  int event_count() const { return events_.size(); }
 
   uint32_t version = 0;  // raised on every change a reader can see
   TimerOptions config;
@@ -81,8 +82,7 @@ class TimerService final : public DataSource {
   void enter_phase(TimerPhase next, bool running, uint32_t carried_ms, uint32_t now_ms);
   TimerPhase phase_after_work() const;
 
-  std::array<TimerEvent, kEventSlots> events_{};
-  int event_count_ = 0;
+  EventQueue<TimerEvent, kEventSlots, WhenFull::DropOldest> events_;
 };
 
 }  // namespace vormelind

@@ -241,19 +241,9 @@ void VoiceClient::cancel() {
   push_event(VoiceEvent::Ended);
 }
 
-void VoiceClient::push_event(VoiceEvent event) {
-  // A full queue keeps what the App has not seen yet and drops the newest.
-  if (event_count_ == kEventSlots) return;
-  events_[event_count_++] = event;
-}
+void VoiceClient::push_event(VoiceEvent event) { events_.push(event); }
 
-VoiceEvent VoiceClient::pop_event() {
-  if (event_count_ == 0) return VoiceEvent::None;
-  const VoiceEvent oldest = events_[0];
-  std::copy(events_.begin() + 1, events_.begin() + event_count_, events_.begin());
-  --event_count_;
-  return oldest;
-}
+VoiceEvent VoiceClient::pop_event() { return events_.pop(); }
 
 void VoiceClient::push_error(VoiceError error) {
   error_ = error;

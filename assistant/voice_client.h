@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "assistant/event_queue.h"
 #include "assistant/intent_records.h"
 #include "assistant/voice_documents.h"
 #include "assistant/voice_transport.h"
@@ -91,8 +91,8 @@ class VoiceClient {
   float noise_floor_db_ = -70.0f;  // positive while not yet measured
   float meter_ = 0.0f;
   uint32_t samples_sent_ = 0;
-  std::array<VoiceEvent, kEventSlots> events_{};
-  int event_count_ = 0;
+  // A full queue keeps what the App has not seen yet.
+  EventQueue<VoiceEvent, kEventSlots, WhenFull::DropNewest> events_;
 };
 
 // The sentence the character says for an error, puzzled.
