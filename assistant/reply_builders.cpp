@@ -35,7 +35,9 @@ IntentReply reply_with_emotion(std::string_view text, Emotion emotion) {
   return reply;
 }
 
-IntentReply reply_puzzled(std::string_view text) { return reply_with_emotion(text, Emotion::Puzzled); }
+IntentReply reply_puzzled(std::string_view text) {
+  return reply_with_emotion(text, Emotion::Puzzled);
+}
 
 IntentReply reply_plain(std::string_view text) { return reply_with_emotion(text, Emotion::None); }
 

@@ -134,7 +134,9 @@ void carry_out(TimerService& timer, const TimerRequest& request, uint32_t now_ms
   }
 }
 
-uint8_t whole_minutes(uint32_t ms) { return static_cast<uint8_t>(std::min<uint32_t>(ms / 60000, 255)); }
+uint8_t whole_minutes(uint32_t ms) {
+  return static_cast<uint8_t>(std::min<uint32_t>(ms / 60000, 255));
+}
 
 }  // namespace
 

@@ -17,7 +17,8 @@ TEST(ClaudeEventBody, RefusedBodiesGiveFieldAndReason) {
       {"", "", "invalid_json"},
       {"nope", "", "invalid_json"},
       {R"([{"type":"done"}])", "", "invalid_json"},
-      {"{\"type\":\"waiting\",\"message\":\"ab\xC3\"}", "", "invalid_json"},  // cut inside a character
+      // A message cut inside a character is no JSON text.
+      {"{\"type\":\"waiting\",\"message\":\"ab\xC3\"}", "", "invalid_json"},
       {"{}", "type", "type"},
       {R"({"type":4})", "type", "type"},
       {R"({"type":"Thinking"})", "type", "range"},

@@ -15,7 +15,8 @@ ClaudeEvent event(ClaudeHookType type, const char* session, const char* project 
 
 TEST(ClaudeStatus, EmptyTable) {
   EXPECT_EQ(write_claude_status(ClaudeSessions{}, 12345),
-            R"({"activity":"idle","long_build":false,"waiting":0,"work_streak_min":0,"sessions":[]})");
+            R"({"activity":"idle","long_build":false,"waiting":0,"work_streak_min":0,)"
+            R"("sessions":[]})");
 }
 
 TEST(ClaudeStatus, OneLongBuild) {

@@ -108,7 +108,8 @@ TEST(TimerRequest, ResetForms) {
   EXPECT_EQ(timer.phase, TimerPhase::Work);
   EXPECT_EQ(timer.state, TimerState::Idle);
 
-  ASSERT_TRUE(parse_timer_request(timer, R"({"action":"reset","seconds":90})", 0, nullptr, nullptr));
+  ASSERT_TRUE(
+      parse_timer_request(timer, R"({"action":"reset","seconds":90})", 0, nullptr, nullptr));
   EXPECT_EQ(timer.mode, TimerMode::Timer);
   EXPECT_EQ(timer.duration, 90000u);
   EXPECT_EQ(timer.state, TimerState::Idle) << "reset with a duration does not start";
@@ -139,7 +140,8 @@ TEST(TimerStateDocument, IdleTenMinuteTimerDocument) {
   EXPECT_EQ(write_timer_state(timer, 0),
             R"({"state":"idle","mode":"timer","phase":"timer","duration_s":600,)"
             R"("remaining_s":600,"remaining_ms":600000,"completed":0,"focus":false,"alert":null,)"
-            R"("config":{"timer_s":600,"work_s":1500,"break_s":300,"long_break_s":900,"rounds":4}})");
+            R"("config":{"timer_s":600,"work_s":1500,"break_s":300,"long_break_s":900,)"
+            R"("rounds":4}})");
 }
 
 TEST(TimerStateDocument, PomodoroDocumentHasTheRound) {
@@ -150,7 +152,8 @@ TEST(TimerStateDocument, PomodoroDocumentHasTheRound) {
             R"({"state":"running","mode":"pomodoro","phase":"work","duration_s":1500,)"
             R"("remaining_s":1499,"remaining_ms":1499000,"round":1,"rounds":4,"completed":0,)"
             R"("focus":true,"alert":"break_done",)"
-            R"("config":{"timer_s":600,"work_s":1500,"break_s":300,"long_break_s":900,"rounds":4}})");
+            R"("config":{"timer_s":600,"work_s":1500,"break_s":300,"long_break_s":900,)"
+            R"("rounds":4}})");
 }
 
 TEST(TimerStateDocument, RemainingSecondsRoundUp) {

@@ -173,8 +173,8 @@ TEST(TimerService, AbandoningFocusedWorkSetsQuitPending) {
   const Case cases[] = {
       {"reset after 61 s", 61000, true, [](TimerService& t, uint32_t now) { t.reset(now); }, true},
       {"reset after 59 s", 59000, true, [](TimerService& t, uint32_t now) { t.reset(now); }, false},
-      {"reset while idle", 61000, false, [](TimerService& t, uint32_t now) { t.reset(now); }, false},
-      {"set_timer", 61000, true, [](TimerService& t, uint32_t now) { t.set_timer(5000, now); }, true},
+      {"reset idle", 61000, false, [](TimerService& t, uint32_t now) { t.reset(now); }, false},
+      {"set_timer", 61000, true, [](TimerService& t, uint32_t now) { t.set_timer(5, now); }, true},
       {"set_mode", 61000, true,
        [](TimerService& t, uint32_t now) { t.set_mode(TimerMode::Timer, now); }, true},
       {"skip", 61000, true, [](TimerService& t, uint32_t now) { t.skip(now); }, false},

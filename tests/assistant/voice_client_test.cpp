@@ -383,8 +383,9 @@ TEST_F(VoiceClientTest, ATurnEndsARunningCheck) {
   EXPECT_TRUE(client.check().done);
   EXPECT_FALSE(client.check().ok);
   EXPECT_EQ(client.check().error, "busy");
-  EXPECT_EQ(transport.calls,
-            (std::vector<std::string>{"check http://h", "abort", "start http://helper:8080 de ctx"}));
+  const std::vector<std::string> calls = {"check http://h", "abort",
+                                          "start http://helper:8080 de ctx"};
+  EXPECT_EQ(transport.calls, calls);
 }
 
 TEST_F(VoiceClientTest, CheckAnswers) {
@@ -439,13 +440,15 @@ TEST(VoiceErrorSentence, EveryErrorInBothLanguages) {
     const char* english;
   };
   const Case cases[] = {
-      {VoiceError::NotConfigured, "Sprache ist noch nicht eingerichtet.", "Voice isn't set up yet."},
+      {VoiceError::NotConfigured, "Sprache ist noch nicht eingerichtet.",
+       "Voice isn't set up yet."},
       {VoiceError::NoNetwork, "Ich bin nicht im WLAN.", "I'm not on the Wi-Fi."},
       {VoiceError::NothingHeard, "Ich hab nichts gehört.", "I didn't hear anything."},
       {VoiceError::Unreachable, "Mein Sprach-Helfer antwortet nicht.",
        "My speech helper does not answer."},
       {VoiceError::Timeout, "Das hat zu lange gedauert.", "That took too long."},
-      {VoiceError::Busy, "Moment, ich bin noch beim letzten Satz.", "Hold on, still on the last one."},
+      {VoiceError::Busy, "Moment, ich bin noch beim letzten Satz.",
+       "Hold on, still on the last one."},
       {VoiceError::ServerError, "Da ging was schief. Nochmal?", "Something went wrong. Again?"},
       {VoiceError::None, "Da ging was schief. Nochmal?", "Something went wrong. Again?"},
       {static_cast<VoiceError>(42), "Da ging was schief. Nochmal?", "Something went wrong. Again?"},
