@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace vormelind {
 namespace {
@@ -12,26 +13,51 @@ using DomParser = nlohmann::detail::json_sax_dom_parser<Json>;
 
 // Builds the document like the library's own parser, but counts nesting and
 // keeps what is needed to tell an early end of input from other faults.
+// With a filter, values the filter does not ask for are read and dropped:
+// an object filter keeps the listed members, an array filter [f] filters
+// each element with f, true keeps a value whole. A kept member whose value
+// has the wrong kind becomes null.
 class LimitedParser : public DomParser {
  public:
-  LimitedParser(Json& out, int limit, size_t length)
-      : DomParser(out, false), limit_(limit), length_(length) {}
+  LimitedParser(Json& out, int limit, size_t length, const Json* filter)
+      : DomParser(out, false), limit_(limit), length_(length), root_filter_(filter) {}
 
-  bool start_object(std::size_t n) { return enter() && DomParser::start_object(n); }
-  bool start_array(std::size_t n) { return enter() && DomParser::start_array(n); }
-  bool end_object() { return leave() && DomParser::end_object(); }
-  bool end_array() { return leave() && DomParser::end_array(); }
-  bool null() { return scalar() && DomParser::null(); }
-  bool boolean(bool v) { return scalar() && DomParser::boolean(v); }
-  bool number_integer(Json::number_integer_t v) { return scalar() && DomParser::number_integer(v); }
+  bool start_object(std::size_t n) {
+    if (!enter()) return false;
+    const Json* filter = nullptr;
+    if (!open_slot(Json::value_t::object, filter)) return true;
+    if (filter != nullptr) scopes_.push_back({filter, false});
+    return DomParser::start_object(n);
+  }
+  bool start_array(std::size_t n) {
+    if (!enter()) return false;
+    const Json* filter = nullptr;
+    if (!open_slot(Json::value_t::array, filter)) return true;
+    if (filter != nullptr) scopes_.push_back({filter, true});
+    return DomParser::start_array(n);
+  }
+  bool end_object() { return leave() && (close_slot() || DomParser::end_object()); }
+  bool end_array() { return leave() && (close_slot() || DomParser::end_array()); }
+  bool key(std::string& k) {
+    if (skipping_ > 0) return true;
+    if (root_filter_ == nullptr) return DomParser::key(k);
+    member_filter_ = member_of(scopes_.back().filter, k);
+    if (member_filter_ == nullptr) return true;
+    return DomParser::key(k);
+  }
+  bool null() { return scalar() && (!keep_scalar() || DomParser::null()); }
+  bool boolean(bool v) { return scalar() && (!keep_scalar() || DomParser::boolean(v)); }
+  bool number_integer(Json::number_integer_t v) {
+    return scalar() && (!keep_scalar() || DomParser::number_integer(v));
+  }
   bool number_unsigned(Json::number_unsigned_t v) {
-    return scalar() && DomParser::number_unsigned(v);
+    return scalar() && (!keep_scalar() || DomParser::number_unsigned(v));
   }
   bool number_float(Json::number_float_t v, const std::string& s) {
-    return scalar() && DomParser::number_float(v, s);
+    return scalar() && (!keep_scalar() || DomParser::number_float(v, s));
   }
-  bool string(std::string& v) { return scalar() && DomParser::string(v); }
-  bool binary(Json::binary_t& v) { return scalar() && DomParser::binary(v); }
+  bool string(std::string& v) { return scalar() && (!keep_scalar() || DomParser::string(v)); }
+  bool binary(Json::binary_t& v) { return scalar() && (!keep_scalar() || DomParser::binary(v)); }
 
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) {
     // The lexer reads one past the last byte when the input ran out.
@@ -45,6 +71,83 @@ class LimitedParser : public DomParser {
   JsonError error() const { return error_; }
 
  private:
+  struct Scope {
+    const Json* filter;
+    bool is_array;
+  };
+
+  static bool allows(const Json* filter) {
+    if (filter == nullptr || filter->is_null()) return false;
+    return !filter->is_boolean() || filter->get<bool>();
+  }
+  static bool keeps_whole(const Json* filter) { return filter->is_boolean(); }
+
+  static const Json* member_of(const Json* filter, const std::string& k) {
+    if (keeps_whole(filter)) return filter;
+    const Json* member = json_member(*filter, k);
+    return allows(member) ? member : nullptr;
+  }
+  static const Json* element_of(const Json* filter) {
+    if (keeps_whole(filter)) return filter;
+    if (!filter->is_array() || filter->empty()) return nullptr;
+    const Json* element = &filter->front();
+    return allows(element) ? element : nullptr;
+  }
+
+  // The filter of the value that starts now; null when it is dropped whole.
+  const Json* slot_filter() {
+    if (scopes_.empty()) return root_filter_;
+    if (scopes_.back().is_array) return element_of(scopes_.back().filter);
+    return member_filter_;
+  }
+
+  // True when the container is built; otherwise it is skipped to its end,
+  // leaving a null where its member or the root was kept.
+  bool open_slot(Json::value_t kind, const Json*& filter) {
+    filter = nullptr;
+    if (skipping_ > 0) {
+      ++skipping_;
+      return false;
+    }
+    if (root_filter_ == nullptr) return true;
+    filter = slot_filter();
+    if (filter == nullptr) {
+      skipping_ = 1;
+      return false;
+    }
+    const bool wanted = keeps_whole(filter) || filter->type() == kind;
+    if (wanted) return true;
+    if (!scopes_.empty() && scopes_.back().is_array) {
+      skipping_ = 1;
+      return false;
+    }
+    DomParser::null();
+    skipping_ = 1;
+    return false;
+  }
+
+  // True when the closing bracket belongs to a skipped container.
+  bool close_slot() {
+    if (skipping_ > 0) {
+      --skipping_;
+      return true;
+    }
+    if (root_filter_ != nullptr) scopes_.pop_back();
+    return false;
+  }
+
+  // A scalar the filter keeps as it is; one it keeps a place for becomes null.
+  bool keep_scalar() {
+    if (skipping_ > 0) return false;
+    if (root_filter_ == nullptr) return true;
+    const Json* filter = slot_filter();
+    if (filter == nullptr) return false;
+    if (keeps_whole(filter)) return true;
+    if (!scopes_.empty() && scopes_.back().is_array) return false;
+    DomParser::null();
+    return false;
+  }
+
   bool enter() {
     if (++depth_ > limit_) {
       error_ = JsonError::TooDeep;
@@ -63,6 +166,10 @@ class LimitedParser : public DomParser {
 
   int limit_;
   size_t length_;
+  const Json* root_filter_;
+  std::vector<Scope> scopes_;
+  const Json* member_filter_ = nullptr;
+  int skipping_ = 0;
   int depth_ = 0;
   bool root_done_ = false;
   JsonError error_ = JsonError::None;
@@ -227,6 +334,24 @@ std::string write_document(const Json& value, bool pretty) {
   return out;
 }
 
+JsonError parse_document(std::string_view text, const Json* filter, Json& out, int nesting_limit) {
+  if (only_white_space(text)) return JsonError::EmptyInput;
+  try {
+    Json document;
+    LimitedParser parser(document, nesting_limit, text.size(), filter);
+    const bool ok = Json::sax_parse(text, &parser, nlohmann::detail::input_format_t::json, true);
+    if (!ok) {
+      return parser.error() == JsonError::None ? JsonError::InvalidInput : parser.error();
+    }
+    out = std::move(document);
+    return JsonError::None;
+  } catch (const std::bad_alloc&) {
+    return JsonError::NoMemory;
+  } catch (const std::exception&) {
+    return JsonError::InvalidInput;
+  }
+}
+
 }  // namespace
 
 const char* json_error_name(JsonError error) {
@@ -242,21 +367,12 @@ const char* json_error_name(JsonError error) {
 }
 
 JsonError json_parse(std::string_view text, Json& out, int nesting_limit) {
-  if (only_white_space(text)) return JsonError::EmptyInput;
-  try {
-    Json document;
-    LimitedParser parser(document, nesting_limit, text.size());
-    const bool ok = Json::sax_parse(text, &parser, nlohmann::detail::input_format_t::json, true);
-    if (!ok) {
-      return parser.error() == JsonError::None ? JsonError::InvalidInput : parser.error();
-    }
-    out = std::move(document);
-    return JsonError::None;
-  } catch (const std::bad_alloc&) {
-    return JsonError::NoMemory;
-  } catch (const std::exception&) {
-    return JsonError::InvalidInput;
-  }
+  return parse_document(text, nullptr, out, nesting_limit);
+}
+
+JsonError json_parse_filtered(std::string_view text, const Json& filter, Json& out,
+                              int nesting_limit) {
+  return parse_document(text, &filter, out, nesting_limit);
 }
 
 std::string json_write(const Json& value) { return write_document(value, false); }

@@ -25,6 +25,14 @@ const char* json_error_name(JsonError error);
 // `out` is written only on success. A duplicate key keeps the last value.
 JsonError json_parse(std::string_view text, Json& out, int nesting_limit = kJsonNestingLimit);
 
+// Like json_parse, but keeps only what `filter` asks for, so the rest of a
+// large answer costs no memory: an object filter keeps its listed members
+// (`{"a": true}`), an array filter `[f]` filters every element with f, and
+// true keeps a value whole. A kept member of another kind than its filter
+// becomes null; an array element of another kind is left out.
+JsonError json_parse_filtered(std::string_view text, const Json& filter, Json& out,
+                              int nesting_limit = kJsonNestingLimit);
+
 // Compact form: no white space at all.
 std::string json_write(const Json& value);
 // Pretty form: two spaces per level, CR LF, no line break after the end.

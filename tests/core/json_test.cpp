@@ -61,6 +61,40 @@ TEST(JsonParse, FailureLeavesOutputAlone) {
   EXPECT_EQ(json_write(doc), R"({"keep":true})");
 }
 
+TEST(JsonParseFiltered, KeepsOnlyWhatTheFilterAsksFor) {
+  struct Case {
+    const char* filter;
+    const char* text;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {R"({"a":true})", R"({"a":{"x":[1,2]},"b":{"c":3}})", R"({"a":{"x":[1,2]}})"},
+      {R"({"a":{"b":true}})", R"({"a":{"b":"x","c":"y"},"d":1})", R"({"a":{"b":"x"}})"},
+      {R"({"a":{"b":true}})", R"({"a":"text"})", R"({"a":null})"},
+      {R"([{"a":true}])", R"([{"a":1,"b":2},3,{"b":4}])", R"([{"a":1},{}])"},
+      {R"([{"a":true}])", R"({"a":1})", "null"},
+      {R"({"a":false})", R"({"a":1})", "{}"},
+  };
+  for (const Case& c : cases) {
+    Json filter;
+    ASSERT_EQ(json_parse(c.filter, filter), JsonError::None);
+    Json out;
+    ASSERT_EQ(json_parse_filtered(c.text, filter, out), JsonError::None) << c.text;
+    EXPECT_EQ(json_write(out), c.kept) << c.text;
+  }
+}
+
+TEST(JsonParseFiltered, DroppedValuesStillCountForNestingAndErrors) {
+  Json filter;
+  ASSERT_EQ(json_parse(R"({"a":true})", filter), JsonError::None);
+  Json out = 7;
+  EXPECT_EQ(json_parse_filtered(R"({"b":)" + nested(11) + "}", filter, out), JsonError::TooDeep);
+  EXPECT_EQ(json_parse_filtered(R"({"b":[1,)", filter, out), JsonError::IncompleteInput);
+  EXPECT_EQ(json_parse_filtered(R"({"b":[1,}})", filter, out), JsonError::InvalidInput);
+  EXPECT_EQ(out, 7);
+  EXPECT_EQ(json_parse_filtered(R"({"b":)" + nested(31) + "}", filter, out, 32), JsonError::None);
+}
+
 TEST(JsonTypes, IntegersAreWrittenWithoutFractionAndFit32Bits) {
   Json doc;
   ASSERT_EQ(json_parse(R"({"a":50,"b":50.0,"c":5e1,"d":3000000000,"e":"50","f":true,
