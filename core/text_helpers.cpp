@@ -130,9 +130,13 @@ size_t utf8_boundary_at_or_before(std::string_view text, size_t cut) {
 
 }  // namespace
 
+size_t cut_utf8_length(std::string_view text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return text.size();
+  return utf8_boundary_at_or_before(text, max_bytes);
+}
+
 std::string cut_utf8(std::string_view text, size_t max_bytes) {
-  if (text.size() <= max_bytes) return std::string(text);
-  return std::string(text.substr(0, utf8_boundary_at_or_before(text, max_bytes)));
+  return std::string(text.substr(0, cut_utf8_length(text, max_bytes)));
 }
 
 std::string truncate_utf8(std::string_view text, size_t max_bytes) {

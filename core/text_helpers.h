@@ -27,6 +27,8 @@ bool equal_constant_time(std::string_view a, std::string_view b);
 // The longest beginning of `text` of at most `max_bytes` bytes that does
 // not end inside a UTF-8 sequence; the whole text when it fits.
 std::string cut_utf8(std::string_view text, size_t max_bytes);
+// The length cut_utf8 keeps, for callers that copy into fixed buffers.
+size_t cut_utf8_length(std::string_view text, size_t max_bytes);
 
 // Like cut_utf8, but a text that does not fit is cut to leave room for
 // "…", loses its trailing spaces and ends with "…"; never over `max_bytes`
