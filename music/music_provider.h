@@ -43,6 +43,18 @@ class MusicProvider {
   virtual const std::string& last_error() const = 0;
 };
 
+// A volume command towards `target`: sent as `word` with the target, or
+// nothing to do when the player is there already.
+inline void aim_volume(const PlayerState& player, int32_t target, const char* word,
+                       std::string& out, int32_t& volume_out, bool& nothing_out) {
+  if (target == player.volume) {
+    nothing_out = true;
+    return;
+  }
+  out = word;
+  volume_out = target;
+}
+
 // Answer limits of the music traffic.
 inline constexpr uint64_t kMusicAnswerMaxBytes = 65536;
 inline constexpr uint64_t kCoverAnswerMaxBytes = 1572864;

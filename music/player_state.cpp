@@ -20,6 +20,14 @@ int32_t PlayerState::position_now(uint32_t now_ms) const {
   return static_cast<int32_t>(std::min<int64_t>(position, INT32_MAX));
 }
 
+void switch_playback(PlayerState& player, MusicState state, uint32_t now_ms) {
+  if (player.position_s >= 0) {
+    player.position_s = player.position_now(now_ms);
+    player.position_at_ms = now_ms;
+  }
+  player.state = state;
+}
+
 namespace {
 
 bool is_candidate(const PlayerState* player) {

@@ -45,6 +45,10 @@ struct PlayerState {
   int32_t position_now(uint32_t now_ms) const;
 };
 
+// Playing or paused at once, before the source confirms it: the position
+// is taken as of now_ms with the old state, so it neither jumps nor drifts.
+void switch_playback(PlayerState& player, MusicState state, uint32_t now_ms);
+
 // The player that counts as now playing: playing beats paused, the current
 // one keeps its place among equals, else the latest change wins. -1: none.
 int32_t pick_active_player(const std::vector<const PlayerState*>& players,
