@@ -1,5 +1,27 @@
 // stb_image, compiled here with the two decoders covers need. The dimension
-// cap keeps a peer's image header from asking for a huge allocation.
+// cap keeps a peer's image header from asking for a huge allocation; the
+// allocation cap does the same for chunk lengths, which stb trusts before it
+// has checked that the data is there.
+#include <cstddef>
+#include <cstdlib>
+
+namespace {
+
+constexpr size_t kMaxDecoderAllocation = size_t{64} << 20;
+
+void* cover_malloc(size_t size) {
+  return size <= kMaxDecoderAllocation ? std::malloc(size) : nullptr;
+}
+
+void* cover_realloc(void* pointer, size_t size) {
+  return size <= kMaxDecoderAllocation ? std::realloc(pointer, size) : nullptr;
+}
+
+}  // namespace
+
+#define STBI_MALLOC(size) cover_malloc(size)
+#define STBI_REALLOC(pointer, size) cover_realloc(pointer, size)
+#define STBI_FREE(pointer) std::free(pointer)
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG

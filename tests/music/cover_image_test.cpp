@@ -86,6 +86,9 @@ TEST(CoverDecode, RefusesWithTheDecodersWord) {
   EXPECT_EQ(decode_error(jpeg.substr(0, jpeg.find("\xFF\xDA") + 4)), "decode");
   std::string png = encode_png(picture);
   EXPECT_EQ(decode_error(png.substr(0, png.size() / 2)), "decode");
+  // An image chunk that claims 2 GB of data it does not have.
+  std::string claims_too_much = png_header(40, 30) + std::string("\x7f\xff\xff\x00IDATxyz", 11);
+  EXPECT_EQ(decode_error(claims_too_much + png.substr(png.find("IEND") - 4)), "decode");
 
   CoverImage image;
   EXPECT_FALSE(decode_cover(nullptr, 100, image, nullptr));
