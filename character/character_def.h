@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "character/babble_voice.h"
+#include "core/enums.h"
 
 // The compiled-in, read-only description of a character. Lists are a pointer
 // with a count; clip numbers are indices into the clip table unless a field
@@ -194,8 +195,6 @@ struct AdultSceneDef {
   uint16_t line_delay_ms = 0;
   LinePair lines{};
 };
-
-inline constexpr int kAdultSceneCount = 8;
 
 // A picture of palette indices, coded per its table (raw or run-length).
 // data_size is the number of coded bytes behind data.

@@ -58,6 +58,7 @@ constexpr const char* kEventSourceWords[] = {"none", "touch", "claude", "music",
                                              "calendar", "sound", "voice", "presence", "off"};
 constexpr const char* kJournalEventWords[] = {"morning", "smoke", "eye_roll", "poke",
                                               "tests_red", "pomodoro_quit", "music_repeat", "night_shift"};
+static_assert(std::size(kJournalEventWords) == kAdultSceneCount);
 constexpr const char* kMetricWords[] = {"strokes", "taps", "pomodoros", "claude_done",
                                         "days", "best_streak", "weather_kinds", "bond"};
 constexpr const char* kAccessorySlotWords[] = {"head", "eyes", "ears", "neck", "hand", "above"};
@@ -69,6 +70,7 @@ constexpr const char* kClaudeActivityWords[] = {"thinking", "reading", "writing"
                                                 "tests_failed", "subagent", "merged", "drink"};
 constexpr const char* kShownActivityWords[] = {"reading", "writing", "running", "building",
                                                "testing", "subagent", "merged"};
+static_assert(std::size(kShownActivityWords) == kShownActivityCount);
 constexpr const char* kSessionActivityWords[] = {"idle", "thinking", "reading", "writing",
                                                  "running", "building", "testing", "subagent"};
 constexpr const char* kClaudeSignalWords[] = {"", "waiting_started", "done", "tests_passed",
@@ -125,6 +127,7 @@ const char* chattiness_name(Chattiness v) { return word_at(kChattinessWords, idx
 const char* reaction_name(Reaction v) { return word_at(kReactionWords, idx(v), "say"); }
 const char* claude_activity_name(uint32_t index) { return word_at(kClaudeActivityWords, index, ""); }
 const char* shown_activity_name(uint32_t index) { return word_at(kShownActivityWords, index, ""); }
+const char* adult_scene_name(uint32_t index) { return word_at(kJournalEventWords, index, ""); }
 const char* session_activity_name(SessionActivity v) {
   return word_at(kSessionActivityWords, idx(v), "idle");
 }

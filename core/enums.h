@@ -37,6 +37,8 @@ enum class EventSource : uint8_t {
 enum class JournalEvent : uint8_t {
   Morning, Smoke, EyeRoll, Poke, TestsRed, PomodoroQuit, MusicRepeat, NightShift
 };
+// One adult scene for each journal event; bit n of a scene mask is event n.
+inline constexpr uint32_t kAdultSceneCount = 8;
 enum class JournalMetric : uint8_t {
   Strokes, Taps, Pomodoros, ClaudeDone, Days, BestStreak, WeatherKinds, Bond
 };
@@ -52,7 +54,8 @@ enum class ClaudeActivity : uint8_t {
 enum class ShownActivity : uint8_t {
   Reading, Writing, Running, Building, Testing, Subagent, Merged
 };
-inline constexpr uint32_t kShownActivityAll = 0x7f;
+inline constexpr uint32_t kShownActivityCount = 7;
+inline constexpr uint32_t kShownActivityAll = (1u << kShownActivityCount) - 1;
 enum class SessionActivity : uint8_t {
   Idle, Thinking, Reading, Writing, Running, Building, Testing, Subagent
 };
@@ -112,6 +115,8 @@ const char* chattiness_name(Chattiness v);
 const char* reaction_name(Reaction v);
 const char* claude_activity_name(uint32_t index);
 const char* shown_activity_name(uint32_t index);
+// The word of the journal event that scene `index` belongs to.
+const char* adult_scene_name(uint32_t index);
 const char* session_activity_name(SessionActivity v);
 const char* claude_signal_name(ClaudeSignal v);
 const char* timer_mode_name(TimerMode v);

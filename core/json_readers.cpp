@@ -13,6 +13,13 @@ std::string blank_control_bytes(std::string text) {
   return text;
 }
 
+template <typename Int>
+void store_int_in_range(const Json* value, Int& target, int32_t min, int32_t max) {
+  int32_t v = 0;
+  if (!json_get_integer(value, v) || v < min || v > max) return;
+  target = static_cast<Int>(v);
+}
+
 }  // namespace
 
 std::string variant_to_string(const Json* value, size_t max_length) {
@@ -26,13 +33,34 @@ std::string variant_to_text(const Json* value, size_t max_length) {
 }
 
 void read_int_in_range(const Json* value, uint8_t& target, int32_t min, int32_t max) {
-  int32_t v = 0;
-  if (!json_get_integer(value, v) || v < min || v > max) return;
-  target = static_cast<uint8_t>(v);
+  store_int_in_range(value, target, min, max);
+}
+
+void read_int_in_range(const Json* value, uint16_t& target, int32_t min, int32_t max) {
+  store_int_in_range(value, target, min, max);
+}
+
+void read_int_in_range(const Json* value, int8_t& target, int32_t min, int32_t max) {
+  store_int_in_range(value, target, min, max);
 }
 
 void read_bool_if_bool(const Json* value, bool& target) {
   if (json_is_bool(value)) target = value->get<bool>();
+}
+
+void read_string_if_string(const Json* value, std::string& target) {
+  if (json_is_string(value)) target = value->get<std::string>();
+}
+
+uint32_t read_flag_bits(const Json* object, uint32_t bits, uint32_t count,
+                        const char* (*name)(uint32_t)) {
+  if (!json_is_object(object)) return bits;
+  for (uint32_t n = 0; n < count; ++n) {
+    const Json* flag = json_member(*object, name(n));
+    if (!json_is_bool(flag)) continue;
+    bits = flag->get<bool>() ? bits | (1u << n) : bits & ~(1u << n);
+  }
+  return bits;
 }
 
 bool read_flag_default_on(const Json& object, std::string_view key) {

@@ -21,8 +21,17 @@ std::string variant_to_text(const Json* value, size_t max_length);
 
 // Stores an integer within [min, max]; leaves target alone otherwise.
 void read_int_in_range(const Json* value, uint8_t& target, int32_t min, int32_t max);
+void read_int_in_range(const Json* value, uint16_t& target, int32_t min, int32_t max);
+void read_int_in_range(const Json* value, int8_t& target, int32_t min, int32_t max);
 
 void read_bool_if_bool(const Json* value, bool& target);
+void read_string_if_string(const Json* value, std::string& target);
+
+// A flag object such as {"reading":true,"merged":false}: each boolean member
+// named name(n), n < count, sets or clears bit n of `bits`; the rest of
+// `bits` stays. Gives `bits` unchanged when the value is no object.
+uint32_t read_flag_bits(const Json* object, uint32_t bits, uint32_t count,
+                        const char* (*name)(uint32_t));
 
 // The boolean member `key`; true when missing or not a boolean.
 bool read_flag_default_on(const Json& object, std::string_view key);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/entity_ids.h"
+#include "core/text_helpers.h"
 #include "core/widget_types.h"
 
 namespace vormelind {
@@ -10,11 +11,6 @@ namespace {
 
 constexpr size_t kMaxOptionTextLength = 64;
 constexpr size_t kColorLength = 7;
-
-bool is_control_byte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b < 0x20 || b == 0x7F;
-}
 
 bool is_hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -135,10 +131,7 @@ bool check_string(const Json* value, size_t min_len, size_t max_len, std::string
   const std::string& text = value->get_ref<const std::string&>();
   if (text.size() < min_len) return field_failure(error, field, "empty");
   if (text.size() > max_len) return field_failure(error, field, "too_long");
-  for (char c : text) {
-    if (is_control_byte(c)) return field_failure(error, field, "invalid");
-  }
-  return true;
+  return !has_control_byte(text) || field_failure(error, field, "invalid");
 }
 
 bool check_number_range(const Json* value, int32_t min, int32_t max, std::string_view field,

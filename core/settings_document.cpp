@@ -35,16 +35,16 @@ Json write_modules(const ModulesSection& modules) {
   return o;
 }
 
-constexpr uint32_t kShownActivityCount = 7;
-constexpr uint32_t kAdultSceneCount = 8;
+// The flag object read_flag_bits reads: bit n as the member name(n).
+Json flag_object(uint32_t bits, uint32_t count, const char* (*name)(uint32_t)) {
+  Json o = Json::object();
+  for (uint32_t n = 0; n < count; ++n) o[name(n)] = (bits & (1u << n)) != 0;
+  return o;
+}
 
 Json write_claude(const ClaudeSection& claude) {
-  Json show = Json::object();
-  for (uint32_t n = 0; n < kShownActivityCount; ++n) {
-    show[shown_activity_name(n)] = (claude.show & (1u << n)) != 0;
-  }
   Json o = Json::object();
-  o["show"] = std::move(show);
+  o["show"] = flag_object(claude.show, kShownActivityCount, shown_activity_name);
   o["drink_reminder"] = claude.drink_reminder;
   o["drink_after_min"] = claude.drink_after_min;
   return o;
@@ -211,11 +211,7 @@ void write_music_section(const MusicSection& music, Json& object, bool include_s
 
 void write_adult_section(const AdultSection& adult, Json& object, bool include_secrets) {
   object["enabled"] = adult.enabled;
-  Json scenes = Json::object();
-  for (uint32_t n = 0; n < kAdultSceneCount; ++n) {
-    scenes[journal_event_name(static_cast<JournalEvent>(n))] = (adult.scenes & (1u << n)) != 0;
-  }
-  object["scenes"] = std::move(scenes);
+  object["scenes"] = flag_object(adult.scenes, kAdultSceneCount, adult_scene_name);
   if (include_secrets) {
     object["pin_hash"] = adult.pin_hash;
     object["pin_salt"] = adult.pin_salt;

@@ -11,7 +11,6 @@ namespace vormelind {
 namespace {
 
 constexpr size_t kMaxVoiceUrlLength = 128;
-constexpr int kShownActivityCount = 7;
 
 // Entity lists are reported as a whole, without an index.
 template <typename DomainTest>
@@ -42,18 +41,13 @@ bool check_word(const Json& value, const std::string& field, FieldError& error, 
 
 bool check_discord_token(const Json& value, const std::string& field, FieldError& error) {
   if (!check_max_length(value, kMaxDiscordTokenLength, field, error)) return false;
-  for (char c : value.get_ref<const std::string&>()) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b <= 0x20 || b == 0x7F || c == '"' || c == '\\') {
-      return field_failure(error, field, "invalid");
-    }
-  }
-  return true;
+  return is_token_text(value.get_ref<const std::string&>()) ||
+         field_failure(error, field, "invalid");
 }
 
 bool is_shown_activity(const std::string& key) {
-  for (int n = 0; n < kShownActivityCount; ++n) {
-    if (key == shown_activity_name(static_cast<uint32_t>(n))) return true;
+  for (uint32_t n = 0; n < kShownActivityCount; ++n) {
+    if (key == shown_activity_name(n)) return true;
   }
   return false;
 }

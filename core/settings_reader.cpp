@@ -2,64 +2,39 @@
 
 #include "core/accessory.h"
 #include "core/entity_ids.h"
+#include "core/enums.h"
 #include "core/text_helpers.h"
 
 namespace vormelind {
 namespace {
 
-constexpr uint32_t kShownActivityCount = 7;
-constexpr int32_t kMaxCooldownS = 3600;
 constexpr uint16_t kRuleDefaultCooldownS = 60;
 
-bool in_range(const Json* value, int32_t min, int32_t max, int32_t& out) {
-  int32_t v = 0;
-  if (!json_get_integer(value, v) || v < min || v > max) return false;
-  out = v;
-  return true;
-}
-
-bool has_control_byte(std::string_view text) {
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) return true;
-  }
-  return false;
-}
-
 void read_mood(const Json& o, MoodSection& mood) {
-  read_uint8_member(json_member(o, "night_start_hour"), mood.night_start_hour, 0, 23);
-  read_uint8_member(json_member(o, "night_end_hour"), mood.night_end_hour, 0, 23);
-  read_bool_member(json_member(o, "night_dim"), mood.night_dim);
-  read_bool_member(json_member(o, "dreams"), mood.dreams);
-  read_bool_member(json_member(o, "sleep"), mood.sleep);
-  read_uint16_member(json_member(o, "sleep_day_min"), mood.sleep_day_min, 5, 240);
-  read_uint16_member(json_member(o, "sleep_night_min"), mood.sleep_night_min, 1, 120);
-  read_uint16_member(json_member(o, "ignore_minutes"), mood.ignore_minutes, 1, 1440);
+  read_int_in_range(json_member(o, "night_start_hour"), mood.night_start_hour, 0, 23);
+  read_int_in_range(json_member(o, "night_end_hour"), mood.night_end_hour, 0, 23);
+  read_bool_if_bool(json_member(o, "night_dim"), mood.night_dim);
+  read_bool_if_bool(json_member(o, "dreams"), mood.dreams);
+  read_bool_if_bool(json_member(o, "sleep"), mood.sleep);
+  read_int_in_range(json_member(o, "sleep_day_min"), mood.sleep_day_min, 5, 240);
+  read_int_in_range(json_member(o, "sleep_night_min"), mood.sleep_night_min, 1, 120);
+  read_int_in_range(json_member(o, "ignore_minutes"), mood.ignore_minutes, 1, 1440);
 }
 
 void read_modules(const Json& o, ModulesSection& modules) {
-  read_bool_member(json_member(o, "claude"), modules.claude);
-  read_bool_member(json_member(o, "home_assistant"), modules.home_assistant);
-  read_bool_member(json_member(o, "weather"), modules.weather);
-  read_bool_member(json_member(o, "voice"), modules.voice);
-  read_bool_member(json_member(o, "calendar"), modules.calendar);
-  read_bool_member(json_member(o, "music"), modules.music);
+  read_bool_if_bool(json_member(o, "claude"), modules.claude);
+  read_bool_if_bool(json_member(o, "home_assistant"), modules.home_assistant);
+  read_bool_if_bool(json_member(o, "weather"), modules.weather);
+  read_bool_if_bool(json_member(o, "voice"), modules.voice);
+  read_bool_if_bool(json_member(o, "calendar"), modules.calendar);
+  read_bool_if_bool(json_member(o, "music"), modules.music);
 }
 
 void read_claude(const Json& o, ClaudeSection& claude) {
-  if (const Json* show = json_member(o, "show"); json_is_object(show)) {
-    for (uint32_t n = 0; n < kShownActivityCount; ++n) {
-      const Json* flag = json_member(*show, shown_activity_name(n));
-      if (!json_is_bool(flag)) continue;
-      if (flag->get<bool>()) {
-        claude.show = static_cast<uint8_t>(claude.show | (1u << n));
-      } else {
-        claude.show = static_cast<uint8_t>(claude.show & ~(1u << n));
-      }
-    }
-  }
-  read_bool_member(json_member(o, "drink_reminder"), claude.drink_reminder);
-  read_uint16_member(json_member(o, "drink_after_min"), claude.drink_after_min, 30, 240);
+  claude.show = static_cast<uint8_t>(
+      read_flag_bits(json_member(o, "show"), claude.show, kShownActivityCount, shown_activity_name));
+  read_bool_if_bool(json_member(o, "drink_reminder"), claude.drink_reminder);
+  read_int_in_range(json_member(o, "drink_after_min"), claude.drink_after_min, 30, 240);
 }
 
 void read_location(const Json& o, WeatherSection& weather) {
@@ -84,29 +59,29 @@ void read_location(const Json& o, WeatherSection& weather) {
 
 void read_weather(const Json& o, WeatherSection& weather) {
   read_location(o, weather);
-  read_string_member(json_member(o, "place"), weather.place);
+  read_string_if_string(json_member(o, "place"), weather.place);
   int8_t cold = weather.cold_c;
   int8_t hot = weather.hot_c;
-  read_int8_member(json_member(o, "cold_c"), cold, -30, 20);
-  read_int8_member(json_member(o, "hot_c"), hot, 10, 45);
+  read_int_in_range(json_member(o, "cold_c"), cold, -30, 20);
+  read_int_in_range(json_member(o, "hot_c"), hot, 10, 45);
   if (cold < hot) {
     weather.cold_c = cold;
     weather.hot_c = hot;
   }
-  read_uint8_member(json_member(o, "windy_kmh"), weather.windy_kmh, 5, 150);
+  read_int_in_range(json_member(o, "windy_kmh"), weather.windy_kmh, 5, 150);
 }
 
 bool read_rule(const Json& element, HaRule& rule) {
   if (!element.is_object()) return false;
-  read_string_member(json_member(element, "entity"), rule.entity);
-  read_string_member(json_member(element, "match"), rule.match);
-  read_string_member(json_member(element, "and_entity"), rule.and_entity);
-  read_string_member(json_member(element, "and_match"), rule.and_match);
+  read_string_if_string(json_member(element, "entity"), rule.entity);
+  read_string_if_string(json_member(element, "match"), rule.match);
+  read_string_if_string(json_member(element, "and_entity"), rule.and_entity);
+  read_string_if_string(json_member(element, "and_match"), rule.and_match);
   if (const Json* reaction = json_member(element, "reaction"); json_is_string(reaction)) {
     parse_reaction(reaction->get_ref<const std::string&>().c_str(), &rule.reaction);
   }
-  read_string_member(json_member(element, "text"), rule.text);
-  read_uint16_member(json_member(element, "cooldown_s"), rule.cooldown_s, 0, kMaxCooldownS);
+  read_string_if_string(json_member(element, "text"), rule.text);
+  read_int_in_range(json_member(element, "cooldown_s"), rule.cooldown_s, 0, kMaxCooldownS);
   if (!is_valid_entity_id(rule.entity) || !is_valid_rule_match(rule.match)) return false;
   const bool second = !rule.and_entity.empty() && is_valid_entity_id(rule.and_entity) &&
                       is_valid_rule_match(rule.and_match);
@@ -118,8 +93,8 @@ bool read_rule(const Json& element, HaRule& rule) {
 }
 
 void read_home_assistant(const Json& o, HaSection& ha) {
-  read_string_member(json_member(o, "url"), ha.url);
-  read_string_member(json_member(o, "token"), ha.token);
+  read_string_if_string(json_member(o, "url"), ha.url);
+  read_string_if_string(json_member(o, "token"), ha.token);
   const Json* rules = json_member(o, "rules");
   if (!json_is_array(rules)) return;
   ha.rules.clear();
@@ -132,8 +107,8 @@ void read_home_assistant(const Json& o, HaSection& ha) {
 }
 
 void read_memory(const Json& o, MemorySection& memory) {
-  read_bool_member(json_member(o, "greeting"), memory.greeting);
-  read_bool_member(json_member(o, "review"), memory.review);
+  read_bool_if_bool(json_member(o, "greeting"), memory.greeting);
+  read_bool_if_bool(json_member(o, "review"), memory.review);
   const Json* chatty = json_member(o, "chatty");
   if (json_is_string(chatty) && parse_chattiness(chatty->get_ref<const std::string&>().c_str(), nullptr)) {
     memory.chatty = chatty->get<std::string>();
@@ -155,7 +130,7 @@ void read_worn(const Json& worn, std::vector<std::string>& out) {
 }
 
 void read_accessories(const Json& o, AccessoriesSection& accessories) {
-  read_bool_member(json_member(o, "shuffle"), accessories.shuffle);
+  read_bool_if_bool(json_member(o, "shuffle"), accessories.shuffle);
   if (const Json* worn = json_member(o, "worn"); json_is_array(worn)) {
     read_worn(*worn, accessories.worn);
   }
@@ -178,51 +153,28 @@ void read_block(const Json& root, const char* key, Section& section, Reader read
 }
 
 void read_root_values(const Json& root, Settings& s) {
-  read_string_member(json_member(root, "language"), s.language);
-  read_string_member(json_member(root, "character"), s.character);
-  read_string_member(json_member(root, "name"), s.name);
-  read_string_member(json_member(root, "timezone"), s.timezone);
-  read_string_member(json_member(root, "timezone_id"), s.timezone_id);
-  read_string_member(json_member(root, "ntp_server"), s.ntp_server);
-  read_uint8_member(json_member(root, "brightness"), s.brightness, 0, 100);
-  read_bool_member(json_member(root, "sound"), s.sound);
-  read_uint8_member(json_member(root, "volume"), s.volume, 0, 100);
+  read_string_if_string(json_member(root, "language"), s.language);
+  read_string_if_string(json_member(root, "character"), s.character);
+  read_string_if_string(json_member(root, "name"), s.name);
+  read_string_if_string(json_member(root, "timezone"), s.timezone);
+  read_string_if_string(json_member(root, "timezone_id"), s.timezone_id);
+  read_string_if_string(json_member(root, "ntp_server"), s.ntp_server);
+  read_int_in_range(json_member(root, "brightness"), s.brightness, 0, 100);
+  read_bool_if_bool(json_member(root, "sound"), s.sound);
+  read_int_in_range(json_member(root, "volume"), s.volume, 0, 100);
 }
 
 void read_wifi(const Json& o, WifiSection& wifi) {
-  read_string_member(json_member(o, "ssid"), wifi.ssid);
-  read_string_member(json_member(o, "password"), wifi.password);
+  read_string_if_string(json_member(o, "ssid"), wifi.ssid);
+  read_string_if_string(json_member(o, "password"), wifi.password);
 }
 
 void read_security(const Json& o, SecuritySection& security) {
-  read_string_member(json_member(o, "password_hash"), security.password_hash);
-  read_string_member(json_member(o, "salt"), security.salt);
+  read_string_if_string(json_member(o, "password_hash"), security.password_hash);
+  read_string_if_string(json_member(o, "salt"), security.salt);
 }
 
 }  // namespace
-
-void read_string_member(const Json* value, std::string& field) {
-  if (json_is_string(value)) field = value->get<std::string>();
-}
-
-void read_bool_member(const Json* value, bool& field) {
-  if (json_is_bool(value)) field = value->get<bool>();
-}
-
-void read_uint8_member(const Json* value, uint8_t& field, int32_t min, int32_t max) {
-  int32_t v = 0;
-  if (in_range(value, min, max, v)) field = static_cast<uint8_t>(v);
-}
-
-void read_uint16_member(const Json* value, uint16_t& field, int32_t min, int32_t max) {
-  int32_t v = 0;
-  if (in_range(value, min, max, v)) field = static_cast<uint16_t>(v);
-}
-
-void read_int8_member(const Json* value, int8_t& field, int32_t min, int32_t max) {
-  int32_t v = 0;
-  if (in_range(value, min, max, v)) field = static_cast<int8_t>(v);
-}
 
 bool is_valid_rule_match(std::string_view match) {
   const std::string t = trim(match);
@@ -237,6 +189,13 @@ bool is_valid_rule_match(std::string_view match) {
     if (bar == std::string::npos) return true;
     start = bar + 1;
   }
+}
+
+bool is_token_text(std::string_view text) {
+  for (char c : text) {
+    if (c == ' ' || c == '"' || c == '\\' || is_control_byte(c)) return false;
+  }
+  return true;
 }
 
 bool is_valid_network_name(std::string_view name) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.h"
+#include "core/json_readers.h"
 #include "core/settings.h"
 
 // The lenient reader of the settings document: a key changes the record only
@@ -21,6 +21,7 @@ inline constexpr size_t kMaxRuleMatchLength = 40;
 inline constexpr size_t kMaxNetworkNameLength = 24;
 inline constexpr size_t kMaxDiscordUrlLength = 160;
 inline constexpr size_t kMaxDiscordTokenLength = 256;
+inline constexpr int32_t kMaxCooldownS = 3600;
 
 // False, with the error text and the record untouched, only when the text is
 // no JSON (the parser's word) or its root is no object.
@@ -38,15 +39,11 @@ void read_voice_section(const Json& object, VoiceSection& voice);
 void read_calendar_section(const Json& object, CalendarSection& calendar);
 void read_widget_slot(const Json& object, WidgetSlot& slot);
 
-// Member readers: a null value is an absent member.
-void read_string_member(const Json* value, std::string& field);
-void read_bool_member(const Json* value, bool& field);
-void read_uint8_member(const Json* value, uint8_t& field, int32_t min, int32_t max);
-void read_uint16_member(const Json* value, uint16_t& field, int32_t min, int32_t max);
-void read_int8_member(const Json* value, int8_t& field, int32_t min, int32_t max);
-
 bool is_valid_rule_match(std::string_view match);
 bool is_valid_network_name(std::string_view name);
+// A text that goes into a request header as it stands: no space, control
+// byte, quote or backslash.
+bool is_token_text(std::string_view text);
 
 inline constexpr char kSettingsNotObject[] = "settings must be a JSON object";
 

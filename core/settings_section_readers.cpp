@@ -9,8 +9,6 @@
 namespace vormelind {
 namespace {
 
-constexpr uint32_t kAdultSceneCount = 8;
-
 bool contains(const std::vector<std::string>& list, const std::string& text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
@@ -45,22 +43,14 @@ void read_address(const Json* value, std::string& field, Normalize normalize) {
   if (normalize(*text, &normalized)) field = std::move(normalized);
 }
 
-bool is_token_text(const std::string& text) {
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b <= 0x20 || b == 0x7F || c == '"' || c == '\\') return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void read_audio_section(const Json& o, AudioSection& audio) {
-  read_bool_member(json_member(o, "babble"), audio.babble);
-  read_bool_member(json_member(o, "night_mute"), audio.night_mute);
-  read_bool_member(json_member(o, "focus_quiet"), audio.focus_quiet);
-  read_bool_member(json_member(o, "ears"), audio.ears);
-  read_uint8_member(json_member(o, "ear_sensitivity"), audio.ear_sensitivity, 0, 100);
+  read_bool_if_bool(json_member(o, "babble"), audio.babble);
+  read_bool_if_bool(json_member(o, "night_mute"), audio.night_mute);
+  read_bool_if_bool(json_member(o, "focus_quiet"), audio.focus_quiet);
+  read_bool_if_bool(json_member(o, "ears"), audio.ears);
+  read_int_in_range(json_member(o, "ear_sensitivity"), audio.ear_sensitivity, 0, 100);
 }
 
 void read_voice_section(const Json& o, VoiceSection& voice) {
@@ -89,10 +79,10 @@ void read_calendar_section(const Json& o, CalendarSection& calendar) {
     });
   }
   read_address(json_member(o, "ical_url"), calendar.ical_url, normalize_calendar_url);
-  read_uint8_member(json_member(o, "lead_min"), calendar.lead_min, 0, 120);
-  read_uint8_member(json_member(o, "days"), calendar.days, 1, 14);
-  read_bool_member(json_member(o, "announce"), calendar.announce);
-  read_bool_member(json_member(o, "greeting"), calendar.greeting);
+  read_int_in_range(json_member(o, "lead_min"), calendar.lead_min, 0, 120);
+  read_int_in_range(json_member(o, "days"), calendar.days, 1, 14);
+  read_bool_if_bool(json_member(o, "announce"), calendar.announce);
+  read_bool_if_bool(json_member(o, "greeting"), calendar.greeting);
 }
 
 void read_music_section(const Json& o, MusicSection& music) {
@@ -101,11 +91,11 @@ void read_music_section(const Json& o, MusicSection& music) {
       return is_valid_entity_id(id) && entity_domain(id) == "media_player";
     });
   }
-  read_bool_member(json_member(o, "control"), music.control);
-  read_bool_member(json_member(o, "cover"), music.cover);
-  read_bool_member(json_member(o, "headphones"), music.headphones);
-  read_bool_member(json_member(o, "talk"), music.talk);
-  read_bool_member(json_member(o, "genre_lookup"), music.genre_lookup);
+  read_bool_if_bool(json_member(o, "control"), music.control);
+  read_bool_if_bool(json_member(o, "cover"), music.cover);
+  read_bool_if_bool(json_member(o, "headphones"), music.headphones);
+  read_bool_if_bool(json_member(o, "talk"), music.talk);
+  read_bool_if_bool(json_member(o, "genre_lookup"), music.genre_lookup);
   const Json* url = json_member(o, "discord_url");
   if (const std::string* text = string_value(url); text == nullptr || text->size() <= kMaxDiscordUrlLength) {
     read_address(url, music.discord_url, normalize_url);
@@ -120,18 +110,9 @@ void read_music_section(const Json& o, MusicSection& music) {
 }
 
 void read_adult_section(const Json& o, AdultSection& adult) {
-  read_bool_member(json_member(o, "enabled"), adult.enabled);
-  if (const Json* scenes = json_member(o, "scenes"); json_is_object(scenes)) {
-    for (uint32_t n = 0; n < kAdultSceneCount; ++n) {
-      const Json* flag = json_member(*scenes, journal_event_name(static_cast<JournalEvent>(n)));
-      if (!json_is_bool(flag)) continue;
-      if (flag->get<bool>()) {
-        adult.scenes = static_cast<uint16_t>(adult.scenes | (1u << n));
-      } else {
-        adult.scenes = static_cast<uint16_t>(adult.scenes & ~(1u << n));
-      }
-    }
-  }
+  read_bool_if_bool(json_member(o, "enabled"), adult.enabled);
+  adult.scenes = static_cast<uint16_t>(
+      read_flag_bits(json_member(o, "scenes"), adult.scenes, kAdultSceneCount, adult_scene_name));
   const std::string* hash = string_value(json_member(o, "pin_hash"));
   const std::string* salt = string_value(json_member(o, "pin_salt"));
   if (hash != nullptr && salt != nullptr) {
@@ -147,7 +128,7 @@ void read_adult_section(const Json& o, AdultSection& adult) {
 }
 
 void read_widget_slot(const Json& o, WidgetSlot& slot) {
-  read_string_member(json_member(o, "widget"), slot.widget);
+  read_string_if_string(json_member(o, "widget"), slot.widget);
   if (const std::string* size = string_value(json_member(o, "size"))) {
     parse_widget_size(size->c_str(), &slot.size);
   }

@@ -13,7 +13,6 @@ namespace {
 constexpr size_t kMaxHaUrlLength = 128;
 constexpr size_t kMaxTokenLength = 512;
 constexpr size_t kMaxRuleTextLength = 60;
-constexpr int32_t kMaxCooldownS = 3600;
 
 std::string indexed(const char* format, size_t index) {
   char buffer[48];

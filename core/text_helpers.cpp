@@ -109,6 +109,18 @@ bool parse_number(std::string_view text, double* value) {
   return true;
 }
 
+bool is_control_byte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 || b == 0x7F;
+}
+
+bool has_control_byte(std::string_view text) {
+  for (char c : text) {
+    if (is_control_byte(c)) return true;
+  }
+  return false;
+}
+
 bool equal_constant_time(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned char difference = 0;

@@ -20,6 +20,10 @@ bool normalize_url(std::string_view text, std::string* result);
 // locale (hexadecimal and infinity included, NaN refused).
 bool parse_number(std::string_view text, double* value);
 
+// A byte 0x00..0x1F or 0x7F.
+bool is_control_byte(char c);
+bool has_control_byte(std::string_view text);
+
 // Equal bytes; the time taken does not depend on where two texts of the
 // same length differ.
 bool equal_constant_time(std::string_view a, std::string_view b);

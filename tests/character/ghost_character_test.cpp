@@ -214,7 +214,7 @@ TEST(GhostCharacter, LinesOfTheDefinition) {
 TEST(GhostCharacter, AdultScenes) {
   const CharacterDef& d = ghost_def();
   ASSERT_NE(d.adult_scenes, nullptr);
-  for (int i = 0; i < kAdultSceneCount; ++i) {
+  for (uint32_t i = 0; i < kAdultSceneCount; ++i) {
     const AdultSceneDef& s = d.adult_scenes[i];
     EXPECT_TRUE(valid_1based(s.clip, d)) << i;
     EXPECT_TRUE(valid_1based(s.sulky_clip, d)) << i;

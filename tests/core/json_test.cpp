@@ -212,5 +212,37 @@ TEST(JsonReaders, TextsAreCutBetweenCharacters) {
   EXPECT_EQ(variant_to_text(json_member(doc, "n"), 5), "");
 }
 
+const char* flag_name(uint32_t n) {
+  static const char* const kNames[] = {"a", "b", "c"};
+  return kNames[n];
+}
+
+TEST(JsonReaders, FlagBitsChangeOnlyTheBooleanMembersNamed) {
+  Json doc;
+  ASSERT_EQ(json_parse(R"({"a":true,"b":false,"c":1,"d":false})", doc), JsonError::None);
+  // Bit 3 is outside the count and bit 2's member is no boolean: both stay.
+  EXPECT_EQ(read_flag_bits(&doc, 0b1110u, 3, flag_name), 0b1101u);
+  EXPECT_EQ(read_flag_bits(json_member(doc, "c"), 0b1110u, 3, flag_name), 0b1110u);
+  EXPECT_EQ(read_flag_bits(nullptr, 0b1u, 3, flag_name), 0b1u);
+}
+
+TEST(JsonReaders, WiderIntegersAndStrings) {
+  Json doc;
+  ASSERT_EQ(json_parse(R"({"big":3600,"neg":-30,"s":"x","n":1})", doc), JsonError::None);
+  uint16_t wide = 60;
+  read_int_in_range(json_member(doc, "big"), wide, 0, 3599);
+  EXPECT_EQ(wide, 60);
+  read_int_in_range(json_member(doc, "big"), wide, 0, 3600);
+  EXPECT_EQ(wide, 3600);
+  int8_t small = 0;
+  read_int_in_range(json_member(doc, "neg"), small, -30, 20);
+  EXPECT_EQ(small, -30);
+  std::string text = "keep";
+  read_string_if_string(json_member(doc, "n"), text);
+  EXPECT_EQ(text, "keep");
+  read_string_if_string(json_member(doc, "s"), text);
+  EXPECT_EQ(text, "x");
+}
+
 }  // namespace
 }  // namespace vormelind
