@@ -6,7 +6,8 @@
 #include "core/enums.h"
 
 // The compiled-in, read-only description of a character. Lists are a pointer
-// with a count; clip numbers are indices into the clip table unless a field
+// with a count, and tables fill the count with std::size(table): a table too
+// long for its count field does not compile. Clip numbers are indices into the clip table unless a field
 // says "1-based" (0 = none, n = clip n - 1). Every consumer checks clip numbers
 // against the clip count before use.
 namespace vormelind {

@@ -68,7 +68,7 @@ const std::array<AdultSceneDef, kAdultSceneCount> kAdultScenes{{
     {.clip = 75, .hold_s = 2700, .line_delay_ms = 4600, .lines = lines(kSmokeDe, kSmokeEn)},
     {.clip = 76, .sulky_clip = 85, .hold_s = 120, .line_delay_ms = 900,
      .lines = lines(kEyeRollDe, kEyeRollEn)},
-    {.steps = kPokeSteps, .step_count = 4, .hold_s = 600, .line_delay_ms = 600,
+    {.steps = kPokeSteps, .step_count = std::size(kPokeSteps), .hold_s = 600, .line_delay_ms = 600,
      .lines = lines(kPokeDe, kPokeEn)},
     {.clip = 81, .hold_s = 600, .line_delay_ms = 1100, .lines = lines(kTestsRedDe, kTestsRedEn)},
     {.clip = 82, .hold_s = 900, .line_delay_ms = 1500, .lines = lines(kPomodoroDe, kPomodoroEn)},

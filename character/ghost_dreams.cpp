@@ -60,7 +60,8 @@ constexpr DreamScene scene(const char* name, DreamTopic topic, uint8_t weight, u
 
 const DreamScene kScenes[] = {
     {.name = "music", .topic = static_cast<uint8_t>(DreamTopic::Music), .base_weight = 6, .fps = 2,
-     .frames = kMusicFrames, .frame_count = 4, .cover_x = 3, .cover_y = 11, .cover_size = 14,
+     .frames = kMusicFrames, .frame_count = std::size(kMusicFrames),
+     .cover_x = 3, .cover_y = 11, .cover_size = 14,
      .lines = lines(kMusicDe, kMusicEn)},
     scene("rain", DreamTopic::Rain, 6, 2, kRainFrames, lines(kRainDe, kRainEn)),
     scene("snow", DreamTopic::Snow, 6, 2, kSnowFrames, lines(kSnowDe, kSnowEn)),
@@ -91,11 +92,11 @@ const DreamSet kDreams{
     .content_y = 5,
     .key_index = 3,
     .puffs = kPuffs,
-    .puff_count = 3,
+    .puff_count = std::size(kPuffs),
     .smile_clip = 67,
     .mumble_clip = 68,
     .scenes = kScenes,
-    .scene_count = static_cast<uint8_t>(std::size(kScenes)),
+    .scene_count = std::size(kScenes),
 };
 
 }  // namespace vormelind::ghost

@@ -45,8 +45,9 @@ inline constexpr ClipRule kAwakeRules[] = {
 };
 
 inline constexpr MoodRow kMoods[kMoodCount] = {
-    {.base_clip = kAwakeBase, .idle_slots = kBlinkSlot, .idle_slot_count = 1, .bob = kBob,
-     .bob_count = 2, .bob_rate = 2, .rules = kAwakeRules, .rule_count = 2,
+    {.base_clip = kAwakeBase, .idle_slots = kBlinkSlot, .idle_slot_count = std::size(kBlinkSlot),
+     .bob = kBob, .bob_count = std::size(kBob), .bob_rate = 2,
+     .rules = kAwakeRules, .rule_count = std::size(kAwakeRules),
      .short_pause = {1, 2}, .avoid_last = 1, .burst = {0, 0}},
     {.base_clip = kHappyBase},
     {.base_clip = kAwakeBase, .dy = 2},
@@ -59,8 +60,9 @@ inline constexpr EyeRect kEyes[] = {{20, 44, 12, 10}, {32, 44, 12, 10}};
 inline constexpr MoodTransition kTransitions[] = {{0, 1, kToHappy}};
 
 inline constexpr CharacterTraits kTraits{
-    .gaze_x = 2, .gaze_y = 1, .glance_moods = 0x01, .eyes = kEyes, .eye_count = 2,
-    .squash_max = 2, .motion_trail = 68, .transitions = kTransitions, .transition_count = 1,
+    .gaze_x = 2, .gaze_y = 1, .glance_moods = 0x01, .eyes = kEyes, .eye_count = std::size(kEyes),
+    .squash_max = 2, .motion_trail = 68, .transitions = kTransitions,
+    .transition_count = std::size(kTransitions),
     .attention_clip = kAttention + 1, .glance_pause = {700, 3500}, .glance_hold = {400, 2600}};
 
 // The definition without traits, startle clip or idle behaviours; tests
