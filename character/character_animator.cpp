@@ -2,31 +2,48 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+
+#include "core/deadline.h"
 
 namespace vormelind {
 namespace {
 
 constexpr int kAsleep = static_cast<int>(Mood::Asleep);
+constexpr uint32_t kMsPerS = 1000;
 constexpr uint32_t kMsPerMinute = 60000;
 constexpr uint32_t kDefaultShortPauseS = 30;
 constexpr uint16_t kRestlessSetB = 0x8C;  // genre bits that make the dances restless
 constexpr uint32_t kMotionHoldMs = 120;
 constexpr uint32_t kFadeMs = 239;
 constexpr uint32_t kFadeStepMs = 80;
+constexpr uint32_t kFullFadeLevel = 3;  // kFadeMs / kFadeStepMs, counted down
 constexpr uint32_t kPulseInMs = 449;
 constexpr uint32_t kPulseOutMs = 1349;
 constexpr uint8_t kAwakeHappyWaiting = 0x13;
+constexpr uint32_t kMoodMaskBits = 8;
 
-// Offsets of the effects, one entry per step.
-constexpr int kHopY[] = {0, -2, -3, -3, -2, -1, 0, 0};          // 62.5 ms steps
+// Offsets of the effects, one entry per step; an effect ends after its table.
+constexpr uint32_t kHopStepsPerS = 16;  // 62.5 ms steps
+constexpr int kHopY[] = {0, -2, -3, -3, -2, -1, 0, 0};
 constexpr int kHopSquash[] = {1, -1, -1, 0, 0, 0, 1, 0};
-constexpr int kPlainHopY[] = {-2, -3, -3, -2, -1};              // without traits
-constexpr int kNodY[] = {1, 1, 0};                              // 50 ms steps
-constexpr int kShakeX[] = {0, 2, -2, 2, -1, 1, 0};              // 40 ms steps
+constexpr uint32_t kPlainHopStepsPerS = 14;  // without traits, about 71 ms steps
+constexpr int kPlainHopY[] = {-2, -3, -3, -2, -1};
+constexpr uint32_t kNodStepsPerS = 20;  // 50 ms steps
+constexpr int kNodY[] = {1, 1, 0};
+constexpr uint32_t kShakeStepsPerS = 25;  // 40 ms steps
+constexpr int kShakeX[] = {0, 2, -2, 2, -1, 1, 0};
 constexpr int kShakeY[] = {-2, -3, -2, -1, -1, 0, 0};
 constexpr int kShakeSquash[] = {-1, -1, 0, 0, 0, 0, 0};
+static_assert(std::size(kHopSquash) == std::size(kHopY));
+static_assert(std::size(kShakeY) == std::size(kShakeX));
+static_assert(std::size(kShakeSquash) == std::size(kShakeX));
 
-bool passed(uint32_t now, uint32_t t) { return static_cast<int32_t>(now - t) >= 0; }
+// The step reached after `elapsed_ms` at `steps_per_s` (frames per second for clips).
+uint64_t step_at(uint64_t elapsed_ms, uint32_t steps_per_s) {
+  return elapsed_ms * steps_per_s / kMsPerS;
+}
+
 
 int32_t sign(int32_t v) { return (v > 0) - (v < 0); }
 
@@ -54,10 +71,10 @@ const ClipDef* CharacterAnimator::clip_def(int clip) const {
   return &def_->clips[clip];
 }
 
-bool CharacterAnimator::mood_in(uint8_t mask) const { return mood_ < 8 && ((mask >> mood_) & 1); }
+bool CharacterAnimator::mood_in(uint8_t mask) const { return mood_ < kMoodMaskBits && ((mask >> mood_) & 1); }
 
 uint32_t CharacterAnimator::frames_elapsed(const ClipDef& c, uint32_t start, uint32_t now) const {
-  return static_cast<uint32_t>(uint64_t{now - start} * c.fps / 1000);
+  return static_cast<uint32_t>(step_at(now - start, c.fps));
 }
 
 void CharacterAnimator::take_clip_sound(int clip) {
@@ -111,8 +128,8 @@ void CharacterAnimator::set_mood(Mood mood, uint32_t now, bool with_transition) 
   plan_next_rule(now);
   if (const CharacterTraits* t = traits()) {
     glance_due_ = now + rand_range(t->glance_pause.min, t->glance_pause.max);
-    pulse_due_ = now + rand_range(t->pulse_pause.min, t->pulse_pause.max) * 1000;
-    lean_due_ = now + rand_range(t->lean_pause.min, t->lean_pause.max) * 1000;
+    pulse_due_ = now + rand_range(t->pulse_pause.min, t->pulse_pause.max) * kMsPerS;
+    lean_due_ = now + rand_range(t->lean_pause.min, t->lean_pause.max) * kMsPerS;
     if (!mood_in(t->pulse_moods)) lean_ = 0;
   }
   if (!with_transition || !changed || (one_shot_ >= 0 && transition_ < 0)) return;
@@ -139,7 +156,7 @@ void CharacterAnimator::plan_next_rule(uint32_t now) {
   uint32_t pause = 0;
   if (r->burst.max == 0 || burst_left_ > 0) {
     const uint32_t lo = r->short_pause.min == 0 ? kDefaultShortPauseS : r->short_pause.min;
-    pause = rand_range(lo * 1000, std::max<uint32_t>(lo, r->short_pause.max) * 1000);
+    pause = rand_range(lo * kMsPerS, std::max<uint32_t>(lo, r->short_pause.max) * kMsPerS);
     long_wait_ = false;
   } else {
     burst_left_ = rand_range(std::max<uint8_t>(r->burst.min, 1), r->burst.max);
@@ -152,7 +169,7 @@ void CharacterAnimator::plan_next_rule(uint32_t now) {
     if ((ctx.set_b & kSetBBored) && t != nullptr && t->bored_percent != 0) {
       scale = t->bored_percent * scale / 100;
     }
-    pause = rand_range(uint32_t{range.min} * 1000, uint32_t{range.max} * 1000);
+    pause = rand_range(uint32_t{range.min} * kMsPerS, uint32_t{range.max} * kMsPerS);
     long_wait_ = true;
   }
   rule_due_ = now + static_cast<uint32_t>(uint64_t{pause} * scale / 100);
@@ -197,7 +214,7 @@ SelectionContext CharacterAnimator::selection_context(uint32_t now) const {
 
 bool CharacterAnimator::mood_held_long(uint32_t now) const {
   const MoodRow* r = row();
-  return r != nullptr && r->long_stay != 0 && now - mood_start_ >= uint32_t{r->long_stay} * 1000;
+  return r != nullptr && r->long_stay != 0 && now - mood_start_ >= uint32_t{r->long_stay} * kMsPerS;
 }
 
 bool CharacterAnimator::played_within(int clip, uint32_t minutes, uint32_t now) const {
@@ -352,16 +369,16 @@ void CharacterAnimator::step_slot(uint32_t now) {
 void CharacterAnimator::shorten_long_pause(uint32_t now) {
   const MoodRow* r = row();
   if (!long_wait_ || r == nullptr || !(situation.set_b & kSetBDancing)) return;
-  const uint32_t most_ms = uint32_t{r->long_pause_b0.max} * 1000;
+  const uint32_t most_ms = uint32_t{r->long_pause_b0.max} * kMsPerS;
   if (most_ms == 0 || static_cast<int32_t>(rule_due_ - now) <= static_cast<int32_t>(most_ms)) return;
-  rule_due_ = now + rand_range(uint32_t{r->long_pause_b0.min} * 1000, most_ms);
+  rule_due_ = now + rand_range(uint32_t{r->long_pause_b0.min} * kMsPerS, most_ms);
   if (r->forget_recent && (situation.set_b & kRestlessSetB)) clear_recent();
 }
 
 void CharacterAnimator::start_due_slot(uint32_t now) {
   const MoodRow* r = row();
   for (int k = 0; k < std::min<int>(r->idle_slot_count, kMaxSlots); ++k) {
-    if (!passed(now, slot_due_[k])) continue;
+    if (!deadline_reached(now, slot_due_[k])) continue;
     slot_ = k;
     clip_start_ = now;
     take_clip_sound(r->idle_slots[k].clip);
@@ -371,7 +388,7 @@ void CharacterAnimator::start_due_slot(uint32_t now) {
 
 void CharacterAnimator::choose_next(uint32_t now, bool gaze_busy) {
   const MoodRow* r = row();
-  if (situation.busy || r->rule_count == 0 || !passed(now, rule_due_)) {
+  if (situation.busy || r->rule_count == 0 || !deadline_reached(now, rule_due_)) {
     start_due_slot(now);
     return;
   }
@@ -395,7 +412,7 @@ void CharacterAnimator::idle_behaviours(uint32_t now) {
   const CharacterTraits& t = *traits();
   const bool idle = rule_ < 0 && one_shot_ < 0 && !hop_.on;
   if (idle && !shake_.on && t.glance_pause.max != 0 && mood_in(t.glance_moods) &&
-      gaze_.at_rest() && passed(now, glance_due_)) {
+      gaze_.at_rest() && deadline_reached(now, glance_due_)) {
     int32_t gx = 0;
     int32_t gy = 0;
     for (int tries = 0; tries < 8 && gx == 0 && gy == 0; ++tries) {
@@ -406,15 +423,15 @@ void CharacterAnimator::idle_behaviours(uint32_t now) {
     if (gx != 0 || gy != 0) gaze_.glance(gx, gy, hold, now);
     glance_due_ = now + hold + rand_range(t.glance_pause.min, t.glance_pause.max);
   }
-  if (t.pulse_pause.max != 0 && passed(now, pulse_due_)) {
+  if (t.pulse_pause.max != 0 && deadline_reached(now, pulse_due_)) {
     if (mood_in(t.pulse_moods) && idle && !shake_.on && slot_ < 0) pulse_ = {true, now};
-    pulse_due_ = now + rand_range(t.pulse_pause.min, t.pulse_pause.max) * 1000;
+    pulse_due_ = now + rand_range(t.pulse_pause.min, t.pulse_pause.max) * kMsPerS;
   }
   if (!mood_in(t.pulse_moods)) {
     lean_ = 0;
-  } else if (t.lean_pause.max != 0 && passed(now, lean_due_)) {
+  } else if (t.lean_pause.max != 0 && deadline_reached(now, lean_due_)) {
     if (idle && !shake_.on) lean_ = lean_ != 0 ? 0 : (next_random() % 2 == 0 ? -1 : 1);
-    lean_due_ = now + rand_range(t.lean_pause.min, t.lean_pause.max) * 1000;
+    lean_due_ = now + rand_range(t.lean_pause.min, t.lean_pause.max) * kMsPerS;
   }
 }
 
@@ -425,10 +442,10 @@ int32_t CharacterAnimator::bob_offset(uint32_t now) {
   const CharacterTraits* t = traits();
   const uint32_t jitter = t != nullptr ? t->bob_jitter : 0;
   if (jitter < 1 || jitter > 99) {
-    return r->bob[(uint64_t{r->bob_rate} * (now - bob_start_) / 1000) % count];
+    return r->bob[step_at(now - bob_start_, r->bob_rate) % count];
   }
   // Each cycle lasts its own (100 +- jitter) percent of the nominal length.
-  const uint32_t cycle = count * 1000 / r->bob_rate;
+  const uint32_t cycle = count * kMsPerS / r->bob_rate;
   auto draw = [&] {
     const uint32_t p = ((100 - jitter) + next_random() % (2 * jitter + 1)) * cycle / 100;
     bob_period_ = std::max<uint32_t>(p, 1);
@@ -477,26 +494,27 @@ void CharacterAnimator::apply_effects(AnimPose& p, uint32_t now) {
     else pulse_.on = false;
   }
   if (hop_.on) {
-    const uint64_t d = now - hop_.start;
-    if (t != nullptr && d * 16 < 8000) {
-      p.y += kHopY[d * 16 / 1000];
-      p.squash += kHopSquash[d * 16 / 1000];
-    } else if (t == nullptr && d * 14 < 5000) {
-      p.y += kPlainHopY[d * 14 / 1000];
+    const uint32_t d = now - hop_.start;
+    const uint64_t s = step_at(d, kHopStepsPerS);
+    const uint64_t plain = step_at(d, kPlainHopStepsPerS);
+    if (t != nullptr && s < std::size(kHopY)) {
+      p.y += kHopY[s];
+      p.squash += kHopSquash[s];
+    } else if (t == nullptr && plain < std::size(kPlainHopY)) {
+      p.y += kPlainHopY[plain];
     } else {
       hop_.on = false;
     }
   }
   if (nod_.on) {
-    const uint64_t d = now - nod_.start;
-    if (d * 20 < 3000) p.y += kNodY[d * 20 / 1000];
+    const uint64_t s = step_at(now - nod_.start, kNodStepsPerS);
+    if (s < std::size(kNodY)) p.y += kNodY[s];
     else nod_.on = false;
   }
   if (shake_.on) {
-    const uint64_t d = now - shake_.start;
+    const uint32_t d = now - shake_.start;
     bool running = false;
-    if (d * 25 < 7000) {
-      const uint64_t s = d * 25 / 1000;
+    if (const uint64_t s = step_at(d, kShakeStepsPerS); s < std::size(kShakeX)) {
       p.x += kShakeX[s];
       p.y += kShakeY[s];
       if (t != nullptr) p.squash += kShakeSquash[s];
@@ -504,7 +522,7 @@ void CharacterAnimator::apply_effects(AnimPose& p, uint32_t now) {
     }
     const ClipDef* startle = def_->startle_clip != 0 ? clip_def(def_->startle_clip - 1) : nullptr;
     if (startle != nullptr) {
-      const uint64_t k = d * startle->fps / 1000;
+      const uint64_t k = step_at(d, startle->fps);
       if (k < startle->count) {
         p.frame = startle->frames[k];
         running = true;
@@ -516,7 +534,7 @@ void CharacterAnimator::apply_effects(AnimPose& p, uint32_t now) {
     const uint32_t d = now - fade_.start;
     if (d <= kFadeMs) {
       p.fade_frame = fade_frame_;
-      p.fade_level = static_cast<uint8_t>(3 - d / kFadeStepMs);
+      p.fade_level = static_cast<uint8_t>(kFullFadeLevel - d / kFadeStepMs);
       if (d < kFadeStepMs && p.squash == 0) p.squash = 1;
     } else {
       fade_.on = false;
@@ -534,7 +552,7 @@ void CharacterAnimator::finish_pose(AnimPose& p, uint32_t now) {
     motion_dir_x_ = sign(motion_last_x_ - p.x);
     motion_dir_y_ = sign(motion_last_y_ - p.y);
     motion_until_ = now + kMotionHoldMs;
-  } else if (passed(now, motion_until_)) {
+  } else if (deadline_reached(now, motion_until_)) {
     motion_dir_x_ = 0;
     motion_dir_y_ = 0;
   }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/deadline.h"
+
 namespace vormelind {
 namespace {
-
-bool passed(uint32_t now, uint32_t t) { return static_cast<int32_t>(now - t) >= 0; }
 
 int32_t sign(int32_t v) { return (v > 0) - (v < 0); }
 
@@ -44,7 +44,7 @@ void GazeMotion::look(int32_t px, int32_t py, int32_t cx, int32_t cy, uint32_t n
 }
 
 bool GazeMotion::step(uint32_t now) {
-  if (target_set && passed(now, hold_until)) {
+  if (target_set && deadline_reached(now, hold_until)) {
     target_set = false;
     target_x = 0;
     target_y = 0;
@@ -54,7 +54,7 @@ bool GazeMotion::step(uint32_t now) {
     if (target_x == 0 && target_y == 0) glance_on = false;
     return false;
   }
-  if (!passed(now, next_step)) return false;
+  if (!deadline_reached(now, next_step)) return false;
   next_step = now + kStepMs;
   if (x != target_x) x += sign(target_x - x);
   if (y != target_y) y += sign(target_y - y);

@@ -4,6 +4,7 @@
 #include "character/view/character_view.h"
 #include "character/view/ground_shadow.h"
 #include "character/view/view_motion.h"
+#include "core/deadline.h"
 #include "ui/area.h"
 #include "ui/image.h"
 
@@ -16,8 +17,6 @@ constexpr uint32_t kLandingMs = 129;   // the landing squash lasts longer than t
 constexpr int32_t kMaxGlide = 4;       // sprite pixels a pose may jump and still glide
 constexpr int32_t kShadowReachX = 12;  // sideways offset beyond which no shadow shows
 constexpr int32_t kShadowFromLevel = 5;
-
-bool reached(uint32_t now, uint32_t time) { return static_cast<int32_t>(now - time) >= 0; }
 
 }  // namespace
 
@@ -48,7 +47,7 @@ void CharacterView::glide(uint32_t now) {
 }
 
 void CharacterView::end_drag_effects(uint32_t now) {
-  if ((drag_lean_x_ != 0 || drag_lean_y_ != 0) && reached(now, drag_lean_until_)) {
+  if ((drag_lean_x_ != 0 || drag_lean_y_ != 0) && deadline_reached(now, drag_lean_until_)) {
     drag_lean_x_ = 0;
     drag_lean_y_ = 0;
     redraw_requested_ = true;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vormelind {
+
+// True once `now_ms` has reached `deadline_ms`. The signed difference keeps
+// the answer right across the wrap of the millisecond clock, for deadlines
+// less than about 24 days away.
+constexpr bool deadline_reached(uint32_t now_ms, uint32_t deadline_ms) {
+  return static_cast<int32_t>(now_ms - deadline_ms) >= 0;
+}
+
+}  // namespace vormelind
