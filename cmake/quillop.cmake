@@ -1,7 +1,71 @@
-# quillop_library(<folder> [DEPS lib...]): one static library per source folder,
-# made of every .cpp in it; headers are included as "<folder>/<file>.h".
+# The project's headers that bring in the JSON layer (core/json.h itself and
+# every header that includes one of them), computed once per configure.
+function(quillop_json_headers out)
+  get_property(known GLOBAL PROPERTY QUILLOP_JSON_HEADERS SET)
+  if(NOT known)
+    set(globs)
+    foreach(folder IN LISTS QUILLOP_FOLDERS ITEMS tests)
+      list(APPEND globs ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    endforeach()
+    file(GLOB_RECURSE headers RELATIVE ${CMAKE_SOURCE_DIR} ${globs})
+    set(json_headers core/json.h)
+    set(grown TRUE)
+    while(grown)
+      set(grown FALSE)
+      foreach(header IN LISTS headers)
+        if(header IN_LIST json_headers)
+          continue()
+        endif()
+        file(STRINGS ${CMAKE_SOURCE_DIR}/${header} includes REGEX "^#include \"")
+        foreach(json_header IN LISTS json_headers)
+          get_filename_component(name ${json_header} NAME)
+          if(includes MATCHES "\"(${json_header}|${name})\"")
+            list(APPEND json_headers ${header})
+            set(grown TRUE)
+            break()
+          endif()
+        endforeach()
+      endforeach()
+    endwhile()
+    set_property(GLOBAL PROPERTY QUILLOP_JSON_HEADERS ${json_headers})
+  endif()
+  get_property(json_headers GLOBAL PROPERTY QUILLOP_JSON_HEADERS)
+  set(${out} ${json_headers} PARENT_SCOPE)
+endfunction()
+
+# JSON_GROUP: the target's sources that include the JSON layer compile as one
+# unit. Each of them otherwise spends seconds on nlohmann's templates (a
+# precompiled header saves little with g++ here and costs every other file
+# more to load than it saves); names in their anonymous namespaces must differ.
+function(quillop_group_json target sources)
+  quillop_json_headers(json_headers)
+  set(pattern "")
+  foreach(header IN LISTS json_headers)
+    get_filename_component(name ${header} NAME)
+    string(APPEND pattern "|${header}|${name}")
+  endforeach()
+  string(SUBSTRING "${pattern}" 1 -1 pattern)
+  string(REPLACE "." "\\." pattern "${pattern}")
+  set(grouped)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} includes REGEX "^#include \"")
+    if(includes MATCHES "\"(${pattern})\"")
+      list(APPEND grouped ${source})
+    endif()
+  endforeach()
+  list(LENGTH grouped count)
+  if(count GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    set_source_files_properties(${grouped} TARGET_DIRECTORY ${target}
+      PROPERTIES UNITY_GROUP json)
+  endif()
+endfunction()
+
+# quillop_library(<folder> [JSON_GROUP] [DEPS lib...]): one static library per
+# source folder, made of every .cpp in it; headers are included as
+# "<folder>/<file>.h".
 function(quillop_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "JSON_GROUP" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # A folder without sources yet is an interface library, so that the
   # folders above it can already name it.
@@ -16,11 +80,17 @@ function(quillop_library folder)
   if(ARG_DEPS)
     target_link_libraries(${folder} ${scope} ${ARG_DEPS})
   endif()
+  if(ARG_JSON_GROUP AND sources)
+    quillop_group_json(${folder} "${sources}")
+  endif()
 endfunction()
 
-# quillop_tests(<folder> [DEPS lib...]): one test program for tests/<folder>.
+# quillop_tests(<folder> [JSON_GROUP] [DEPS lib...]): one test program for tests/<folder>,
+# registered with CTest as one test. One process per program keeps the run's
+# cost with the work, not with the number of cases (each process pays the
+# sanitizers' start-up); --gtest_brief=1 still names every failing case.
 function(quillop_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "JSON_GROUP" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -29,8 +99,12 @@ function(quillop_tests folder)
   target_link_libraries(${folder}_tests PRIVATE ${folder} ${ARG_DEPS} GTest::gmock_main)
   target_compile_definitions(${folder}_tests PRIVATE
     QUILLOP_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  gtest_discover_tests(${folder}_tests
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;QT_QPA_PLATFORM=offscreen")
+  if(ARG_JSON_GROUP)
+    quillop_group_json(${folder}_tests "${sources}")
+  endif()
+  add_test(NAME ${folder}_tests
+    COMMAND ${folder}_tests --gtest_brief=1
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${folder}_tests PROPERTIES
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;QT_QPA_PLATFORM=offscreen")
 endfunction()

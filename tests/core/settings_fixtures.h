@@ -1,8 +1,14 @@
 #pragma once
 
+#include <string>
+
 #include "core/settings.h"
+#include "core/settings_document.h"
 
 namespace vormelind::testing {
+
+// The document as the store writes it, secrets included.
+inline std::string stored(const Settings& s) { return write_settings(s, true); }
 
 // Every field away from its default, every list filled, every secret set,
 // and every value one the reader accepts.

@@ -10,8 +10,6 @@
 namespace vormelind {
 namespace {
 
-std::string stored(const Settings& s) { return write_settings(s, true); }
-
 struct UpgradeCase {
   const char* doc;
   std::function<void(const Settings&)> check;
@@ -54,17 +52,17 @@ TEST(SettingsLoader, VersionDecidesTheUpgrade) {
 }
 
 TEST(SettingsLoader, StoredDocumentLoadsWhole) {
-  const std::string text = stored(testing::full_settings());
+  const std::string text = testing::stored(testing::full_settings());
   Settings s;
   ASSERT_TRUE(parse_settings(text, s, nullptr));
-  EXPECT_EQ(stored(s), text);
+  EXPECT_EQ(testing::stored(s), text);
 }
 
 TEST(SettingsLoader, ACutDocumentChangesNothing) {
-  const std::string text = stored(testing::full_settings());
+  const std::string text = testing::stored(testing::full_settings());
   Settings base;
   base.home_assistant.rules.push_back({"a.b", "on", "", "", Reaction::Say, "", 5});
-  const std::string before = stored(base);
+  const std::string before = testing::stored(base);
   // Every cut through the opening members meets each kind of token; further
   // on a sample keeps the run short.
   constexpr size_t kEveryCutUpTo = 600;
@@ -76,7 +74,7 @@ TEST(SettingsLoader, ACutDocumentChangesNothing) {
     EXPECT_EQ(error, length == 0 ? "EmptyInput" : "IncompleteInput") << length;
     // Writing the record costs more than the parse; a sample shows it untouched.
     if (length % 10 == 0) {
-      ASSERT_EQ(stored(s), before) << length;
+      ASSERT_EQ(testing::stored(s), before) << length;
     }
   }
 }
@@ -88,7 +86,7 @@ TEST(SettingsLoader, NonObjectRoot) {
   EXPECT_EQ(error, "settings must be a JSON object");
   EXPECT_FALSE(parse_settings("{} x", s, &error));
   EXPECT_EQ(error, "InvalidInput");
-  EXPECT_EQ(stored(s), stored(Settings{}));
+  EXPECT_EQ(testing::stored(s), testing::stored(Settings{}));
 }
 
 }  // namespace

@@ -11,13 +11,11 @@
 namespace vormelind {
 namespace {
 
-std::string stored(const Settings& s) { return write_settings(s, true); }
-
 TEST(SettingsReader, FullRecordRoundTripsByteForByte) {
-  const std::string first = stored(testing::full_settings());
+  const std::string first = testing::stored(testing::full_settings());
   Settings read;
   ASSERT_TRUE(read_settings(first, read, nullptr));
-  EXPECT_EQ(stored(read), first);
+  EXPECT_EQ(testing::stored(read), first);
 }
 
 TEST(SettingsReader, ParseAndRootFailuresLeaveTheRecord) {
@@ -29,18 +27,18 @@ TEST(SettingsReader, ParseAndRootFailuresLeaveTheRecord) {
                         {"{", "IncompleteInput"},
                         {"[]", "settings must be a JSON object"},
                         {"\"x\"", "settings must be a JSON object"}};
-  const std::string before = stored(testing::full_settings());
+  const std::string before = testing::stored(testing::full_settings());
   for (const Case& c : cases) {
     Settings s = testing::full_settings();
     std::string error;
     EXPECT_FALSE(read_settings(c.text, s, &error));
     EXPECT_EQ(error, c.error);
     EXPECT_FALSE(read_settings(c.text, s, nullptr));
-    EXPECT_EQ(stored(s), before);
+    EXPECT_EQ(testing::stored(s), before);
   }
   Settings s;
   EXPECT_TRUE(read_settings("{}", s, nullptr));
-  EXPECT_EQ(stored(s), stored(Settings{}));
+  EXPECT_EQ(testing::stored(s), testing::stored(Settings{}));
 }
 
 // Reading `doc` onto the defaults must give the defaults changed by `expect`.
@@ -57,7 +55,7 @@ void check_cases(const std::vector<ReadCase>& cases) {
     ASSERT_TRUE(read_settings(c.doc, read, nullptr)) << c.doc;
     Settings expected;
     c.expect(expected);
-    EXPECT_EQ(stored(read), stored(expected)) << c.doc;
+    EXPECT_EQ(testing::stored(read), testing::stored(expected)) << c.doc;
   }
 }
 
@@ -190,7 +188,7 @@ TEST(SettingsReader, AddressesAndTokens) {
 TEST(SettingsReader, SecretsComingBackKeepOrClear) {
   Settings live = testing::full_settings();
   ASSERT_TRUE(read_settings(write_settings(live, false), live, nullptr));
-  EXPECT_EQ(stored(live), stored(testing::full_settings()));
+  EXPECT_EQ(testing::stored(live), testing::stored(testing::full_settings()));
   ASSERT_TRUE(read_settings(R"({"home_assistant":{"token":""},"calendar":{"ical_url":""},
       "music":{"discord_token":""}})", live, nullptr));
   EXPECT_EQ(live.home_assistant.token, "");
@@ -265,7 +263,7 @@ void wrong_types(Json& node, const std::function<void()>& check) {
 
 TEST(SettingsReader, WrongTypesAnywhereChangeNothing) {
   const Settings full = testing::full_settings();
-  const std::string expected = stored(full);
+  const std::string expected = testing::stored(full);
   Json doc;
   ASSERT_EQ(json_parse(expected, doc), JsonError::None);
   Json probe = doc;
@@ -273,7 +271,7 @@ TEST(SettingsReader, WrongTypesAnywhereChangeNothing) {
   wrong_types(probe, [&] {
     Settings s = full;
     read_settings_document(probe, s);
-    if (stored(s) != expected) ADD_FAILURE() << json_write(probe);
+    if (testing::stored(s) != expected) ADD_FAILURE() << json_write(probe);
     ++checks;
   });
   EXPECT_GT(checks, 400);
