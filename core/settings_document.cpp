@@ -11,28 +11,14 @@ Json string_array(const std::vector<std::string>& texts) {
   return array;
 }
 
-Json write_mood(const MoodSection& mood) {
-  Json o = Json::object();
-  o["night_start_hour"] = mood.night_start_hour;
-  o["night_end_hour"] = mood.night_end_hour;
-  o["night_dim"] = mood.night_dim;
-  o["dreams"] = mood.dreams;
-  o["sleep"] = mood.sleep;
-  o["sleep_day_min"] = mood.sleep_day_min;
-  o["sleep_night_min"] = mood.sleep_night_min;
-  o["ignore_minutes"] = mood.ignore_minutes;
-  return o;
-}
-
-Json write_modules(const ModulesSection& modules) {
-  Json o = Json::object();
-  o["claude"] = modules.claude;
-  o["home_assistant"] = modules.home_assistant;
-  o["weather"] = modules.weather;
-  o["voice"] = modules.voice;
-  o["calendar"] = modules.calendar;
-  o["music"] = modules.music;
-  return o;
+// A stored document carries the secret; a shown one only says whether it is set.
+void write_secret(Json& object, const char* key, const char* set_key, const std::string& secret,
+                  bool include_secrets) {
+  if (include_secrets) {
+    object[key] = secret;
+  } else {
+    object[set_key] = !secret.empty();
+  }
 }
 
 // The flag object read_flag_bits reads: bit n as the member name(n).
@@ -42,27 +28,42 @@ Json flag_object(uint32_t bits, uint32_t count, const char* (*name)(uint32_t)) {
   return o;
 }
 
-Json write_claude(const ClaudeSection& claude) {
-  Json o = Json::object();
+void write_mood(const MoodSection& mood, Json& o) {
+  o["night_start_hour"] = mood.night_start_hour;
+  o["night_end_hour"] = mood.night_end_hour;
+  o["night_dim"] = mood.night_dim;
+  o["dreams"] = mood.dreams;
+  o["sleep"] = mood.sleep;
+  o["sleep_day_min"] = mood.sleep_day_min;
+  o["sleep_night_min"] = mood.sleep_night_min;
+  o["ignore_minutes"] = mood.ignore_minutes;
+}
+
+void write_modules(const ModulesSection& modules, Json& o) {
+  o["claude"] = modules.claude;
+  o["home_assistant"] = modules.home_assistant;
+  o["weather"] = modules.weather;
+  o["voice"] = modules.voice;
+  o["calendar"] = modules.calendar;
+  o["music"] = modules.music;
+}
+
+void write_claude(const ClaudeSection& claude, Json& o) {
   o["show"] = flag_object(claude.show, kShownActivityCount, shown_activity_name);
   o["drink_reminder"] = claude.drink_reminder;
   o["drink_after_min"] = claude.drink_after_min;
-  return o;
 }
 
-Json write_weather(const WeatherSection& weather) {
-  Json o = Json::object();
+void write_weather(const WeatherSection& weather, Json& o) {
   o["lat"] = weather.has_location ? Json(weather.lat) : Json(nullptr);
   o["lon"] = weather.has_location ? Json(weather.lon) : Json(nullptr);
   o["place"] = weather.place;
   o["cold_c"] = weather.cold_c;
   o["hot_c"] = weather.hot_c;
   o["windy_kmh"] = weather.windy_kmh;
-  return o;
 }
 
-Json write_rule(const HaRule& rule) {
-  Json o = Json::object();
+void write_rule(const HaRule& rule, Json& o) {
   o["entity"] = rule.entity;
   o["match"] = rule.match;
   o["and_entity"] = rule.and_entity;
@@ -70,57 +71,48 @@ Json write_rule(const HaRule& rule) {
   o["reaction"] = reaction_name(rule.reaction);
   o["text"] = rule.text;
   o["cooldown_s"] = rule.cooldown_s;
+}
+
+// Every writer fills an object from its record; this makes the object.
+template <typename Record, typename Writer, typename... Extra>
+Json section(const Record& record, Writer writer, Extra... extra) {
+  Json o = Json::object();
+  writer(record, o, extra...);
   return o;
 }
 
-Json write_home_assistant(const HaSection& ha, bool include_secrets) {
-  Json o = Json::object();
+template <typename Record, typename Writer>
+Json section_list(const std::vector<Record>& records, Writer writer) {
+  Json array = Json::array();
+  for (const Record& record : records) array.push_back(section(record, writer));
+  return array;
+}
+
+void write_home_assistant(const HaSection& ha, Json& o, bool include_secrets) {
   o["url"] = ha.url;
-  if (include_secrets) {
-    o["token"] = ha.token;
-  } else {
-    o["token_set"] = !ha.token.empty();
-  }
-  Json rules = Json::array();
-  for (const HaRule& rule : ha.rules) rules.push_back(write_rule(rule));
-  o["rules"] = std::move(rules);
-  return o;
+  write_secret(o, "token", "token_set", ha.token, include_secrets);
+  o["rules"] = section_list(ha.rules, write_rule);
 }
 
-Json write_memory(const MemorySection& memory) {
-  Json o = Json::object();
+void write_memory(const MemorySection& memory, Json& o) {
   o["greeting"] = memory.greeting;
   o["review"] = memory.review;
   o["chatty"] = memory.chatty;
-  return o;
 }
 
-Json write_accessories(const AccessoriesSection& accessories) {
-  Json o = Json::object();
+void write_accessories(const AccessoriesSection& accessories, Json& o) {
   o["worn"] = string_array(accessories.worn);
   o["shuffle"] = accessories.shuffle;
-  return o;
 }
 
-Json write_wifi(const WifiSection& wifi, bool include_secrets) {
-  Json o = Json::object();
+void write_wifi(const WifiSection& wifi, Json& o, bool include_secrets) {
   o["ssid"] = wifi.ssid;
   if (include_secrets) o["password"] = wifi.password;
-  return o;
 }
 
-Json write_security(const SecuritySection& security) {
-  Json o = Json::object();
+void write_security(const SecuritySection& security, Json& o) {
   o["password_hash"] = security.password_hash;
   o["salt"] = security.salt;
-  return o;
-}
-
-template <typename Section, typename Writer>
-Json section(const Section& s, Writer writer) {
-  Json o = Json::object();
-  writer(s, o);
-  return o;
 }
 
 Json build_document(const Settings& s, bool include_secrets) {
@@ -136,30 +128,22 @@ Json build_document(const Settings& s, bool include_secrets) {
   doc["sound"] = s.sound;
   doc["volume"] = s.volume;
   doc["audio"] = section(s.audio, write_audio_section);
-  doc["mood"] = write_mood(s.mood);
-  doc["modules"] = write_modules(s.modules);
-  doc["claude"] = write_claude(s.claude);
-  doc["weather"] = write_weather(s.weather);
-  doc["home_assistant"] = write_home_assistant(s.home_assistant, include_secrets);
+  doc["mood"] = section(s.mood, write_mood);
+  doc["modules"] = section(s.modules, write_modules);
+  doc["claude"] = section(s.claude, write_claude);
+  doc["weather"] = section(s.weather, write_weather);
+  doc["home_assistant"] = section(s.home_assistant, write_home_assistant, include_secrets);
   doc["voice"] = section(s.voice, write_voice_section);
-  Json calendar = Json::object();
-  write_calendar_section(s.calendar, calendar, include_secrets);
-  doc["calendar"] = std::move(calendar);
-  Json music = Json::object();
-  write_music_section(s.music, music, include_secrets);
-  doc["music"] = std::move(music);
-  Json adult = Json::object();
-  write_adult_section(s.adult, adult, include_secrets);
-  doc["adult"] = std::move(adult);
-  doc["memory"] = write_memory(s.memory);
-  doc["accessories"] = write_accessories(s.accessories);
+  doc["calendar"] = section(s.calendar, write_calendar_section, include_secrets);
+  doc["music"] = section(s.music, write_music_section, include_secrets);
+  doc["adult"] = section(s.adult, write_adult_section, include_secrets);
+  doc["memory"] = section(s.memory, write_memory);
+  doc["accessories"] = section(s.accessories, write_accessories);
   doc["network_name"] = s.network_name;
-  doc["wifi"] = write_wifi(s.wifi, include_secrets);
-  if (include_secrets) doc["security"] = write_security(s.security);
+  doc["wifi"] = section(s.wifi, write_wifi, include_secrets);
+  if (include_secrets) doc["security"] = section(s.security, write_security);
   doc["home"] = section(s.home, write_widget_slot);
-  Json pages = Json::array();
-  for (const WidgetSlot& page : s.pages) pages.push_back(section(page, write_widget_slot));
-  doc["pages"] = std::move(pages);
+  doc["pages"] = section_list(s.pages, write_widget_slot);
   return doc;
 }
 
@@ -183,11 +167,7 @@ void write_voice_section(const VoiceSection& voice, Json& object) {
 void write_calendar_section(const CalendarSection& calendar, Json& object, bool include_secrets) {
   object["source"] = calendar_source_name(calendar.source);
   object["calendars"] = string_array(calendar.calendars);
-  if (include_secrets) {
-    object["ical_url"] = calendar.ical_url;
-  } else {
-    object["ical_url_set"] = !calendar.ical_url.empty();
-  }
+  write_secret(object, "ical_url", "ical_url_set", calendar.ical_url, include_secrets);
   object["lead_min"] = calendar.lead_min;
   object["announce"] = calendar.announce;
   object["greeting"] = calendar.greeting;
@@ -202,22 +182,14 @@ void write_music_section(const MusicSection& music, Json& object, bool include_s
   object["talk"] = music.talk;
   object["genre_lookup"] = music.genre_lookup;
   object["discord_url"] = music.discord_url;
-  if (include_secrets) {
-    object["discord_token"] = music.discord_token;
-  } else {
-    object["discord_token_set"] = !music.discord_token.empty();
-  }
+  write_secret(object, "discord_token", "discord_token_set", music.discord_token, include_secrets);
 }
 
 void write_adult_section(const AdultSection& adult, Json& object, bool include_secrets) {
   object["enabled"] = adult.enabled;
   object["scenes"] = flag_object(adult.scenes, kAdultSceneCount, adult_scene_name);
-  if (include_secrets) {
-    object["pin_hash"] = adult.pin_hash;
-    object["pin_salt"] = adult.pin_salt;
-  } else {
-    object["pin_set"] = !adult.pin_hash.empty();
-  }
+  write_secret(object, "pin_hash", "pin_set", adult.pin_hash, include_secrets);
+  if (include_secrets) object["pin_salt"] = adult.pin_salt;
 }
 
 void write_widget_slot(const WidgetSlot& slot, Json& object) {
