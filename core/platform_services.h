@@ -53,6 +53,5 @@ void set_led_rgb(uint8_t red, uint8_t green, uint8_t blue);
 void configure_time_sync(const char* tz_rule, const char* ntp_server);
 uint32_t internal_free_bytes();
 void* alloc_large(size_t bytes);
-void request_restart();
 
 }  // namespace sim

@@ -189,7 +189,7 @@ bool AudioService::record_wav() {
   std::lock_guard lock(recording_mutex_);
   const std::string& path = options_.wav_path;
   if (!write_wav_file(path, recorded_samples_, kWavSampleRate)) {
-    log_printf("could not write %s\n", path.c_str());
+    log_printf("audio: could not write %s\n", path.c_str());
     return false;
   }
   std::printf("wrote %s (%.2f s of sound)\n", path.c_str(),

@@ -117,6 +117,4 @@ uint32_t internal_free_bytes() { return 0; }
 
 void* alloc_large(size_t bytes) { return std::malloc(bytes); }
 
-void request_restart() { log_printf("restart requested (simulator keeps running)\n"); }
-
 }  // namespace sim

@@ -96,9 +96,8 @@ bool CharacterView::create(ui::Object& parent, int32_t x, int32_t y, int32_t sca
   return true;
 }
 
-bool CharacterView::tick(uint32_t now_ms) {
+void CharacterView::tick(uint32_t now_ms) {
   if (scale_ > 0) tick_scaled(now_ms);
-  return false;
 }
 
 void CharacterView::set_visible(bool visible) {

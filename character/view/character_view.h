@@ -43,9 +43,7 @@ class CharacterView {
   // The shadow image and above it the character image under parent, the
   // canvas's top left at (x, y). The images belong to the parent.
   bool create(ui::Object& parent, int32_t x, int32_t y, int32_t scale);
-  // Always false: only the unscaled canvas reports a startle, and this
-  // edition draws scaled.
-  bool tick(uint32_t now_ms);
+  void tick(uint32_t now_ms);
 
   void set_visible(bool visible);
   void set_visible(bool visible, uint32_t /*now_ms*/) { set_visible(visible); }

@@ -219,7 +219,7 @@ TEST_F(AudioServiceTest, RecordingIsWrittenAtExit) {
   failing.init(options);
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(failing.record_wav());
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "could not write " + options.wav_path + "\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "audio: could not write " + options.wav_path + "\n");
   std::filesystem::remove_all(dir);
 }
 

@@ -327,7 +327,7 @@ TEST_F(CharacterViewTest, TicksBeforeACharacterDoNothing) {
   view_.create(display_.screen(), 0, 0, 2);
   EXPECT_EQ(view_.canvas_width(), 128);
   EXPECT_EQ(view_.canvas_height(), 192);
-  EXPECT_FALSE(view_.tick(kStart));
+  view_.tick(kStart);
   view_.look_at(10, 10, kStart);
   SpritePoint p;
   EXPECT_FALSE(view_.sprite_point(10, 10, p));
