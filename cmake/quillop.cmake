@@ -96,7 +96,11 @@ function(quillop_tests folder)
     return()
   endif()
   add_executable(${folder}_tests ${sources})
-  target_link_libraries(${folder}_tests PRIVATE ${folder} ${ARG_DEPS} GTest::gmock_main)
+  # tests/tools has no library of its own: it names the tools' units in DEPS.
+  if(TARGET ${folder})
+    target_link_libraries(${folder}_tests PRIVATE ${folder})
+  endif()
+  target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} GTest::gmock_main)
   target_compile_definitions(${folder}_tests PRIVATE
     QUILLOP_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   if(ARG_JSON_GROUP)

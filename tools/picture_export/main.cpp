@@ -3,13 +3,14 @@
 //   picture_export [--character ID] [--frame N] OUT.png
 //   picture_export [--character ID] --all OUT_DIR    (frame_000.png, ...)
 
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "character/character_registry.h"
-#include "character/picture_export.h"
+#include "core/text_helpers.h"
+#include "tools/picture_export/frame_png.h"
 
 namespace {
 
@@ -36,9 +37,12 @@ bool parse_args(int argc, char** argv, Args& args) {
     if (std::strcmp(a, "--character") == 0 && has_value) {
       args.character = argv[++i];
     } else if (std::strcmp(a, "--frame") == 0 && has_value) {
-      char* end = nullptr;
-      args.frame = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || args.frame < 0 || args.frame > 65535) return false;
+      double frame = 0;
+      if (!vormelind::parse_number(argv[++i], &frame) || frame != std::trunc(frame) ||
+          frame < 0 || frame > 65535) {
+        return false;
+      }
+      args.frame = static_cast<long>(frame);
     } else if (std::strcmp(a, "--all") == 0) {
       args.all = true;
     } else if (a[0] != '-' && args.out == nullptr) {

@@ -4,11 +4,12 @@
 //   sound_render [--volume N] --sound NAME OUT.wav
 //   sound_render [--volume N] [--character ID] [--mood NAME] --say TEXT OUT.wav
 
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "character/sound_export.h"
+#include "core/text_helpers.h"
+#include "tools/sound_render/sound_file.h"
 
 namespace {
 
@@ -44,8 +45,12 @@ bool parse_args(int argc, char** argv, Args& args) {
     } else if (std::strcmp(a, "--mood") == 0 && has_value) {
       args.mood = argv[++i];
     } else if (std::strcmp(a, "--volume") == 0 && has_value) {
-      args.volume = std::atoi(argv[++i]);
-      if (args.volume < 1 || args.volume > 100) return false;
+      double volume = 0;
+      if (!vormelind::parse_number(argv[++i], &volume) || volume != std::trunc(volume) ||
+          volume < 1 || volume > 100) {
+        return false;
+      }
+      args.volume = static_cast<int>(volume);
     } else if (a[0] != '-' && args.path == nullptr) {
       args.path = a;
     } else {

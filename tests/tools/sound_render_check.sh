@@ -17,6 +17,13 @@ fi
 status=0
 "$tool" --mood grumpy --say "Hallo" "$dir/none.wav" 2>/dev/null || status=$?
 [ "$status" = 2 ] || { echo "unknown mood gave $status"; exit 1; }
+for volume in 50abc 4294967346 0 101 2.5 ""; do
+  status=0
+  "$tool" --volume "$volume" --sound chirp "$dir/none.wav" 2>/dev/null || status=$?
+  [ "$status" = 2 ] || { echo "volume '$volume' gave $status"; exit 1; }
+done
+[ ! -e "$dir/none.wav" ] || { echo "file written for a bad volume"; exit 1; }
+"$tool" --volume 40 --sound chirp "$dir/quiet.wav" >/dev/null
 
 for f in timer line; do
   wav="$dir/$f.wav"

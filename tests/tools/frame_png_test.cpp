@@ -1,4 +1,4 @@
-#include "character/picture_export.h"
+#include "tools/picture_export/frame_png.h"
 
 #include <gtest/gtest.h>
 
