@@ -1,8 +1,11 @@
 #pragma once
 
-// The services the core gets from the platform layer. Declared here so that
-// the core can call them without depending on the platform library; the
-// platform library (namespace sim) implements them.
+// The platform services, declared in the core: the link seam between the
+// layers. The core and the libraries that link only the core (the modules,
+// the tiles, the web API, the App) call them through this header without
+// linking the platform library (namespace sim) that defines them; every
+// program, and every test program that reaches such a call, links the
+// platform library as well (see core/CMakeLists.txt).
 
 #include <atomic>
 #include <cstddef>

@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "core/local_time.h"
-#include "core/platform_services.h"
 #include "core/time_source.h"
 
 namespace vormelind {
@@ -18,7 +17,7 @@ class SystemTimeSource final : public TimeSource {
 
   static constexpr uint32_t kReadIntervalMs = 250;
 
-  SystemTimeSource() : SystemTimeSource(&sim::local_time) {}
+  // The App passes the platform's sim::local_time; tests pass their own clock.
   explicit SystemTimeSource(Reader read_local_time);
 
   void update(uint32_t now_ms) override;

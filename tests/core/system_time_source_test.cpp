@@ -8,8 +8,8 @@
 namespace vormelind {
 namespace {
 
-// The App builds it over the platform's local time.
-static_assert(std::is_default_constructible_v<SystemTimeSource>);
+// The clock always comes from whoever creates the source.
+static_assert(!std::is_default_constructible_v<SystemTimeSource>);
 
 // A platform clock under the test's control.
 struct FakeClock {
