@@ -172,6 +172,24 @@ TEST(JsonWrite, NeverThrowsOnBrokenUtf8AndStaysReadable) {
   }
 }
 
+TEST(JsonWrite, BytesThatAreNotUtf8BecomeTheReplacementCharacter) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  const struct {
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {"\xff", r},
+      {"a\xc3", "a" + r},
+      {"\xed\xa0\x80", r + r + r},  // a surrogate is no character
+      {"\xc0\xaf", r + r},          // nor is an overlong form
+      {"x\xe2\x82", "x" + r + r},
+      {"\xc3\xa4\xe2\x82\xac", "\xc3\xa4\xe2\x82\xac"},  // "ä€" stays
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(json_write(Json(c.text)), "\"" + c.written + "\"") << c.written;
+  }
+}
+
 TEST(JsonReaders, ReadIntInRangeTakesOnlyIntegersInRange) {
   Json doc;
   ASSERT_EQ(json_parse(R"([0,10,3.0,"3",true,3])", doc), JsonError::None);
