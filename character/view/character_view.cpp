@@ -59,7 +59,7 @@ void CharacterView::set_character(const CharacterDef* def, uint32_t now_ms) {
   def_ = def;
   renderer_.bind(def);
   animator_.bind(def, now_ms);
-  last_draw_ = now_ms - kForceDrawAgoMs;
+  last_draw_ms_ = now_ms - kForceDrawAgoMs;
   redraw_requested_ = true;
 }
 
@@ -123,7 +123,7 @@ void CharacterView::start_vanish(uint32_t now_ms) {
 
 uint16_t CharacterView::set_props(const WeatherOutfit& outfit, uint32_t now_ms) {
   renderer_.set_props(outfit, now_ms);
-  last_draw_ = now_ms - kForceDrawAgoMs;
+  last_draw_ms_ = now_ms - kForceDrawAgoMs;
   animator_.situation.set_a = outfit.props;
   return outfit.props;
 }
@@ -131,7 +131,7 @@ uint16_t CharacterView::set_props(const WeatherOutfit& outfit, uint32_t now_ms) 
 void CharacterView::set_status_icons(uint16_t bits, uint32_t now_ms) {
   if (bits == renderer_.status_bits()) return;
   renderer_.set_status_bits(bits);
-  last_draw_ = now_ms - kForceDrawAgoMs;
+  last_draw_ms_ = now_ms - kForceDrawAgoMs;
 }
 
 int32_t CharacterView::point_factor() const {
@@ -159,7 +159,7 @@ bool CharacterView::sprite_point(int32_t x, int32_t y, SpritePoint& out) const {
 
 void CharacterView::start_fireworks(uint32_t now_ms) {
   renderer_.start_fireworks(now_ms);
-  last_draw_ = now_ms - kForceDrawAgoMs;
+  last_draw_ms_ = now_ms - kForceDrawAgoMs;
 }
 
 void CharacterView::set_drag(bool dragging, int32_t dx, int32_t dy, uint32_t now_ms) {

@@ -85,8 +85,8 @@ class CharacterView {
   uint32_t beat_start() const { return beat_start_; }
   bool redraw_requested() const { return redraw_requested_; }
   void request_redraw() { redraw_requested_ = true; }
-  uint32_t last_draw() const { return last_draw_; }
-  void set_last_draw(uint32_t ms) { last_draw_ = ms; }
+  uint32_t last_draw_ms() const { return last_draw_ms_; }
+  void set_last_draw_ms(uint32_t ms) { last_draw_ms_ = ms; }
   int32_t shift_x() const { return shift_x_; }
   int32_t shift_y() const { return shift_y_; }
   int32_t last_pose_x() const { return last_pose_x_; }
@@ -105,17 +105,6 @@ class CharacterView {
   const uint16_t* shadow_colour() const { return shadow_.data(); }
   const uint8_t* shadow_alpha() const { return alpha_plane(shadow_, shadow_pixel_count()); }
 
-  // The names the App's code uses for the same state.
-  int32_t transition() const { return static_cast<int32_t>(appear_mode_); }
-  uint32_t last_draw_ms() const { return last_draw_; }
-  void set_last_draw_ms(uint32_t ms) { last_draw_ = ms; }
-  int32_t glide_x() const { return shift_x_; }
-  int32_t glide_y() const { return shift_y_; }
-  bool beat_running() const { return beat_on_; }
-  int32_t beat_length() const { return beat_period_; }
-  ui::Image* touch_object() const { return image_; }
-  int32_t cell_x() const { return last_pose_x_; }
-  int32_t cell_y() const { return last_pose_y_; }
 
  private:
   // RGB565A8 data: the colour plane, then the alpha plane.
@@ -183,7 +172,7 @@ class CharacterView {
   int32_t origin_x_ = 0;
   int32_t origin_y_ = 0;
   bool suspended_ = false;
-  uint32_t last_draw_ = 0;
+  uint32_t last_draw_ms_ = 0;
   const CharacterDef* def_ = nullptr;
 };
 

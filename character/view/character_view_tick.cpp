@@ -23,7 +23,7 @@ constexpr int32_t kShadowFromLevel = 5;
 void CharacterView::tick_scaled(uint32_t now) {
   if (def_ == nullptr || suspended_ || frozen_) return;
   glide(now);
-  if (!redraw_requested_ && now - last_draw_ < kMinRenderGapMs) return;
+  if (!redraw_requested_ && now - last_draw_ms_ < kMinRenderGapMs) return;
   end_drag_effects(now);
   step_beat(now);
   const bool changed = animator_.step(now);
@@ -73,16 +73,16 @@ void CharacterView::step_beat(uint32_t now) {
 bool CharacterView::take_pose(bool changed, uint32_t now, AnimPose& pose) {
   if (changed || appear_mode_ != AppearMode::None) {
     redraw_requested_ = false;
-    last_draw_ = now;
+    last_draw_ms_ = now;
     pose = animator_.pose();
     if (appear_mode_ != AppearMode::None) {
       animate_appear(now, pose);
       return true;
     }
   } else {
-    if (!redraw_requested_ && now - last_draw_ < renderer_.frame_interval(now)) return false;
+    if (!redraw_requested_ && now - last_draw_ms_ < renderer_.frame_interval(now)) return false;
     redraw_requested_ = false;
-    last_draw_ = now;
+    last_draw_ms_ = now;
     pose = animator_.pose();
   }
   sway(pose);

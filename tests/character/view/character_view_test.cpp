@@ -287,9 +287,9 @@ TEST_F(CharacterViewTest, StatusIconsOnlyForceADrawWhenTheyChange) {
   start(2);
   tick_at(kStart);
   view_.set_status_icons(0, kStart + 50);
-  EXPECT_EQ(view_.last_draw(), kStart);
+  EXPECT_EQ(view_.last_draw_ms(), kStart);
   view_.set_status_icons(4, kStart + 50);
-  EXPECT_EQ(view_.last_draw(), kStart + 50 - 1000);
+  EXPECT_EQ(view_.last_draw_ms(), kStart + 50 - 1000);
   EXPECT_EQ(view_.renderer().status_bits(), 4);
 }
 
@@ -305,7 +305,7 @@ TEST_F(CharacterViewTest, SpritePointsAndLookAtUseTheCanvasOrigin) {
   EXPECT_FALSE(view_.sprite_point(40, 12 + 3 * 96, p));
   view_.set_frozen(true);
   tick_at(kStart + 5000);
-  EXPECT_EQ(view_.last_draw(), kStart);
+  EXPECT_EQ(view_.last_draw_ms(), kStart);
 }
 
 TEST_F(CharacterViewTest, LookAtTurnsScreenPointsIntoSpritePointsForTheEyes) {
