@@ -2,8 +2,8 @@
 // it on every tick that changes the pose, and the changed rectangles after it.
 #include <benchmark/benchmark.h>
 
-#include "character/character_renderer.h"
-#include "character/ghost_character.h"
+#include "character/drawing/character_renderer.h"
+#include "character/ghost/ghost_character.h"
 
 namespace {
 

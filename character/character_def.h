@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "character/babble_voice.h"
+#include "character/sound/babble_voice.h"
 #include "core/enums.h"
 
 // The compiled-in, read-only description of a character. Lists are a pointer

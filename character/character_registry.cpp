@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "character/ghost_character.h"
+#include "character/ghost/ghost_character.h"
 
 namespace vormelind {
 namespace {

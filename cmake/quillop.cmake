@@ -61,12 +61,17 @@ function(quillop_group_json target sources)
   endif()
 endfunction()
 
-# quillop_library(<folder> [JSON_GROUP] [DEPS lib...]): one static library per
-# source folder, made of every .cpp in it; headers are included as
-# "<folder>/<file>.h".
+# quillop_library(<folder> [JSON_GROUP] [PARTS sub...] [DEPS lib...]): one
+# static library per source folder, made of every .cpp in it and in the
+# subfolders named by PARTS (folders for reading, not libraries); headers are
+# included as "<folder>/<file>.h" or "<folder>/<part>/<file>.h".
 function(quillop_library folder)
-  cmake_parse_arguments(ARG "JSON_GROUP" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "JSON_GROUP" "" "PARTS;DEPS" ${ARGN})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(part IN LISTS ARG_PARTS)
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${part}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
   # A folder without sources yet is an interface library, so that the
   # folders above it can already name it.
   if(sources)

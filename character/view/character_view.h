@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "character/anim_pose.h"
-#include "character/character_animator.h"
 #include "character/character_def.h"
-#include "character/character_renderer.h"
+#include "character/drawing/character_renderer.h"
+#include "character/drawing/weather_outfit.h"
+#include "character/motion/anim_pose.h"
+#include "character/motion/character_animator.h"
 #include "character/view/appear_timeline.h"
-#include "character/weather_outfit.h"
 #include "ui/image_descriptor.h"
 
 namespace ui {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "character/overlay_image.h"
+#include "character/drawing/overlay_image.h"
 #include "ui/image_descriptor.h"
 
 namespace ui {

@@ -1,10 +1,10 @@
-#include "character/babble_notes.h"
+#include "character/sound/babble_notes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "character/babble_voice.h"
+#include "character/sound/babble_voice.h"
 
 namespace vormelind {
 namespace {

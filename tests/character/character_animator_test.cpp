@@ -1,4 +1,4 @@
-#include "character/character_animator.h"
+#include "character/motion/character_animator.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "character/character_renderer.h"
+#include "character/drawing/character_renderer.h"
 #include "tiny_character.h"
 
 namespace vormelind {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "character/character_renderer.h"
-#include "character/ghost_character.h"
+#include "character/drawing/character_renderer.h"
+#include "character/ghost/ghost_character.h"
 #include "core/accessory.h"
 #include "core/enums.h"
 #include "tiny_character.h"

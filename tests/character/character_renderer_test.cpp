@@ -1,4 +1,4 @@
-#include "character/character_renderer.h"
+#include "character/drawing/character_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "character/ghost_character.h"
+#include "character/ghost/ghost_character.h"
 #include "tiny_character.h"
 
 namespace vormelind {

@@ -1,4 +1,4 @@
-#include "character/clip_choice.h"
+#include "character/motion/clip_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "character/dream_scenes.h"
+#include "character/motion/dream_scenes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "character/ghost_character.h"
-#include "character/sprite_codec.h"
+#include "character/drawing/sprite_codec.h"
+#include "character/ghost/ghost_character.h"
 
 namespace vormelind {
 namespace {

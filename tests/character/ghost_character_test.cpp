@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "character/character_registry.h"
-#include "character/ghost_art.h"
-#include "character/ghost_character.h"
-#include "character/sprite_codec.h"
+#include "character/drawing/sprite_codec.h"
+#include "character/ghost/ghost_art.h"
+#include "character/ghost/ghost_character.h"
 #include "core/enums.h"
 
 namespace vormelind {

@@ -1,4 +1,4 @@
-#include "character/sound_engine.h"
+#include "character/sound/sound_engine.h"
 
 #include <gtest/gtest.h>
 

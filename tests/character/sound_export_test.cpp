@@ -1,8 +1,8 @@
-#include "character/sound_export.h"
+#include "character/sound/sound_export.h"
 
 #include <gtest/gtest.h>
 
-#include "character/sound_recipe.h"
+#include "character/sound/sound_recipe.h"
 
 namespace vormelind {
 namespace {

@@ -1,10 +1,10 @@
-#include "character/sound_recipe.h"
+#include "character/sound/sound_recipe.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "character/synth_voice.h"
+#include "character/sound/synth_voice.h"
 
 namespace vormelind {
 namespace {

@@ -1,10 +1,10 @@
-#include "character/sprite_codec.h"
+#include "character/drawing/sprite_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "character/sprite_blit.h"
+#include "character/drawing/sprite_blit.h"
 
 namespace vormelind {
 namespace {

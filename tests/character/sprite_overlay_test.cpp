@@ -1,10 +1,10 @@
-#include "character/sprite_overlay.h"
+#include "character/drawing/sprite_overlay.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "character/sprite_codec.h"
+#include "character/drawing/sprite_codec.h"
 
 namespace vormelind {
 namespace {

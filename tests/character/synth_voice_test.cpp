@@ -1,4 +1,4 @@
-#include "character/synth_voice.h"
+#include "character/sound/synth_voice.h"
 
 #include <gtest/gtest.h>
 

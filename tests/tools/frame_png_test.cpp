@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "character/character_registry.h"
-#include "character/sprite_codec.h"
+#include "character/drawing/sprite_codec.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION

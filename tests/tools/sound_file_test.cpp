@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "character/sound_export.h"
-#include "character/sound_recipe.h"
+#include "character/sound/sound_export.h"
+#include "character/sound/sound_recipe.h"
 
 namespace vormelind {
 namespace {

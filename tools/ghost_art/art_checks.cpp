@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "art_set.h"
-#include "character/ghost_clip_table.h"
+#include "character/ghost/ghost_clip_table.h"
 #include "palettes.h"
 #include "rle.h"
 

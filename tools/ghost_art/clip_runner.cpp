@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "character/ghost_clip_table.h"
+#include "character/ghost/ghost_clip_table.h"
 #include "scripts.h"
 
 namespace ghost_art {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "art_set.h"
-#include "character/ghost_clip_table.h"
+#include "character/ghost/ghost_clip_table.h"
 #include "palettes.h"
 #include "png_sheet.h"
 

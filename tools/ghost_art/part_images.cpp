@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "art_set.h"
-#include "character/ghost_art.h"
+#include "character/ghost/ghost_art.h"
 
 namespace ghost_art {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "character/sprite_codec.h"
+#include "character/drawing/sprite_codec.h"
 #include "platform/png_writer.h"
 
 namespace vormelind {

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "character/anim_pose.h"
-#include "character/character_renderer.h"
-#include "character/ghost_character.h"
+#include "character/drawing/character_renderer.h"
+#include "character/ghost/ghost_character.h"
+#include "character/motion/anim_pose.h"
 #include "core/accessory.h"
 #include "core/enums.h"
 #include "platform/png_writer.h"

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "character/babble_notes.h"
 #include "character/character_registry.h"
-#include "character/sound_export.h"
-#include "character/sound_recipe.h"
+#include "character/sound/babble_notes.h"
+#include "character/sound/sound_export.h"
+#include "character/sound/sound_recipe.h"
 #include "core/enums.h"
 #include "core/platform_services.h"
 #include "platform/wav_writer.h"

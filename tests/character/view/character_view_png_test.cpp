@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "character/ghost_character.h"
+#include "character/ghost/ghost_character.h"
 #include "character/view/character_view.h"
 #include "character/view/ground_shadow.h"
 #include "platform/png_writer.h"

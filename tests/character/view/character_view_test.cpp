@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "character/ghost_character.h"
+#include "character/ghost/ghost_character.h"
 #include "character/view/ground_shadow.h"
 #include "still_character.h"
 #include "ui/display.h"

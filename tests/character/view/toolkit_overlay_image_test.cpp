@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "character/ghost_character.h"
-#include "character/sprite_overlay.h"
+#include "character/drawing/sprite_overlay.h"
+#include "character/ghost/ghost_character.h"
 #include "ui/display.h"
 #include "ui/image.h"
 #include "ui/runtime.h"

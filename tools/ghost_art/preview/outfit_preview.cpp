@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "character/character_renderer.h"
-#include "character/ghost_character.h"
+#include "character/drawing/character_renderer.h"
+#include "character/ghost/ghost_character.h"
 #include "core/enums.h"
 #include "png_sheet.h"
 

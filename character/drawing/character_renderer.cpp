@@ -1,0 +1,387 @@
+#include "character/drawing/character_renderer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "character/drawing/sprite_blit.h"
+#include "character/drawing/sprite_codec.h"
+#include "core/accessory.h"
+
+namespace vormelind {
+namespace {
+
+constexpr uint8_t kShadowAlpha = 96;
+constexpr int kNoAnchorX = -128;
+constexpr uint32_t kFirstFlashDelayMs = 1200;
+constexpr int kFirstBoltColumn = 6;
+constexpr int kBandRows = 4;
+constexpr int kChunkColumns = 4;
+constexpr int kMaxBandFallbackHeight = 256;
+
+DirtyRect rect(int x, int y, int width, int height) {
+  return {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
+          static_cast<int16_t>(height)};
+}
+
+bool inside_ellipse(int x, int y, const ShadowEllipse& e) {
+  const int64_t rx = e.rx == 0 ? 1 : e.rx;
+  const int64_t ry = e.ry == 0 ? 1 : e.ry;
+  const int64_t dx = (x - e.cx) * ry;
+  const int64_t dy = (y - e.cy) * rx;
+  return dx * dx + dy * dy <= (rx * ry) * (rx * ry);
+}
+
+bool elapsed_below(uint32_t now_ms, uint32_t start_ms, uint32_t limit_ms) {
+  return now_ms - start_ms < limit_ms;
+}
+
+}  // namespace
+
+void CharacterRenderer::bind(const CharacterDef* def) {
+  def_ = def;
+  width_ = def != nullptr ? def->width : 0;
+  height_ = def != nullptr ? def->height : 0;
+  const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
+  colour_.assign(pixels, 0);
+  previous_colour_.assign(pixels, 0);
+  background_.assign(pixels, 0);
+  frame_indices_.assign(pixels, 0);
+  alpha_.assign(pixels, 0);
+  previous_alpha_.assign(pixels, 0);
+  shadow_alpha_.assign(pixels, 0);
+  pixel_kind_.assign(pixels, 0);
+  row_map_.assign(height_, 0);
+  column_map_.assign(width_, 0);
+  inverse_row_map_.assign(height_, 0);
+  inverse_column_map_.assign(width_, 0);
+  full_redraw_ = true;
+  drawn_placements_ = 0;
+  ground_ = height_;
+  bind_placements();
+  if (def == nullptr) return;
+  bind_background();
+  build_squash_maps(0);
+}
+
+void CharacterRenderer::bind_placements() {
+  const int count = def_ != nullptr ? def_->placement_count : 0;
+  placement_accessory_.assign(count, -1);
+  placement_active_.assign(count, 0);
+  for (int i = 0; i < count; ++i) {
+    const char* name = def_->placements[i].accessory;
+    if (name == nullptr) continue;
+    const int32_t index = accessory_index(name);
+    placement_accessory_[i] = static_cast<int8_t>(index >= 0 ? index : -2);
+  }
+}
+
+void CharacterRenderer::bind_background() {
+  const GradientStop* stops = def_->gradient;
+  const int stop_count = stops != nullptr ? def_->gradient_count : 0;
+  if (stop_count >= 2) {
+    for (int i = 1; i < stop_count; ++i) {
+      if (stops[i].row > 0 && stops[i].row < height_) ground_ = stops[i].row;
+    }
+  }
+  for (int y = 0; y < height_; ++y) {
+    uint16_t row_colour = 0;
+    for (int i = 0; i < stop_count; ++i) {
+      if (stops[i].row <= y) row_colour = stops[i].colour;
+    }
+    std::fill_n(background_.begin() + pixel_at(0, y), width_, row_colour);
+  }
+  outline_colour_ = rgb565_from_rgb888(def_->theme.bubble_border);
+  const int shadow_count = def_->shadows != nullptr ? def_->shadow_count : 0;
+  for (int i = 0; i < shadow_count; ++i) {
+    const ShadowEllipse& e = def_->shadows[i];
+    const int rx = e.rx == 0 ? 1 : e.rx;
+    const int ry = e.ry == 0 ? 1 : e.ry;
+    shadow_colour_ = e.colour;
+    for (int y = e.cy - ry; y <= e.cy + ry; ++y) {
+      for (int x = e.cx - rx; x <= e.cx + rx; ++x) {
+        if (!inside(x, y) || !inside_ellipse(x, y, e)) continue;
+        background_[pixel_at(x, y)] = e.colour;
+        shadow_alpha_[pixel_at(x, y)] = kShadowAlpha;
+      }
+    }
+  }
+}
+
+void CharacterRenderer::set_alpha_mode(bool on) {
+  alpha_mode_ = on;
+  full_redraw_ = true;
+}
+
+void CharacterRenderer::render_pose(uint16_t frame, uint8_t mood, int32_t x, int32_t y,
+                                    uint32_t now_ms) {
+  AnimPose pose{};
+  pose.frame = frame;
+  pose.x = x;
+  pose.y = y;
+  pose.anchor_x = kNoAnchorX;
+  pose.anchor_y = kNoAnchorX;
+  render(pose, mood, now_ms);
+}
+
+void CharacterRenderer::render(const AnimPose& pose, uint8_t mood, uint32_t now_ms) {
+  if (def_ == nullptr || width_ == 0 || height_ == 0) return;
+  build_squash_maps(pose.squash);
+  choose_placements(mood);
+  draw_base(pose, mood);
+  clear_picture();
+  drawn_placements_ = 0;
+  if (!alpha_mode_) {
+    draw_stars(now_ms);
+    draw_weather(now_ms);
+  }
+  if (fireworks_on_) draw_fireworks(now_ms);
+  draw_placements(0, pose, mood, now_ms);
+  draw_body(pose);
+  draw_placements(1, pose, mood, now_ms);
+  draw_dot(pose);
+  if (confetti_on_ && elapsed_below(now_ms, confetti_start_, kConfettiMs)) {
+    draw_confetti(now_ms);
+  } else {
+    confetti_on_ = false;
+  }
+  if (alpha_mode_) finish_alpha(pose);
+}
+
+// The old picture becomes the previous one; the new one starts from the
+// background (opaque) or from the picture shadow (alpha).
+void CharacterRenderer::clear_picture() {
+  colour_.swap(previous_colour_);
+  if (!alpha_mode_) {
+    colour_ = background_;
+    return;
+  }
+  alpha_.swap(previous_alpha_);
+  std::fill(pixel_kind_.begin(), pixel_kind_.end(), 0);
+  for (std::size_t i = 0; i < alpha_.size(); ++i) {
+    alpha_[i] = picture_shadow_on_ ? shadow_alpha_[i] : 0;
+    colour_[i] = alpha_[i] != 0 ? shadow_colour_ : 0;
+  }
+}
+
+void CharacterRenderer::draw_stars(uint32_t now_ms) {
+  const WeatherOutfit& p = props_;
+  if (def_->sparkles == nullptr || def_->sparkle_count == 0 || def_->twinkle_period_ms == 0) return;
+  if (p.rain_level != 0 || p.snow_level != 0 || p.fog != 0 || p.thunder != 0) return;
+  const uint32_t step = now_ms / def_->twinkle_period_ms;
+  for (int i = 0; i < def_->sparkle_count; ++i) {
+    const SparklePoint& point = def_->sparkles[i];
+    if (!inside(point.x, point.y)) continue;
+    const bool bright = (step + 2u * i) % 5 == 0;
+    colour_[pixel_at(point.x, point.y)] = bright ? def_->sparkle_bright : def_->sparkle_dim;
+  }
+}
+
+void CharacterRenderer::draw_body(const AnimPose& pose) {
+  if (pose.frame >= def_->frame_count) return;
+  for (int i = 0; i < height_; ++i) {
+    const int r = row_map_[i];
+    const int64_t screen_y = static_cast<int64_t>(pose.y) + i;
+    if (r < 0 || screen_y < 0 || screen_y >= height_) continue;
+    for (int j = 0; j < width_; ++j) {
+      const int c = column_map_[j];
+      const int64_t screen_x = static_cast<int64_t>(pose.x) + j;
+      if (c < 0 || screen_x < 0 || screen_x >= width_) continue;
+      const uint8_t index = frame_indices_[pixel_at(c, r)];
+      if (index == 0 || index >= def_->palette_count) continue;
+      set_drawn_pixel(static_cast<int>(screen_x), static_cast<int>(screen_y),
+                      def_->palette[index], kKindBody);
+    }
+  }
+}
+
+void CharacterRenderer::draw_dot(const AnimPose& pose) {
+  const CharacterTraits* t = traits();
+  if (pose.anchor_x == kNoAnchorX || t == nullptr) return;
+  for (int dy = 0; dy < 2; ++dy) {
+    for (int dx = 0; dx < 2; ++dx) {
+      const int64_t x = static_cast<int64_t>(pose.anchor_x) + dx;
+      const int64_t y = static_cast<int64_t>(pose.anchor_y) + dy;
+      if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
+      set_drawn_pixel(static_cast<int>(x), static_cast<int>(y), t->dot_colour,
+                      static_cast<uint8_t>(2 * effect_mask_));
+    }
+  }
+}
+
+void CharacterRenderer::set_drawn_pixel(int x, int y, uint16_t colour, uint8_t kind) {
+  const int p = pixel_at(x, y);
+  colour_[p] = colour;
+  if (!alpha_mode_) return;
+  alpha_[p] = kAlphaOpaque;
+  pixel_kind_[p] = kind;
+}
+
+void CharacterRenderer::set_effect_pixel(int x, int y, uint16_t colour) {
+  if (!inside(x, y)) return;
+  set_drawn_pixel(x, y, colour, static_cast<uint8_t>(2 * effect_mask_));
+}
+
+void CharacterRenderer::blend_pixel(int x, int y, uint16_t colour, int alpha) {
+  if (!inside(x, y)) return;
+  const int p = pixel_at(x, y);
+  const uint16_t old = colour_[p];
+  const auto mix = [alpha](int fresh, int before) {
+    return (alpha * fresh + (256 - alpha) * before) >> 8;
+  };
+  const int r = mix(colour >> 11, old >> 11);
+  const int g = mix((colour >> 5) & 0x3F, (old >> 5) & 0x3F);
+  const int b = mix(colour & 0x1F, old & 0x1F);
+  colour_[p] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
+}
+
+int CharacterRenderer::effect_ground() const { return ground_ <= 8 ? height_ : ground_; }
+
+void CharacterRenderer::set_props(const WeatherOutfit& outfit, uint32_t now_ms) {
+  if (outfit.thunder != 0 && props_.thunder == 0) {
+    next_flash_ = now_ms + kFirstFlashDelayMs;
+    bolt_column_ = kFirstBoltColumn;
+    flash_startled_ = false;
+  }
+  props_ = outfit;
+}
+
+void CharacterRenderer::start_fireworks(uint32_t now_ms) {
+  fireworks_on_ = true;
+  fireworks_start_ = now_ms;
+}
+
+void CharacterRenderer::start_confetti(uint32_t now_ms) {
+  confetti_on_ = true;
+  confetti_start_ = now_ms;
+}
+
+bool CharacterRenderer::take_startle() {
+  const bool pending = startle_pending_;
+  startle_pending_ = false;
+  return pending;
+}
+
+void CharacterRenderer::set_appear_level(int level) {
+  appear_level_ = std::clamp(level, 0, kFullyShown);
+}
+
+void CharacterRenderer::set_glints(int size, int count) {
+  glint_size_ = size;
+  glint_count_ = count;
+}
+
+bool CharacterRenderer::is_placement_active(int placement) const {
+  return placement >= 0 && placement < static_cast<int>(placement_active_.size()) &&
+         placement_active_[placement] != 0;
+}
+
+void CharacterRenderer::blit_scaled_alpha(const DirtyRect& rect, int scale, uint16_t* dst_colour,
+                                          uint8_t* dst_alpha, int dst_stride) const {
+  const SpritePlanes planes{colour_.data(), alpha_.data(), width_, height_};
+  vormelind::blit_scaled_alpha(planes, rect, scale, dst_colour, dst_alpha, dst_stride);
+}
+
+void CharacterRenderer::blit_scaled(const DirtyRect& rect, uint16_t* dst, int dst_stride) const {
+  if (def_ == nullptr) return;
+  const SpritePlanes planes{colour_.data(), nullptr, width_, height_};
+  vormelind::blit_scaled(planes, rect, def_->display_scale, dst, dst_stride);
+}
+
+uint32_t CharacterRenderer::frame_interval(uint32_t now_ms) const {
+  constexpr uint32_t kFireworksFrameMs = 60;
+  const bool fireworks = fireworks_on_ && elapsed_below(now_ms, fireworks_start_, kFireworksMs);
+  uint32_t interval = 1000;
+  if (fireworks) {
+    interval = kFireworksFrameMs;
+  } else if (!alpha_mode_) {
+    interval = props_.rain_level != 0 ? 100 : 250;
+    if (props_.snow_level != 0) interval = std::min<uint32_t>(interval, 125);
+    if (props_.dry_wind != 0) interval = std::min<uint32_t>(interval, 100);
+  }
+  if (!alpha_mode_ && props_.thunder != 0) {
+    const int32_t to_flash = static_cast<int32_t>(now_ms - next_flash_);
+    if (to_flash >= -249 && to_flash <= 299) interval = 40;
+  }
+  if (confetti_on_ && elapsed_below(now_ms, confetti_start_, kConfettiMs)) {
+    interval = std::min<uint32_t>(interval, 80);
+  }
+  const int count = def_ != nullptr ? def_->placement_count : 0;
+  for (int i = 0; i < count; ++i) {
+    const PartPlacement& pl = def_->placements[i];
+    if (pl.fps == 0 || pl.image_count < 2 || !placement_conditions(i)) continue;
+    const int accessory = placement_accessory_[i];
+    if (accessory == -2 || (accessory >= 0 && (worn_ & (1u << accessory)) == 0)) continue;
+    interval = std::min<uint32_t>(interval, 1000u / pl.fps);
+  }
+  return interval;
+}
+
+bool CharacterRenderer::changed_chunk(int x0, int y0, int band_height) const {
+  const int x1 = std::min(x0 + kChunkColumns, width_);
+  for (int y = y0; y < y0 + band_height; ++y) {
+    const int row = pixel_at(0, y);
+    for (int x = x0; x < x1; ++x) {
+      if (colour_[row + x] != previous_colour_[row + x]) return true;
+      if (alpha_mode_ && alpha_[row + x] != previous_alpha_[row + x]) return true;
+    }
+  }
+  return false;
+}
+
+int CharacterRenderer::dirty_rects(DirtyRect* out, int max) {
+  if (def_ == nullptr || max < 1 || out == nullptr) return 0;
+  if (full_redraw_) {
+    full_redraw_ = false;
+    out[0] = rect(0, 0, width_, height_);
+    return 1;
+  }
+  BandSpan bands[kMaxBandSpans];
+  int box_x0 = width_, box_y0 = height_, box_x1 = 0, box_y1 = 0;
+  int runs = 0;
+  for (int y0 = 0, band = 0; y0 < height_; y0 += kBandRows, ++band) {
+    const int band_height = std::min(kBandRows, height_ - y0);
+    for (int x = 0; x < width_;) {
+      if (!changed_chunk(x, y0, band_height)) {
+        x += kChunkColumns;
+        continue;
+      }
+      const int start = x;
+      while (x < width_ && changed_chunk(x, y0, band_height)) x += kChunkColumns;
+      const int end = std::min(x, width_);
+      if (runs < max) out[runs] = rect(start, y0, end - start, band_height);
+      ++runs;
+      box_x0 = std::min(box_x0, start);
+      box_x1 = std::max(box_x1, end);
+      box_y0 = std::min(box_y0, y0);
+      box_y1 = y0 + band_height;
+      if (band < kMaxBandSpans) {
+        if (bands[band].start < 0) bands[band].start = start;
+        bands[band].end = end;
+      }
+    }
+  }
+  if (runs <= max) return runs;
+  if (height_ <= kMaxBandFallbackHeight) {
+    const int n = band_rects(bands, out, max);
+    if (n > 0) return n;
+  }
+  out[0] = rect(box_x0, box_y0, box_x1 - box_x0, box_y1 - box_y0);
+  return 1;
+}
+
+// One rectangle per changed band, or 0 when they do not fit.
+int CharacterRenderer::band_rects(const BandSpan* bands, DirtyRect* out, int max) const {
+  int changed = 0;
+  for (int band = 0; band < kMaxBandSpans; ++band) changed += bands[band].start >= 0 ? 1 : 0;
+  if (changed > max) return 0;
+  int n = 0;
+  for (int band = 0; band < kMaxBandSpans; ++band) {
+    if (bands[band].start < 0) continue;
+    const int y0 = band * kBandRows;
+    out[n++] = rect(bands[band].start, y0, bands[band].end - bands[band].start,
+                    std::min(kBandRows, height_ - y0));
+  }
+  return n;
+}
+
+}  // namespace vormelind

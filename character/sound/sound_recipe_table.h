@@ -1,0 +1,13 @@
+#pragma once
+
+#include <span>
+
+#include "character/sound/sound_clip.h"
+#include "core/enums.h"
+
+namespace vormelind {
+
+// The notes of one sound in playing order; empty for ids outside 1..34.
+std::span<const Note> recipe_notes(SoundId id);
+
+}  // namespace vormelind
