@@ -4,6 +4,7 @@
 
 #include "core/field_error.h"
 #include "core/json.h"
+#include "core/text_helpers.h"
 
 namespace vormelind {
 namespace {
@@ -20,14 +21,6 @@ struct Failure {
 bool is_session_byte(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '_';
-}
-
-bool has_control_byte(std::string_view text) {
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return true;
-  }
-  return false;
 }
 
 // A shown text: bounded, printable, UTF-8.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/deadline.h"
 #include "weather_calendar/ha_calendar_source.h"
 
 namespace vormelind {
@@ -175,7 +176,7 @@ void CalendarService::step_refresh(uint32_t now_ms) {
       next_fetch_ms_ = now_ms + kNewDayDelayMs + next_random() % (kNewDayJitterMs + 1);
     }
   }
-  if (!armed_ || static_cast<int32_t>(now_ms - next_fetch_ms_) < 0) return;
+  if (!armed_ || !deadline_reached(now_ms, next_fetch_ms_)) return;
   if (!clock_valid_) {
     next_fetch_ms_ = now_ms + kNotReadyRetryMs;
     note_waiting("no_clock");
