@@ -1,5 +1,6 @@
 // The ghost's traits: gaze, eyes, squash, mood transitions, touch zones and
 // the lines of touch and chatter.
+#include "character/ghost/ghost_squash.h"
 #include "character/ghost/ghost_tables.h"
 
 namespace vormelind::ghost {
@@ -14,8 +15,6 @@ constexpr uint8_t kAsleep = 5;
 
 constexpr EyeRect kEyes[] = {{20, 44, 12, 10}, {32, 44, 12, 10}};
 constexpr uint8_t kPupils[] = {4, 3};
-constexpr uint8_t kSquashRows[] = {61, 65, 59, 67};
-constexpr BytePair kSquashColumns[] = {{22, 41}, {20, 43}};
 
 // The first entry with the best score wins, so the order matters.
 constexpr MoodTransition kTransitions[] = {

@@ -9,6 +9,7 @@
 
 #include "art_set.h"
 #include "character/ghost/ghost_clip_table.h"
+#include "character/ghost/ghost_squash.h"
 #include "palettes.h"
 #include "png_sheet.h"
 
@@ -32,23 +33,29 @@ namespace {
 
 // The picture as the renderer would show it: squash, cue offset and the dot.
 Canvas as_shown(const Canvas& f, const Cue& cue) {
-  static const int kRows[4] = {61, 65, 59, 67};
-  static const int kCols[4] = {22, 41, 20, 43};
-  int a = std::abs(int(cue.squash));
-  auto listed = [&](const int* list, int count, int v) {
-    for (int i = 0; i < count; ++i)
-      if (list[i] == v) return true;
+  using vormelind::ghost::kSquashColumns;
+  using vormelind::ghost::kSquashRows;
+  // Squash 1 takes the first half of each list, squash 2 all of it.
+  const size_t a = size_t(std::abs(int(cue.squash)));
+  auto row_listed = [&](int r) {
+    for (size_t i = 0; i < 2 * a && i < std::size(kSquashRows); ++i)
+      if (kSquashRows[i] == r) return true;
+    return false;
+  };
+  auto column_listed = [&](int c) {
+    for (size_t i = 0; i < a && i < std::size(kSquashColumns); ++i)
+      if (kSquashColumns[i].first == c || kSquashColumns[i].second == c) return true;
     return false;
   };
   std::vector<int> rows, cols, row_map(kH, -1), col_map(kW, -1);
   for (int r = 0; r < kH; ++r) {
-    bool l = listed(kRows, 2 * a, r);
+    bool l = row_listed(r);
     if (cue.squash > 0 && l) continue;
     rows.push_back(r);
     if (cue.squash < 0 && l) rows.push_back(r);
   }
   for (int c = 0; c < kW; ++c) {
-    bool l = listed(kCols, 2 * a, c);
+    bool l = column_listed(c);
     if (cue.squash < 0 && l) continue;
     cols.push_back(c);
     if (cue.squash > 0 && l) cols.push_back(c);
