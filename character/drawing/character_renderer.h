@@ -45,18 +45,11 @@ class CharacterRenderer {
   // Per channel (alpha * colour + (256 - alpha) * old) >> 8; outside: nothing.
   void blend_pixel(int x, int y, uint16_t colour, int alpha);
 
-  // Steps of one picture, in the order render runs them.
+  // The steps of one picture that the tests check on their own.
   void build_squash_maps(int32_t squash);
   void choose_placements(uint8_t mood);
   bool placement_active(int placement, uint8_t mood) const;
   bool placement_conditions(int placement) const;
-  void draw_base(const AnimPose& pose, uint8_t mood);
-  void draw_placements(int pass, const AnimPose& pose, uint8_t mood, uint32_t now_ms);
-  void finish_alpha(const AnimPose& pose);
-  void draw_glints();
-  void draw_confetti(uint32_t now_ms);
-  void draw_fireworks(uint32_t now_ms);
-  void draw_weather(uint32_t now_ms);
 
   // What the view and the tests read and set.
   const CharacterDef* def() const { return def_; }
@@ -99,6 +92,15 @@ class CharacterRenderer {
   void set_drawn_pixel(int x, int y, uint16_t colour, uint8_t kind);
   int effect_ground() const;
   const CharacterTraits* traits() const { return def_ != nullptr ? def_->traits : nullptr; }
+
+  // The other steps of one picture, in the order render runs them.
+  void draw_base(const AnimPose& pose, uint8_t mood);
+  void draw_placements(int pass, const AnimPose& pose, uint8_t mood, uint32_t now_ms);
+  void finish_alpha(const AnimPose& pose);
+  void draw_glints();
+  void draw_confetti(uint32_t now_ms);
+  void draw_fireworks(uint32_t now_ms);
+  void draw_weather(uint32_t now_ms);
 
   void bind_placements();
   void bind_background();
