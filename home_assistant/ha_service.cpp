@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/deadline.h"
 #include "core/text_helpers.h"
 #include "home_assistant/ha_answers.h"
 #include "home_assistant/ha_error_words.h"
@@ -19,11 +20,6 @@ constexpr uint32_t kAfterActionRefreshMs = 1000;
 constexpr uint32_t kNoNetworkRetryMs = 5000;
 constexpr uint32_t kUnauthorizedPauseMs = 300000;
 constexpr uint8_t kMaxFailures = 250;
-
-// Signed difference, so that the clock's wrap-around does no harm.
-bool reached(uint32_t now_ms, uint32_t deadline_ms) {
-  return static_cast<int32_t>(now_ms - deadline_ms) >= 0;
-}
 
 HaHttpRequest get_request(const std::string& url, const std::string& token, uint64_t max_bytes) {
   HaHttpRequest request;
@@ -161,10 +157,10 @@ void HaService::send_action(uint32_t now_ms) {
 }
 
 void HaService::send_state_refresh(uint32_t now_ms) {
-  if (retry_wait_ && !reached(now_ms, retry_at_)) return;
+  if (retry_wait_ && !deadline_reached(now_ms, retry_at_)) return;
   const HaTrackedEntity* due = nullptr;
   for (const HaTrackedEntity& entry : tracked_) {
-    if (!reached(now_ms, entry.next_refresh_ms)) continue;
+    if (!deadline_reached(now_ms, entry.next_refresh_ms)) continue;
     if (due == nullptr || static_cast<int32_t>(entry.next_refresh_ms - due->next_refresh_ms) < 0) {
       due = &entry;
     }
