@@ -267,7 +267,7 @@ bool DiscordMusicProvider::build_request(uint32_t now_ms, HaHttpRequest& request
     in_flight_ = InFlight::Command;
     return true;
   }
-  if (link_.backing_off(now_ms) || !time_reached(now_ms, due_ms_)) return false;
+  if (link_.backing_off(now_ms) || !deadline_reached(now_ms, due_ms_)) return false;
   request.method = "GET";
   request.url = access_.base_url + std::string(kPlayersPath);
   request.token = access_.token;

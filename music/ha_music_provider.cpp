@@ -177,7 +177,7 @@ bool HaMusicProvider::ready_to_send() const {
 int32_t HaMusicProvider::next_due_slot(uint32_t now_ms) const {
   int32_t best = -1;
   for (size_t i = 0; i < slots_.size(); ++i) {
-    if (!time_reached(now_ms, slots_[i].due_ms)) continue;
+    if (!deadline_reached(now_ms, slots_[i].due_ms)) continue;
     if (best < 0 || static_cast<int32_t>(slots_[i].due_ms - slots_[best].due_ms) < 0) {
       best = static_cast<int32_t>(i);
     }

@@ -3,16 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "core/deadline.h"
 #include "core/enums.h"
 #include "core/ha_http_result.h"
 
 namespace vormelind {
-
-// A deadline counts as reached once the signed difference is 0 or more, so
-// comparisons survive the wrap of the millisecond clock.
-inline bool time_reached(uint32_t now_ms, uint32_t at_ms) {
-  return static_cast<int32_t>(now_ms - at_ms) >= 0;
-}
 
 // How soon players are read again: by what they do, soon after a command,
 // and a while after an answer that could not be used.
@@ -57,7 +52,7 @@ class ProviderLink {
   const std::string& error() const { return error_; }
   uint8_t failures() const { return failures_; }
   bool backing_off(uint32_t now_ms) const {
-    return backoff_ && !time_reached(now_ms, backoff_until_ms_);
+    return backoff_ && !deadline_reached(now_ms, backoff_until_ms_);
   }
 
   // A changed address, token or switch: connecting, with a clean slate.
