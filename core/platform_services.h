@@ -28,7 +28,7 @@ struct SimOptions {
   int32_t day = 1;
   int32_t hour = 14;
   int32_t minute = 5;
-  std::string data_dir = "sim-data";       // storage and curl work files
+  std::string data_dir;                    // storage and curl work files; absolute by default
   uint8_t brightness = 100;
   bool offline = false;                    // transports report unavailable
 };

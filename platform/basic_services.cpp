@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/platform_services.h"
+#include "platform/data_folder.h"
 
 namespace sim {
 
@@ -24,6 +25,12 @@ int64_t steady_ns() {
 
 SimOptions& sim_options() {
   static SimOptions options;
+  // Never a relative folder: that would depend on where the program started.
+  static const bool has_folder = [] {
+    options.data_dir = default_data_dir();
+    return true;
+  }();
+  (void)has_folder;
   return options;
 }
 

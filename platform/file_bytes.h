@@ -6,8 +6,8 @@
 
 namespace sim {
 
-// Writes the bytes to the path (replacing the file); true when every byte
-// was written and the file closed cleanly.
+// Replaces the file at the path atomically with the bytes, readable by the
+// owner only; true when every byte reached the disk.
 bool write_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace sim

@@ -1,19 +1,17 @@
-#include <cerrno>
-#include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "core/platform_services.h"
+#include "platform/private_file.h"
 
 namespace sim {
 
 namespace {
 
 constexpr size_t kMaxKeyLength = 32;
-constexpr mode_t kFolderMode = 0700;
-constexpr mode_t kDocumentMode = 0600;
-constexpr size_t kReadChunkBytes = 16384;
+// Far above any document the program writes; a planted giant is not read.
+constexpr uint64_t kMaxDocumentBytes = 4u * 1024 * 1024;
 
 // Keys become file names, so only a small alphabet is let through: nothing
 // that could climb out of the data folder or name a hidden file.
@@ -26,41 +24,6 @@ bool is_valid_key(const std::string& key) {
   return true;
 }
 
-bool write_all(int fd, const std::string& content) {
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool write_synced_file(const std::string& path, const std::string& content) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                  kDocumentMode);
-  if (fd < 0) return false;
-  // A sibling left behind with a wider mode keeps that mode through O_TRUNC.
-  bool ok = ::fchmod(fd, kDocumentMode) == 0;
-  ok = ok && write_all(fd, content);
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  return ok;
-}
-
-// Makes the rename itself durable. Some file systems cannot sync a folder
-// (EINVAL); the rename has happened there all the same.
-bool sync_folder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-  ::close(fd);
-  return ok;
-}
-
 }  // namespace
 
 std::string storage_path(const std::string& key) {
@@ -71,39 +34,26 @@ std::string storage_path(const std::string& key) {
 bool storage_read(const std::string& key, std::string& out) {
   std::string path = storage_path(key);
   if (path.empty()) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  std::string content;
-  char chunk[kReadChunkBytes];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
+  switch (read_private_file(path, kMaxDocumentBytes, out)) {
+    case FileRead::Ok:
+      return true;
+    case FileRead::Refused:
+      log_printf("storage: %s.json is not a plain file, not read\n", key.c_str());
       return false;
-    }
-    content.append(chunk, static_cast<size_t>(n));
+    case FileRead::TooLarge:
+      log_printf("storage: %s.json is larger than %u bytes, not read\n", key.c_str(),
+                 static_cast<unsigned>(kMaxDocumentBytes));
+      return false;
+    default:
+      return false;
   }
-  ::close(fd);
-  out.swap(content);
-  return true;
 }
 
 bool storage_write(const std::string& key, const std::string& content) {
   std::string path = storage_path(key);
-  if (path.empty()) return false;
-  const std::string& folder = sim_options().data_dir;
-  ::mkdir(folder.c_str(), kFolderMode);  // usually exists already
-  std::string temporary = path + ".neu";
-  if (!write_synced_file(temporary, content)) return false;
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
-  return sync_folder(folder);
+  if (path.empty() || content.size() > kMaxDocumentBytes) return false;
+  make_private_folder(sim_options().data_dir);  // usually exists already
+  return replace_private_file(path, content);
 }
 
 bool storage_remove(const std::string& key) {

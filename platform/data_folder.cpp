@@ -1,0 +1,52 @@
+#include "platform/data_folder.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "core/platform_services.h"
+#include "platform/private_file.h"
+
+namespace sim {
+namespace {
+
+constexpr const char* kFolderName = "Quillop";
+
+std::string home_folder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  const passwd* entry = getpwuid(getuid());
+  if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') return entry->pw_dir;
+  return std::string();
+}
+
+bool make_folder_levels(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    if (make_private_folder(path.substr(0, slash)) == FolderMade::Failed) return false;
+  }
+  return make_private_folder(path) != FolderMade::Failed;
+}
+
+}  // namespace
+
+std::string default_data_dir() {
+  // A relative XDG_DATA_HOME is invalid and ignored, as the XDG rules say.
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home != nullptr && data_home[0] == '/') return std::string(data_home) + "/" + kFolderName;
+  std::string home = home_folder();
+  if (home.empty()) return std::string();
+  return home + "/.local/share/" + kFolderName;
+}
+
+bool prepare_data_folder(const std::string& path, bool named_by_user) {
+  if (path.empty() || !make_folder_levels(path)) return false;
+  if (!named_by_user) return ::chmod(path.c_str(), kPrivateFolderMode) == 0;
+  if (readable_by_others(path)) {
+    log_printf("storage: data folder %s can be read by other users\n", path.c_str());
+  }
+  return true;
+}
+
+}  // namespace sim
