@@ -1,12 +1,10 @@
-#include <unistd.h>
-
 #include <cctype>
 #include <string>
 #include <vector>
 
 #include "core/platform_services.h"
 #include "platform/curl_support.h"
-#include "platform/process_pipe.h"
+#include "platform/private_file.h"
 #include "platform/transport_frame.h"
 #include "platform/transports.h"
 
@@ -20,24 +18,21 @@ using vormelind::HttpResult;
 // read into memory.
 constexpr uint64_t kWeatherBodyLimitBytes = 8u * 1024 * 1024;
 constexpr const char* kHeaderFile = "_weather_headers.txt";
-constexpr const char* kBodyFile = "_weather_body.json";
 
-std::vector<std::string> weather_arguments(const HttpRequest& request, const std::string& headers_path,
-                                           const std::string& body_path) {
+std::vector<std::string> weather_arguments(const HttpRequest& request, const std::string& headers_path) {
   // -q first: no user configuration file is read.
-  std::vector<std::string> args = {curl_path(), "-q", "--proto", "=http,https", "--proto-redir",
-                                   "=http,https", "-s", "-S", "--compressed", "--max-time", "20",
+  std::vector<std::string> args = {"-q", "--proto", "=http,https", "--proto-redir", "=http,https",
+                                   "-s", "-S", "--compressed", "--max-time", "20",
                                    "-A", sanitize_header_value(request.user_agent)};
   if (!request.if_modified_since.empty()) {
     args.push_back("-H");
     args.push_back("If-Modified-Since: " + sanitize_header_value(request.if_modified_since));
   }
-  for (const char* arg : {"-D", headers_path.c_str(), "-o", body_path.c_str(), "-w", "%{http_code}"}) {
-    args.push_back(arg);
-  }
+  // The body comes on standard output, so that its size is checked while it
+  // arrives; the status is read from the header dump.
+  args.insert(args.end(), {"-D", headers_path});
   // --url, so that an address can never be read as an option.
-  args.push_back("--url");
-  args.push_back(request.url);
+  args.insert(args.end(), {"--url", request.url});
   return args;
 }
 
@@ -70,31 +65,31 @@ void read_weather_headers(const std::string& dump, HttpResult& result) {
 
 void fetch_weather_with_curl(const HttpRequest& request, HttpResult& result) {
   const std::string headers_path = work_file_path(kHeaderFile);
-  const std::string body_path = work_file_path(kBodyFile);
   // Nothing of an earlier request may be read back.
-  unlink(headers_path.c_str());
-  unlink(body_path.c_str());
-  write_private_file(headers_path, "");
-  write_private_file(body_path, "");
-
-  ProcessPipe curl;
-  curl.spawn(weather_arguments(request, headers_path, body_path));
-  if (!curl.running()) {
+  if (!write_private_file(headers_path, "")) {
+    result.error = "curl_failed";
+    return;
+  }
+  std::string body;
+  CurlRun run = run_curl(weather_arguments(request, headers_path), nullptr, kWeatherBodyLimitBytes,
+                         [&body](const char* data, size_t length) {
+                           body.append(data, length);
+                           return true;
+                         });
+  std::string dump;
+  result.status = take_dump_status(headers_path, &dump);
+  if (!run.started) {
+    result.status = 0;
     result.error = "curl_missing";
-    return;
-  }
-  int exit_code = 0;
-  result.status = read_curl_status(curl, &exit_code);
-  if (result.status == 0) {
-    result.error = exit_code != 0 ? "curl_failed" : "no_answer";
-    return;
-  }
-  if (!read_file_limited(body_path, kWeatherBodyLimitBytes, result.body)) {
+  } else if (run.too_large) {
     result.status = 0;
     result.error = "too_large";
-    return;
+  } else if (result.status == 0) {
+    result.error = run.exit_code != 0 ? "curl_failed" : "no_answer";
+  } else {
+    result.body = std::move(body);
+    read_weather_headers(dump, result);
   }
-  read_weather_headers(read_file_to_string(headers_path), result);
 }
 
 class CurlFetcher final : public vormelind::HttpFetcher {

@@ -1,21 +1,23 @@
 #include "platform/curl_support.h"
 
-#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <mutex>
 
 #include "core/platform_services.h"
+#include "platform/private_file.h"
 #include "platform/process_pipe.h"
 
 namespace sim {
 namespace {
 
-constexpr size_t kStatusOutputBytes = 31;
+constexpr size_t kBlockBytes = 8192;
+// curl's own header limit is about 300 KB per answer; a few redirects fit.
+constexpr uint64_t kMaxHeaderDumpBytes = 1024 * 1024;
+// A curl that is no longer read ends at its next write; this is for one
+// that waits on a silent peer instead.
+constexpr int kCurlStopGraceMs = 500;
 
 std::mutex& curl_path_mutex() {
   static std::mutex mutex;
@@ -35,6 +37,22 @@ bool is_header_byte(unsigned char c) {
     default:
       return false;
   }
+}
+
+int last_status_line(const std::string& dump) {
+  int status = 0;
+  size_t pos = 0;
+  while (pos < dump.size()) {
+    size_t end = dump.find('\n', pos);
+    if (end == std::string::npos) end = dump.size();
+    std::string line = dump.substr(pos, end - pos);
+    pos = end + 1;
+    size_t blank = line.find(' ');
+    if (line.compare(0, 5, "HTTP/") == 0 && blank != std::string::npos) {
+      status = parse_status(line.substr(blank + 1));
+    }
+  }
+  return status;
 }
 
 }  // namespace
@@ -68,57 +86,48 @@ std::string sanitize_header_value(const std::string& text) {
   return out;
 }
 
-std::string read_file_to_string(const std::string& path) {
-  std::string out;
-  read_file_limited(path, UINT64_MAX, out);
-  return out;
-}
-
-bool read_file_limited(const std::string& path, uint64_t max_bytes, std::string& out) {
-  out.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || static_cast<uint64_t>(info.st_size) > max_bytes) {
-    close(fd);
-    return false;
-  }
-  out.reserve(static_cast<size_t>(info.st_size));
-  char block[8192];
-  for (;;) {
-    ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    // The file may grow while it is read; the limit still holds.
-    if (out.size() + static_cast<size_t>(n) > max_bytes) {
-      close(fd);
-      out.clear();
-      return false;
-    }
-    out.append(block, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
-}
-
 std::string work_file_path(const std::string& name) {
   const std::string dir = sim_options().data_dir;
-  mkdir(dir.c_str(), 0700);
+  make_private_folder(dir);
   return dir + "/" + name;
 }
 
-bool write_private_file(const std::string& path, const std::string& content) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, 0600) == 0;
-  size_t done = 0;
-  while (ok && done < content.size()) {
-    ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
+CurlRun run_curl(const std::vector<std::string>& args, const std::string* config, uint64_t max_bytes,
+                 const CurlReceiver& receive) {
+  std::vector<std::string> command = {curl_path()};
+  command.insert(command.end(), args.begin(), args.end());
+  CurlRun run;
+  ProcessPipe curl;
+  curl.spawn(command, config);
+  if (!curl.running()) return run;
+  run.started = true;
+  char block[kBlockBytes];
+  for (;;) {
+    size_t n = curl.read(block, sizeof block);
+    if (n == 0) break;
+    if (run.bytes + n > max_bytes) {
+      run.too_large = true;
+      break;
+    }
+    run.bytes += n;
+    if (!receive(block, n)) {
+      run.refused = true;
+      break;
+    }
   }
-  return close(fd) == 0 && ok;
+  run.exit_code = (run.too_large || run.refused) ? curl.stop(kCurlStopGraceMs) : curl.wait();
+  return run;
+}
+
+int take_dump_status(const std::string& dump_path, std::string* dump) {
+  std::string text;
+  int status = 0;
+  if (read_private_file(dump_path, kMaxHeaderDumpBytes, text) == FileRead::Ok) {
+    status = last_status_line(text);
+    if (dump != nullptr) dump->swap(text);
+  }
+  unlink(dump_path.c_str());
+  return status;
 }
 
 int parse_status(const std::string& text) {
@@ -129,14 +138,6 @@ int parse_status(const std::string& text) {
     if (status > 999) return 0;
   }
   return status;
-}
-
-int read_curl_status(ProcessPipe& pipe, int* exit_code) {
-  char buffer[kStatusOutputBytes + 1] = {};
-  size_t n = pipe.read(buffer, kStatusOutputBytes);
-  int code = pipe.wait();
-  if (exit_code != nullptr) *exit_code = code;
-  return parse_status(std::string(buffer, n));
 }
 
 void wipe(std::string& text) {

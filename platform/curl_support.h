@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 // What the curl paths of the transports share: the program, the quoting of
-// configuration values, the work files and the status code curl prints.
+// configuration values, the work files, and a run that reads the body from
+// curl's standard output under a size limit.
 namespace sim {
 
 // The curl program: "curl" from PATH unless set (tests use a fake script).
@@ -16,21 +19,30 @@ std::string curl_config_quote(const std::string& text);
 // Keeps only A-Z a-z 0-9 space ( ) , - . / : ;
 std::string sanitize_header_value(const std::string& text);
 
-// Whole file, byte for byte; empty when it cannot be opened.
-std::string read_file_to_string(const std::string& path);
-// Like read_file_to_string, but a file longer than max_bytes is not read and
-// gives false.
-bool read_file_limited(const std::string& path, uint64_t max_bytes, std::string& out);
-
-// Creates the data folder (one level) and returns data folder + "/" + name.
+// Creates the data folder (one level, 0700) and returns data folder + "/" + name.
 std::string work_file_path(const std::string& name);
-// Creates or truncates a file readable by the owner only and writes content.
-bool write_private_file(const std::string& path, const std::string& content);
 
-// Reads what curl printed for "%{http_code}" (at most 31 bytes) and waits
-// for it; 0 when the text does not start with a positive number.
-class ProcessPipe;
-int read_curl_status(ProcessPipe& pipe, int* exit_code = nullptr);
+// How one run of curl went. The body arrives on standard output.
+struct CurlRun {
+  bool started = false;
+  bool too_large = false;  // the next block would have passed the limit
+  bool refused = false;    // the receiver refused a block
+  int exit_code = -1;
+  uint64_t bytes = 0;      // passed to the receiver, a refused block included
+};
+
+using CurlReceiver = std::function<bool(const char* data, size_t length)>;
+
+// Runs curl with the arguments (the program is added in front), the config
+// text on its standard input when given, and passes the body in blocks of
+// at most 8192 bytes to receive. A block that would pass max_bytes is not
+// passed on; it, or a refused block, ends curl at once.
+CurlRun run_curl(const std::vector<std::string>& args, const std::string* config, uint64_t max_bytes,
+                 const CurlReceiver& receive);
+
+// The status of the last "HTTP/" line of a header dump (after redirects the
+// final answer counts); 0 when there is none. The dump is removed.
+int take_dump_status(const std::string& dump_path, std::string* dump = nullptr);
 int parse_status(const std::string& text);
 
 // Overwrites a string's bytes before it is released (tokens, addresses).

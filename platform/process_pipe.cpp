@@ -12,6 +12,8 @@ extern char** environ;
 namespace sim {
 namespace {
 
+constexpr int kStopPollMs = 5;
+
 void close_fd(int& fd) {
   if (fd >= 0) close(fd);
   fd = -1;
@@ -122,15 +124,22 @@ size_t ProcessPipe::read(char* buffer, size_t length) {
   return got;
 }
 
-int ProcessPipe::wait() {
+int ProcessPipe::wait() { return stop(-1); }
+
+int ProcessPipe::stop(int grace_ms) {
   if (!running_) return -1;
   running_ = false;
   close_fd(read_fd_);
   int status = 0;
   pid_t r;
-  do {
-    r = waitpid(pid_, &status, 0);
-  } while (r < 0 && errno == EINTR);
+  for (int waited_ms = 0;; waited_ms += kStopPollMs) {
+    bool patient = grace_ms < 0 || waited_ms >= grace_ms;
+    if (grace_ms >= 0 && waited_ms >= grace_ms) kill(pid_, SIGKILL);
+    r = waitpid(pid_, &status, patient ? 0 : WNOHANG);
+    if (r < 0 && errno == EINTR) continue;
+    if (r != 0) break;
+    usleep(kStopPollMs * 1000);
+  }
   pid_ = -1;
   if (r < 0 || !WIFEXITED(status)) return 1;
   return WEXITSTATUS(status);

@@ -26,6 +26,9 @@ class ProcessPipe {
   size_t read(char* buffer, size_t length);
   // Exit code of the child; -1 when not running, 1 when it has none.
   int wait();
+  // Stops reading before the output ended: the child's next write fails and
+  // it ends on its own; one that has not ended within grace_ms is killed.
+  int stop(int grace_ms);
 
  private:
   bool running_ = false;

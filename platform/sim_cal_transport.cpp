@@ -1,13 +1,13 @@
 #include <httplib.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "core/platform_services.h"
 #include "platform/curl_support.h"
 #include "platform/http_address.h"
-#include "platform/http_client_errors.h"
-#include "platform/process_pipe.h"
+#include "platform/http_client_guard.h"
+#include "platform/private_file.h"
 #include "platform/transport_frame.h"
 #include "platform/transports.h"
 
@@ -20,7 +20,6 @@ using vormelind::CalSink;
 
 constexpr time_t kConnectTimeoutS = 5;
 constexpr time_t kReadTimeoutS = 15;
-constexpr size_t kBlockBytes = 8192;
 constexpr int kMaxRedirects = CPPHTTPLIB_REDIRECT_MAX_COUNT;
 constexpr const char* kUserAgent = "Quillop/0.3.0 (desk vormelind; calendar)";
 
@@ -70,6 +69,9 @@ void calendar_with_httplib(const CalHttpRequest& request, CalSink* sink, CalHttp
     return;
   }
   BodyGate gate{request, sink, result};
+  // One deadline for the request, redirects included.
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(http_client_limits().calendar_total_ms.load());
   for (int hop = 0;; ++hop) {
     httplib::Client client(address.host, address.port);
     client.set_connection_timeout(kConnectTimeoutS);
@@ -84,7 +86,9 @@ void calendar_with_httplib(const CalHttpRequest& request, CalSink* sink, CalHttp
     int answered = 0;
     std::string next_path;
     bool too_many_redirects = false;
+    HttpRequestGuard guard(client, deadline);
     http.response_handler = [&](const httplib::Response& response) {
+      guard.headers_done();
       answered = response.status;
       if (!is_redirect(response.status)) return true;
       if (!same_origin_target(address, response.get_header_value("Location"), next_path)) return true;
@@ -95,6 +99,7 @@ void calendar_with_httplib(const CalHttpRequest& request, CalSink* sink, CalHttp
       return gate.pass(data, length);
     };
     httplib::Result answer = client.send(http);
+    HttpRequestGuard::Verdict verdict = guard.finish();
     if (!next_path.empty() && !too_many_redirects) {
       address.path = next_path;
       continue;
@@ -107,7 +112,7 @@ void calendar_with_httplib(const CalHttpRequest& request, CalSink* sink, CalHttp
       result.status = answered;
       result.error = "aborted";
     } else {
-      result.error = too_many_redirects ? "network" : http_client_error_word(answer.error());
+      result.error = too_many_redirects ? "network" : http_client_error_word(answer.error(), verdict);
     }
     return;
   }
@@ -126,61 +131,28 @@ std::string calendar_curl_config(const CalHttpRequest& request, const std::strin
   return config;
 }
 
-// After redirects the last status line counts.
-int last_status_line(const std::string& dump) {
-  int status = 0;
-  size_t pos = 0;
-  while (pos < dump.size()) {
-    size_t end = dump.find('\n', pos);
-    if (end == std::string::npos) end = dump.size();
-    std::string line = dump.substr(pos, end - pos);
-    pos = end + 1;
-    size_t blank = line.find(' ');
-    if (line.compare(0, 5, "HTTP/") == 0 && blank != std::string::npos) {
-      status = parse_status(line.substr(blank + 1));
-    }
-  }
-  return status;
-}
-
-void pump_body(ProcessPipe& curl, BodyGate& gate) {
-  char block[kBlockBytes];
-  for (;;) {
-    size_t n = curl.read(block, sizeof block);
-    if (n == 0) return;
-    if (!gate.pass(block, n)) break;
-  }
-  // Let curl finish writing.
-  while (curl.read(block, sizeof block) > 0) {
-  }
-}
-
 void calendar_with_curl(const CalHttpRequest& request, CalSink* sink, CalHttpResult& result) {
   const std::string headers_path = work_file_path("_cal_headers.txt");
-  unlink(headers_path.c_str());
-  write_private_file(headers_path, "");
-
-  std::string config = calendar_curl_config(request, headers_path);
-  ProcessPipe curl;
-  curl.spawn({curl_path(), "-q", "-K", "-"}, &config);
-  wipe(config);
-  if (!curl.running()) {
-    unlink(headers_path.c_str());
-    result.error = "curl_missing";
+  if (!write_private_file(headers_path, "")) {
+    result.error = "network";
     return;
   }
-  BodyGate gate{request, sink, result};
-  pump_body(curl, gate);
-  int exit_code = curl.wait();
-  result.status = last_status_line(read_file_to_string(headers_path));
-  unlink(headers_path.c_str());
-  if (gate.too_large) {
+  std::string config = calendar_curl_config(request, headers_path);
+  CurlRun run = run_curl({"-q", "-K", "-"}, &config, request.max_bytes,
+                         [sink](const char* data, size_t length) { return sink->write(data, length); });
+  wipe(config);
+  result.bytes = run.bytes;
+  result.status = take_dump_status(headers_path);
+  if (!run.started) {
+    result.status = 0;
+    result.error = "curl_missing";
+  } else if (run.too_large) {
     result.status = 0;
     result.error = "too_large";
-  } else if (gate.aborted) {
+  } else if (run.refused) {
     result.error = "aborted";
   } else if (result.status == 0) {
-    result.error = exit_code != 0 ? "connect" : "network";
+    result.error = run.exit_code != 0 ? "connect" : "network";
   }
 }
 

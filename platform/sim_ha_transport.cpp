@@ -1,14 +1,15 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 
 #include "core/platform_services.h"
 #include "platform/curl_support.h"
 #include "platform/http_address.h"
-#include "platform/http_client_errors.h"
-#include "platform/process_pipe.h"
+#include "platform/http_client_guard.h"
+#include "platform/private_file.h"
 #include "platform/transport_frame.h"
 #include "platform/transports.h"
 
@@ -60,20 +61,30 @@ void ha_request_with_httplib(const HaHttpRequest& request, HaHttpResult& result)
     body.append(data, length);
     return true;
   };
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(http_client_limits().ha_total_ms.load());
+  HttpRequestGuard guard(client, deadline);
+  http.response_handler = [&guard](const httplib::Response&) {
+    guard.headers_done();
+    return true;
+  };
   httplib::Result answer = client.send(http);
+  HttpRequestGuard::Verdict verdict = guard.finish();
   if (too_large) {
     result.error = "too_large";
   } else if (answer) {
     result.status = answer->status;
     result.body = std::move(body);
   } else {
-    result.error = http_client_error_word(answer.error());
+    result.error = http_client_error_word(answer.error(), verdict);
   }
 }
 
-// The token reaches curl only through its standard input.
+// The token reaches curl only through its standard input. The body comes on
+// standard output, so that its size is checked while it arrives; the status
+// is read from the header dump.
 std::string ha_curl_config(const HaHttpRequest& request, const std::string& body_in_path,
-                           const std::string& answer_path) {
+                           const std::string& headers_path) {
   std::string config = "url = " + curl_config_quote(request.url) + "\n";
   if (!request.token.empty()) {
     config += "header = " + curl_config_quote("Authorization: Bearer " + request.token) + "\n";
@@ -84,37 +95,44 @@ std::string ha_curl_config(const HaHttpRequest& request, const std::string& body
     config += "header = \"Content-Type: application/json\"\n";
     config += "data-binary = " + curl_config_quote("@" + body_in_path) + "\n";
   }
-  config += "output = " + curl_config_quote(answer_path) + "\n";
+  config += "dump-header = " + curl_config_quote(headers_path) + "\n";
   if (request.on_ok != nullptr) config += "location\nmax-redirs = 3\n";
-  config += "write-out = \"%{http_code}\"\nsilent\nshow-error\nmax-time = 15\n";
+  config += "silent\nshow-error\nmax-time = 15\n";
   config += "proto = \"=http,https\"\nproto-redir = \"=http,https\"\n";
   return config;
 }
 
 void ha_request_with_curl(const std::string& tag, const HaHttpRequest& request, HaHttpResult& result) {
   const std::string body_in_path = work_file_path("_" + tag + "_body_in.json");
-  const std::string answer_path = work_file_path("_" + tag + "_body_out.bin");
-  unlink(answer_path.c_str());
-  write_private_file(answer_path, "");
-  if (is_post(request)) write_private_file(body_in_path, request.body);
-
-  std::string config = ha_curl_config(request, body_in_path, answer_path);
-  ProcessPipe curl;
-  curl.spawn({curl_path(), "-q", "-K", "-"}, &config);
-  wipe(config);
-  if (!curl.running()) {
-    result.error = "curl_missing";
+  const std::string headers_path = work_file_path("_" + tag + "_headers.txt");
+  // curl must never send another file than the body written here.
+  bool ready = write_private_file(headers_path, "");
+  if (ready && is_post(request)) ready = write_private_file(body_in_path, request.body);
+  if (!ready) {
+    result.error = "network";
   } else {
-    result.status = read_curl_status(curl);
-    if (result.status == 0) {
-      result.error = "network";
-    } else if (!read_file_limited(answer_path, request.max_bytes, result.body)) {
+    std::string config = ha_curl_config(request, body_in_path, headers_path);
+    std::string body;
+    CurlRun run = run_curl({"-q", "-K", "-"}, &config, request.max_bytes, [&body](const char* data, size_t length) {
+      body.append(data, length);
+      return true;
+    });
+    wipe(config);
+    result.status = take_dump_status(headers_path);
+    if (!run.started) {
+      result.status = 0;
+      result.error = "curl_missing";
+    } else if (run.too_large) {
       result.status = 0;
       result.error = "too_large";
+    } else if (result.status == 0) {
+      result.error = "network";
+    } else {
+      result.body = std::move(body);
     }
   }
   unlink(body_in_path.c_str());
-  unlink(answer_path.c_str());
+  unlink(headers_path.c_str());
 }
 
 // "/api/..." up to the query, for the log; "?" without "/api/".

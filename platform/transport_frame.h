@@ -1,9 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "core/platform_services.h"
 
 namespace sim {
 
@@ -17,7 +20,8 @@ class TransportFrame {
   TransportFrame() = default;
   TransportFrame(const TransportFrame&) = delete;
   TransportFrame& operator=(const TransportFrame&) = delete;
-  // A request still running at program end is waited for.
+  // A request still running at program end is waited for; each ends within
+  // its total deadline (curl's time limits, HttpRequestGuard).
   ~TransportFrame() {
     if (worker_.joinable()) worker_.join();
   }
@@ -32,7 +36,7 @@ class TransportFrame {
     slot_ = Result{};
     try {
       worker_ = std::thread([this, job = std::move(job)]() mutable {
-        job(slot_);
+        run(job);
         done_.store(true);  // last access to this object
       });
     } catch (const std::system_error&) {
@@ -51,6 +55,19 @@ class TransportFrame {
   }
 
  private:
+  // An exception must not leave the worker (it would end the process); it
+  // becomes a failed request.
+  template <typename Job>
+  void run(Job& job) {
+    try {
+      job(slot_);
+    } catch (const std::exception& error) {
+      slot_ = Result{};
+      if constexpr (requires { slot_.error; }) slot_.error = "network";
+      log_printf("sim: request failed: %s\n", error.what());
+    }
+  }
+
   std::thread worker_;
   std::atomic<bool> done_{false};
   bool in_flight_ = false;  // main thread only

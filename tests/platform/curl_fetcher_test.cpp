@@ -70,11 +70,12 @@ TEST(CurlFetcher, NoStatusGivesTheErrorWordsAndNothingElse) {
     int exit_code;
     std::string error;
   };
+  // Without an answer curl writes no status line to the header dump.
   const std::vector<Case> cases = {
       {"000", 6, "curl_failed"}, {"000", 0, "no_answer"}, {"", 0, "no_answer"}, {"garbage", 28, "curl_failed"}};
   for (const Case& c : cases) {
     FakeCurl curl;
-    curl.answer(c.output, c.exit_code, kHeaders, "partial body");
+    curl.answer(c.output, c.exit_code, "", "partial body");
     HttpResult result = fetch(forecast_request());
     EXPECT_EQ(result.status, 0) << c.output << " " << c.exit_code;
     EXPECT_EQ(result.error, c.error) << c.output << " " << c.exit_code;
@@ -92,7 +93,7 @@ TEST(CurlFetcher, ArgumentsInOrderWithoutShellQuoting) {
   const std::vector<std::string> expected = {
       "-q", "--proto", "=http,https", "--proto-redir", "=http,https", "-s", "-S", "--compressed",
       "--max-time", "20", "-A", "Quillop/1 x", "-D", curl.data_file("_weather_headers.txt"),
-      "-o", curl.data_file("_weather_body.json"), "-w", "%{http_code}", "--url", request.url};
+      "--url", request.url};
   EXPECT_EQ(curl.args(), expected);
 
   fetch(forecast_request("Mon, 14 Dec 2026 05:55:00 GMT\"; -o /tmp/x"));
@@ -108,22 +109,25 @@ TEST(CurlFetcher, WorkFilesArePrivateAndNeverCarryOver) {
   FakeCurl curl;
   curl.answer("200", 0, kHeaders, "first body");
   EXPECT_EQ(fetch(forecast_request()).body, "first body");
-  const std::string body_file = curl.data_file("_weather_body.json");
-  EXPECT_EQ(testing::file_mode(body_file), 0600u);
-  EXPECT_EQ(testing::file_mode(curl.data_file("_weather_headers.txt")), 0600u);
+  EXPECT_EQ(curl.listing(), std::vector<std::string>{"_weather_headers.txt"});
+  EXPECT_TRUE(curl.data_files().empty());
 
-  // A 304 writes no body: the earlier one must not come back.
+  // A 304 has no body and only its own headers.
   curl.answer("304", 0, "HTTP/1.1 304 Not Modified\r\n\r\n", "", false);
   HttpResult result = fetch(forecast_request());
   EXPECT_EQ(result.status, 304);
   EXPECT_EQ(result.body, "");
   EXPECT_EQ(result.date, "");
 
-  // The stale files are gone before curl runs.
+  // A stale dump is replaced by an empty private file before curl runs.
+  const std::string dump = curl.data_file("_weather_headers.txt");
+  testing::write_text(dump, kHeaders);
+  chmod(dump.c_str(), 0644);
   curl.answer("000", 7, "", "", false);
-  testing::write_text(body_file, "stale");
-  fetch(forecast_request());
-  EXPECT_EQ(testing::read_text(body_file), "");
+  result = fetch(forecast_request());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.date, "");
+  EXPECT_TRUE(curl.data_files().empty());
 }
 
 TEST(CurlFetcher, OversizedBodyIsNotRead) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -43,27 +44,43 @@ TEST(CurlSupport, StatusIsTheLeadingNumber) {
   }
 }
 
-TEST(CurlSupport, ReadFileLimitedRefusesALargerFileWithoutReadingIt) {
+TEST(CurlSupport, DumpStatusIsTheLastStatusLineAndTheDumpGoes) {
   testing::FakeCurl folder;
-  const std::string path = work_file_path("sized.bin");
-  testing::write_text(path, std::string(100, 'x'));
-  std::string out = "old";
-  EXPECT_TRUE(read_file_limited(path, 100, out));
-  EXPECT_EQ(out.size(), 100u);
-  EXPECT_FALSE(read_file_limited(path, 99, out));
-  EXPECT_TRUE(out.empty());
-  EXPECT_TRUE(read_file_limited(folder.data_file("missing"), 10, out));
-  EXPECT_EQ(read_file_to_string(path), std::string(100, 'x'));
+  const std::string path = work_file_path("dump.txt");
+  struct Case {
+    std::string dump;
+    int status;
+  };
+  for (const Case& c : std::vector<Case>{{"HTTP/1.1 301 Moved\r\nLocation: /b\r\n\r\nHTTP/2 200\r\n\r\n", 200},
+                                          {"HTTP/1.1 abc\r\n", 0},
+                                          {"Date: x\r\n", 0},
+                                          {"", 0}}) {
+    testing::write_text(path, c.dump);
+    EXPECT_EQ(take_dump_status(path), c.status) << c.dump;
+    EXPECT_TRUE(folder.data_files().empty());
+  }
+  EXPECT_EQ(take_dump_status(folder.data_file("missing")), 0);
 }
 
-TEST(CurlSupport, PrivateFilesAreOwnerOnly) {
+TEST(CurlSupport, RunPassesTheBodyAndEndsCurlAtTheLimit) {
   testing::FakeCurl folder;
-  const std::string path = work_file_path("secret.cfg");
-  testing::write_text(path, "loose");
-  chmod(path.c_str(), 0644);
-  ASSERT_TRUE(write_private_file(path, "tight"));
-  EXPECT_EQ(testing::file_mode(path), 0600u);
-  EXPECT_EQ(testing::read_text(path), "tight");
+  folder.answer("200", 0, "", std::string(20000, 'x'));
+  std::string body;
+  auto collect = [&body](const char* data, size_t length) {
+    body.append(data, length);
+    return true;
+  };
+  CurlRun run = run_curl({"-s"}, nullptr, 20000, collect);
+  EXPECT_TRUE(run.started);
+  EXPECT_FALSE(run.too_large);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(body.size(), 20000u);
+
+  body.clear();
+  run = run_curl({"-s"}, nullptr, 19999, collect);
+  EXPECT_TRUE(run.too_large);
+  EXPECT_EQ(run.bytes, 16384u);  // two whole blocks; the third would pass the limit
+  EXPECT_EQ(body.size(), 16384u);
 }
 
 TEST(ProcessPipe, FeedsStandardInputAndReadsStandardOutput) {
@@ -98,6 +115,25 @@ TEST(ProcessPipe, ChildInheritsNoOtherDescriptor) {
   child.wait();
   close(leaky);
   EXPECT_EQ(std::string(buffer, n), "done\n");
+}
+
+TEST(ProcessPipe, StopEndsAChildThatNoLongerGetsRead) {
+  struct Case {
+    const char* script;
+    int exit_code;
+  };
+  // One writes on and fails on the closed pipe; one waits silently and is killed.
+  for (const Case& c : std::vector<Case>{{"trap '' PIPE; while echo x; do :; done; exit 23", 23},
+                                         {"echo x; exec sleep 30", 1}}) {
+    ProcessPipe child;
+    child.spawn({"sh", "-c", c.script});
+    ASSERT_TRUE(child.running());
+    char buffer[2];
+    EXPECT_EQ(child.read(buffer, sizeof buffer), 2u);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(child.stop(200), c.exit_code) << c.script;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+  }
 }
 
 TEST(ProcessPipe, MissingProgramDoesNotRun) {

@@ -215,15 +215,15 @@ TEST_F(HaCurl, HttpsGoesThroughCurlWithTheTokenOnlyOnStandardInput) {
   const std::vector<std::string> argv_expected = {curl_path(), "-q", "-K", "-"};
   EXPECT_EQ(curl_.args(), std::vector<std::string>(argv_expected.begin() + 1, argv_expected.end()));
   const std::string config = curl_.stdin_text();
-  const std::string out_path = curl_.data_file("_ha_body_out.bin");
+  const std::string dump_path = curl_.data_file("_ha_headers.txt");
   EXPECT_EQ(config,
             "url = \"https://ha.example.test/api/states/light.desk\"\n"
             "header = \"Authorization: Bearer tok\\\"en-123\"\n"
             "header = \"Accept: application/json\"\n"
-            "output = \"" + out_path + "\"\n"
-            "write-out = \"%{http_code}\"\nsilent\nshow-error\nmax-time = 15\n"
+            "dump-header = \"" + dump_path + "\"\n"
+            "silent\nshow-error\nmax-time = 15\n"
             "proto = \"=http,https\"\nproto-redir = \"=http,https\"\n");
-  EXPECT_EQ(curl_.listing(), std::vector<std::string>{"_ha_body_out.bin"});
+  EXPECT_EQ(curl_.listing(), std::vector<std::string>{"_ha_headers.txt"});
   EXPECT_TRUE(curl_.data_files().empty());
 }
 
@@ -240,7 +240,7 @@ TEST_F(HaCurl, PostWritesAPrivateBodyFileAndLeavesNothing) {
                         "data-binary = \"@" + curl_.data_file("_music_body_in.json") + "\"\n"),
             std::string::npos)
       << config;
-  EXPECT_EQ(curl_.listing(), (std::vector<std::string>{"_music_body_in.json", "_music_body_out.bin"}));
+  EXPECT_EQ(curl_.listing(), (std::vector<std::string>{"_music_body_in.json", "_music_headers.txt"}));
   EXPECT_TRUE(curl_.data_files().empty());
 }
 

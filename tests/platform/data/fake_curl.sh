@@ -2,8 +2,10 @@
 # Stands in for curl. Its folder holds the answer to give and receives what
 # it was asked:
 #   in:  status (printed for -w / write-out), exit (exit code), headers
-#        (copied to the header dump), body (copied to the output file, or to
-#        standard output when there is none)
+#        (copied to the header dump; without them a status other than 000
+#        gives a status line there, as curl writes one for every answer),
+#        body (copied to the output file, or to standard output when there
+#        is none)
 #   out: args (one argument a line), stdin (what came on standard input)
 d=$(dirname "$0")
 : > "$d/args"
@@ -27,7 +29,14 @@ if [ "$config" = "-" ]; then
   grep -q '^write-out = ' "$d/stdin" && writeout=1
 fi
 
-[ -n "$dump" ] && [ -f "$d/headers" ] && cat "$d/headers" > "$dump"
+if [ -n "$dump" ]; then
+  status=$(cat "$d/status" 2>/dev/null)
+  if [ -s "$d/headers" ]; then
+    cat "$d/headers" > "$dump"
+  elif [ -n "$status" ] && [ "$status" != "000" ]; then
+    printf 'HTTP/1.1 %s\r\n\r\n' "$status" > "$dump"
+  fi
+fi
 if [ -f "$d/body" ]; then
   if [ -n "$output" ]; then cat "$d/body" > "$output"; else cat "$d/body"; fi
 fi

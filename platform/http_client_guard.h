@@ -1,0 +1,64 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// What the built-in HTTP client does not limit by itself: the size of an
+// answer's headers and the time of a whole request. A peer that sends
+// headers without end, or one byte every few seconds, is cut off here.
+namespace sim {
+
+struct HttpClientLimits {
+  // curl's own cap is about 300 KB.
+  std::atomic<uint64_t> max_header_bytes{256 * 1024};
+  // The same totals as the transports' curl paths.
+  std::atomic<uint32_t> ha_total_ms{15000};
+  std::atomic<uint32_t> calendar_total_ms{60000};
+};
+
+// Process-wide; tests make them small.
+HttpClientLimits& http_client_limits();
+
+// Watches one request of a client from a thread of its own and stops the
+// client when the limit or the deadline is crossed. Install it before the
+// request is sent; headers_done() belongs in the response handler.
+class HttpRequestGuard {
+ public:
+  enum class Verdict : uint8_t { None, HeadersTooLong, Deadline };
+
+  HttpRequestGuard(httplib::Client& client, std::chrono::steady_clock::time_point deadline);
+  HttpRequestGuard(const HttpRequestGuard&) = delete;
+  HttpRequestGuard& operator=(const HttpRequestGuard&) = delete;
+  ~HttpRequestGuard();
+
+  void headers_done() { headers_done_.store(true); }
+  // Ends the watch; call it as soon as send returns.
+  Verdict finish();
+
+ private:
+  void watch();
+  bool headers_too_long() const;
+
+  httplib::Client& client_;
+  std::chrono::steady_clock::time_point deadline_;
+  uint64_t max_header_bytes_;
+  std::atomic<int> socket_{-1};
+  std::atomic<bool> headers_done_{false};
+  Verdict verdict_ = Verdict::None;  // written by the watcher, read after the join
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool finished_ = false;
+  std::thread watcher_;
+};
+
+// The transports' word for a failed request of the built-in client.
+std::string http_client_error_word(httplib::Error error, HttpRequestGuard::Verdict verdict);
+
+}  // namespace sim
