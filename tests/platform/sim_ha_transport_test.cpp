@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,20 @@ TEST_F(HaCurl, PostWritesAPrivateBodyFileAndLeavesNothing) {
       << config;
   EXPECT_EQ(curl_.listing(), (std::vector<std::string>{"_music_body_in.json", "_music_headers.txt"}));
   EXPECT_TRUE(curl_.data_files().empty());
+}
+
+// curl would send whatever stands at the body path: when the body cannot be
+// written there, the request fails before curl runs.
+TEST_F(HaCurl, UnwritableBodyFileFailsThePost) {
+  curl_.answer("200", 0, "", "[]");
+  std::filesystem::create_directories(curl_.data_file("_ha_body_in.json") + "/planted");
+  HaHttpRequest request = get("https://ha.example.test/api/services/light/turn_on");
+  request.method = "POST";
+  request.body = "{}";
+  HaHttpResult result = run(ha_transport(), request);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.error, "network");
+  EXPECT_FALSE(curl_.ran());
 }
 
 TEST_F(HaCurl, ImageDownloadsFollowRedirects) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 
@@ -102,6 +103,45 @@ TEST_F(Storage, FailedWriteKeepsTheOldDocument) {
   std::string out;
   ASSERT_TRUE(storage_read("settings", out));
   EXPECT_EQ(out, "old");
+}
+
+// Someone who can write to the data folder plants links and FIFOs: nothing
+// is followed, nothing blocks, and the document still gets written.
+TEST_F(Storage, PlantedLinksAndFifosAreNeitherFollowedNorWaitedFor) {
+  fs::create_directory(folder_);
+  std::ofstream(root_ + "/elsewhere") << "not a document";
+  fs::create_symlink(root_ + "/elsewhere", file("settings.json"));
+  ASSERT_EQ(mkfifo(file("journal.json").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(file("journal.json.neu").c_str(), 0600), 0);
+  std::string out = "unchanged";
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(storage_read("settings", out));
+  EXPECT_FALSE(storage_read("journal", out));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "storage: settings.json is not a plain file, not read\n"
+            "storage: journal.json is not a plain file, not read\n");
+  EXPECT_EQ(out, "unchanged");
+
+  ASSERT_TRUE(storage_write("journal", "{\"days\":[]}"));
+  ASSERT_TRUE(storage_read("journal", out));
+  EXPECT_EQ(out, "{\"days\":[]}");
+  ASSERT_TRUE(storage_write("settings", "{}"));
+  EXPECT_FALSE(fs::is_symlink(file("settings.json")));
+  std::ifstream elsewhere(root_ + "/elsewhere");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(elsewhere), {}), "not a document");
+}
+
+TEST_F(Storage, HugeDocumentsAreNeitherReadNorWritten) {
+  const std::string limit(4u * 1024 * 1024, ' ');
+  ASSERT_TRUE(storage_write("journal", limit));
+  std::string out;
+  ASSERT_TRUE(storage_read("journal", out));
+  EXPECT_EQ(out.size(), limit.size());
+  EXPECT_FALSE(storage_write("journal", limit + " "));
+  std::ofstream(file("journal.json"), std::ios::app) << ' ';
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(storage_read("journal", out));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "storage: journal.json is larger than 4194304 bytes, not read\n");
 }
 
 TEST_F(Storage, OnlyOneFolderLevelIsCreated) {
