@@ -4,60 +4,102 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace vormelind {
 namespace {
 
-using DomParser = nlohmann::detail::json_sax_dom_parser<Json>;
+using Members = Json::object_t;  // a vector of (key, value) in document order
 
-// Builds the document like the library's own parser, but counts nesting and
-// keeps what is needed to tell an early end of input from other faults.
+// By position; the map's own operator[] takes keys.
+const std::string& key_at(const Members& members, size_t i) {
+  return static_cast<const Members::Container&>(members)[i].first;
+}
+
+// Finds a member's position by key in constant time. Holds positions only;
+// the keys stay in the object, whose storage outlives the index.
+struct MemberHash {
+  using is_transparent = void;
+  const Members* members;
+  size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  size_t operator()(size_t i) const { return (*this)(key_at(*members, i)); }
+};
+
+struct MemberEqual {
+  using is_transparent = void;
+  const Members* members;
+  std::string_view key(size_t i) const { return key_at(*members, i); }
+  std::string_view key(std::string_view k) const { return k; }
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const {
+    return key(a) == key(b);
+  }
+};
+
+using MemberIndex = std::unordered_set<size_t, MemberHash, MemberEqual>;
+
+// Builds the document from the library's events. Unlike the library's own
+// builder it finds a repeated key without a linear search, so an object
+// parses in time linear in its members; order is kept and the last of
+// duplicate keys wins, in the place of the first. It also counts nesting and
+// tells an early end of input from other faults.
 // With a filter, values the filter does not ask for are read and dropped:
 // an object filter keeps the listed members, an array filter [f] filters
 // each element with f, true keeps a value whole. A kept member whose value
-// has the wrong kind becomes null.
-class LimitedParser : public DomParser {
+// has the wrong kind becomes null. Dropped values still count for nesting.
+class DocumentBuilder {
  public:
-  LimitedParser(Json& out, int limit, size_t length, const Json* filter)
-      : DomParser(out, false), limit_(limit), length_(length), root_filter_(filter) {}
+  DocumentBuilder(Json& root, int limit, size_t length, const Json* filter)
+      : root_(root), limit_(limit), length_(length), root_filter_(filter) {}
 
-  bool start_object(std::size_t n) {
+  bool null() { return scalar(nullptr); }
+  bool boolean(bool v) { return scalar(v); }
+  bool number_integer(Json::number_integer_t v) { return scalar(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return scalar(v); }
+  bool number_float(Json::number_float_t v, const std::string&) { return scalar(v); }
+  bool string(std::string& v) { return scalar(std::move(v)); }
+  bool binary(Json::binary_t& v) { return scalar(std::move(v)); }
+
+  bool start_object(std::size_t) {
     if (!enter()) return false;
     const Json* filter = nullptr;
     if (!open_slot(Json::value_t::object, filter)) return true;
-    if (filter != nullptr) scopes_.push_back({filter, false});
-    return DomParser::start_object(n);
+    Json* object = place(Json::object());
+    Members* members = object->get_ptr<Json::object_t*>();
+    open_.push_back(Open{object, MemberIndex(0, MemberHash{members}, MemberEqual{members}), filter});
+    return true;
   }
-  bool start_array(std::size_t n) {
+  bool start_array(std::size_t) {
     if (!enter()) return false;
     const Json* filter = nullptr;
     if (!open_slot(Json::value_t::array, filter)) return true;
-    if (filter != nullptr) scopes_.push_back({filter, true});
-    return DomParser::start_array(n);
+    open_.push_back(Open{place(Json::array()), MemberIndex(), filter});
+    return true;
   }
-  bool end_object() { return leave() && (close_slot() || DomParser::end_object()); }
-  bool end_array() { return leave() && (close_slot() || DomParser::end_array()); }
-  bool key(std::string& k) {
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool key(std::string& name) {
     if (skipping_ > 0) return true;
-    if (root_filter_ == nullptr) return DomParser::key(k);
-    member_filter_ = member_of(scopes_.back().filter, k);
-    if (member_filter_ == nullptr) return true;
-    return DomParser::key(k);
+    Open& object = open_.back();
+    if (root_filter_ != nullptr) {
+      member_filter_ = member_of(object.filter, name);
+      if (member_filter_ == nullptr) return true;
+    }
+    Members& members = *object.value->get_ptr<Json::object_t*>();
+    const auto found = object.index.find(std::string_view(name));
+    if (found != object.index.end()) {
+      member_ = &static_cast<Members::Container&>(members)[*found].second;
+      return true;
+    }
+    members.emplace_back(std::move(name), nullptr);
+    object.index.insert(members.size() - 1);
+    member_ = &members.back().second;
+    return true;
   }
-  bool null() { return scalar() && (!keep_scalar() || DomParser::null()); }
-  bool boolean(bool v) { return scalar() && (!keep_scalar() || DomParser::boolean(v)); }
-  bool number_integer(Json::number_integer_t v) {
-    return scalar() && (!keep_scalar() || DomParser::number_integer(v));
-  }
-  bool number_unsigned(Json::number_unsigned_t v) {
-    return scalar() && (!keep_scalar() || DomParser::number_unsigned(v));
-  }
-  bool number_float(Json::number_float_t v, const std::string& s) {
-    return scalar() && (!keep_scalar() || DomParser::number_float(v, s));
-  }
-  bool string(std::string& v) { return scalar() && (!keep_scalar() || DomParser::string(v)); }
-  bool binary(Json::binary_t& v) { return scalar() && (!keep_scalar() || DomParser::binary(v)); }
 
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) {
     // The lexer reads one past the last byte when the input ran out.
@@ -71,10 +113,35 @@ class LimitedParser : public DomParser {
   JsonError error() const { return error_; }
 
  private:
-  struct Scope {
-    const Json* filter;
-    bool is_array;
+  struct Open {
+    Json* value;
+    MemberIndex index;     // objects only
+    const Json* filter;    // null without a filter
   };
+
+  // Where a new value goes: the root, the end of the open array, or the
+  // member whose key came last.
+  Json* place(Json&& value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Json* container = open_.back().value;
+    if (container->is_array()) {
+      Json::array_t& elements = *container->get_ptr<Json::array_t*>();
+      elements.push_back(std::move(value));
+      return &elements.back();
+    }
+    *member_ = std::move(value);
+    return member_;
+  }
+
+  template <typename Value>
+  bool scalar(Value&& value) {
+    if (keep_scalar()) place(Json(std::forward<Value>(value)));
+    if (depth_ == 0) root_done_ = true;
+    return true;
+  }
 
   static bool allows(const Json* filter) {
     if (filter == nullptr || filter->is_null()) return false;
@@ -94,10 +161,12 @@ class LimitedParser : public DomParser {
     return allows(element) ? element : nullptr;
   }
 
+  bool in_array() const { return !open_.empty() && open_.back().value->is_array(); }
+
   // The filter of the value that starts now; null when it is dropped whole.
-  const Json* slot_filter() {
-    if (scopes_.empty()) return root_filter_;
-    if (scopes_.back().is_array) return element_of(scopes_.back().filter);
+  const Json* slot_filter() const {
+    if (open_.empty()) return root_filter_;
+    if (in_array()) return element_of(open_.back().filter);
     return member_filter_;
   }
 
@@ -115,24 +184,9 @@ class LimitedParser : public DomParser {
       skipping_ = 1;
       return false;
     }
-    const bool wanted = keeps_whole(filter) || filter->type() == kind;
-    if (wanted) return true;
-    if (!scopes_.empty() && scopes_.back().is_array) {
-      skipping_ = 1;
-      return false;
-    }
-    DomParser::null();
+    if (keeps_whole(filter) || filter->type() == kind) return true;
+    if (!in_array()) place(Json(nullptr));
     skipping_ = 1;
-    return false;
-  }
-
-  // True when the closing bracket belongs to a skipped container.
-  bool close_slot() {
-    if (skipping_ > 0) {
-      --skipping_;
-      return true;
-    }
-    if (root_filter_ != nullptr) scopes_.pop_back();
     return false;
   }
 
@@ -143,8 +197,7 @@ class LimitedParser : public DomParser {
     const Json* filter = slot_filter();
     if (filter == nullptr) return false;
     if (keeps_whole(filter)) return true;
-    if (!scopes_.empty() && scopes_.back().is_array) return false;
-    DomParser::null();
+    if (!in_array()) place(Json(nullptr));
     return false;
   }
 
@@ -155,19 +208,22 @@ class LimitedParser : public DomParser {
     }
     return true;
   }
-  bool leave() {
+  bool close() {
     if (--depth_ == 0) root_done_ = true;
-    return true;
-  }
-  bool scalar() {
-    if (depth_ == 0) root_done_ = true;
+    if (skipping_ > 0) {
+      --skipping_;
+      return true;
+    }
+    open_.pop_back();
     return true;
   }
 
+  Json& root_;
   int limit_;
   size_t length_;
   const Json* root_filter_;
-  std::vector<Scope> scopes_;
+  std::vector<Open> open_;
+  Json* member_ = nullptr;
   const Json* member_filter_ = nullptr;
   int skipping_ = 0;
   int depth_ = 0;
@@ -254,6 +310,10 @@ void write_double(double value, std::string& out) {
     out += "null";  // JSON has no words for these
     return;
   }
+  if (value == 0 && std::signbit(value)) {
+    out += "-0.0";  // "-0" would read back as the integer 0
+    return;
+  }
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, result.ptr);
@@ -336,9 +396,12 @@ std::string write_document(const Json& value, bool pretty) {
 
 JsonError parse_document(std::string_view text, const Json* filter, Json& out, int nesting_limit) {
   if (only_white_space(text)) return JsonError::EmptyInput;
+  // The library's lexer takes a NUL byte for the end of the text, which
+  // would let anything behind it pass.
+  if (text.find('\0') != std::string_view::npos) return JsonError::InvalidInput;
   try {
     Json document;
-    LimitedParser parser(document, nesting_limit, text.size(), filter);
+    DocumentBuilder parser(document, nesting_limit, text.size(), filter);
     const bool ok = Json::sax_parse(text, &parser, nlohmann::detail::input_format_t::json, true);
     if (!ok) {
       return parser.error() == JsonError::None ? JsonError::InvalidInput : parser.error();
@@ -351,6 +414,7 @@ JsonError parse_document(std::string_view text, const Json* filter, Json& out, i
     return JsonError::InvalidInput;
   }
 }
+
 
 }  // namespace
 

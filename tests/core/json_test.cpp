@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "core/json_readers.h"
@@ -44,6 +45,9 @@ TEST(JsonParse, ErrorWords) {
       {"{\"a\":" + nested(9) + "}", "Ok"},
       {"{\"a\":" + nested(10) + "}", "TooDeep"},
       {" {\"a\":1} \r\n", "Ok"},
+      {std::string("{}\0{\"x\":1}", 9), "InvalidInput"},
+      {std::string("{\"a\":\"b\0\"}", 10), "InvalidInput"},
+      {std::string("\0", 1), "InvalidInput"},
   };
   for (const Case& c : cases) EXPECT_STREQ(parse_word(c.text), c.word) << c.text;
 }
@@ -52,6 +56,25 @@ TEST(JsonParse, KeepsOrderAndLastDuplicateWins) {
   Json doc;
   ASSERT_EQ(json_parse(R"({"b":1,"a":2,"b":3})", doc), JsonError::None);
   EXPECT_EQ(json_write(doc), R"({"b":3,"a":2})");
+  // Also in nested objects, with a container replaced by a scalar and back.
+  ASSERT_EQ(json_parse(R"([{"x":{"y":1,"y":[2]},"z":0,"x":5},{"x":{"q":true}}])", doc), JsonError::None);
+  EXPECT_EQ(json_write(doc), R"([{"x":5,"z":0},{"x":{"q":true}}])");
+  EXPECT_EQ(json_member(doc[0], "x")->get<int>(), 5);
+}
+
+TEST(JsonParse, LargeFlatObjectKeepsEveryMemberInOrder) {
+  std::string text = "{";
+  for (int i = 0; i < 20000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  text += ",\"k7\":-1}";
+  Json doc;
+  ASSERT_EQ(json_parse(text, doc), JsonError::None);
+  ASSERT_EQ(doc.size(), 20000u);
+  int expected = 0;
+  for (auto it = doc.begin(); it != doc.end(); ++it, ++expected) {
+    ASSERT_EQ(it.key(), "k" + std::to_string(expected));
+  }
+  EXPECT_EQ(json_member(doc, "k7")->get<int>(), -1);
+  EXPECT_EQ(json_member(doc, "k19999")->get<int>(), 19999);
 }
 
 TEST(JsonParse, FailureLeavesOutputAlone) {
@@ -142,6 +165,13 @@ TEST(JsonWrite, NumbersReadBackToTheSameValue) {
   }
   EXPECT_EQ(json_write(Json(3.0)), "3");
   EXPECT_EQ(json_write(Json(-5)), "-5");
+  // Negative zero stays a negative non-integer through a round trip.
+  EXPECT_EQ(json_write(Json(-0.0)), "-0.0");
+  Json parsed;
+  ASSERT_EQ(json_parse(json_write(Json(-0.0)), parsed), JsonError::None);
+  EXPECT_TRUE(parsed.is_number_float());
+  EXPECT_TRUE(std::signbit(parsed.get<double>()));
+  EXPECT_FALSE(json_is_integer(&parsed));
 }
 
 TEST(JsonWrite, EscapesEveryControlByteAndRoundTrips) {
