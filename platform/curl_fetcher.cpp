@@ -46,21 +46,16 @@ std::string trim_header_value(const std::string& raw) {
 
 // The last block that carries a header wins.
 void read_weather_headers(const std::string& dump, HttpResult& result) {
-  size_t pos = 0;
-  while (pos < dump.size()) {
-    size_t end = dump.find('\n', pos);
-    if (end == std::string::npos) end = dump.size();
-    std::string line = dump.substr(pos, end - pos);
-    pos = end + 1;
+  for_each_dump_line(dump, [&result](const std::string& line) {
     size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
+    if (colon == std::string::npos) return;
     std::string name = line.substr(0, colon);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::string value = trim_header_value(line.substr(colon + 1));
     if (name == "date") result.date = value;
     else if (name == "expires") result.expires = value;
     else if (name == "last-modified") result.last_modified = value;
-  }
+  });
 }
 
 void fetch_weather_with_curl(const HttpRequest& request, HttpResult& result) {

@@ -41,21 +41,26 @@ bool is_header_byte(unsigned char c) {
 
 int last_status_line(const std::string& dump) {
   int status = 0;
-  size_t pos = 0;
-  while (pos < dump.size()) {
-    size_t end = dump.find('\n', pos);
-    if (end == std::string::npos) end = dump.size();
-    std::string line = dump.substr(pos, end - pos);
-    pos = end + 1;
+  for_each_dump_line(dump, [&status](const std::string& line) {
     size_t blank = line.find(' ');
     if (line.compare(0, 5, "HTTP/") == 0 && blank != std::string::npos) {
       status = parse_status(line.substr(blank + 1));
     }
-  }
+  });
   return status;
 }
 
 }  // namespace
+
+void for_each_dump_line(const std::string& dump, const std::function<void(const std::string&)>& visit) {
+  size_t pos = 0;
+  while (pos < dump.size()) {
+    size_t end = dump.find('\n', pos);
+    if (end == std::string::npos) end = dump.size();
+    visit(dump.substr(pos, end - pos));
+    pos = end + 1;
+  }
+}
 
 void set_curl_path(const std::string& path) {
   std::lock_guard<std::mutex> lock(curl_path_mutex());

@@ -40,6 +40,9 @@ using CurlReceiver = std::function<bool(const char* data, size_t length)>;
 CurlRun run_curl(const std::vector<std::string>& args, const std::string* config, uint64_t max_bytes,
                  const CurlReceiver& receive);
 
+// Calls visit with each LF-separated line of a header dump (a CR stays).
+void for_each_dump_line(const std::string& dump, const std::function<void(const std::string&)>& visit);
+
 // The status of the last "HTTP/" line of a header dump (after redirects the
 // final answer counts); 0 when there is none. The dump is removed.
 int take_dump_status(const std::string& dump_path, std::string* dump = nullptr);

@@ -4,6 +4,7 @@
 
 #include <future>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace sim {
@@ -26,6 +27,25 @@ bool wait_poll(TransportFrame<Slot>& frame, Slot& out) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
+}
+
+// As the built-in client's std::bad_alloc under a header flood once did.
+TEST(TransportFrame, AnExceptionInTheJobBecomesAFailedRequest) {
+  struct WordSlot {
+    int status = 0;
+    std::string error;
+  };
+  TransportFrame<WordSlot> frame;
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(frame.start([](WordSlot& slot) {
+    slot.status = 200;
+    throw std::bad_alloc();
+  }));
+  WordSlot out;
+  for (int i = 0; i < 20000 && !frame.poll(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.error, "network");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "sim: request failed: std::bad_alloc\n");
 }
 
 TEST(TransportFrame, HandsTheResultOverExactlyOnceAndRefusesOverlap) {
