@@ -100,6 +100,10 @@ function(quillop_tests folder)
   if(NOT sources)
     return()
   endif()
+  # Programs that may do network I/O ignore SIGPIPE from the start.
+  if(folder STREQUAL "platform" OR "platform" IN_LIST ARG_DEPS)
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/ignore_sigpipe.cpp)
+  endif()
   add_executable(${folder}_tests ${sources})
   # tests/tools has no library of its own: it names the tools' units in DEPS.
   if(TARGET ${folder})

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/platform_services.h"
+#include "platform/data_folder.h"
 #include "platform/private_file.h"
 #include "platform/process_pipe.h"
 
@@ -93,7 +94,7 @@ std::string sanitize_header_value(const std::string& text) {
 
 std::string work_file_path(const std::string& name) {
   const std::string dir = sim_options().data_dir;
-  make_private_folder(dir);
+  ensure_data_folder(dir);
   return dir + "/" + name;
 }
 

@@ -19,7 +19,8 @@ std::string curl_config_quote(const std::string& text);
 // Keeps only A-Z a-z 0-9 space ( ) , - . / : ;
 std::string sanitize_header_value(const std::string& text);
 
-// Creates the data folder (one level, 0700) and returns data folder + "/" + name.
+// Makes sure the data folder exists (ensure_data_folder) and returns
+// data folder + "/" + name.
 std::string work_file_path(const std::string& name);
 
 // How one run of curl went. The body arrives on standard output.

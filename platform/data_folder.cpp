@@ -49,4 +49,9 @@ bool prepare_data_folder(const std::string& path, bool named_by_user) {
   return true;
 }
 
+bool ensure_data_folder(const std::string& path) {
+  if (!path.empty() && path == default_data_dir()) return prepare_data_folder(path, false);
+  return make_private_folder(path) != FolderMade::Failed;
+}
+
 }  // namespace sim

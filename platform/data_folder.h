@@ -14,4 +14,8 @@ std::string default_data_dir();
 // as it is, with a log line when other users can read it.
 bool prepare_data_folder(const std::string& path, bool named_by_user);
 
+// What storage and the curl work files do before they write: the default
+// folder is prepared in full, any other folder gets one level at most.
+bool ensure_data_folder(const std::string& path);
+
 }  // namespace sim

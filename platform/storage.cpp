@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/platform_services.h"
+#include "platform/data_folder.h"
 #include "platform/private_file.h"
 
 namespace sim {
@@ -52,7 +53,7 @@ bool storage_read(const std::string& key, std::string& out) {
 bool storage_write(const std::string& key, const std::string& content) {
   std::string path = storage_path(key);
   if (path.empty() || content.size() > kMaxDocumentBytes) return false;
-  make_private_folder(sim_options().data_dir);  // usually exists already
+  ensure_data_folder(sim_options().data_dir);  // usually exists already
   return replace_private_file(path, content);
 }
 

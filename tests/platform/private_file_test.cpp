@@ -20,6 +20,27 @@ using testing::file_mode;
 using testing::read_text;
 using testing::write_text;
 
+// Puts XDG_DATA_HOME back as it was.
+class ScopedXdgDataHome {
+ public:
+  ScopedXdgDataHome() {
+    const char* value = std::getenv("XDG_DATA_HOME");
+    had_ = value != nullptr;
+    if (had_) saved_ = value;
+  }
+  ~ScopedXdgDataHome() {
+    if (had_) {
+      setenv("XDG_DATA_HOME", saved_.c_str(), 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+    }
+  }
+
+ private:
+  bool had_ = false;
+  std::string saved_;
+};
+
 class PrivateFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -123,20 +144,25 @@ TEST_F(PrivateFile, DataFolderOfOurOwnIsTightenedOneTheUserNamedIsOnlyReported) 
   EXPECT_FALSE(prepare_data_folder("", false));
 }
 
+// Storage and work files create the default folder in full, another one
+// level at most.
+TEST_F(PrivateFile, EnsureCreatesOnlyTheDefaultFolderWithItsParents) {
+  ScopedXdgDataHome xdg;
+  setenv("XDG_DATA_HOME", file("xdg/share").c_str(), 1);
+  EXPECT_TRUE(ensure_data_folder(file("xdg/share/Quillop")));
+  EXPECT_EQ(file_mode(file("xdg/share/Quillop")), 0700u);
+  EXPECT_FALSE(ensure_data_folder(file("other/data")));
+  EXPECT_FALSE(fs::exists(file("other")));
+}
+
 TEST(DataFolder, DefaultIsAlwaysAbsolute) {
-  const char* saved_xdg = std::getenv("XDG_DATA_HOME");
-  const std::string saved = saved_xdg != nullptr ? saved_xdg : "";
+  ScopedXdgDataHome xdg;
   setenv("XDG_DATA_HOME", "/srv/data", 1);
   EXPECT_EQ(default_data_dir(), "/srv/data/Quillop");
   setenv("XDG_DATA_HOME", "relative/data", 1);  // invalid, so ignored
   std::string fallback = default_data_dir();
   EXPECT_EQ(fallback.front(), '/');
   EXPECT_EQ(fallback.substr(fallback.size() - 21), "/.local/share/Quillop");
-  if (saved_xdg != nullptr) {
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  } else {
-    unsetenv("XDG_DATA_HOME");
-  }
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "calendar_fixtures.h"
+#include "core/platform_services.h"
 #include "platform/transports.h"
 #include "tests/platform/test_http_server.h"
 #include "weather_calendar/calendar_service.h"
@@ -55,6 +58,17 @@ class CalendarDownload : public ::testing::Test {
     });
     ASSERT_TRUE(server_.start());
     service_.set_transport(&sim::calendar_transport());
+    // curl's work files go to a folder of the test's own, not the user's.
+    char pattern[] = "/tmp/quillop-calendar-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    data_dir_ = pattern;
+    saved_data_dir_ = sim::sim_options().data_dir;
+    sim::sim_options().data_dir = data_dir_;
+  }
+  void TearDown() override {
+    if (data_dir_.empty()) return;
+    sim::sim_options().data_dir = saved_data_dir_;
+    std::filesystem::remove_all(data_dir_);
   }
 
   CalendarConfig base_config() {
@@ -79,6 +93,8 @@ class CalendarDownload : public ::testing::Test {
   }
 
   TestHttpServer server_;
+  std::string data_dir_;
+  std::string saved_data_dir_;
   CalendarService service_;
   uint32_t now_ms_ = 1000;
 };
