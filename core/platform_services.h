@@ -39,6 +39,9 @@ void advance_test_clock(int32_t ms);
 uint32_t millis();
 bool local_time(LocalTime& out);
 uint32_t random_u32();
+// From the operating system's secure source, for login tokens and salts.
+// Ends the process rather than hand out a guessable value.
+uint32_t secure_random_u32();
 uint32_t random_seed();  // never 0
 int log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "webapi/device_control.h"
+
+namespace vormelind::testing {
+
+// A device with the required operations only: every optional feature keeps
+// the interface's own answer. The clock is set by the test.
+class FakeDevice : public DeviceControl {
+ public:
+  const Settings& settings() const override { return settings_; }
+  void apply_settings(const Settings& settings) override {
+    settings_ = settings;
+    ++applied;
+  }
+  void event(uint8_t kind, const char* text) override {
+    events.push_back(std::to_string(kind) + ":" + (text != nullptr ? text : ""));
+  }
+  const char* mood_name() const override { return "happy"; }
+  NetworkStatus network_status() const override { return network; }
+  bool scan_networks(std::vector<NetworkEntry>& list) override {
+    list.clear();
+    return true;
+  }
+  void connect_network() override {}
+  void restart() override { ++restarts; }
+  void factory_reset() override {}
+  const char* platform_name() const override { return "desktop"; }
+  bool update_supported() const override { return false; }
+  uint32_t free_heap() const override { return 0; }
+  uint32_t random() override { return 0x12345678; }
+  uint32_t now_ms() const override { return clock_ms; }
+
+  Settings settings_;
+  NetworkStatus network;
+  uint32_t clock_ms = 1000;
+  int applied = 0;
+  int restarts = 0;
+  std::vector<std::string> events;
+};
+
+}  // namespace vormelind::testing

@@ -1,0 +1,31 @@
+#include "webapi/api_records.h"
+
+namespace vormelind {
+
+void send_json(ApiResponse& response, int32_t status, const Json& document) {
+  response = ApiResponse{};
+  response.status = status;
+  response.body = json_write(document);
+}
+
+void send_ok(ApiResponse& response) {
+  send_json(response, 200, Json{{"ok", true}});
+}
+
+void send_error_body(ApiResponse& response, int32_t status, const char* error,
+                     const char* field, const char* reason) {
+  Json body = Json::object();
+  body["error"] = error;
+  if (field != nullptr) body["field"] = field;
+  if (reason != nullptr) body["reason"] = reason;
+  send_json(response, status, body);
+}
+
+ApiResponse error_response(int32_t status, const char* error, const char* field,
+                           const char* reason) {
+  ApiResponse response;
+  send_error_body(response, status, error, field, reason);
+  return response;
+}
+
+}  // namespace vormelind

@@ -1,0 +1,156 @@
+#include "webapi/web_api.h"
+
+#include <array>
+
+#include "core/settings_document.h"
+#include "core/text_helpers.h"
+
+namespace vormelind {
+
+namespace {
+
+using Handler = ApiResponse (WebApi::*)(const ApiRequest&);
+
+struct Route {
+  const char* path;
+  const char* method;
+  Handler handler;
+};
+
+// The route table: the open routes "/api/info" and "/api/login" are not in
+// it, the router serves them first.
+constexpr std::array<Route, 42> kRoutes = {{
+    {"/api/logout", "POST", &WebApi::logout},
+    {"/api/settings", "GET", &WebApi::get_settings},
+    {"/api/settings", "PUT", &WebApi::not_built},
+    {"/api/widgets", "GET", &WebApi::not_built},
+    {"/api/characters", "GET", &WebApi::not_built},
+    {"/api/modules", "GET", &WebApi::not_built},
+    {"/api/timezones", "GET", &WebApi::not_built},
+    {"/api/wifi", "PUT", &WebApi::not_built},
+    {"/api/wifi/scan", "GET", &WebApi::not_built},
+    {"/api/password", "PUT", &WebApi::put_password},
+    {"/api/event", "POST", &WebApi::not_built},
+    {"/api/claude", "GET", &WebApi::not_built},
+    {"/api/restart", "POST", &WebApi::restart},
+    {"/api/factory-reset", "POST", &WebApi::not_built},
+    {"/api/ota", "POST", &WebApi::not_built},
+    {"/api/ota", "GET", &WebApi::not_built},
+    {"/api/ota/rollback", "POST", &WebApi::not_built},
+    {"/api/weather", "GET", &WebApi::not_built},
+    {"/api/timer", "GET", &WebApi::not_built},
+    {"/api/timer", "POST", &WebApi::not_built},
+    {"/api/ha", "GET", &WebApi::not_built},
+    {"/api/ha/test", "GET", &WebApi::not_built},
+    {"/api/ha/test", "POST", &WebApi::not_built},
+    {"/api/ha/entities", "GET", &WebApi::not_built},
+    {"/api/ha/entities", "POST", &WebApi::not_built},
+    {"/api/ha/call", "POST", &WebApi::not_built},
+    {"/api/audio", "GET", &WebApi::not_built},
+    {"/api/audio/test", "POST", &WebApi::not_built},
+    {"/api/memory", "GET", &WebApi::not_built},
+    {"/api/memory/reset", "POST", &WebApi::not_built},
+    {"/api/voice", "GET", &WebApi::not_built},
+    {"/api/voice/test", "GET", &WebApi::not_built},
+    {"/api/voice/test", "POST", &WebApi::not_built},
+    {"/api/calendar", "GET", &WebApi::not_built},
+    {"/api/calendar/test", "GET", &WebApi::not_built},
+    {"/api/calendar/test", "POST", &WebApi::not_built},
+    {"/api/music", "GET", &WebApi::not_built},
+    {"/api/music/test", "GET", &WebApi::not_built},
+    {"/api/music/test", "POST", &WebApi::not_built},
+    {"/api/music/control", "POST", &WebApi::not_built},
+    {"/api/adult", "GET", &WebApi::not_built},
+    {"/api/adult", "PUT", &WebApi::not_built},
+}};
+
+}  // namespace
+
+WebApi::WebApi(DeviceControl* device, const CharacterDef* const* characters,
+               size_t character_count, const StaticFile* static_files,
+               size_t static_file_count)
+    : device_(device),
+      characters_(characters),
+      character_count_(character_count),
+      static_files_(static_files),
+      static_file_count_(static_file_count) {}
+
+ApiResponse WebApi::handle_request(const ApiRequest& request) {
+  if (request.path.starts_with("/api/")) return route_api(request);
+  ApiResponse response;
+  response.status = 404;
+  response.content_type = "text/plain; charset=utf-8";
+  response.body = "not found";
+  return response;
+}
+
+ApiResponse WebApi::route_api(const ApiRequest& request) {
+  if (request.body.size() > kMaxApiBodyBytes) return error_response(413, "too_large");
+  if (request.path == "/api/info") {
+    if (request.method != "GET") return error_response(405, "method_not_allowed");
+    return not_built(request);
+  }
+  if (request.path == "/api/login") {
+    if (request.method != "POST") return error_response(405, "method_not_allowed");
+    return login(request);
+  }
+
+  const Route* match = nullptr;
+  bool known_path = false;
+  for (const Route& route : kRoutes) {
+    if (request.path != route.path) continue;
+    known_path = true;
+    if (request.method == route.method) {
+      match = &route;
+      break;
+    }
+  }
+  if (!known_path) return error_response(404, "not_found");
+  if (match == nullptr) return error_response(405, "method_not_allowed");
+  switch (authorize(request)) {
+    case Access::Allowed:
+      break;
+    case Access::Refused:
+      return error_response(401, "unauthorized");
+    case Access::Locked:
+      return locked_response();
+  }
+  return (this->*match->handler)(request);
+}
+
+// Rows whose handler has not been built answer as a device without the
+// feature would.
+ApiResponse WebApi::not_built(const ApiRequest& /*request*/) {
+  return error_response(501, "not_supported");
+}
+
+ApiResponse WebApi::logout(const ApiRequest& request) {
+  constexpr std::string_view kBearer = "Bearer ";
+  if (request.authorization.starts_with(kBearer)) {
+    std::string_view token = std::string_view(request.authorization).substr(kBearer.size());
+    for (auto it = tokens_.begin(); it != tokens_.end(); ++it) {
+      if (equal_constant_time(*it, token)) {
+        tokens_.erase(it);
+        break;
+      }
+    }
+  }
+  ApiResponse response;
+  send_ok(response);
+  return response;
+}
+
+ApiResponse WebApi::get_settings(const ApiRequest& /*request*/) {
+  ApiResponse response;
+  response.body = write_settings(device_->settings(), false);
+  return response;
+}
+
+ApiResponse WebApi::restart(const ApiRequest& /*request*/) {
+  device_->restart();
+  ApiResponse response;
+  send_ok(response);
+  return response;
+}
+
+}  // namespace vormelind

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "webapi/api_records.h"
+#include "webapi/device_control.h"
+#include "webapi/static_file.h"
+
+// The local JSON API and the settings page's files, behind one object that
+// runs on the main thread and reaches the device only through DeviceControl.
+namespace vormelind {
+
+struct CharacterDef;
+
+inline constexpr size_t kMaxApiBodyBytes = 16384;
+inline constexpr size_t kMaxLoginTokens = 8;
+inline constexpr int32_t kFailuresBeforeLockout = 5;
+inline constexpr uint32_t kLockoutMs = 30000;
+
+class WebApi {
+ public:
+  // What a request's credentials allow.
+  enum class Access : uint8_t { Allowed, Refused, Locked };
+
+  // Nothing is owned; everything outlives the WebApi.
+  WebApi(DeviceControl* device, const CharacterDef* const* characters, size_t character_count,
+         const StaticFile* static_files, size_t static_file_count);
+
+  // "/api/..." goes to the router, every other path to the static files.
+  ApiResponse handle_request(const ApiRequest& request);
+  ApiResponse route_api(const ApiRequest& request);
+
+  // --- Password, login and tokens ---
+  // SHA-256 hex of salt ":" password.
+  static std::string hash_password(std::string_view salt, std::string_view password);
+  // A valid login token or the right "X-Password" (always Allowed without a
+  // password). A wrong X-Password counts as a failed attempt; during a
+  // lockout only a token passes.
+  Access authorize(const ApiRequest& request);
+  // The right "X-Password" itself, for destructive routes; counted the same.
+  Access check_password_header(const ApiRequest& request);
+  bool password_matches(std::string_view password) const;
+  void note_failed_attempt();
+  // Whether a lockout runs; its remaining whole seconds when asked.
+  bool lockout_remaining(uint32_t* seconds) const;
+  std::string new_token();
+  ApiResponse login(const ApiRequest& request);
+  ApiResponse put_password(const ApiRequest& request);
+
+  size_t token_count() const { return tokens_.size(); }
+
+  // --- Route handlers ---
+  ApiResponse logout(const ApiRequest& request);
+  ApiResponse get_settings(const ApiRequest& request);
+  ApiResponse restart(const ApiRequest& request);
+  // Routes whose handlers are not built yet.
+  ApiResponse not_built(const ApiRequest& request);
+
+ private:
+  bool password_set() const;
+  ApiResponse locked_response() const;
+
+  DeviceControl* device_;
+  const CharacterDef* const* characters_;
+  size_t character_count_;
+  const StaticFile* static_files_;
+  size_t static_file_count_;
+  std::vector<std::string> tokens_;  // least recently issued or used first
+  int32_t failures_ = 0;             // consecutive failed attempts
+  bool locked_ = false;              // a lockout has been started
+  uint32_t lock_start_ms_ = 0;
+};
+
+}  // namespace vormelind
