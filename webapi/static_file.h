@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vormelind {
@@ -13,5 +14,9 @@ struct StaticFile {
   uint8_t gzip;       // data is a gzip stream
   uint8_t cacheable;  // may be cached for a day
 };
+
+// The files compiled in at build time: the page, its font and the pictures
+// and sprite description of the built-in character. count gets the rows.
+const StaticFile* static_file_table(size_t* count);
 
 }  // namespace vormelind

@@ -4,6 +4,7 @@
 
 #include "core/settings_document.h"
 #include "core/text_helpers.h"
+#include "webapi/widget_catalogue.h"
 
 namespace vormelind {
 
@@ -22,11 +23,11 @@ struct Route {
 constexpr std::array<Route, 42> kRoutes = {{
     {"/api/logout", "POST", &WebApi::logout},
     {"/api/settings", "GET", &WebApi::get_settings},
-    {"/api/settings", "PUT", &WebApi::not_built},
-    {"/api/widgets", "GET", &WebApi::not_built},
-    {"/api/characters", "GET", &WebApi::not_built},
-    {"/api/modules", "GET", &WebApi::not_built},
-    {"/api/timezones", "GET", &WebApi::not_built},
+    {"/api/settings", "PUT", &WebApi::put_settings},
+    {"/api/widgets", "GET", &WebApi::get_widgets},
+    {"/api/characters", "GET", &WebApi::list_characters},
+    {"/api/modules", "GET", &WebApi::get_modules},
+    {"/api/timezones", "GET", &WebApi::get_timezones},
     {"/api/wifi", "PUT", &WebApi::not_built},
     {"/api/wifi/scan", "GET", &WebApi::not_built},
     {"/api/password", "PUT", &WebApi::put_password},
@@ -77,18 +78,14 @@ WebApi::WebApi(DeviceControl* device, const CharacterDef* const* characters,
 
 ApiResponse WebApi::handle_request(const ApiRequest& request) {
   if (request.path.starts_with("/api/")) return route_api(request);
-  ApiResponse response;
-  response.status = 404;
-  response.content_type = "text/plain; charset=utf-8";
-  response.body = "not found";
-  return response;
+  return serve_page(request);
 }
 
 ApiResponse WebApi::route_api(const ApiRequest& request) {
   if (request.body.size() > kMaxApiBodyBytes) return error_response(413, "too_large");
   if (request.path == "/api/info") {
     if (request.method != "GET") return error_response(405, "method_not_allowed");
-    return not_built(request);
+    return get_info(request);
   }
   if (request.path == "/api/login") {
     if (request.method != "POST") return error_response(405, "method_not_allowed");
@@ -125,14 +122,11 @@ ApiResponse WebApi::not_built(const ApiRequest& /*request*/) {
 }
 
 ApiResponse WebApi::logout(const ApiRequest& request) {
-  constexpr std::string_view kBearer = "Bearer ";
-  if (request.authorization.starts_with(kBearer)) {
-    std::string_view token = std::string_view(request.authorization).substr(kBearer.size());
-    for (auto it = tokens_.begin(); it != tokens_.end(); ++it) {
-      if (equal_constant_time(*it, token)) {
-        tokens_.erase(it);
-        break;
-      }
+  const std::string_view token = bearer_token(request);
+  for (auto it = tokens_.begin(); it != tokens_.end(); ++it) {
+    if (!token.empty() && equal_constant_time(*it, token)) {
+      tokens_.erase(it);
+      break;
     }
   }
   ApiResponse response;
@@ -143,6 +137,12 @@ ApiResponse WebApi::logout(const ApiRequest& request) {
 ApiResponse WebApi::get_settings(const ApiRequest& /*request*/) {
   ApiResponse response;
   response.body = write_settings(device_->settings(), false);
+  return response;
+}
+
+ApiResponse WebApi::get_widgets(const ApiRequest& /*request*/) {
+  ApiResponse response;
+  response.body = write_widget_catalogue();
   return response;
 }
 

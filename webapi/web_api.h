@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/field_error.h"
 #include "webapi/api_records.h"
 #include "webapi/device_control.h"
 #include "webapi/static_file.h"
@@ -55,13 +56,28 @@ class WebApi {
   // --- Route handlers ---
   ApiResponse logout(const ApiRequest& request);
   ApiResponse get_settings(const ApiRequest& request);
+  ApiResponse put_settings(const ApiRequest& request);
+  ApiResponse get_widgets(const ApiRequest& request);
+  ApiResponse list_characters(const ApiRequest& request);
+  ApiResponse get_info(const ApiRequest& request);
+  ApiResponse get_modules(const ApiRequest& request);
+  ApiResponse get_timezones(const ApiRequest& request);
   ApiResponse restart(const ApiRequest& request);
+  // Every path outside "/api/".
+  ApiResponse serve_page(const ApiRequest& request);
   // Routes whose handlers are not built yet.
   ApiResponse not_built(const ApiRequest& request);
 
  private:
   bool password_set() const;
+  // The token after "Bearer ", empty without one.
+  static std::string_view bearer_token(const ApiRequest& request);
   ApiResponse locked_response() const;
+  // The settings' own name, else the selected character's in the language.
+  std::string display_name() const;
+  bool knows_character(std::string_view id) const;
+  bool check_settings_member(const std::string& key, const Json& value, FieldError& error);
+  bool check_modules(const Json& value, FieldError& error);
 
   DeviceControl* device_;
   const CharacterDef* const* characters_;

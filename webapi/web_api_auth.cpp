@@ -35,6 +35,11 @@ std::string WebApi::hash_password(std::string_view salt, std::string_view passwo
   return sha256_hex(text);
 }
 
+std::string_view WebApi::bearer_token(const ApiRequest& request) {
+  if (!request.authorization.starts_with(kBearer)) return {};
+  return std::string_view(request.authorization).substr(kBearer.size());
+}
+
 bool WebApi::password_set() const { return !device_->settings().security.password_hash.empty(); }
 
 bool WebApi::password_matches(std::string_view password) const {
@@ -88,17 +93,15 @@ WebApi::Access WebApi::check_password_header(const ApiRequest& request) {
 
 WebApi::Access WebApi::authorize(const ApiRequest& request) {
   if (!password_set()) return Access::Allowed;
-  if (request.authorization.starts_with(kBearer)) {
-    std::string_view token = std::string_view(request.authorization).substr(kBearer.size());
-    if (!token.empty()) {
-      auto match = tokens_.end();
-      for (auto it = tokens_.begin(); it != tokens_.end(); ++it) {
-        if (equal_constant_time(*it, token) && match == tokens_.end()) match = it;
-      }
-      if (match != tokens_.end()) {
-        std::rotate(match, match + 1, tokens_.end());
-        return Access::Allowed;
-      }
+  if (const std::string_view token = bearer_token(request); !token.empty()) {
+    // Every entry is compared, so the time taken does not tell which matched.
+    auto match = tokens_.end();
+    for (auto it = tokens_.begin(); it != tokens_.end(); ++it) {
+      if (equal_constant_time(*it, token) && match == tokens_.end()) match = it;
+    }
+    if (match != tokens_.end()) {
+      std::rotate(match, match + 1, tokens_.end());
+      return Access::Allowed;
     }
   }
   return check_password_header(request);

@@ -17,9 +17,7 @@ class FakeDevice : public DeviceControl {
     settings_ = settings;
     ++applied;
   }
-  void event(uint8_t kind, const char* text) override {
-    events.push_back(std::to_string(kind) + ":" + (text != nullptr ? text : ""));
-  }
+  void event(uint8_t /*kind*/, const char* /*text*/) override {}
   const char* mood_name() const override { return "happy"; }
   NetworkStatus network_status() const override { return network; }
   bool scan_networks(std::vector<NetworkEntry>& list) override {
@@ -40,7 +38,6 @@ class FakeDevice : public DeviceControl {
   uint32_t clock_ms = 1000;
   int applied = 0;
   int restarts = 0;
-  std::vector<std::string> events;
 };
 
 }  // namespace vormelind::testing

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "core/widget_types.h"
 #include "fake_device.h"
+#include "tests/core/json_fixtures.h"
 #include "webapi/web_api.h"
 
 namespace vormelind::testing {
@@ -15,6 +17,13 @@ class WebApiTest : public ::testing::Test {
   explicit WebApiTest(const CharacterDef* const* characters = nullptr, size_t character_count = 0,
                       const StaticFile* files = nullptr, size_t file_count = 0)
       : api(&device, characters, character_count, files, file_count) {}
+
+  // Page slots are checked against the tile types.
+  void SetUp() override {
+    clear_widget_types();
+    register_builtin_widget_types();
+  }
+  void TearDown() override { clear_widget_types(); }
 
   ApiResponse send(const std::string& method, const std::string& path,
                    const std::string& body = "", const std::string& authorization = "",
@@ -33,8 +42,7 @@ class WebApiTest : public ::testing::Test {
   std::string set_password(const std::string& password) {
     ApiResponse response = send("PUT", "/api/password", R"({"new":")" + password + R"("})");
     EXPECT_EQ(response.status, 200) << response.body;
-    Json answer;
-    EXPECT_EQ(json_parse(response.body, answer), JsonError::None);
+    Json answer = doc(response.body);
     bearer = "Bearer " + answer["token"].get<std::string>();
     return answer["token"].get<std::string>();
   }
