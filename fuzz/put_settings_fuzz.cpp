@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WebApi api(&device, nullptr, 0, nullptr, 0);
   const std::string before = write_settings(device.settings(), true);
 
-  ApiRequest request{"PUT", "/api/settings",
-                     std::string(reinterpret_cast<const char*>(data), size), "", "", ""};
+  ApiRequest request{
+      "PUT", "/api/settings", std::string(reinterpret_cast<const char*>(data), size), "", "", ""};
   const ApiResponse response = api.handle_request(request);
   if (response.status != 200) {
     if (device.applied != 0 || write_settings(device.settings(), true) != before) std::abort();

@@ -8,12 +8,10 @@ void send_json(ApiResponse& response, int32_t status, const Json& document) {
   response.body = json_write(document);
 }
 
-void send_ok(ApiResponse& response) {
-  send_json(response, 200, Json{{"ok", true}});
-}
+void send_ok(ApiResponse& response) { send_json(response, 200, Json{{"ok", true}}); }
 
-void send_error_body(ApiResponse& response, int32_t status, const char* error,
-                     const char* field, const char* reason) {
+void send_error_body(ApiResponse& response, int32_t status, const char* error, const char* field,
+                     const char* reason) {
   Json body = Json::object();
   body["error"] = error;
   if (field != nullptr) body["field"] = field;

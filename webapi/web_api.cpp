@@ -67,9 +67,8 @@ constexpr std::array<Route, 42> kRoutes = {{
 
 }  // namespace
 
-WebApi::WebApi(DeviceControl* device, const CharacterDef* const* characters,
-               size_t character_count, const StaticFile* static_files,
-               size_t static_file_count)
+WebApi::WebApi(DeviceControl* device, const CharacterDef* const* characters, size_t character_count,
+               const StaticFile* static_files, size_t static_file_count)
     : device_(device),
       characters_(characters),
       character_count_(character_count),

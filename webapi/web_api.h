@@ -75,6 +75,8 @@ class WebApi {
   ApiResponse locked_response() const;
   // The settings' own name, else the selected character's in the language.
   std::string display_name() const;
+  // The assistant's status as GET "/api/info" shows it.
+  Json claude_object(const ClaudeSessions& sessions) const;
   bool knows_character(std::string_view id) const;
   bool check_settings_member(const std::string& key, const Json& value, FieldError& error);
   bool check_modules(const Json& value, FieldError& error);

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "assistant/claude_sessions.h"
 #include "character/character_def.h"
 #include "core/time_zone_table.h"
 #include "core/version.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr uint32_t kMsPerSecond = 1000;
 constexpr const char* kGenericName = "Vormelind";
+constexpr uint32_t kClaudeActivityCount = 12;  // "thinking" .. "drink"
 
 Json network_object(const NetworkStatus& network) {
   Json object = Json::object();
@@ -27,6 +29,14 @@ Json network_object(const NetworkStatus& network) {
   return object;
 }
 
+Json claude_props(uint16_t icons) {
+  Json props = Json::array();
+  for (uint32_t bit = 0; bit < kClaudeActivityCount; ++bit) {
+    if ((icons & (1u << bit)) != 0) props.push_back(claude_activity_name(bit));
+  }
+  return props;
+}
+
 Json module_entry(const char* id, bool available, bool enabled) {
   Json entry = Json::object();
   entry["id"] = id;
@@ -36,6 +46,17 @@ Json module_entry(const char* id, bool available, bool enabled) {
 }
 
 }  // namespace
+
+Json WebApi::claude_object(const ClaudeSessions& sessions) const {
+  const ClaudeSummary summary = sessions.summary(device_->now_ms());
+  Json claude = Json::object();
+  claude["activity"] = session_activity_name(summary.activity);
+  claude["sessions"] = summary.count;
+  claude["waiting"] = summary.waiting_count;
+  claude["props"] = claude_props(device_->status_icons());
+  claude["fireworks"] = device_->fireworks_active();
+  return claude;
+}
 
 std::string WebApi::display_name() const {
   const Settings& settings = device_->settings();
@@ -71,8 +92,7 @@ ApiResponse WebApi::get_info(const ApiRequest& request) {
   }
   info["uptime_s"] = device_->now_ms() / kMsPerSecond;
   info["free_heap"] = device_->free_heap();
-  // The coding assistant's status joins here once its module is part of
-  // the build; until then no device offers it.
+  if (const ClaudeSessions* sessions = device_->claude()) info["claude"] = claude_object(*sessions);
   info["network"] = network_object(device_->network_status());
   ApiResponse response;
   send_json(response, 200, info);
@@ -83,8 +103,8 @@ ApiResponse WebApi::get_modules(const ApiRequest& /*request*/) {
   const ModulesSection& modules = device_->settings().modules;
   Json list = Json::array();
   list.push_back(module_entry("claude", true, modules.claude));
-  list.push_back(module_entry("home_assistant", device_->home_assistant() != nullptr,
-                              modules.home_assistant));
+  list.push_back(
+      module_entry("home_assistant", device_->home_assistant() != nullptr, modules.home_assistant));
   list.push_back(module_entry("weather", true, modules.weather));
   list.push_back(module_entry("voice", device_->voice() != nullptr, modules.voice));
   list.push_back(module_entry("calendar", device_->calendar() != nullptr, modules.calendar));
@@ -97,9 +117,8 @@ ApiResponse WebApi::get_modules(const ApiRequest& /*request*/) {
 ApiResponse WebApi::get_timezones(const ApiRequest& /*request*/) {
   const Settings& settings = device_->settings();
   std::string selected;
-  const TimeZoneEntry* stored = settings.timezone_id.empty()
-                                    ? nullptr
-                                    : find_time_zone(settings.timezone_id.c_str());
+  const TimeZoneEntry* stored =
+      settings.timezone_id.empty() ? nullptr : find_time_zone(settings.timezone_id.c_str());
   if (stored != nullptr && settings.timezone == stored->rule) {
     selected = settings.timezone_id;
   } else if (const char* zone = zone_for_posix_tz(settings.timezone.c_str())) {

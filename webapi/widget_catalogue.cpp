@@ -18,12 +18,18 @@ Json labels(const char* german, const char* english) {
 
 const char* option_type_word(WidgetOptionType type) {
   switch (type) {
-    case WidgetOptionType::Bool: return "bool";
-    case WidgetOptionType::Int: return "int";
-    case WidgetOptionType::Text: return "text";
-    case WidgetOptionType::Choice: return "choice";
-    case WidgetOptionType::Color: return "color";
-    case WidgetOptionType::Entity: return "entity";
+    case WidgetOptionType::Bool:
+      return "bool";
+    case WidgetOptionType::Int:
+      return "int";
+    case WidgetOptionType::Text:
+      return "text";
+    case WidgetOptionType::Choice:
+      return "choice";
+    case WidgetOptionType::Color:
+      return "color";
+    case WidgetOptionType::Entity:
+      return "entity";
   }
   return "text";
 }
@@ -79,7 +85,8 @@ Json type_object(const WidgetTypeDescriptor& type) {
 std::string write_widget_catalogue() {
   Json catalogue = Json::array();
   for (int i = 0; i < widget_type_count(); ++i) {
-    if (const WidgetTypeDescriptor* type = widget_type_at(i)) catalogue.push_back(type_object(*type));
+    if (const WidgetTypeDescriptor* type = widget_type_at(i))
+      catalogue.push_back(type_object(*type));
   }
   return json_write(catalogue);
 }

@@ -54,9 +54,11 @@ TEST(ApiBridgeTest, UnansweredRequestIsBusyAndNeverRuns) {
 
 TEST(ApiBridgeTest, QueuedJobsRunInOrderInOnePump) {
   ApiBridge bridge;
-  auto first = std::async(std::launch::async, [&] { return bridge.submit(request_for("/a"), 5000); });
+  auto first =
+      std::async(std::launch::async, [&] { return bridge.submit(request_for("/a"), 5000); });
   std::this_thread::sleep_for(20ms);
-  auto second = std::async(std::launch::async, [&] { return bridge.submit(request_for("/b"), 5000); });
+  auto second =
+      std::async(std::launch::async, [&] { return bridge.submit(request_for("/b"), 5000); });
   std::this_thread::sleep_for(20ms);
 
   std::vector<std::string> order;
@@ -73,7 +75,8 @@ TEST(ApiBridgeTest, QueuedJobsRunInOrderInOnePump) {
 TEST(ApiBridgeTest, JobSubmittedDuringAPumpWaitsForTheNext) {
   ApiBridge bridge;
   std::future<ApiResponse> late;
-  auto first = std::async(std::launch::async, [&] { return bridge.submit(request_for("/a"), 5000); });
+  auto first =
+      std::async(std::launch::async, [&] { return bridge.submit(request_for("/a"), 5000); });
   std::this_thread::sleep_for(20ms);
 
   std::vector<std::string> order;
@@ -96,13 +99,17 @@ TEST(ApiBridgeTest, JobSubmittedDuringAPumpWaitsForTheNext) {
 
 TEST(ApiBridgeTest, RunningJobPastItsDeadlineAnswersBusyButTakesEffect) {
   ApiBridge bridge;
-  auto waiter = std::async(std::launch::async, [&] { return bridge.submit(request_for("/slow"), 30); });
+  auto waiter =
+      std::async(std::launch::async, [&] { return bridge.submit(request_for("/slow"), 30); });
   std::atomic<int> ran{0};
-  pump_until(bridge, [&](const ApiRequest& request) {
-    std::this_thread::sleep_for(100ms);
-    ++ran;
-    return echo(request);
-  }, ran, 1);
+  pump_until(
+      bridge,
+      [&](const ApiRequest& request) {
+        std::this_thread::sleep_for(100ms);
+        ++ran;
+        return echo(request);
+      },
+      ran, 1);
 
   EXPECT_EQ(ran.load(), 1);
   EXPECT_EQ(waiter.get().status, 503);
@@ -118,10 +125,13 @@ TEST(ApiBridgeTest, EachWaiterGetsItsOwnAnswer) {
     }));
   }
   std::atomic<int> ran{0};
-  pump_until(bridge, [&](const ApiRequest& request) {
-    ++ran;
-    return echo(request);
-  }, ran, kWaiters);
+  pump_until(
+      bridge,
+      [&](const ApiRequest& request) {
+        ++ran;
+        return echo(request);
+      },
+      ran, kWaiters);
 
   for (int i = 0; i < kWaiters; ++i) EXPECT_EQ(waiters[i].get().body, "/" + std::to_string(i));
 }

@@ -165,8 +165,7 @@ TEST_F(WebApiTest, PasswordChangeEndsEveryLogin) {
 
 TEST_F(WebApiTest, RemovingThePasswordOpensTheApi) {
   set_password("secret-1");
-  ApiResponse response =
-      send("PUT", "/api/password", R"({"current":"secret-1","new":""})", bearer);
+  ApiResponse response = send("PUT", "/api/password", R"({"current":"secret-1","new":""})", bearer);
   EXPECT_EQ(response.body, R"({"ok":true,"password_set":false,"token":""})");
   EXPECT_TRUE(device.settings_.security.password_hash.empty());
   EXPECT_TRUE(device.settings_.security.salt.empty());

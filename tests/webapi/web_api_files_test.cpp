@@ -1,6 +1,5 @@
-#include <zlib.h>
-
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -117,7 +116,8 @@ TEST_F(FilesTest, SpriteDescriptionNamesTheSheet) {
   EXPECT_EQ(sprite["accessories"].size(), 8u);
   for (const auto& [mood, entry] : sprite["moods"].items()) {
     ASSERT_TRUE(entry["animation"].is_string()) << mood;
-    for (const Json& frame : sprite["animations"][entry["animation"].get<std::string>()]["frames"]) {
+    for (const Json& frame :
+         sprite["animations"][entry["animation"].get<std::string>()]["frames"]) {
       EXPECT_LT(frame.get<int>(), 34) << mood;
     }
   }

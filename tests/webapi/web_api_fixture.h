@@ -25,9 +25,8 @@ class WebApiTest : public ::testing::Test {
   }
   void TearDown() override { clear_widget_types(); }
 
-  ApiResponse send(const std::string& method, const std::string& path,
-                   const std::string& body = "", const std::string& authorization = "",
-                   const std::string& password = "") {
+  ApiResponse send(const std::string& method, const std::string& path, const std::string& body = "",
+                   const std::string& authorization = "", const std::string& password = "") {
     ApiRequest request;
     request.method = method;
     request.path = path;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "assistant/claude_sessions.h"
 #include "character/ghost_character.h"
 #include "core/time_zone_table.h"
 #include "web_api_fixture.h"
@@ -63,6 +64,28 @@ TEST(InfoFirmwareTest, BuildAndFirmwareShowWhereTheDeviceHasThem) {
   EXPECT_EQ(info["firmware_id"], "fw-7");
   EXPECT_EQ(info["firmware_pending"], true);
   EXPECT_EQ(info["name"], "Vormelind");  // no characters at all
+}
+
+// A device whose character shows the assistant's status.
+class AssistantDevice : public testing::FakeDevice {
+ public:
+  ClaudeSessions* claude() override { return &sessions; }
+  uint16_t status_icons() const override { return (1u << 0) | (1u << 7); }
+  bool fireworks_active() const override { return true; }
+  ClaudeSessions sessions;
+};
+
+TEST(InfoAssistantTest, AssistantStatusComesBeforeTheNetwork) {
+  AssistantDevice device;
+  WebApi api(&device, nullptr, 0, nullptr, 0);
+  ApiRequest request{"GET", "/api/info", "", "", "", ""};
+  Json info = testing::doc(api.handle_request(request).body);
+  EXPECT_EQ(json_write(info["claude"]),
+            R"({"activity":"idle","sessions":0,"waiting":0,"props":["thinking","tests_passed"],)"
+            R"("fireworks":true})");
+  auto claude = info.find("claude");
+  ASSERT_NE(claude, info.end());
+  EXPECT_EQ(std::next(claude).key(), "network");
 }
 
 TEST_F(InfoApiTest, NameFollowsSettingsAndLanguage) {
@@ -150,9 +173,8 @@ TEST_F(InfoApiTest, SelectedZoneKeepsAStoredNameThatMatchesTheRule) {
 TEST_F(InfoApiTest, CharacterListNamesThePictures) {
   Json list = get("/api/characters");
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(json_write(list[0]["name"]),
-            std::string(R"({"de":")") + kGhostCharacter.name_de + R"(","en":")" +
-                kGhostCharacter.name_en + R"("})");
+  EXPECT_EQ(json_write(list[0]["name"]), std::string(R"({"de":")") + kGhostCharacter.name_de +
+                                             R"(","en":")" + kGhostCharacter.name_en + R"("})");
   EXPECT_EQ(list[0]["preview"], "/img/tavik.png");
   EXPECT_EQ(list[0]["sprite"], "/img/tavik-sprite.png");
   EXPECT_EQ(list[0]["sprite_info"], "/img/tavik.json");

@@ -90,10 +90,10 @@ TEST_F(WebApiTest, RestartIsRequestedBeforeTheAnswer) {
 
 TEST_F(WebApiTest, FeatureRoutesOfADeviceWithoutThemAreNotSupported) {
   const std::pair<const char*, const char*> routes[] = {
-      {"GET", "/api/audio"},         {"POST", "/api/audio/test"},  {"GET", "/api/memory"},
-      {"POST", "/api/memory/reset"}, {"GET", "/api/claude"},       {"GET", "/api/timer"},
-      {"POST", "/api/timer"},        {"GET", "/api/ha/test"},      {"POST", "/api/ha/call"},
-      {"GET", "/api/voice"},         {"GET", "/api/calendar"},     {"POST", "/api/music/control"},
+      {"GET", "/api/audio"},         {"POST", "/api/audio/test"},   {"GET", "/api/memory"},
+      {"POST", "/api/memory/reset"}, {"GET", "/api/claude"},        {"GET", "/api/timer"},
+      {"POST", "/api/timer"},        {"GET", "/api/ha/test"},       {"POST", "/api/ha/call"},
+      {"GET", "/api/voice"},         {"GET", "/api/calendar"},      {"POST", "/api/music/control"},
       {"GET", "/api/ota"},           {"POST", "/api/ota/rollback"},
   };
   for (const auto& [method, path] : routes) {

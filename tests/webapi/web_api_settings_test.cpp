@@ -132,9 +132,9 @@ TEST_F(SettingsApiTest, ForeignRuleClearsTheZoneName) {
   EXPECT_EQ(device.settings_.timezone, "UTC0");
 
   device.settings_.timezone_id = "Europe/Berlin";
-  ASSERT_EQ(put(std::string(R"({"timezone":")") + find_time_zone("Europe/Paris")->rule + "\"}")
-                .status,
-            200);
+  ASSERT_EQ(
+      put(std::string(R"({"timezone":")") + find_time_zone("Europe/Paris")->rule + "\"}").status,
+      200);
   EXPECT_EQ(device.settings_.timezone_id, "Europe/Berlin");
 }
 

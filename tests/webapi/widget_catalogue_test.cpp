@@ -34,18 +34,20 @@ TEST_F(WidgetCatalogueTest, ListsTheSevenTypesInRegistrationOrder) {
   const char* order[] = {"weather", "timer", "music", "ha_value", "ha_switch", "clock", "calendar"};
   for (size_t i = 0; i < 7; ++i) {
     EXPECT_EQ(document[i]["id"], order[i]);
-    EXPECT_EQ(document[i]["sizes"], i == 5 ? Json::array({"small", "wide", "full"})
-                                           : Json::array({"small", "full"}));
+    EXPECT_EQ(document[i]["sizes"],
+              i == 5 ? Json::array({"small", "wide", "full"}) : Json::array({"small", "full"}));
   }
 }
 
 TEST_F(WidgetCatalogueTest, MusicTypeIsWrittenExactly) {
   const std::string text = write_widget_catalogue();
-  EXPECT_NE(text.find(
-                R"({"id":"music","name":{"de":"Musik","en":"Music"},"sizes":["small","full"],)"
-                R"("settings":[{"key":"clock_when_idle","type":"bool","default":"true","label":)"
-                R"({"de":"Uhr zeigen, wenn keine Musik läuft","en":"Show the clock when no music plays"}}]})"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          R"({"id":"music","name":{"de":"Musik","en":"Music"},"sizes":["small","full"],)"
+          R"("settings":[{"key":"clock_when_idle","type":"bool","default":"true","label":)"
+          R"({"de":"Uhr zeigen, wenn keine Musik läuft",)"
+          R"("en":"Show the clock when no music plays"}}]})"),
+      std::string::npos)
       << text;
 }
 
@@ -53,9 +55,10 @@ TEST_F(WidgetCatalogueTest, OptionsCarryTheKeysOfTheirType) {
   Json document = catalogue();
   const Json& timer = type(document, "timer")["settings"];
   ASSERT_EQ(timer.size(), 12u);
-  EXPECT_EQ(json_write(timer[4]),
-            R"x({"key":"step","type":"int","default":"1","label":{"de":"Plus/Minus-Schritt (min)",)x"
-            R"x("en":"Plus/minus step (min)"},"min":1,"max":10})x");
+  EXPECT_EQ(
+      json_write(timer[4]),
+      R"x({"key":"step","type":"int","default":"1","label":{"de":"Plus/Minus-Schritt (min)",)x"
+      R"x("en":"Plus/minus step (min)"},"min":1,"max":10})x");
   EXPECT_EQ(timer[8]["min"], 2);
   EXPECT_EQ(timer[8]["max"], 8);
   EXPECT_FALSE(timer[9].contains("min"));
@@ -64,7 +67,8 @@ TEST_F(WidgetCatalogueTest, OptionsCarryTheKeysOfTheirType) {
   EXPECT_EQ(value[0]["domains"], Json::array());
   EXPECT_FALSE(value[0].contains("options"));
   ASSERT_EQ(value[3]["options"].size(), 4u);
-  EXPECT_EQ(value[3]["options"][1], testing::doc(R"({"value":"0","label":{"de":"Keine","en":"None"}})"));
+  EXPECT_EQ(value[3]["options"][1],
+            testing::doc(R"({"value":"0","label":{"de":"Keine","en":"None"}})"));
 
   const Json& toggle = type(document, "ha_switch")["settings"];
   EXPECT_EQ(toggle[0]["domains"], Json::array({"light", "switch", "input_boolean", "fan", "scene",

@@ -167,8 +167,7 @@ Json animations_and_moods(const CharacterDef& def, const std::vector<int>& slot,
     Json frames;
     if (!clip_on_sheet(def, clip, slot, frames)) return false;
     const ClipDef& c = def.clips[clip];
-    animations[clip_name(clip)] =
-        Json{{"frames", frames}, {"fps", c.fps}, {"loop", c.loop != 0}};
+    animations[clip_name(clip)] = Json{{"frames", frames}, {"fps", c.fps}, {"loop", c.loop != 0}};
     return true;
   };
   // The first frame alone, held.
@@ -244,8 +243,8 @@ Json accessory_strip(const CharacterDef& def, Picture& strip) {
       continue;
     }
     blit(picture, strip, x, 0);
-    const PartAnchor* anchor = placement->anchor < def.anchor_count ? &def.anchors[placement->anchor]
-                                                                    : nullptr;
+    const PartAnchor* anchor =
+        placement->anchor < def.anchor_count ? &def.anchors[placement->anchor] : nullptr;
     Json entry = Json::object();
     entry["id"] = accessory.id;
     entry["z"] = placement->front != 0 ? 1 : -1;
@@ -276,7 +275,8 @@ Json background_bands(const CharacterDef& def) {
   Json bands = Json::array();
   for (uint8_t i = 0; i < def.gradient_count; ++i) {
     char colour[8];
-    std::snprintf(colour, sizeof colour, "#%06x", argb_from_rgb565(def.gradient[i].colour) & 0xFFFFFF);
+    std::snprintf(colour, sizeof colour, "#%06x",
+                  argb_from_rgb565(def.gradient[i].colour) & 0xFFFFFF);
     bands.push_back(Json{{"row", def.gradient[i].row}, {"colour", colour}});
   }
   return bands;

@@ -82,9 +82,8 @@ std::string source_text(const std::vector<Entry>& entries) {
   out << "const StaticFile kFiles[] = {\n";
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
-    out << "    {" << literal(e.path) << ", " << literal(e.content_type) << ", kFile" << i
-        << ", " << e.bytes.size() << ", " << (e.gzip ? 1 : 0) << ", " << (e.cacheable ? 1 : 0)
-        << "},\n";
+    out << "    {" << literal(e.path) << ", " << literal(e.content_type) << ", kFile" << i << ", "
+        << e.bytes.size() << ", " << (e.gzip ? 1 : 0) << ", " << (e.cacheable ? 1 : 0) << "},\n";
   }
   out << "};\n\n}  // namespace\n\n"
          "const StaticFile* static_file_table(size_t* count) {\n"
