@@ -59,6 +59,11 @@ void ApiBridge::pump(const Handler& handler) {
   }
 }
 
+size_t ApiBridge::queued() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
 void ApiBridge::pump(WebApi& api) {
   pump([&api](const ApiRequest& request) { return api.handle_request(request); });
 }

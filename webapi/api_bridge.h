@@ -29,6 +29,9 @@ class ApiBridge {
   void pump(const Handler& handler);
   void pump(WebApi& api);
 
+  // Jobs waiting to be run.
+  size_t queued() const;
+
  private:
   struct Job {
     ApiRequest request;
@@ -37,7 +40,7 @@ class ApiBridge {
     uint64_t number = 0;  // order of submission
   };
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable wakeup_;
   std::deque<std::shared_ptr<Job>> queue_;
   uint64_t submitted_ = 0;

@@ -27,10 +27,21 @@ ApiResponse echo(const ApiRequest& request) {
   return response;
 }
 
-// Pumps until `count` jobs have run or a second has passed.
+constexpr auto kPatience = 5s;  // only reached when something is broken
+
+// Waits until `count` jobs wait in the bridge.
+void wait_for_queued(const ApiBridge& bridge, size_t count) {
+  auto give_up = std::chrono::steady_clock::now() + kPatience;
+  while (bridge.queued() < count && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(bridge.queued(), count);
+}
+
+// Pumps until `count` jobs have run.
 void pump_until(ApiBridge& bridge, const ApiBridge::Handler& handler, std::atomic<int>& ran,
                 int count) {
-  auto give_up = std::chrono::steady_clock::now() + 1s;
+  auto give_up = std::chrono::steady_clock::now() + kPatience;
   while (ran.load() < count && std::chrono::steady_clock::now() < give_up) {
     bridge.pump(handler);
     std::this_thread::sleep_for(1ms);
@@ -56,10 +67,10 @@ TEST(ApiBridgeTest, QueuedJobsRunInOrderInOnePump) {
   ApiBridge bridge;
   auto first =
       std::async(std::launch::async, [&] { return bridge.submit(request_for("/a"), 5000); });
-  std::this_thread::sleep_for(20ms);
+  wait_for_queued(bridge, 1);
   auto second =
       std::async(std::launch::async, [&] { return bridge.submit(request_for("/b"), 5000); });
-  std::this_thread::sleep_for(20ms);
+  wait_for_queued(bridge, 2);
 
   std::vector<std::string> order;
   bridge.pump([&](const ApiRequest& request) {
@@ -77,14 +88,14 @@ TEST(ApiBridgeTest, JobSubmittedDuringAPumpWaitsForTheNext) {
   std::future<ApiResponse> late;
   auto first =
       std::async(std::launch::async, [&] { return bridge.submit(request_for("/a"), 5000); });
-  std::this_thread::sleep_for(20ms);
+  wait_for_queued(bridge, 1);
 
   std::vector<std::string> order;
   auto handler = [&](const ApiRequest& request) {
     order.push_back(request.path);
     if (request.path == "/a") {
       late = std::async(std::launch::async, [&] { return bridge.submit(request_for("/b"), 5000); });
-      std::this_thread::sleep_for(50ms);
+      wait_for_queued(bridge, 1);
     }
     return echo(request);
   };
@@ -100,18 +111,17 @@ TEST(ApiBridgeTest, JobSubmittedDuringAPumpWaitsForTheNext) {
 TEST(ApiBridgeTest, RunningJobPastItsDeadlineAnswersBusyButTakesEffect) {
   ApiBridge bridge;
   auto waiter =
-      std::async(std::launch::async, [&] { return bridge.submit(request_for("/slow"), 30); });
-  std::atomic<int> ran{0};
-  pump_until(
-      bridge,
-      [&](const ApiRequest& request) {
-        std::this_thread::sleep_for(100ms);
-        ++ran;
-        return echo(request);
-      },
-      ran, 1);
+      std::async(std::launch::async, [&] { return bridge.submit(request_for("/slow"), 500); });
+  wait_for_queued(bridge, 1);
+  int ran = 0;
+  bridge.pump([&](const ApiRequest& request) {
+    // Still running when the waiter gives up.
+    EXPECT_EQ(waiter.wait_for(kPatience), std::future_status::ready);
+    ++ran;
+    return echo(request);
+  });
 
-  EXPECT_EQ(ran.load(), 1);
+  EXPECT_EQ(ran, 1);
   EXPECT_EQ(waiter.get().status, 503);
 }
 
