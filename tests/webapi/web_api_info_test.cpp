@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "assistant/claude_sessions.h"
-#include "character/ghost_character.h"
+#include "character/ghost/ghost_character.h"
 #include "core/time_zone_table.h"
 #include "web_api_fixture.h"
 

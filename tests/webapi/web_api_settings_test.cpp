@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "character/ghost_character.h"
+#include "character/ghost/ghost_character.h"
 #include "core/time_zone_table.h"
 #include "web_api_fixture.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "character/character_registry.h"
-#include "character/sprite_codec.h"
+#include "character/drawing/sprite_codec.h"
 #include "core/accessory.h"
 #include "core/enums.h"
 #include "core/json.h"
