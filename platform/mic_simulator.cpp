@@ -30,13 +30,6 @@ float clamp16(float v) { return std::clamp(v, -32768.0f, 32767.0f); }
 
 }  // namespace
 
-uint32_t xorshift32(uint32_t& state) {
-  state ^= state << 13;
-  state ^= state >> 17;
-  state ^= state << 5;
-  return state;
-}
-
 void MicSimulator::set_kind(MicSignal kind, uint32_t seed) {
   kind_ = kind;
   frame_count_ = 0;

@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "core/enums.h"
+#include "core/xorshift32.h"
 #include "platform/frame_ring.h"
 
 namespace sim {
 
-// The core's generator step (shifts 13, 17, 5).
-uint32_t xorshift32(uint32_t& state);
+using vormelind::xorshift32;
 
 // Simulated room sounds for the microphone. Every event starts one second
 // (16000 samples) after the signal was chosen.

@@ -5,8 +5,8 @@
 
 #include "character/character_def.h"
 #include "character/drawing/dirty_rect.h"
-#include "character/drawing/weather_outfit.h"
 #include "character/motion/anim_pose.h"
+#include "core/weather_outfit.h"
 
 namespace vormelind {
 

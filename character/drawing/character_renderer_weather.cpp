@@ -3,6 +3,7 @@
 
 #include "character/drawing/character_renderer.h"
 #include "character/drawing/renderer_tables.h"
+#include "core/xorshift32.h"
 
 namespace vormelind {
 namespace {
@@ -144,14 +145,7 @@ void CharacterRenderer::draw_leaves(uint32_t now_ms) {
   }
 }
 
-uint32_t CharacterRenderer::next_thunder_random() {
-  uint32_t x = thunder_random_;
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
-  thunder_random_ = x;
-  return x;
-}
+uint32_t CharacterRenderer::next_thunder_random() { return xorshift32(thunder_random_); }
 
 void CharacterRenderer::draw_thunder(uint32_t now_ms) {
   const int32_t since_flash = static_cast<int32_t>(now_ms - next_flash_);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/xorshift32.h"
+
 namespace vormelind {
 namespace {
 
@@ -9,13 +11,6 @@ constexpr uint64_t kBoostFactor = 3;
 constexpr uint64_t kBeatRuleFactor = 100;
 constexpr int kMaxAdultScene = 16;
 constexpr int kMinActivityPercent = 20;
-
-uint32_t xorshift(uint32_t x) {
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
-  return x;
-}
 
 bool has_all(uint16_t set, uint16_t bits) { return (set & bits) == bits; }
 
@@ -148,10 +143,10 @@ int favourite_clip(const CharacterDef* def, int32_t day) {
     candidates[count++] = r.clip;
   }
   if (count == 0) return -1;
-  const uint32_t s = static_cast<uint32_t>(day) * 0x9E3779B1u + 0x5157u;
-  uint32_t state = s == 0 ? 0x510C4619u : xorshift(s);
+  uint32_t state = static_cast<uint32_t>(day) * 0x9E3779B1u + 0x5157u;
+  state = state == 0 ? 0x510C4619u : xorshift32(state);
   if (count == 1) return candidates[0];
-  state = xorshift(state);
+  xorshift32(state);
   return candidates[state % static_cast<uint32_t>(count)];
 }
 

@@ -5,10 +5,10 @@
 
 #include "character/character_def.h"
 #include "character/drawing/character_renderer.h"
-#include "character/drawing/weather_outfit.h"
 #include "character/motion/anim_pose.h"
 #include "character/motion/character_animator.h"
 #include "character/view/appear_timeline.h"
+#include "core/weather_outfit.h"
 #include "ui/image_descriptor.h"
 
 namespace ui {
