@@ -1,38 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "ui/animation.h"
 #include "ui/fonts.h"
 #include "ui/image.h"
 #include "ui/input_device.h"
 #include "ui/label.h"
+#include "tests/allocation_counter.h"
 #include "ui_fixture.h"
 
 namespace {
 
-std::atomic<bool> g_counting{false};
-std::atomic<int> g_allocations{0};
-
-}  // namespace
-
-// Counts the allocations of this test program while a test asks for it.
-void* operator new(std::size_t size) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// The replacement new above allocates with malloc, so free is its match;
-// g++ cannot see that through the replacement.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
+using quillop_testing::g_allocations;
+using quillop_testing::g_counting;
 
 class AllocationTest : public UiFixture {
  public:
@@ -85,7 +64,7 @@ TEST_F(AllocationTest, FramesAllocateNothingOnceTheTreeIsBuilt) {
     runtime_.timer_handler();
   }
   g_counting = false;
-  EXPECT_EQ(g_allocations, 0);
+  EXPECT_EQ(g_allocations, 0u);
 }
 
 }  // namespace
