@@ -16,7 +16,8 @@ namespace {
 constexpr const char* kForecastAddress =
     "https://api.met.no/weatherapi/locationforecast/2.0/compact";
 // MET Norway asks every client to name itself and a way to reach its maker.
-constexpr const char* kMakerAddress = "https://github.com/quillop/quillop";
+// The project has no public address yet; it goes here when it has one.
+constexpr std::string_view kMakerAddress = "";
 constexpr size_t kMaxForecastUrl = 127;
 
 constexpr uint32_t kDefaultSeed = 0x9e3779b9u;
@@ -52,7 +53,9 @@ uint32_t refresh_delay_ms(const HttpResult& result) {
 }
 
 std::string user_agent() {
-  return std::string(kProductName) + "/" + kCoreVersion + " " + kMakerAddress;
+  std::string agent = std::string(kProductName) + "/" + kCoreVersion;
+  if (!kMakerAddress.empty()) agent.append(" ").append(kMakerAddress);
+  return agent;
 }
 
 }  // namespace

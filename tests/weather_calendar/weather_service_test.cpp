@@ -98,7 +98,7 @@ TEST_F(WeatherServiceTest, StatusOffLoadingOkStale) {
   const HttpRequest& request = fetcher.requests[0];
   EXPECT_EQ(request.url,
             "https://api.met.no/weatherapi/locationforecast/2.0/compact?lat=59.91&lon=10.75");
-  EXPECT_TRUE(request.user_agent.starts_with("Quillop/0.3.0 https://"));
+  EXPECT_TRUE(request.user_agent == "Quillop/0.3.0");
   EXPECT_TRUE(request.if_modified_since.empty());
 
   reply(answer(200));
