@@ -72,6 +72,7 @@ class CharacterRenderer {
   uint32_t worn() const { return worn_; }
   uint16_t status_bits() const { return status_bits_; }
   bool fireworks_on() const { return fireworks_on_; }
+  uint32_t fireworks_start() const { return fireworks_start_; }
   bool confetti_on() const { return confetti_on_; }
   uint32_t confetti_start() const { return confetti_start_; }
   int appear_level() const { return appear_level_; }

@@ -1,0 +1,301 @@
+#include "app/app.h"
+
+#include <cstring>
+
+#include "character/character_registry.h"
+#include "character/sound_engine.h"
+#include "core/platform_services.h"
+
+namespace vormelind {
+
+namespace {
+
+struct LedColour {
+  uint8_t red, green, blue;
+};
+
+// By mood, in Mood order.
+constexpr LedColour kMoodLed[] = {
+    {0, 0, 12}, {30, 6, 14}, {0, 0, 0}, {4, 4, 6}, {40, 26, 0}, {0, 0, 0},
+};
+constexpr LedColour kFocusLed = {24, 3, 0};
+
+bool deadline_passed(uint32_t now_ms, uint32_t deadline_ms) {
+  return static_cast<int32_t>(now_ms - deadline_ms) >= 0;
+}
+
+}  // namespace
+
+const std::array<App::TickStepEntry, kTickStepCount> App::kTickSteps = {{
+    {TickStep::Clock, &App::poll_clock},
+    {TickStep::Weather, &App::update_weather},
+    {TickStep::Timer, &App::update_timer},
+    {TickStep::HomeAssistant, &App::update_ha},
+    {TickStep::Calendar, &App::update_calendar},
+    {TickStep::Music, &App::update_music},
+    {TickStep::Ears, &App::update_ears},
+    {TickStep::Voice, &App::voice_step},
+    {TickStep::Assistant, &App::update_assistant},
+    {TickStep::Journal, &App::tick_journal},
+    {TickStep::Sleep, &App::sleep_step},
+    {TickStep::Mood, &App::mood_step},
+    {TickStep::Character, &App::character_step},
+    {TickStep::Adult, &App::adult_step},
+    {TickStep::Dream, &App::dream_step},
+    {TickStep::Brightness, &App::brightness_step},
+    {TickStep::View, &App::view_step},
+    {TickStep::Widgets, &App::widgets_step},
+    {TickStep::Bubble, &App::expire_bubble},
+    {TickStep::Overlay, &App::refresh_overlay},
+}};
+
+App::App() = default;
+App::~App() = default;
+
+// --- Life cycle
+
+void App::start(const AppPorts& ports) {
+  ports_ = ports;
+
+  const uint32_t raw_seed = ports.seed != 0 ? ports.seed : sim::random_seed();
+  rng_ = raw_seed != 0 ? raw_seed : kZeroSeedReplacement;
+  mood_seed_ = raw_seed ^ kMoodSeedMask;
+
+  load_settings();
+  apply_audio();
+  load_journal();
+
+  update_mood_params();
+
+  sleep_.asleep = false;
+  sleep_.last_activity_ms = sim::millis();
+
+  sim::configure_time_sync(settings_.timezone.c_str(), settings_.ntp_server.c_str());
+  apply_brightness();
+
+  sources_[kSourceTime] = &clock_;
+  poll_clock(sim::millis());
+
+  apply_weather();
+  apply_timer_options();
+  sources_[kSourceTimer] = &timer_;
+  voice_.set_transport(ports.voice);
+  apply_home_assistant();
+  apply_calendar();
+  apply_music();
+  apply_adult_scenes();
+  apply_sleep();
+
+  choose_character();
+  build_ui();
+
+  view_.animator().set_mood(mood_, sim::millis(), animator_started_);
+  animator_started_ = true;
+  update_status_led();
+  mood_sound(mood_);
+
+  skip_mood_phrase_ = false;
+}
+
+void App::tick() {
+  const uint32_t now_ms = sim::millis();
+  for (const TickStepEntry& entry : kTickSteps) {
+    if (tick_observer_ != nullptr) tick_observer_->step(entry.step);
+    (this->*entry.run)(now_ms);
+  }
+}
+
+void App::event(uint8_t kind, const char* text) {
+  switch (kind) {
+    case 0:
+      set_focus(true, text);
+      break;
+    case 1:
+      set_focus(false, nullptr);
+      break;
+    case 2:
+      count_assistant_task();
+      note_interaction(sim::millis());
+      break;
+    default:
+      break;
+  }
+}
+
+// --- The character
+
+int App::current_hour() const { return clock_.valid() ? clock_.now().hour : -1; }
+
+std::string App::display_name() const {
+  if (!settings_.name.empty()) return settings_.name;
+  if (def_ == nullptr) return {};
+  const char* name = settings_.language == "en" ? def_->name_en : def_->name_de;
+  return name != nullptr ? name : "";
+}
+
+void App::on_mood_changed(Mood mood, bool speak) {
+  view_.animator().set_mood(mood, sim::millis(), animator_started_);
+  animator_started_ = true;
+  update_status_led();
+  mood_sound(mood);
+
+  if (speak && !skip_mood_phrase_) {
+    // During focus work only the call of a waiting assistant gets through.
+    const bool may_speak = !pomodoro_focus_ ||
+                           (mood == Mood::Waiting && assistant_waiting_focus_ && focus_on_ &&
+                            focus_owner_ == assistant_focus_text_);
+    if (may_speak && def_ != nullptr && def_->moods != nullptr) {
+      say(pick_phrase(def_->moods[static_cast<uint8_t>(mood)].lines), kMoodPhraseMs);
+    }
+  }
+  skip_mood_phrase_ = false;
+}
+
+void App::update_status_led() {
+  if (timer_light_blinking_) return;
+  const LedColour colour =
+      pomodoro_focus_ ? kFocusLed : kMoodLed[static_cast<uint8_t>(mood_) % std::size(kMoodLed)];
+  sim::set_led_rgb(colour.red, colour.green, colour.blue);
+}
+
+const char* App::pick_phrase(const LinePair& list) {
+  const bool english = settings_.language == "en";
+  const char* const* lines = english ? list.en : list.de;
+  const uint8_t count = english ? list.en_count : list.de_count;
+  if (lines == nullptr || count == 0) return nullptr;
+  if (count == 1) return lines[0];
+  return lines[next_random() % count];
+}
+
+WeatherOutfit App::current_props() const {
+  WeatherOutfit props = outfit_;
+  auto set_prop = [&props](Prop prop, bool on) {
+    if (on) props.props |= static_cast<uint16_t>(1u << static_cast<uint8_t>(prop));
+  };
+  set_prop(Prop::Focus, pomodoro_focus_);
+  set_prop(Prop::Listening, voice_.state() == VoiceState::Listening);
+  set_prop(Prop::Music, music_listening_);
+  return props;
+}
+
+bool App::play_sound(SoundId id) {
+  if (!sim::speaker_available()) return false;
+  if (!sound_engine().play(id, sound_priority(id))) return false;
+  last_sound_ms_ = sim::millis();
+  sound_played_ = true;
+  return true;
+}
+
+// The bubble's objects, its layout and the babble come with the screen; this
+// keeps what the tick and the readers need.
+void App::say(const char* text, uint32_t duration_ms, bool /*raised*/) {
+  if (text == nullptr || sleep_.asleep) return;
+  bubble_text_ = text;
+  bubble_shown_ = true;
+  bubble_until_ = sim::millis() + duration_ms;
+}
+
+// Waking and the mood engine's waiting input join this with the mood engine.
+void App::set_focus(bool on, const char* owner) {
+  focus_on_ = on;
+  focus_owner_ = on && owner != nullptr ? owner : "";
+}
+
+bool App::fireworks_active() const {
+  const CharacterRenderer& renderer = view_.renderer();
+  return view_.created() && renderer.fireworks_on() &&
+         sim::millis() - renderer.fireworks_start() < CharacterRenderer::kFireworksMs;
+}
+
+uint32_t App::next_random() {
+  rng_ ^= rng_ << 13;
+  rng_ ^= rng_ >> 17;
+  rng_ ^= rng_ << 5;
+  return rng_;
+}
+
+void App::choose_character() {
+  def_ = &character_or_default(settings_.character.c_str());
+  settings_.character = def_->id;
+}
+
+// --- Members that the character's behaviour fills in
+
+// Builds the screen: the bubble, panels and character view on the display.
+void App::build_ui() { current_page_ = 0; }
+
+// Rebuilds the mood engine's parameters from the settings, the weather and
+// the journal's bond.
+void App::update_mood_params() {}
+
+// Recomputes the accessories the character shows from the journal.
+void App::refresh_accessories() {}
+
+// The sound of a mood change.
+void App::mood_sound(Mood /*mood*/) {}
+
+// Reads the stored journal.
+void App::load_journal() {}
+
+// Writes the journal document.
+void App::save_journal() {}
+
+// The journal counts a finished task of the coding assistant.
+void App::count_assistant_task() {}
+
+// The mood engine takes an interaction: a happy spell, or one step out of a sulk.
+void App::note_interaction(uint32_t /*now_ms*/) {}
+
+// --- The tick's steps
+
+void App::poll_clock(uint32_t now_ms) { clock_.update(now_ms); }
+
+void App::update_weather(uint32_t /*now_ms*/) {}
+
+void App::update_timer(uint32_t now_ms) { timer_.update(now_ms); }
+
+void App::update_ha(uint32_t /*now_ms*/) {}
+
+void App::update_calendar(uint32_t /*now_ms*/) {}
+
+void App::update_music(uint32_t /*now_ms*/) {}
+
+void App::update_ears(uint32_t /*now_ms*/) {}
+
+void App::voice_step(uint32_t now_ms) { voice_.poll(now_ms); }
+
+void App::update_assistant(uint32_t now_ms) {
+  if (settings_.modules.claude) claude_.expire(now_ms);
+}
+
+void App::tick_journal(uint32_t /*now_ms*/) {}
+
+void App::sleep_step(uint32_t /*now_ms*/) {}
+
+// The mood engine's step; a change reaches on_mood_changed.
+void App::mood_step(uint32_t /*now_ms*/) {}
+
+void App::character_step(uint32_t /*now_ms*/) {}
+
+void App::adult_step(uint32_t /*now_ms*/) {}
+
+// This edition never starts a dream.
+void App::dream_step(uint32_t /*now_ms*/) {}
+
+void App::brightness_step(uint32_t /*now_ms*/) { apply_brightness(); }
+
+// The view of a hidden home page neither animates nor draws.
+void App::view_step(uint32_t now_ms) {
+  if (current_page_ == 0) view_.tick(now_ms);
+}
+
+// No widgets exist in this edition.
+void App::widgets_step(uint32_t /*now_ms*/) {}
+
+void App::expire_bubble(uint32_t now_ms) {
+  if (bubble_shown_ && deadline_passed(now_ms, bubble_until_)) bubble_shown_ = false;
+}
+
+void App::refresh_overlay(uint32_t /*now_ms*/) {}
+
+}  // namespace vormelind

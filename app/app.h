@@ -1,0 +1,206 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/adult_scene_state.h"
+#include "app/app_ports.h"
+#include "app/event_sink.h"
+#include "app/sleep_controller.h"
+#include "app/tick_step.h"
+#include "assistant/claude_sessions.h"
+#include "assistant/timer_service.h"
+#include "assistant/voice_client.h"
+#include "character/character_def.h"
+#include "character/view/character_view.h"
+#include "character/weather_outfit.h"
+#include "core/data_source.h"
+#include "core/enums.h"
+#include "core/journal.h"
+#include "core/settings.h"
+#include "core/system_time_source.h"
+
+namespace vormelind {
+
+// The core of the character: the live settings, every service, the
+// character view and the character's own state. The shell builds it once,
+// starts it once and ticks it once per main-loop turn; everything here runs
+// on the main thread and takes no locks.
+class App final : public EventSink {
+ public:
+  // Slots of the data-source table that widgets read.
+  enum SourceSlot : uint8_t {
+    kSourceTime, kSourceWeather, kSourceHomeAssistant, kSourceSpare, kSourceTimer,
+    kSourceCalendar, kSourceMusic, kSourceCount
+  };
+
+  static constexpr uint32_t kInitialRandomState = 0x1234567;
+  static constexpr uint32_t kZeroSeedReplacement = 0x9e3779b9;
+  static constexpr uint32_t kMoodSeedMask = 0x5a5a5a5a;
+  static constexpr uint32_t kMoodPhraseMs = 4500;
+  static constexpr uint32_t kSavedLineMs = 4500;
+  static constexpr uint8_t kNightBrightness = 8;
+  static constexpr size_t kSavedLineBytes = 95;
+
+  App();
+  ~App() override;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // --- Life cycle
+  void start(const AppPorts& ports);
+  void tick();
+  void event(uint8_t kind, const char* text) override;
+
+  // --- Settings: load, save, apply
+  const Settings& settings() const { return settings_; }
+  void load_settings();
+  void save_settings();
+  void apply_settings(const Settings& next, bool announce);
+  void factory_reset();
+  void reset_memory();
+  void apply_audio();
+  void apply_adult_scenes();
+  void apply_music();
+  void apply_sleep();
+  void apply_timer_options();
+  void apply_brightness();
+  void apply_calendar();
+  void apply_weather();
+  void apply_home_assistant();
+
+  // --- The character
+  int current_hour() const;
+  std::string display_name() const;
+  Mood mood() const { return mood_; }
+  void on_mood_changed(Mood mood, bool speak);
+  void update_status_led();
+  // One phrase of the list in the settings' language; null for an empty list.
+  const char* pick_phrase(const LinePair& list);
+  WeatherOutfit current_props() const;
+  bool play_sound(SoundId id);
+  void say(const char* text, uint32_t duration_ms, bool raised = false);
+  void set_focus(bool on, const char* owner);
+
+  // --- State the shell, the device facade and tests read
+  bool persist() const { return ports_.persist; }
+  const AppPorts& ports() const { return ports_; }
+  const CharacterDef* character() const { return def_; }
+  CharacterView& view() { return view_; }
+  const SystemTimeSource& clock() const { return clock_; }
+  DataSource* source(SourceSlot slot) const { return sources_[slot]; }
+  TimerService& timer() { return timer_; }
+  ClaudeSessions& claude() { return claude_; }
+  VoiceClient& voice() { return voice_; }
+  const Journal& journal() const { return journal_; }
+  const AdultSceneState& adult() const { return adult_; }
+  const SleepController& sleep() const { return sleep_; }
+  uint32_t random_state() const { return rng_; }
+  uint32_t mood_seed() const { return mood_seed_; }
+  uint32_t shown_accessories() const { return shown_accessories_; }
+  uint16_t status_icons() const { return status_icons_; }
+  bool fireworks_active() const;
+  bool pomodoro_focus() const { return pomodoro_focus_; }
+  bool focus_on() const { return focus_on_; }
+  const std::string& focus_owner() const { return focus_owner_; }
+  bool bubble_shown() const { return bubble_shown_; }
+  uint32_t bubble_until() const { return bubble_until_; }
+  const std::string& bubble_text() const { return bubble_text_; }
+  int current_page() const { return current_page_; }
+  bool skip_mood_phrase() const { return skip_mood_phrase_; }
+
+  void set_tick_observer(TickObserver* observer) { tick_observer_ = observer; }
+
+ private:
+  using StepFn = void (App::*)(uint32_t now_ms);
+  struct TickStepEntry {
+    TickStep step;
+    StepFn run;
+  };
+  static const std::array<TickStepEntry, kTickStepCount> kTickSteps;
+
+  uint32_t next_random();
+  void choose_character();
+  void build_ui();
+  void update_mood_params();
+  void refresh_accessories();
+  void mood_sound(Mood mood);
+  void load_journal();
+  void save_journal();
+  void count_assistant_task();
+  void note_interaction(uint32_t now_ms);
+
+  // The tick's steps, in their order.
+  void poll_clock(uint32_t now_ms);
+  void update_weather(uint32_t now_ms);
+  void update_timer(uint32_t now_ms);
+  void update_ha(uint32_t now_ms);
+  void update_calendar(uint32_t now_ms);
+  void update_music(uint32_t now_ms);
+  void update_ears(uint32_t now_ms);
+  void voice_step(uint32_t now_ms);
+  void update_assistant(uint32_t now_ms);
+  void tick_journal(uint32_t now_ms);
+  void sleep_step(uint32_t now_ms);
+  void mood_step(uint32_t now_ms);
+  void character_step(uint32_t now_ms);
+  void adult_step(uint32_t now_ms);
+  void dream_step(uint32_t now_ms);
+  void brightness_step(uint32_t now_ms);
+  void view_step(uint32_t now_ms);
+  void widgets_step(uint32_t now_ms);
+  void expire_bubble(uint32_t now_ms);
+  void refresh_overlay(uint32_t now_ms);
+
+  AppPorts ports_;
+  Settings settings_;
+  uint32_t rng_ = kInitialRandomState;
+  uint32_t mood_seed_ = 0;  // the mood engine's own generator starts here
+  Mood mood_ = Mood::Awake;
+  SystemTimeSource clock_;
+  std::array<DataSource*, kSourceCount> sources_{};
+  const CharacterDef* def_ = nullptr;
+  CharacterView view_;
+  int current_page_ = 0;
+
+  uint32_t bubble_until_ = 0;
+  bool bubble_shown_ = false;
+  std::string bubble_text_;
+  bool skip_mood_phrase_ = false;
+  bool focus_on_ = false;
+  std::string focus_owner_;
+
+  int brightness_sent_ = -1;
+
+  WeatherOutfit outfit_{};
+  bool weather_reevaluate_ = false;
+
+  TimerService timer_;
+  std::string timer_options_text_;
+  bool timer_options_valid_ = false;
+  bool pomodoro_focus_ = false;
+  bool timer_light_blinking_ = false;
+
+  uint32_t last_sound_ms_ = 0;
+  bool sound_played_ = false;
+  ClaudeSessions claude_;
+  bool assistant_waiting_focus_ = false;
+  std::string assistant_focus_text_;
+  uint16_t status_icons_ = 0;
+
+  Journal journal_;
+  uint32_t shown_accessories_ = 0;
+
+  bool music_listening_ = false;
+
+  VoiceClient voice_;
+
+  bool animator_started_ = false;
+  AdultSceneState adult_;
+  SleepController sleep_;
+
+  TickObserver* tick_observer_ = nullptr;
+};
+
+}  // namespace vormelind

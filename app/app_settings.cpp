@@ -1,0 +1,200 @@
+// The App's live settings: loading, saving, applying them area by area, and
+// the factory and memory resets.
+#include <cstdio>
+
+#include "app/app.h"
+#include "app/quiet_hours.h"
+#include "assistant/timer_documents.h"
+#include "character/sound_engine.h"
+#include "core/platform_services.h"
+#include "core/settings_document.h"
+#include "core/settings_loader.h"
+
+namespace vormelind {
+
+namespace {
+
+constexpr const char* kSettingsKey = "settings";
+constexpr const char* kJournalKey = "journal";
+constexpr const char* kTimerWidget = "timer";
+
+bool same_slot(const WidgetSlot& a, const WidgetSlot& b) {
+  return a.widget == b.widget && a.size == b.size && a.settings == b.settings;
+}
+
+bool same_screen(const Settings& a, const Settings& b) {
+  if (a.character != b.character || a.language != b.language) return false;
+  if (!same_slot(a.home, b.home) || a.pages.size() != b.pages.size()) return false;
+  for (size_t i = 0; i < a.pages.size(); ++i) {
+    if (!same_slot(a.pages[i], b.pages[i])) return false;
+  }
+  return true;
+}
+
+// The timer tile's options: the home tile's when it is the timer, else the
+// first timer page's.
+const std::string& timer_options_text(const Settings& settings) {
+  static const std::string kNoOptions = "{}";
+  if (settings.home.widget == kTimerWidget) return settings.home.settings;
+  for (const WidgetSlot& page : settings.pages) {
+    if (page.widget == kTimerWidget) return page.settings;
+  }
+  return kNoOptions;
+}
+
+}  // namespace
+
+void App::load_settings() {
+  if (!ports_.persist) return;
+  std::string text;
+  if (!sim::storage_read(kSettingsKey, text)) return;
+  std::string error;
+  if (!parse_settings(text, settings_, &error)) {
+    sim::log_printf("settings: ignoring stored file (%s)\n", error.c_str());
+  }
+}
+
+void App::save_settings() {
+  if (!ports_.persist) return;
+  sim::storage_write(kSettingsKey, write_settings(settings_, true));
+}
+
+void App::apply_settings(const Settings& next, bool announce) {
+  const Settings old = settings_;
+  settings_ = next;
+  update_mood_params();
+
+  apply_weather();
+  apply_timer_options();
+  apply_home_assistant();
+  apply_calendar();
+  apply_music();
+  apply_audio();
+  apply_adult_scenes();
+  apply_sleep();
+
+  if (settings_.timezone != old.timezone || settings_.ntp_server != old.ntp_server) {
+    sim::configure_time_sync(settings_.timezone.c_str(), settings_.ntp_server.c_str());
+  }
+  if (!same_screen(settings_, old)) {
+    choose_character();
+    build_ui();
+  }
+  save_settings();
+  refresh_accessories();
+
+  brightness_sent_ = -1;
+  apply_brightness();
+
+  if (!announce) return;
+  note_interaction(sim::millis());
+  view_.animator().hop(sim::millis());
+  const bool english = settings_.language == "en";
+  char line[kSavedLineBytes + 1];
+  if (settings_.name != old.name && !settings_.name.empty()) {
+    std::snprintf(line, sizeof line, english ? "Call me %s!" : "Ich bin jetzt %s!",
+                  settings_.name.c_str());
+  } else {
+    std::snprintf(line, sizeof line, "%s", english ? "All saved!" : "Alles gespeichert!");
+  }
+  play_sound(SoundId::Saved);
+  say(line, kSavedLineMs);
+  skip_mood_phrase_ = true;
+}
+
+void App::factory_reset() {
+  const std::string network_name = settings_.network_name;
+  settings_ = Settings{};
+  settings_.network_name = network_name;
+  if (ports_.persist) sim::storage_remove(kSettingsKey);
+  if (network_name != Settings{}.network_name) save_settings();
+
+  journal_ = Journal{};
+  if (ports_.persist) sim::storage_remove(kJournalKey);
+
+  update_mood_params();
+  apply_weather();
+  apply_timer_options();
+  apply_home_assistant();
+  apply_calendar();
+  apply_music();
+  apply_audio();
+  apply_adult_scenes();
+  apply_sleep();
+  choose_character();
+
+  brightness_sent_ = -1;
+  apply_brightness();
+  build_ui();
+}
+
+void App::reset_memory() {
+  journal_ = Journal{};
+  save_journal();
+  if (!settings_.accessories.worn.empty()) {
+    settings_.accessories.worn.clear();
+    save_settings();
+  }
+  refresh_accessories();
+  update_mood_params();
+}
+
+// --- One area each
+
+void App::apply_audio() {
+  AudioConfig config;
+  config.sound_on = settings_.sound;
+  config.volume = settings_.volume;
+  config.babble = settings_.audio.babble;
+  config.night_mute = settings_.audio.night_mute;
+  config.focus_quiet = settings_.audio.focus_quiet;
+  sound_engine().configure(config);
+}
+
+void App::apply_adult_scenes() {
+  adult_.enabled = settings_.adult.enabled;
+  adult_.scenes = settings_.adult.scenes;
+  adult_.locked = false;
+}
+
+void App::apply_music() {}
+
+void App::apply_sleep() {
+  sleep_.enabled = settings_.mood.sleep;
+  sleep_.day_min = settings_.mood.sleep_day_min;
+  sleep_.night_min = settings_.mood.sleep_night_min;
+}
+
+// Reconfigures the timer only when its options text changed, so that a
+// running timer keeps running across unrelated settings changes.
+void App::apply_timer_options() {
+  const std::string& text = timer_options_text(settings_);
+  if (timer_options_valid_ && timer_options_text_ == text) return;
+  timer_options_text_ = text;
+  timer_options_valid_ = true;
+  TimerOptions options;
+  parse_timer_options(text, options);
+  timer_.apply_settings(options, sim::millis());
+}
+
+void App::apply_brightness() {
+  int level = settings_.brightness;
+  const bool night = in_quiet_hours(current_hour(), settings_.mood.night_start_hour,
+                                    settings_.mood.night_end_hour);
+  if (settings_.mood.night_dim && (night || sleep_.asleep) && level > kNightBrightness) {
+    level = kNightBrightness;
+  }
+  if (level == brightness_sent_) return;
+  sim::set_brightness(static_cast<uint8_t>(level));
+  brightness_sent_ = level;
+}
+
+void App::apply_calendar() {}
+
+void App::apply_weather() { weather_reevaluate_ = true; }
+
+// The service's watch list and the reaction rules come with the Home
+// Assistant reactions.
+void App::apply_home_assistant() {}
+
+}  // namespace vormelind

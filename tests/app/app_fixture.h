@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "core/platform_services.h"
+
+namespace vormelind {
+
+// An App over its own data folder, with the test clock stopped and the wall
+// clock fixed at 14:05, so a test steps time itself.
+class AppTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kStartMs = 100000;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/quillop-app-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    sim::SimOptions& options = sim::sim_options();
+    saved_dir_ = options.data_dir;
+    options.data_dir = root_;
+    options.clock_stopped = true;
+    options.frozen_ms = kStartMs;
+    options.fixed_clock = true;
+    options.hour = 14;
+    options.minute = 5;
+    options.brightness = 100;
+  }
+
+  void TearDown() override {
+    sim::SimOptions& options = sim::sim_options();
+    options.data_dir = saved_dir_;
+    options.clock_stopped = false;
+    options.fixed_clock = false;
+    std::filesystem::remove_all(root_);
+  }
+
+  void start(bool persist = true, uint32_t seed = 7) {
+    AppPorts ports;
+    ports.seed = seed;
+    ports.persist = persist;
+    app_->start(ports);
+  }
+
+  void store(const std::string& key, const std::string& text) {
+    ASSERT_TRUE(sim::storage_write(key, text));
+  }
+
+  std::string stored(const std::string& key) {
+    std::string text;
+    return sim::storage_read(key, text) ? text : std::string();
+  }
+
+  bool folder_is_empty() const { return std::filesystem::is_empty(root_); }
+
+  static void advance(int32_t ms) { sim::advance_test_clock(ms); }
+
+  std::unique_ptr<App> app_ = std::make_unique<App>();
+  std::string root_;
+  std::string saved_dir_;
+};
+
+}  // namespace vormelind

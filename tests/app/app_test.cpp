@@ -1,0 +1,205 @@
+#include <string>
+#include <vector>
+
+#include "character/character_registry.h"
+#include "app_fixture.h"
+#include "core/settings_document.h"
+
+namespace vormelind {
+namespace {
+
+TEST_F(AppTest, StartWithNothingStoredWritesNothing) {
+  testing::internal::CaptureStderr();
+  start();
+  app_->tick();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(folder_is_empty());
+  EXPECT_EQ(app_->settings().volume, Settings{}.volume);
+}
+
+TEST_F(AppTest, CorruptStoredSettingsAreLoggedAndIgnored) {
+  store("settings", "{\"version\":3,\"volume\":");
+  testing::internal::CaptureStderr();
+  start();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "settings: ignoring stored file (IncompleteInput)\n");
+  EXPECT_EQ(app_->settings().volume, Settings{}.volume);
+  EXPECT_EQ(stored("settings"), "{\"version\":3,\"volume\":");  // left for the next save
+}
+
+TEST_F(AppTest, StoredSettingsAreLoadedOnlyWithPersistence) {
+  Settings settings;
+  settings.volume = 33;
+  store("settings", write_settings(settings, true));
+
+  start(false);
+  EXPECT_EQ(app_->settings().volume, Settings{}.volume);
+
+  app_ = std::make_unique<App>();
+  start(true);
+  EXPECT_EQ(app_->settings().volume, 33);
+}
+
+TEST_F(AppTest, SeedStartsTheGeneratorsAndZeroChoosesOne) {
+  start(true, 0x1234);
+  EXPECT_EQ(app_->random_state(), 0x1234u);
+  EXPECT_EQ(app_->mood_seed(), 0x1234u ^ App::kMoodSeedMask);
+
+  app_ = std::make_unique<App>();
+  start(true, 0);
+  EXPECT_NE(app_->random_state(), 0u);
+  EXPECT_NE(app_->random_state(), App::kInitialRandomState);
+}
+
+TEST_F(AppTest, UnknownCharacterBecomesTheBuiltInOne) {
+  Settings settings;
+  settings.character = "nobody";
+  store("settings", write_settings(settings, true));
+  start();
+  ASSERT_NE(app_->character(), nullptr);
+  EXPECT_EQ(app_->settings().character, default_character().id);
+}
+
+TEST_F(AppTest, StartFillsTheDataSourceTable) {
+  start();
+  EXPECT_EQ(app_->source(App::kSourceTime), &app_->clock());
+  EXPECT_EQ(app_->source(App::kSourceTimer), &app_->timer());
+  EXPECT_EQ(app_->source(App::kSourceSpare), nullptr);
+  EXPECT_TRUE(app_->clock().valid());
+  EXPECT_EQ(app_->current_hour(), 14);
+}
+
+// Records each step the tick announces.
+class RecordingSteps : public TickObserver {
+ public:
+  void step(TickStep step) override { seen.push_back(tick_step_name(step)); }
+  std::vector<std::string> seen;
+};
+
+TEST_F(AppTest, TickRunsItsStepsInOrder) {
+  start();
+  RecordingSteps recorder;
+  app_->set_tick_observer(&recorder);
+  app_->tick();
+  app_->tick();
+  const std::vector<std::string> one_tick = {
+      "clock", "weather", "timer", "home_assistant", "calendar", "music", "ears",
+      "voice", "assistant", "journal", "sleep", "mood", "character", "adult", "dream",
+      "brightness", "view", "widgets", "bubble", "overlay"};
+  std::vector<std::string> two_ticks = one_tick;
+  two_ticks.insert(two_ticks.end(), one_tick.begin(), one_tick.end());
+  EXPECT_EQ(recorder.seen, two_ticks);
+}
+
+TEST_F(AppTest, TickStepsTheTimer) {
+  start();
+  app_->timer().set_timer(5000, sim::millis());
+  app_->timer().toggle(sim::millis());
+  advance(5000);
+  app_->tick();
+  EXPECT_EQ(app_->timer().pop_event(), TimerEvent::TimerDone);
+}
+
+TEST_F(AppTest, BubbleEndsAtTheFirstTickAfterItsTime) {
+  start();
+  app_->say("Hi", 1500);
+  advance(1499);
+  app_->tick();
+  EXPECT_TRUE(app_->bubble_shown());
+  advance(1);
+  app_->tick();
+  EXPECT_FALSE(app_->bubble_shown());
+}
+
+TEST_F(AppTest, BubbleEndsAcrossTheClockWrap) {
+  sim::sim_options().frozen_ms = 0xFFFFFF00u;
+  start();
+  app_->say("Hi", 1000);
+  EXPECT_LT(app_->bubble_until(), 0x1000u);
+  advance(999);
+  app_->tick();
+  EXPECT_TRUE(app_->bubble_shown());
+  advance(1);
+  app_->tick();
+  EXPECT_FALSE(app_->bubble_shown());
+}
+
+TEST_F(AppTest, SayDoesNothingWithoutText) {
+  start();
+  app_->say(nullptr, 1000);
+  EXPECT_FALSE(app_->bubble_shown());
+}
+
+const char* const kOne[] = {"only"};
+const char* const kTwoDe[] = {"eins", "zwei"};
+const char* const kTwoEn[] = {"one", "two"};
+
+TEST_F(AppTest, PickPhraseTakesTheLanguageAndSparesTheGeneratorForOne) {
+  start();
+  const LinePair single{kOne, 1, kOne, 1};
+  const uint32_t before = app_->random_state();
+  EXPECT_STREQ(app_->pick_phrase(single), "only");
+  EXPECT_EQ(app_->random_state(), before);
+
+  EXPECT_EQ(app_->pick_phrase(LinePair{}), nullptr);
+
+  const LinePair pair{kTwoDe, 2, kTwoEn, 2};
+  const char* english = app_->pick_phrase(pair);
+  EXPECT_TRUE(std::string(english) == "one" || std::string(english) == "two");
+  EXPECT_NE(app_->random_state(), before);
+
+  Settings german = app_->settings();
+  german.language = "de";
+  app_->apply_settings(german, false);
+  const char* picked = app_->pick_phrase(pair);
+  EXPECT_TRUE(std::string(picked) == "eins" || std::string(picked) == "zwei");
+}
+
+TEST_F(AppTest, DisplayNameFallsBackToTheCharactersName) {
+  start();
+  EXPECT_EQ(app_->display_name(), app_->character()->name_en);
+  Settings next = app_->settings();
+  next.language = "de";
+  app_->apply_settings(next, false);
+  EXPECT_EQ(app_->display_name(), app_->character()->name_de);
+  next.name = "Casper";
+  app_->apply_settings(next, false);
+  EXPECT_EQ(app_->display_name(), "Casper");
+}
+
+TEST_F(AppTest, EventsSwitchTheFocus) {
+  start();
+  app_->event(0, "Claude");
+  EXPECT_TRUE(app_->focus_on());
+  EXPECT_EQ(app_->focus_owner(), "Claude");
+  app_->event(1, nullptr);
+  EXPECT_FALSE(app_->focus_on());
+  EXPECT_EQ(app_->focus_owner(), "");
+  app_->event(0, nullptr);
+  EXPECT_TRUE(app_->focus_on());
+  EXPECT_EQ(app_->focus_owner(), "");
+  app_->event(9, "ignored");
+  EXPECT_TRUE(app_->focus_on());
+}
+
+TEST_F(AppTest, MoodChangeSaysAPhraseOfTheMoodUnlessSkipped) {
+  start();
+  app_->on_mood_changed(Mood::Tired, true);
+  ASSERT_TRUE(app_->bubble_shown());
+  const LinePair& tired = app_->character()->moods[static_cast<int>(Mood::Tired)].lines;
+  bool found = false;
+  for (int i = 0; i < tired.en_count; ++i) found |= app_->bubble_text() == tired.en[i];
+  EXPECT_TRUE(found) << app_->bubble_text();
+  EXPECT_EQ(app_->bubble_until(), sim::millis() + App::kMoodPhraseMs);
+
+  Settings next = app_->settings();
+  next.volume = 10;
+  app_->apply_settings(next, true);  // says its own line and skips the next phrase
+  EXPECT_TRUE(app_->skip_mood_phrase());
+  app_->on_mood_changed(Mood::Sulky, true);
+  EXPECT_EQ(app_->bubble_text(), "All saved!");
+  EXPECT_FALSE(app_->skip_mood_phrase());
+}
+
+}  // namespace
+}  // namespace vormelind
