@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "character/babble_notes.h"
 #include "character/character_registry.h"
+#include "character/sound_recipe.h"
 #include "character/sound_engine.h"
 #include "core/platform_services.h"
 
@@ -184,6 +186,21 @@ bool App::play_sound(SoundId id) {
   last_sound_ms_ = sim::millis();
   sound_played_ = true;
   return true;
+}
+
+bool App::play_test_sound(const char* name, const char* text, uint8_t volume) {
+  if (!sim::speaker_available()) return false;
+  SoundClip clip;
+  if (name != nullptr && name[0] != '\0') {
+    SoundId id = SoundId::None;
+    if (!parse_sound(name, &id) || !sound_recipe(id, clip)) return false;
+  } else {
+    if (text == nullptr || def_ == nullptr) return false;
+    const uint32_t seed = variation_seed(text, def_->id);
+    if (babble_notes(text, def_->babble_voice.packed(), mood_, seed, clip) == 0) return false;
+    say(text, kTestSoundLineMs);
+  }
+  return sound_engine().play_clip_at(clip, volume);
 }
 
 // The bubble's objects, its layout and the babble come with the screen; this

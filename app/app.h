@@ -40,6 +40,7 @@ class App final : public EventSink {
   static constexpr uint32_t kMoodSeedMask = 0x5a5a5a5a;
   static constexpr uint32_t kMoodPhraseMs = 4500;
   static constexpr uint32_t kSavedLineMs = 4500;
+  static constexpr uint32_t kTestSoundLineMs = 4500;
   static constexpr uint8_t kNightBrightness = 8;
   static constexpr size_t kSavedLineBytes = 95;
 
@@ -80,6 +81,9 @@ class App final : public EventSink {
   const char* pick_phrase(const LinePair& list);
   WeatherOutfit current_props() const;
   bool play_sound(SoundId id);
+  // The web API's sound test: a named sound, or with no name the text as
+  // babble; plays at priority 3 and the given volume (0: the configured one).
+  bool play_test_sound(const char* name, const char* text, uint8_t volume);
   void say(const char* text, uint32_t duration_ms, bool raised = false);
   void set_focus(bool on, const char* owner);
 

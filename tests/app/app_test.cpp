@@ -201,5 +201,28 @@ TEST_F(AppTest, MoodChangeSaysAPhraseOfTheMoodUnlessSkipped) {
   EXPECT_FALSE(app_->skip_mood_phrase());
 }
 
+TEST_F(AppTest, TestSoundPlaysANamedSoundOrBabblesTheText) {
+  start();
+  EXPECT_TRUE(app_->play_test_sound("purr", nullptr, 30));
+  EXPECT_FALSE(app_->bubble_shown());
+  EXPECT_FALSE(app_->play_test_sound("meow", nullptr, 30));
+
+  EXPECT_TRUE(app_->play_test_sound("", "Hallo", 0));
+  EXPECT_TRUE(app_->bubble_shown());
+  EXPECT_EQ(app_->bubble_text(), "Hallo");
+  EXPECT_EQ(app_->bubble_until(), sim::millis() + App::kTestSoundLineMs);
+}
+
+TEST_F(AppTest, TestSoundIgnoresTheNightButNotAZeroVolume) {
+  sim::sim_options().hour = 23;
+  start();
+  EXPECT_TRUE(app_->play_test_sound("purr", nullptr, 30));
+  Settings silent = app_->settings();
+  silent.volume = 0;
+  app_->apply_settings(silent, false);
+  EXPECT_FALSE(app_->play_test_sound("purr", nullptr, 0));
+  EXPECT_TRUE(app_->play_test_sound("purr", nullptr, 50));
+}
+
 }  // namespace
 }  // namespace vormelind
