@@ -125,6 +125,8 @@ class App final : public EventSink {
   static const std::array<TickStepEntry, kTickStepCount> kTickSteps;
 
   uint32_t next_random();
+  // Every per-area step, in the order a settings change runs them.
+  void apply_areas();
   void choose_character();
   void build_ui();
   void update_mood_params();

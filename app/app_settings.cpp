@@ -63,15 +63,7 @@ void App::apply_settings(const Settings& next, bool announce) {
   const Settings old = settings_;
   settings_ = next;
   update_mood_params();
-
-  apply_weather();
-  apply_timer_options();
-  apply_home_assistant();
-  apply_calendar();
-  apply_music();
-  apply_audio();
-  apply_adult_scenes();
-  apply_sleep();
+  apply_areas();
 
   if (settings_.timezone != old.timezone || settings_.ntp_server != old.ntp_server) {
     sim::configure_time_sync(settings_.timezone.c_str(), settings_.ntp_server.c_str());
@@ -113,14 +105,7 @@ void App::factory_reset() {
   if (ports_.persist) sim::storage_remove(kJournalKey);
 
   update_mood_params();
-  apply_weather();
-  apply_timer_options();
-  apply_home_assistant();
-  apply_calendar();
-  apply_music();
-  apply_audio();
-  apply_adult_scenes();
-  apply_sleep();
+  apply_areas();
   choose_character();
 
   brightness_sent_ = -1;
@@ -140,6 +125,18 @@ void App::reset_memory() {
 }
 
 // --- One area each
+
+void App::apply_areas() {
+  apply_weather();
+  apply_timer_options();
+  apply_home_assistant();
+  apply_calendar();
+  apply_music();
+  apply_audio();
+  apply_adult_scenes();
+  apply_sleep();
+}
+
 
 void App::apply_audio() {
   AudioConfig config;
