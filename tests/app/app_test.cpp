@@ -14,6 +14,7 @@ TEST_F(AppTest, StartWithNothingStoredWritesNothing) {
   app_->tick();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(folder_is_empty());
+  EXPECT_FALSE(app_->bubble_shown());
   EXPECT_EQ(app_->settings().volume, Settings{}.volume);
 }
 
