@@ -6,6 +6,7 @@
 #include "character/character_registry.h"
 #include "character/sound_recipe.h"
 #include "character/sound_engine.h"
+#include "core/civil_date.h"
 #include "core/platform_services.h"
 
 namespace vormelind {
@@ -83,6 +84,8 @@ void App::start(const AppPorts& ports) {
   sources_[kSourceTimer] = &timer_;
   voice_.set_transport(ports.voice);
   apply_home_assistant();
+  calendar_.set_transport(ports.calendar);
+  sources_[kSourceCalendar] = &calendar_;
   apply_calendar();
   apply_music();
   apply_adult_scenes();
@@ -127,6 +130,13 @@ void App::event(uint8_t kind, const char* text) {
 // --- The character
 
 int App::current_hour() const { return clock_.valid() ? clock_.now().hour : -1; }
+
+int64_t App::utc_now() const {
+  const LocalTime time = clock_.now();
+  const int64_t local_s = int64_t{days_from_civil(time.year, time.month, time.day)} * 86400 +
+                          time.hour * 3600 + time.minute * 60 + time.second;
+  return calendar_.tz_rule().local_to_utc(local_s);
+}
 
 std::string App::display_name() const {
   if (!settings_.name.empty()) return settings_.name;
@@ -273,7 +283,15 @@ void App::update_timer(uint32_t now_ms) { timer_.update(now_ms); }
 
 void App::update_ha(uint32_t /*now_ms*/) {}
 
-void App::update_calendar(uint32_t /*now_ms*/) {}
+// The service needs the wall clock in UTC before every update.
+void App::update_calendar(uint32_t now_ms) {
+  if (clock_.valid()) {
+    calendar_.set_clock(true, utc_now());
+  } else {
+    calendar_.set_clock(false, 0);
+  }
+  calendar_.update(now_ms);
+}
 
 void App::update_music(uint32_t /*now_ms*/) {}
 

@@ -20,6 +20,7 @@
 #include "core/journal.h"
 #include "core/settings.h"
 #include "core/system_time_source.h"
+#include "weather_calendar/calendar_service.h"
 
 namespace vormelind {
 
@@ -73,6 +74,9 @@ class App final : public EventSink {
 
   // --- The character
   int current_hour() const;
+  // UTC seconds of the App's local time under the calendar's time-zone rule;
+  // callers check that the clock is valid.
+  int64_t utc_now() const;
   std::string display_name() const;
   Mood mood() const { return mood_; }
   void on_mood_changed(Mood mood, bool speak);
@@ -97,6 +101,7 @@ class App final : public EventSink {
   TimerService& timer() { return timer_; }
   ClaudeSessions& claude() { return claude_; }
   VoiceClient& voice() { return voice_; }
+  CalendarService& calendar() { return calendar_; }
   const Journal& journal() const { return journal_; }
   const AdultSceneState& adult() const { return adult_; }
   const SleepController& sleep() const { return sleep_; }
@@ -205,6 +210,8 @@ class App final : public EventSink {
   bool animator_started_ = false;
   AdultSceneState adult_;
   SleepController sleep_;
+
+  CalendarService calendar_;
 
   TickObserver* tick_observer_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "core/platform_services.h"
 #include "core/settings_document.h"
 #include "core/settings_loader.h"
+#include "weather_calendar/calendar_config.h"
 
 namespace vormelind {
 
@@ -186,7 +187,11 @@ void App::apply_brightness() {
   brightness_sent_ = level;
 }
 
-void App::apply_calendar() {}
+// The reminders take their lead time and announce switch with the calendar
+// reactions.
+void App::apply_calendar() {
+  calendar_.configure(build_calendar_config(settings_), sim::millis());
+}
 
 void App::apply_weather() { weather_reevaluate_ = true; }
 

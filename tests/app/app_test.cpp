@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "character/character_registry.h"
+#include "core/civil_date.h"
 #include "app_fixture.h"
 #include "core/settings_document.h"
 
@@ -90,6 +91,26 @@ TEST_F(AppTest, TickRunsItsStepsInOrder) {
   std::vector<std::string> two_ticks = one_tick;
   two_ticks.insert(two_ticks.end(), one_tick.begin(), one_tick.end());
   EXPECT_EQ(recorder.seen, two_ticks);
+}
+
+TEST_F(AppTest, CalendarGetsTheSettingsAndTheClockInUtc) {
+  start();
+  EXPECT_EQ(app_->source(App::kSourceCalendar), &app_->calendar());
+  EXPECT_EQ(app_->calendar().status(), CalendarStatus::Off);
+
+  // 14:05 on 1 December in Central European time is 13:05 UTC.
+  const int64_t expected = int64_t{days_from_civil(2026, 12, 1)} * 86400 + 13 * 3600 + 5 * 60;
+  EXPECT_EQ(app_->utc_now(), expected);
+  app_->tick();
+  EXPECT_TRUE(app_->calendar().clock_valid());
+  EXPECT_EQ(app_->calendar().now_utc(), expected);
+
+  Settings next = app_->settings();
+  next.modules.calendar = true;
+  next.calendar.source = CalendarSourceKind::Ical;
+  next.calendar.ical_url = "http://127.0.0.1:9/cal.ics";
+  app_->apply_settings(next, false);
+  EXPECT_EQ(app_->calendar().status(), CalendarStatus::Loading);
 }
 
 TEST_F(AppTest, TickStepsTheTimer) {
