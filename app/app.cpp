@@ -83,6 +83,8 @@ void App::start(const AppPorts& ports) {
   apply_timer_options();
   sources_[kSourceTimer] = &timer_;
   voice_.set_transport(ports.voice);
+  ha_.set_transport(ports.home_assistant);
+  sources_[kSourceHomeAssistant] = &ha_;
   apply_home_assistant();
   calendar_.set_transport(ports.calendar);
   sources_[kSourceCalendar] = &calendar_;
@@ -281,7 +283,7 @@ void App::update_weather(uint32_t /*now_ms*/) {}
 
 void App::update_timer(uint32_t now_ms) { timer_.update(now_ms); }
 
-void App::update_ha(uint32_t /*now_ms*/) {}
+void App::update_ha(uint32_t now_ms) { ha_.update(now_ms); }
 
 // The service needs the wall clock in UTC before every update.
 void App::update_calendar(uint32_t now_ms) {

@@ -20,6 +20,7 @@
 #include "core/journal.h"
 #include "core/settings.h"
 #include "core/system_time_source.h"
+#include "home_assistant/ha_service.h"
 #include "weather_calendar/calendar_service.h"
 
 namespace vormelind {
@@ -102,6 +103,7 @@ class App final : public EventSink {
   ClaudeSessions& claude() { return claude_; }
   VoiceClient& voice() { return voice_; }
   CalendarService& calendar() { return calendar_; }
+  HaService& home_assistant() { return ha_; }
   const Journal& journal() const { return journal_; }
   const AdultSceneState& adult() const { return adult_; }
   const SleepController& sleep() const { return sleep_; }
@@ -192,6 +194,8 @@ class App final : public EventSink {
   bool timer_options_valid_ = false;
   bool pomodoro_focus_ = false;
   bool timer_light_blinking_ = false;
+
+  HaService ha_;
 
   uint32_t last_sound_ms_ = 0;
   bool sound_played_ = false;

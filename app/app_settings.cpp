@@ -195,8 +195,14 @@ void App::apply_calendar() {
 
 void App::apply_weather() { weather_reevaluate_ = true; }
 
-// The service's watch list and the reaction rules come with the Home
-// Assistant reactions.
-void App::apply_home_assistant() {}
+// The watch list and the reaction rules join the link settings with the
+// Home Assistant reactions.
+void App::apply_home_assistant() {
+  HaConfig config;
+  config.enabled = settings_.modules.home_assistant;
+  config.url = settings_.home_assistant.url;
+  config.token = settings_.home_assistant.token;
+  ha_.configure(config, sim::millis());
+}
 
 }  // namespace vormelind

@@ -113,6 +113,20 @@ TEST_F(AppTest, CalendarGetsTheSettingsAndTheClockInUtc) {
   EXPECT_EQ(app_->calendar().status(), CalendarStatus::Loading);
 }
 
+TEST_F(AppTest, HomeAssistantFollowsTheModuleSwitch) {
+  start();
+  EXPECT_EQ(app_->source(App::kSourceHomeAssistant), &app_->home_assistant());
+  EXPECT_EQ(app_->home_assistant().link_state(), HaLinkState::Off);
+  Settings next = app_->settings();
+  next.modules.home_assistant = true;
+  app_->apply_settings(next, false);
+  EXPECT_EQ(app_->home_assistant().link_state(), HaLinkState::NotConfigured);
+  next.home_assistant.url = "http://127.0.0.1:9";
+  next.home_assistant.token = "token";
+  app_->apply_settings(next, false);
+  EXPECT_NE(app_->home_assistant().link_state(), HaLinkState::NotConfigured);
+}
+
 TEST_F(AppTest, TickStepsTheTimer) {
   start();
   app_->timer().set_timer(5000, sim::millis());
