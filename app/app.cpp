@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "character/babble_notes.h"
+#include "character/sound/babble_notes.h"
 #include "character/character_registry.h"
-#include "character/sound_recipe.h"
-#include "character/sound_engine.h"
+#include "character/sound/sound_recipe.h"
+#include "character/sound/sound_engine.h"
 #include "core/civil_date.h"
 #include "core/platform_services.h"
 

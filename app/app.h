@@ -14,11 +14,12 @@
 #include "assistant/voice_client.h"
 #include "character/character_def.h"
 #include "character/view/character_view.h"
-#include "character/weather_outfit.h"
+#include "character/drawing/weather_outfit.h"
 #include "core/data_source.h"
 #include "core/enums.h"
 #include "core/journal.h"
 #include "core/settings.h"
+#include "core/platform_services.h"
 #include "core/system_time_source.h"
 #include "home_assistant/ha_service.h"
 #include "weather_calendar/calendar_service.h"
@@ -171,7 +172,7 @@ class App final : public EventSink {
   uint32_t rng_ = kInitialRandomState;
   uint32_t mood_seed_ = 0;  // the mood engine's own generator starts here
   Mood mood_ = Mood::Awake;
-  SystemTimeSource clock_;
+  SystemTimeSource clock_{&sim::local_time};
   std::array<DataSource*, kSourceCount> sources_{};
   const CharacterDef* def_ = nullptr;
   CharacterView view_;

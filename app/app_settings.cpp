@@ -5,7 +5,7 @@
 #include "app/app.h"
 #include "app/quiet_hours.h"
 #include "assistant/timer_documents.h"
-#include "character/sound_engine.h"
+#include "character/sound/sound_engine.h"
 #include "core/platform_services.h"
 #include "core/settings_document.h"
 #include "core/settings_loader.h"
