@@ -7,6 +7,7 @@
 #include "character/sound/sound_recipe.h"
 #include "character/sound/sound_engine.h"
 #include "core/civil_date.h"
+#include "core/deadline.h"
 #include "core/platform_services.h"
 
 namespace vormelind {
@@ -22,10 +23,6 @@ constexpr LedColour kMoodLed[] = {
     {0, 0, 12}, {30, 6, 14}, {0, 0, 0}, {4, 4, 6}, {40, 26, 0}, {0, 0, 0},
 };
 constexpr LedColour kFocusLed = {24, 3, 0};
-
-bool deadline_passed(uint32_t now_ms, uint32_t deadline_ms) {
-  return static_cast<int32_t>(now_ms - deadline_ms) >= 0;
-}
 
 }  // namespace
 
@@ -330,7 +327,7 @@ void App::view_step(uint32_t now_ms) {
 void App::widgets_step(uint32_t /*now_ms*/) {}
 
 void App::expire_bubble(uint32_t now_ms) {
-  if (bubble_shown_ && deadline_passed(now_ms, bubble_until_)) bubble_shown_ = false;
+  if (bubble_shown_ && deadline_reached(now_ms, bubble_until_)) bubble_shown_ = false;
 }
 
 void App::refresh_overlay(uint32_t /*now_ms*/) {}
