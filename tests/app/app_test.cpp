@@ -136,28 +136,20 @@ TEST_F(AppTest, TickStepsTheTimer) {
   EXPECT_EQ(app_->timer().pop_event(), TimerEvent::TimerDone);
 }
 
+// Also when the millisecond counter wraps between the bubble's start and end.
 TEST_F(AppTest, BubbleEndsAtTheFirstTickAfterItsTime) {
-  start();
-  app_->say("Hi", 1500);
-  advance(1499);
-  app_->tick();
-  EXPECT_TRUE(app_->bubble_shown());
-  advance(1);
-  app_->tick();
-  EXPECT_FALSE(app_->bubble_shown());
-}
-
-TEST_F(AppTest, BubbleEndsAcrossTheClockWrap) {
-  sim::sim_options().frozen_ms = 0xFFFFFF00u;
-  start();
-  app_->say("Hi", 1000);
-  EXPECT_LT(app_->bubble_until(), 0x1000u);
-  advance(999);
-  app_->tick();
-  EXPECT_TRUE(app_->bubble_shown());
-  advance(1);
-  app_->tick();
-  EXPECT_FALSE(app_->bubble_shown());
+  for (const uint32_t start_ms : {uint32_t{kStartMs}, 0xFFFFFF00u}) {
+    sim::sim_options().frozen_ms = start_ms;
+    app_ = std::make_unique<App>();
+    start();
+    app_->say("Hi", 1000);
+    advance(999);
+    app_->tick();
+    EXPECT_TRUE(app_->bubble_shown()) << start_ms;
+    advance(1);
+    app_->tick();
+    EXPECT_FALSE(app_->bubble_shown()) << start_ms;
+  }
 }
 
 TEST_F(AppTest, SayDoesNothingWithoutText) {
