@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/app.h"
+#include "app/app_device.h"
+#include "core/platform_services.h"
 #include "desktop/desktop_network.h"
 
 namespace tavik {
@@ -52,6 +55,33 @@ TEST(DesktopNetwork, RestartRunsTheInstalledCallback) {
   network.on_restart = [&restarts] { ++restarts; };
   network.restart();
   network.connect();
+  EXPECT_EQ(restarts, 1);
+}
+
+// What the web API sees of the desktop through the App's facade.
+TEST(DesktopNetwork, ThroughTheFacade) {
+  vormelind::App app;
+  vormelind::AppPorts ports;
+  ports.persist = false;
+  app.start(ports);
+  DesktopNetwork network;
+  network.port = 48680;
+  int restarts = 0;
+  network.on_restart = [&restarts] { ++restarts; };
+  vormelind::AppDevice device(&app, &network);
+
+  EXPECT_EQ(device.network_status().hostname, "127.0.0.1:48680");
+  EXPECT_STREQ(device.platform_name(), "desktop");
+  EXPECT_FALSE(device.update_supported());
+  EXPECT_STREQ(device.build_id(), "267a8b3-dirty");
+  std::string error;
+  EXPECT_FALSE(device.firmware_rollback(&error));
+  EXPECT_EQ(error, "not_supported");
+  vormelind::FirmwareInfo info;
+  EXPECT_FALSE(device.firmware_info(info));
+  EXPECT_EQ(device.voice(), nullptr);
+
+  device.factory_reset();
   EXPECT_EQ(restarts, 1);
 }
 
