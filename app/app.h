@@ -14,7 +14,7 @@
 #include "assistant/voice_client.h"
 #include "character/character_def.h"
 #include "character/view/character_view.h"
-#include "character/drawing/weather_outfit.h"
+#include "core/weather_outfit.h"
 #include "core/data_source.h"
 #include "core/enums.h"
 #include "core/journal.h"
