@@ -225,6 +225,7 @@ void juggle(ClipOut& out) {
 }
 
 void peekaboo(ClipOut& out) {
+  constexpr int kGone = 64, kPeek = 21;  // cue dx: wholly out, peeking in
   for (int f = 0; f < 61; ++f) {
     Pose p = awake_pose(f % 4);
     Cue c;
@@ -239,24 +240,27 @@ void peekaboo(ClipOut& out) {
       p.hem = Hem::Trail;
       p.hem_lean = -2;
       p.mouth = Mouth::Grin;
-    } else if (f < 25) {
-      c.dx = 50;
+    } else if (f < 25 || (f >= 35 && f < 41)) {
+      c.dx = kGone;
       p = awake_pose(0);
     } else if (f < 46) {
-      bool out_again = f >= 35 && f < 41;
-      c.dx = s8(out_again ? 46 : 38);
+      // Half the body beyond the edge, the face turned in so both eyes stay
+      // clear of the dithered band; the pupils are drawn, the code does not glance.
+      c.dx = kPeek;
       p.lean = -2;
-      p.arm_l = {8, 50, -1, -1, false};
+      p.turn = -1;
+      p.face_x = -2;
+      p.look(-2, 0);
+      p.arm_l = {10, 52, -1, -1, false};
       p.mouth = Mouth::SmallO;
-      c.gx = -2;
       if (f % 5 == 0) p.eyes(Eye::Closed);
     } else {
-      c.dx = s8(ease(f, 46, 56, 38, 0));
+      c.dx = s8(ease(f, 46, 56, kPeek, 0));
       p.hem = f < 56 ? Hem::Trail : Hem::Idle;
       p.hem_lean = f < 56 ? 1 : 0;
       p.mouth = Mouth::Grin;
     }
-    if (c.dx >= 30) p.hide_anchors = true;
+    if (c.dx >= kGone) p.hide_anchors = true;
     out.add(p, c);
   }
 }
@@ -270,9 +274,12 @@ void melt(ClipOut& out) {
     else k = 1 - (f - 24) / 8.0;
     if (k < 0) k = 0;
     double wobble = f >= 32 ? (f % 2 ? 0.06 : -0.05) : 0;
-    p.sy = 1 - 0.72 * k + wobble;
-    p.sx = 1 + 0.55 * k - wobble;
-    p.bx = int(std::lround(7 * k));
+    // The puddle stays tall enough to hold the eyes and clear of the edge band.
+    p.sy = 1 - 0.6 * k + wobble;
+    p.sx = 1 + 0.3 * k - wobble;
+    p.bx = int(std::lround(3 * k));
+    p.hands(12 + 8 * k, 60 + 6 * k, 51 - 8 * k, 60 + 6 * k);
+    if (k > 0.5) p.eye_l.lid = p.eye_r.lid = 2;
     p.mouth = k > 0.5 ? Mouth::Wavy : Mouth::SmallO;
     if (f == 15 || f == 16 || f == 21) p.eyes(Eye::Closed);
     p.hem = Hem::Flat;
@@ -330,11 +337,11 @@ void backflip(ClipOut& out) {
   for (int f = 0; f < 27; ++f) {
     Pose p = awake_pose(f % 4);
     if (f >= 5 && f <= 11) {
+      // Tucked into a ball, hugging itself, eyes squeezed shut.
       p.rot = -45.0 * (f - 4);
       p.eyes(Eye::Squeeze);
       p.mouth = Mouth::O;
       p.hands(16, 62, 47, 62);
-      p.hem = Hem::Tucked;
     } else if (f >= 1 && f <= 4) {
       if (kSq[f] > 0) { p.eyes(Eye::Squeeze); p.hem = Hem::Flare; }
       else { p.hem = Hem::Trail; arms_up(p, 44); }
@@ -468,7 +475,7 @@ void huff(ClipOut& out) {
       c.squash = s8(f == 3 ? 1 : 0);
     } else if (f >= 4 && f <= 7) {
       p.mouth = Mouth::SmallO;
-      p.prop(PropKind::Puff, 22 - (f - 4) * 3, 57 - (f - 4), f == 4 ? 1 : 2);
+      p.prop(PropKind::Puff, 22 - (f - 4) * 2, 57 - (f - 4), f == 4 ? 1 : 2);
       c.squash = s8(f == 4 ? -1 : 0);
     }
     if (f >= 6) {

@@ -15,6 +15,7 @@ constexpr int kDomeEnd = 43;
 constexpr int kHemStart = 68;
 constexpr double kFeetY = 80;
 constexpr double kPivotY = 56;
+constexpr double kFaceY = 49;  // between the eyes
 
 struct HemShape {
   std::array<double, 4> tip_x{17, 26, 37, 46};
@@ -168,8 +169,7 @@ void draw_front_arm(Canvas& out, const Arm& a, bool right) {
   }
 }
 
-void draw_face(Canvas& out, const Pose& p) {
-  int fx = p.face_x + p.turn * 4, fy = p.face_y;
+void draw_face(Canvas& out, const Pose& p, int fx, int fy) {
   draw_eye(out, 21 + fx, 44 + fy, p.eye_l, false);
   draw_eye(out, 33 + fx, 44 + fy, p.eye_r, true);
   draw_brow(out, 21 + fx, 40 + fy, p.brow, false);
@@ -281,25 +281,100 @@ Anchors compute_anchors(const Pose& p, const Xform& t) {
   return a;
 }
 
+// A small hand seen from the front, edged like a front arm.
+void draw_nub(Canvas& out, double cx, double cy) {
+  Canvas m(kW, kH);
+  m.fill_ellipse(cx, cy, kHandRadius, kHandRadius, 1);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      if (!m.at(x, y)) continue;
+      bool edge_rb = !m.at(x + 1, y) || !m.at(x, y + 1);
+      bool edge_tl = !m.at(x - 1, y) || !m.at(x, y - 1);
+      out.set(x, y, edge_rb ? fp::kDeep : edge_tl ? fp::kShade : fp::kLight);
+    }
+}
+
+// A turning ghost: the silhouette turns smoothly and is lit afterwards, so it
+// keeps a clean edge; face and hands are drawn on top as they are, the face
+// turned only by whole quarter turns, which move pixels without breaking them.
+// Only a ghost curled into a ball turns: a round body with the hem tips tucked under.
+Canvas ball_mask() {
+  Canvas m(kW, kH);
+  m.fill_ellipse(kCentreX, kPivotY, 16.5, 17.5, 1);
+  for (double tip : {23.5, 31.5, 39.5}) m.fill_ellipse(tip, kPivotY + 16.5, 3.2, 3.2, 1);
+  return m;
+}
+
+void paint_turned(Painted& out, const Pose& p, const Xform& t, int fx, int fy) {
+  shade(out.frame, transform(ball_mask(), t), false);
+  Canvas face(kW, kH);
+  if (!p.back) draw_face(face, p, fx, fy);
+  const int quarter = ((int(std::lround(p.rot / 90)) % 4) + 4) % 4;
+  const double cx = kCentreX, cy = kFaceY + 0.5 + fy;
+  double tx, ty;
+  forward(t, cx + fx, cy, tx, ty);
+  tx = std::floor(tx) + 0.5;
+  ty = std::floor(ty) + 0.5;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      uint8_t v = face.at(x, y);
+      if (!v) continue;
+      double dx = x + 0.5 - (cx + fx), dy = y + 0.5 - cy;
+      for (int q = 0; q < quarter; ++q) {
+        double k = dx;
+        dx = -dy;
+        dy = k;
+      }
+      out.frame.set(int(std::floor(tx + dx)), int(std::floor(ty + dy)), v);
+    }
+  for (const Arm* a : {&p.arm_l, &p.arm_r}) {
+    if (a->hidden) continue;
+    double hx, hy;
+    forward(t, a->x, a->y, hx, hy);
+    draw_nub(out.frame, hx, hy);
+  }
+}
+
 }  // namespace
 
 Painted paint_pose(const Pose& p) {
   Canvas mask = body_mask(p);
+  if (p.rot != 0) {
+    Xform t = make_xform(p);
+    Painted out;
+    paint_turned(out, p, t, p.face_x + p.turn * 4, p.face_y);
+    for (const Prop& pr : p.props) draw_prop(out.frame, pr);
+    out.anchors = compute_anchors(p, t);
+    double ox, oy;
+    forward(t, kCentreX, kFaceY, ox, oy);
+    out.face_dx = int(std::lround(ox - kCentreX));
+    out.face_dy = int(std::lround(oy - kFaceY));
+    return out;
+  }
   Canvas side_arms(kW, kH);
   if (!p.arm_l.front) arm_shape(side_arms, p.arm_l, false);
   if (!p.arm_r.front) arm_shape(side_arms, p.arm_r, true);
   for (size_t i = 0; i < mask.px.size(); ++i) mask.px[i] |= side_arms.px[i];
 
+  Xform t = make_xform(p);
+  const int fx = p.face_x + p.turn * 4, fy = p.face_y;
+  // A squashed or stretched body keeps its face as drawn: scaled eyes turn to noise.
+  const bool face_on_top = !p.back && (p.sx != 1 || p.sy != 1) && p.rot == 0;
+  double face_ox, face_oy;
+  forward(t, kCentreX + fx, kFaceY + fy, face_ox, face_oy);
+  Painted out;
+  out.face_dx = int(std::lround(face_ox - kCentreX));
+  out.face_dy = int(std::lround(face_oy - kFaceY));
+
   Canvas local(kW, kH);
   shade(local, mask, true);
-  if (!p.back) draw_face(local, p);
+  if (!p.back && !face_on_top) draw_face(local, p, fx, fy);
   draw_front_arm(local, p.arm_l, false);
   draw_front_arm(local, p.arm_r, true);
   if (p.tone != Tone::Normal) faint_tones(local, mask, p.tone == Tone::HalfFaint);
 
-  Xform t = make_xform(p);
-  Painted out;
   out.frame = transform(local, t);
+  if (face_on_top) draw_face(out.frame, p, out.face_dx, out.face_dy);
   for (const Prop& pr : p.props) draw_prop(out.frame, pr);
   out.anchors = compute_anchors(p, t);
   return out;

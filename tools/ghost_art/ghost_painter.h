@@ -8,6 +8,8 @@ namespace ghost_art {
 struct Painted {
   Canvas frame{kW, kH};
   Anchors anchors;
+  // Where the face sits against its rest place: the eye rectangles move with it.
+  int face_dx = 0, face_dy = 0;
 };
 
 // Draws the ghost in one pose into a 64 x 96 frame of frame palette indices.
