@@ -44,10 +44,10 @@ void smoke(ClipOut& out) {
     int cig_state = f < 6 ? 0 : f < 9 ? 1 : 2;
     p.arm_r = {40, 57, -1, -1, true};  // cigarette hand near the mouth
     bool drag = (f >= 14 && f <= 28) || (f >= 55 && f <= 62);
-    if (f < 10) {
-      p.arm_l = {26, 55, -1, -1, true};
-      p.prop(PropKind::Lighter, 25, 52, f >= 6 ? 1 : 0);
-      if (f >= 6) set_dot(c, 27, 49);
+    if (f < 10) {  // the lighter under the cigarette's tip, below the right eye
+      p.arm_l = {42, 61, -1, -1, true};
+      p.prop(PropKind::Lighter, 41, 57, f >= 6 ? 1 : 0);
+      if (f >= 6) set_dot(c, 42, 54);
     }
     if (drag) { p.mouth = Mouth::SmallO; p.eyes(Eye::Open, 5); p.arm_r = {36, 57, -1, -1, true}; }
     int cig_x = drag ? 32 : 36;
@@ -57,8 +57,9 @@ void smoke(ClipOut& out) {
       int age = f - 33;
       p.mouth = Mouth::SmallO;
       p.lean = -1.5;
-      p.prop(PropKind::Smoke, 30 + age / 2, 50 - age * 2, std::min(3, age / 3 + 1));
-      if (age >= 5) p.prop(PropKind::SmokeRing, 26 + age, 40 - age, 1 + (age - 5) / 4);
+      // The smoke drifts up and away to the right, off the head.
+      p.prop(PropKind::Smoke, 40 + age, 52 - age * 2, std::min(3, age / 3 + 1));
+      if (age >= 5) p.prop(PropKind::SmokeRing, 42 + (age - 5), 38 - (age - 5) * 2, 1 + (age - 5) / 4);
     }
     if (f >= 66 && f <= 74) {  // taps the ash
       p.arm_r = {44, 60.0 + f % 2, -1, -1, true};
@@ -66,7 +67,7 @@ void smoke(ClipOut& out) {
     }
     if (f >= 79 && f <= 88) {  // waves the smoke away
       p.arm_l = {f % 2 ? 10.0 : 16.0, 46, -1, -1, false};
-      p.prop(PropKind::Smoke, 16 - (f - 79), 40, 2);
+      p.prop(PropKind::Smoke, 20 - (f - 79) / 2, 40, 2);
       c.squash = s8(f == 81 ? -1 : 0);
     }
     if (f >= 89) p.props.clear(), p.arm_r = {51, 60};
@@ -176,7 +177,7 @@ void tomato(ClipOut& out) {
     Pose p = deadpan(f);
     Cue c;
     int tx = -1, ty = -1;
-    if (f <= 3) { tx = 38 - f; ty = 8 + f * 6; }
+    if (f <= 3) { tx = 38 - f; ty = 9 + f * 6; }
     else if (f <= 8) { tx = 35 + (f - 3) * 3; ty = 26 - (f - 3) * 2 + (f - 3) * (f - 3); }
     if (f == 3) { c.squash = 2; p.eyes(Eye::Squeeze); p.prop(PropKind::Sparkle, 30, 27); }
     if (f == 4) c.squash = 1;

@@ -11,25 +11,28 @@ void knock(ClipOut& out) {
   for (int f = 0; f < 58; ++f) {
     Pose p = awake_pose(f % 4);
     Cue c;
-    double lean_in = f < 6 ? f / 6.0 : f < 48 ? 1 : std::max(0.0, 1 - (f - 48) / 8.0);
+    // Leans toward the glass and back before it peers round (the code moves
+    // the pupils only while the face is at rest).
+    double lean_in = f < 6 ? f / 6.0 : f < 37 ? 1 : std::max(0.0, 1 - (f - 37) / 4.0);
     p.sx = p.sy = 1 + 0.05 * lean_in;
     if (f >= 6 && f < 23) {
+      // The fist knocks beside the face, clear of the right eye.
       bool tap = f == 12 || f == 17;
-      p.arm_r = {tap ? 38.0 : 41.0, tap ? 47.0 : 50.0, -1, -1, true, false, Hand::Fist};
+      p.arm_r = {tap ? 50.0 : 52.0, tap ? 45.0 : 48.0, 48, 57, true, false, Hand::Fist};
       p.mouth = Mouth::SmallO;
       p.brow = Brow::Raised;
-      if (tap) { p.prop(PropKind::Sparkle, 40, 44); c.squash = -1; }
+      if (tap) { p.prop(PropKind::Sparkle, 53, 41); c.squash = -1; }
     } else if (f >= 23 && f < 37) {
       p.sx = 1.14;
       p.sy = 1.03;
       p.eyes(f < 29 ? Eye::Squeeze : Eye::Open);
       p.blush = 2;
       p.mouth = Mouth::Flat;
-      p.arm_l = {9, 46, -1, -1, true};
-      p.arm_r = {54, 46, -1, -1, true};
+      p.arm_l = {13, 46, -1, -1, true};
+      p.arm_r = {50, 46, -1, -1, true};
       c.dy = -1;
     } else if (f >= 37 && f < 48) {
-      c.gx = s8(f < 42 ? -2 : 2);
+      if (f >= 41) c.gx = s8(f < 44 ? -2 : 2);
       p.mouth = Mouth::SmallO;
       p.hands(10, 50, 53, 50);
     }
@@ -100,8 +103,8 @@ void snow(ClipOut& out) {
   for (int f = 0; f < 46; ++f) {
     Pose p = awake_pose(f % 4);
     Cue c;
-    p.prop(PropKind::Flake, 10 + (f * 3) % 12, (f * 2) % 30 + 6);
-    p.prop(PropKind::Flake, 52 - (f * 2) % 10, (f * 3 + 14) % 34 + 4);
+    p.prop(PropKind::Flake, 10 + (f * 3) % 12, (f * 2) % 30 + 7);
+    p.prop(PropKind::Flake, 52 - (f * 2) % 10, (f * 3 + 14) % 32 + 7);
     if (f < 26) {
       int fx = 31 + tri(f, 12, 5), fy = 8 + f;
       if (f >= 16) { fx = 31 + (f - 16) / 3; fy = 24 + (f - 16) / 2; }
@@ -189,7 +192,7 @@ void back_turn(ClipOut& out) {
       p.arm_l.hidden = p.arm_r.hidden = false;
       p.arm_l = {12, 60, 11, 58, false};
       p.arm_r = {51, 60, 52, 58, false};
-      if (f >= 16 && f <= 19) p.prop(PropKind::Puff, 10 - (f - 16) * 2, 52, f == 16 ? 1 : 2);
+      if (f >= 16 && f <= 19) p.prop(PropKind::Puff, 17 - (f - 16), 52, f == 16 ? 1 : 2);
       c.squash = s8(f == 16 ? 1 : 0);
     }
     if (f >= 22) { p.turn = -1; p.half_width = 17; p.look(2, 0); p.eye_l.lid = p.eye_r.lid = 3; }
@@ -214,7 +217,7 @@ void peek_shoulder(ClipOut& out) {
       p.brow = Brow::Raised;
     } else if (f >= 15 && f <= 18) {
       p.mouth = Mouth::SmallO;
-      p.prop(PropKind::Puff, 18 - (f - 15) * 2, 56, f == 15 ? 1 : 2);
+      p.prop(PropKind::Puff, 19 - (f - 15), 56, f == 15 ? 1 : 2);
       p.face_x = -3;
       p.look(-2, 0);
       c.squash = s8(f == 15 ? -1 : 0);

@@ -44,9 +44,10 @@ void wake_from_tired(ClipOut& out, int clip) {
     p.hem_phase = f;
     Cue c = make_cue(0, ease(f, n / 3, n - 2, 2, 0));
     if (clip == 29) {
-      if (f < 7) {  // rubs its eyes
-        p.arm_l = {25, 50, -1, -1, true};
-        p.arm_r = {38, 50, -1, -1, true};
+      if (f == 0) {  // the tired base itself
+      } else if (f < 7) {  // rubs its eyes, the hands rising on the first frame
+        p.arm_l = {f == 1 ? 20.0 : 25.0, f == 1 ? 56.0 : 50.0, -1, -1, true};
+        p.arm_r = {f == 1 ? 43.0 : 38.0, f == 1 ? 56.0 : 50.0, -1, -1, true};
         p.arm_l.y += f % 2;
         p.arm_r.y += (f + 1) % 2;
         p.eyes(Eye::Squeeze);
