@@ -1,9 +1,13 @@
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 
 #include "art_set.h"
 #include "character/ghost/ghost_clip_table.h"
 #include "palettes.h"
 #include "rle.h"
+#include "scripts.h"
 
 namespace ghost_art {
 namespace {
@@ -23,8 +27,6 @@ constexpr Size kPartSizes[] = {
     {16, 21}, {30, 9},  {29, 11}, {29, 11}, {10, 20}, {10, 20}, {48, 35}, {48, 35}, {44, 22},
     {44, 22}, {11, 13}, {11, 13}, {12, 15}, {9, 15},  {16, 18}, {16, 18}, {16, 18}, {40, 29},
 };
-
-bool in_eye_rect(int x, int y) { return x >= 20 && x <= 43 && y >= 44 && y <= 53; }
 
 int problems = 0;
 void fail(const char* what, int a = -1, int b = -1) {
@@ -60,18 +62,92 @@ void check_frames(const ArtSet& art) {
   }
 }
 
-// Eye indices are only used by the eyes: never far from the eye rectangles.
+// Eye colours serve only the eyes and stay inside the two eye rectangles,
+// which move with the frame's own face (a body shifted or turned inside the
+// picture). Where the code moves the pupils (a slot with a gaze cue, and the
+// base clips of the moods that glance) the face keeps within 1 px of its rest
+// place, or the renderer would lift pixels that are not a pupil.
+constexpr int kGlancingClips[] = {0, 1, 2, 7, 8};
+
+bool in_eye_rect(int x, int y) { return x >= 20 && x <= 43 && y >= 44 && y <= 53; }
+
 void check_eye_indices(const ArtSet& art) {
   const auto& frames = art.frames.frames;
   for (size_t i = 0; i < frames.size(); ++i) {
-    const Canvas& c = frames[i].frame;
+    const Painted& f = frames[i];
     int outside = 0;
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
-        uint8_t v = c.at(x, y);
-        if ((v == 2 || v == 3 || v == 4) && !in_eye_rect(x, y)) ++outside;
+        uint8_t v = f.frame.at(x, y);
+        bool eye_colour = v == fp::kWhite || v == fp::kGlint || v == fp::kPupil;
+        if (eye_colour && !in_eye_rect(x - f.face_dx, y - f.face_dy)) ++outside;
       }
-    (void)outside;
+    if (outside) fail("eye colours outside the eye rectangles (frame, pixels)", int(i), outside);
+  }
+  auto face_at_rest = [&](int id) {
+    return std::abs(frames[size_t(id)].face_dx) <= 1 && std::abs(frames[size_t(id)].face_dy) <= 1;
+  };
+  for (size_t c = 0; c < kClipShapes.size(); ++c) {
+    const bool glancing = std::find(std::begin(kGlancingClips), std::end(kGlancingClips), int(c)) !=
+                          std::end(kGlancingClips);
+    const auto& ids = art.frames.clip_ids[c];
+    for (size_t s = 0; s < ids.size(); ++s) {
+      const Cue& q = art.frames.clip_cues[c][s];
+      if ((glancing || q.gx || q.gy) && !face_at_rest(ids[s])) fail("face moved where the pupils glance (clip, frame)", int(c), int(s));
+    }
+  }
+}
+
+// The renderer dithers away body pixels in the outer columns and top rows.
+// Only leaving the picture is meant to use that fade.
+constexpr int kEdgeBand = 6;
+struct EdgeException {
+  int clip, first, last;  // slots
+};
+constexpr EdgeException kEdgeExceptions[] = {
+    {13, 5, 46},  // the loop flight sweeps out over the top and the sides
+    {16, 4, 8},    // peekaboo: whooshes out past the side edge,
+    {16, 25, 34},  // peeks back in from beyond it,
+    {16, 41, 55},  // and again, then floats back
+    {62, 4, 4},    // the mug whooshes in from the side
+    {62, 74, 75},  // and away again
+    {81, 51, 52},  // the tomato is flicked away
+};
+
+bool edge_exception(int clip, int slot) {
+  for (const EdgeException& e : kEdgeExceptions)
+    if (e.clip == clip && slot >= e.first && slot <= e.last) return true;
+  return false;
+}
+
+// Counts the pixels in the band and keeps the first one found.
+int pixels_in_edge_band(const Canvas& shown, int& fx, int& fy) {
+  int n = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (shown.at(x, y) && std::min({y, x, kW - 1 - x}) < kEdgeBand && !n++) {
+        fx = x;
+        fy = y;
+      }
+  return n;
+}
+
+void check_edge_band(const ArtSet& art) {
+  for (size_t c = 0; c < kClipShapes.size(); ++c) {
+    const auto& ids = art.frames.clip_ids[c];
+    const bool sulky = sulky_only_clip(int(c));
+    for (size_t s = 0; s < ids.size(); ++s) {
+      if (edge_exception(int(c), int(s))) continue;
+      Cue cue = art.frames.clip_cues[c][s];
+      if (sulky) cue.dx = s8(cue.dx - 4);
+      const Canvas shown = as_shown(art.frames.frames[ids[s]].frame, cue, false);
+      int x = 0, y = 0;
+      if (int n = pixels_in_edge_band(shown, x, y)) {
+        std::fprintf(stderr, "ghost_art check: clip %zu frame %zu: %d pixels in the edge band, first at (%d, %d)\n",
+                     c, s, n, x, y);
+        ++problems;
+      }
+    }
   }
 }
 
@@ -104,6 +180,55 @@ void check_palettes() {
     if (is_bright(frame_palette()[size_t(i)])) fail("faint colour bright", i);
 }
 
+struct Box {
+  int left = kW, top = kH, right = -1, bottom = -1;
+};
+
+Box opaque_box(const Canvas& c, int dx, int dy) {
+  Box b;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (c.at(x, y)) {
+        b.left = std::min(b.left, x + dx);
+        b.right = std::max(b.right, x + dx);
+        b.top = std::min(b.top, y + dy);
+        b.bottom = std::max(b.bottom, y + dy);
+      }
+  return b;
+}
+
+// Transitions start where their source base stands (the new mood's offset
+// applies at once; the cue counters it): the outline may differ by a few pixels.
+void check_transition_starts(const ArtSet& art) {
+  struct Mood {
+    int base, dx, dy;
+  };
+  constexpr Mood kAwake{0, 0, 0}, kHappy{2, 0, 0}, kTired{3, 0, 2}, kSulky{5, -4, 0},
+      kWaiting{7, 0, 0}, kAsleep{63, 0, 0};
+  struct Transition {
+    int clip;
+    Mood from, to;
+  };
+  // "Any" sources are checked from the awake base.
+  const Transition kTransitions[] = {
+      {27, kAwake, kTired},   {28, kSulky, kTired},   {29, kTired, kAwake},  {30, kTired, kHappy},
+      {31, kTired, kWaiting}, {32, kAwake, kSulky},   {33, kTired, kSulky},  {34, kSulky, kAwake},
+      {35, kSulky, kHappy},   {36, kAwake, kHappy},   {37, kHappy, kAwake},  {38, kAwake, kWaiting},
+      {39, kSulky, kWaiting}, {40, kWaiting, kAwake}, {68, kAwake, kAsleep}, {69, kTired, kAsleep},
+      {70, kAsleep, kAwake},  {71, kAsleep, kTired}};
+  constexpr int kNear = 3;
+  const auto& frames = art.frames.frames;
+  for (const Transition& t : kTransitions) {
+    const Canvas& source = frames[art.frames.clip_ids[size_t(t.from.base)][0]].frame;
+    const Cue& cue = art.frames.clip_cues[size_t(t.clip)][0];
+    const Canvas first = as_shown(frames[art.frames.clip_ids[size_t(t.clip)][0]].frame, cue, false);
+    Box a = opaque_box(source, t.from.dx, t.from.dy), b = opaque_box(first, t.to.dx, t.to.dy);
+    int off = std::max({std::abs(a.left - b.left), std::abs(a.right - b.right), std::abs(a.top - b.top),
+                        std::abs(a.bottom - b.bottom)});
+    if (off > kNear) fail("transition starts away from its source base (clip, pixels)", t.clip, off);
+  }
+}
+
 // Transitions end exactly on their target base clip's first frame.
 void check_transition_ends(const ArtSet& art) {
   static const int kEnds[][2] = {{27, 3}, {28, 3}, {29, 0}, {30, 2},  {31, 7},  {32, 5},
@@ -122,6 +247,8 @@ bool check_art(const ArtSet& art) {
   check_palettes();
   check_frames(art);
   check_eye_indices(art);
+  check_edge_band(art);
+  check_transition_starts(art);
   check_pictures(art);
   check_transition_ends(art);
   return problems == 0;

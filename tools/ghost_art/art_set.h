@@ -18,6 +18,10 @@ ArtSet build_art();
 std::vector<Canvas> make_part_images();
 std::vector<Canvas> make_dream_pictures();
 
+// A frame as the renderer places it: the cue's squash and offset, and the
+// cue's dot when asked for.
+Canvas as_shown(const Canvas& frame, const Cue& cue, bool with_dot);
+
 // Structural checks; prints every problem and returns false on any.
 bool check_art(const ArtSet& art);
 

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "character/ghost/ghost_clip_table.h"
 #include "scripts.h"
@@ -32,6 +34,25 @@ void add_blinks(int clip, ClipOut& out) {
   }
 }
 
+// The renderer dithers away the outer six columns: hands reach no further
+// than columns 6 and 57 where the ghost is shown (a pointing finger and a
+// squash's wider columns count). A ghost flying off leaves on purpose.
+void keep_hands_inside(Slot& s, int mood_dx) {
+  const int shift = s.pose.bx + s.cue.dx + mood_dx;
+  if (std::abs(s.cue.dx) > 8) return;
+  const double margin = (s.cue.squash > 0 ? 1 : 0) + 0.5;
+  // A lean moves each row by its height over the feet (row 80).
+  auto lean_at = [&](double y) { return s.pose.lean * (80 - y) / 50; };
+  for (Arm* a : {&s.pose.arm_l, &s.pose.arm_r}) {
+    const double reach = (a->hand == Hand::Point ? 5.2 : 3.2) + margin, at = shift + lean_at(a->y);
+    a->x = std::clamp(a->x, 6 + reach - at, 57 - reach - at);
+    if (a->ex < 0) continue;
+    const double elbow_at = shift + lean_at(a->ey);
+    a->ex = std::clamp(a->ex, 6 + 2.7 + margin - elbow_at, 57 - 2.7 - margin - elbow_at);
+  }
+}
+
+
 }  // namespace
 
 void run_clip(int clip, ClipOut& out) {
@@ -58,6 +79,7 @@ void run_clip(int clip, ClipOut& out) {
     if (!(shape.flags & kCues)) c = Cue{};
     c.sound = cue_sound(clip, int(f));
     c.squash = s8(std::clamp<int>(c.squash, -2, 2));
+    keep_hands_inside(out.slots[f], sulky_only_clip(clip) ? -4 : 0);
   }
 }
 

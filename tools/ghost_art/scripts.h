@@ -34,6 +34,13 @@ double easef(int f, int f0, int f1, double a, double b);
 int tri(int f, int period, int amp);
 int8_t s8(int v);
 
+// Clips that play only in the sulky mood, which stands 4 px further left.
+inline bool sulky_only_clip(int clip) {
+  for (int c : {5, 6, 24, 25, 32, 33, 57, 58, 84})
+    if (c == clip) return true;
+  return false;
+}
+
 // Every clip's script; fills out with exactly the clip's frame count.
 void run_clip(int clip, ClipOut& out);
 
