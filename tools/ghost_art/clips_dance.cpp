@@ -42,9 +42,11 @@ Pose bounce_twirl(int f) {
   bool left = (f / 4) % 2 == 0;
   p.hands(left ? 9 : 12, left ? 42 : 58, left ? 51 : 54, left ? 58 : 42);
   if (f >= 16 && f < 24) {  // half turn wiggle
+    // The body narrows and the hem swings; the face leans only a pixel.
     static const int kTurn[8] = {1, 1, 0, -1, -1, 0, 1, 0};
-    p.turn = kTurn[f - 16];
-    p.half_width = p.turn ? 16 : 18;
+    p.face_x = kTurn[f - 16];
+    p.hem_lean = -kTurn[f - 16];
+    p.half_width = kTurn[f - 16] ? 16 : 18;
   }
   p.hem = Hem::Lively;
   p.blush = 1;

@@ -43,7 +43,8 @@ void draw_open_eye(Canvas& c, int x, int y, const EyeState& e) {
     if (eye.at(gx, gy) == fp::kPupil) eye.set(gx, gy, fp::kGlint);
   };
   glint(px, py);
-  if (e.big_glint) {
+  // A small pupil keeps a one-pixel light: a big one would leave a dash.
+  if (e.big_glint && !e.small_pupil) {
     glint(px + 1, py);
     glint(px, py + 1);
     glint(px + 1, py + 1);

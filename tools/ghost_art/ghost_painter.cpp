@@ -207,6 +207,13 @@ void faint_tones(Canvas& c, const Canvas& mask, bool half) {
     }
 }
 
+// The face's sideways shift: a turn moves it 4 px, but the eye rims keep 2 px
+// of body beside them so they never become the silhouette's edge.
+int face_shift(const Pose& p) {
+  const int room = p.half_width - 13;
+  return std::clamp(p.face_x + p.turn * 4, -room, room);
+}
+
 struct Xform {
   double lean, sx, sy, cs, sn;
   int bx, by;
@@ -257,7 +264,7 @@ Anchors compute_anchors(const Pose& p, const Xform& t) {
     for (auto& v : a) v = {kHidden, kHidden};
     return a;
   }
-  int fx = p.face_x + p.turn * 4, fy = p.face_y;
+  int fx = face_shift(p), fy = p.face_y;
   const double grip_l[2] = {p.arm_l.x + 2, p.arm_l.y};
   const double grip_r[2] = {p.arm_r.x - 1, p.arm_r.y};
   const double pts[kAnchors][2] = {
@@ -342,7 +349,7 @@ Painted paint_pose(const Pose& p) {
   if (p.rot != 0) {
     Xform t = make_xform(p);
     Painted out;
-    paint_turned(out, p, t, p.face_x + p.turn * 4, p.face_y);
+    paint_turned(out, p, t, face_shift(p), p.face_y);
     for (const Prop& pr : p.props) draw_prop(out.frame, pr);
     out.anchors = compute_anchors(p, t);
     double ox, oy;
@@ -357,7 +364,7 @@ Painted paint_pose(const Pose& p) {
   for (size_t i = 0; i < mask.px.size(); ++i) mask.px[i] |= side_arms.px[i];
 
   Xform t = make_xform(p);
-  const int fx = p.face_x + p.turn * 4, fy = p.face_y;
+  const int fx = face_shift(p), fy = p.face_y;
   // A squashed or stretched body keeps its face as drawn: scaled eyes turn to noise.
   const bool face_on_top = !p.back && (p.sx != 1 || p.sy != 1) && p.rot == 0;
   double face_ox, face_oy;
