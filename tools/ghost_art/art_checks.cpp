@@ -105,7 +105,8 @@ struct EdgeException {
   int clip, first, last;  // slots
 };
 constexpr EdgeException kEdgeExceptions[] = {
-    {13, 5, 46},  // the loop flight sweeps out over the top and the sides
+    {13, 9, 22},   // the loop flight's far sides, where the whole ghost fades
+    {13, 29, 42},
     {16, 4, 8},    // peekaboo: whooshes out past the side edge,
     {16, 25, 34},  // peeks back in from beyond it,
     {16, 41, 55},  // and again, then floats back

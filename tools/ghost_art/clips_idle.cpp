@@ -132,7 +132,8 @@ void loop_flight(ClipOut& out) {
     if (f < 6) {
       static const int kUp[6] = {-3, -8, -14, -19, -22, -24};
       c.dy = s8(kUp[f]);
-      c.squash = s8(f == 0 ? -2 : -1);
+      // No stretch at the top: it would lift the head into the top rows.
+      c.squash = s8(f == 0 ? -2 : f < 5 ? -1 : 0);
       p.hem = Hem::Trail;
       p.hands(12, 64, 51, 64);
     } else if (f < 46) {
