@@ -24,8 +24,13 @@ void lookout(ClipOut& out) {
     Pose p = awake_pose(f % 4);
     int k = f < 4 ? f : f > 28 ? 32 - f : 4;
     p.lean = k * 0.5;
-    p.arm_r.x = easef(k, 0, 4, 51, 44);
-    p.arm_r.y = easef(k, 0, 4, 60, 42);
+    // The hand shades the brow above the right eye, the elbow out at the side.
+    p.arm_r.x = easef(k, 0, 4, 51, 40);
+    p.arm_r.y = easef(k, 0, 4, 60, 39);
+    if (k >= 2) {
+      p.arm_r.ex = easef(k, 2, 4, 50, 52);
+      p.arm_r.ey = easef(k, 2, 4, 55, 49);
+    }
     p.arm_r.front = k >= 2;
     p.mouth = k >= 3 ? Mouth::SmallO : Mouth::Smile;
     if (k >= 3) p.eye_r.lid = 1;
