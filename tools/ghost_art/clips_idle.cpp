@@ -194,12 +194,13 @@ void juggle(ClipOut& out) {
     Cue c;
     p.mouth = Mouth::Smile;
     if (f < 38) {
+      // The orbs arc high over the head from hand to hand, the throwing hand up.
       bool left_up = (f / 3) % 2 == 0;
-      p.hands(14, left_up ? 50 : 54, 49, left_up ? 54 : 50);
+      p.hands(9, left_up ? 44 : 50, 54, left_up ? 50 : 44);
       for (int k = 0; k < 3; ++k) {
         double t = std::fmod((f + k * 6) / 18.0, 1.0);
-        int x = 14 + int(std::lround(35 * t));
-        int y = 48 - int(std::lround(24 * std::sin(t * M_PI)));
+        int x = 11 + int(std::lround(41 * t));
+        int y = 43 - int(std::lround(29 * std::sin(t * M_PI)));
         if (k == 0) { dot(c, x, y); c.gx = s8(x < 28 ? -1 : x > 36 ? 1 : 0); c.gy = -1; }
         else p.prop(PropKind::Orb, (f / 18) % 2 ? 63 - x : x, y);
       }

@@ -86,7 +86,8 @@ void draw_prop(Canvas& c, const Prop& p) {
       stamp(c, x, y, {"..nn", "..nN", "..n.", ".nn.", "nnn.", ".n.."});
       return;
     case PropKind::Orb:
-      stamp(c, x - 1, y - 1, {".O.", "OoO", ".O."});
+      // A green rim keeps it visible over the pale body.
+      stamp(c, x - 2, y - 2, {".OOO.", "OooOO", "OooOO", "OOOOO", ".OOO."});
       return;
     case PropKind::Tomato:
       stamp(c, x - 3, y - 3, {
