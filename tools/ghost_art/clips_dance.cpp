@@ -109,20 +109,33 @@ Pose dreamy(int f) {
   return p;
 }
 
-Pose air_guitar(int f) {
+Pose air_guitar(int f, bool cold) {
   Pose p = awake_pose(f % 4);
   p.half_width = 18;
   p.hem = Hem::Flare;
-  p.arm_l = {16, 52, -1, -1, true, false, Hand::Fist};  // fretting hand
-  bool strum = f % 4 == 0;
-  p.arm_r = {strum ? 36.0 : 38.0, strum ? 64.0 : 59.0, -1, -1, true};
+  // The fretting hand holds the neck out to the left, below the headphone
+  // cups; the strumming hand sweeps across the low tummy, below the scarf,
+  // its elbow out at the side so the arm shows against the body.
+  p.arm_l = {9, 58, 13, 61, false, false, Hand::Fist};
+  static const double kStrumX[4] = {37, 40, 44, 41}, kStrumY[4] = {70, 66, 62, 65};
+  const int beat = f % 4;
+  // Bundled up, it strums lower and further in, clear of the scarf's end.
+  const int low = cold ? 3 : 0;
+  p.arm_r = {kStrumX[beat] - low, kStrumY[beat] + low, 51, 62.0 + low, true};
+  const bool strum = beat == 0;
   p.eyes(strum ? Eye::Squeeze : Eye::Open);
   p.mouth = strum ? Mouth::Teeth : Mouth::Grin;
-  if (f >= 8 && f < 16) p.lean = -2;
-  if (f >= 16 && f < 28) {  // windmill
+  p.hem_lean = strum ? 1 : 0;
+  if (f >= 8 && f < 16) {  // leans back, face up
+    p.lean = -4;
+    p.look(0, -1);
+    p.mouth = Mouth::Open;
+  }
+  if (f >= 16 && f < 28) {  // windmill: the arm circles high at the side
     double a = (f - 16) * 2 * M_PI / 6;
-    p.arm_r = {45 + 9 * std::cos(a), 50 + 9 * std::sin(a), -1, -1, false};
+    p.arm_r = {47 + 7 * std::cos(a), 44 + 7 * std::sin(a), -1, -1, true};
     p.eyes(Eye::Squeeze);
+    p.mouth = Mouth::Teeth;
   }
   if (f >= 30) {
     static const int kJump[4] = {0, -3, -4, -1};
@@ -149,7 +162,7 @@ void dance_clips(int clip, ClipOut& out) {
       case 89: p = headbang(f, cold); break;
       case 91: p = groove(f); break;
       case 93: p = dreamy(f); break;
-      default: p = air_guitar(f); break;
+      default: p = air_guitar(f, cold); break;
     }
     if (cold) bundle_up(p, f);
     out.add(p);
