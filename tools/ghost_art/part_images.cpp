@@ -399,12 +399,15 @@ Canvas pompoms(int phase) {
   int up = phase ? 2 : 0;
   for (int side = 0; side < 2; ++side) {
     double cx = side ? 40 : 7, cy = 12 - up + (side ? up : 0);
-    for (int k = 0; k < 14; ++k) {
-      double a = k * 2 * M_PI / 14;
-      c.thick_line(cx, cy, cx + 6 * std::cos(a), cy + 6 * std::sin(a), 1, k % 2 ? pp::kCheck : pp::kCheckDark);
+    // A burst of thin streamers of two lengths with a few shiny ones: a
+    // round clump on a stem would read as broccoli.
+    for (int k = 0; k < 16; ++k) {
+      double a = (k + 0.5 * phase) * 2 * M_PI / 16, r = k % 2 ? 5 : 7.5;
+      uint8_t colour = k % 4 == 1 ? pp::kWhite : k % 2 ? pp::kCheckDark : pp::kCheck;
+      c.line(int(std::lround(cx)), int(std::lround(cy)), int(std::lround(cx + r * std::cos(a))),
+             int(std::lround(cy + r * std::sin(a))), colour);
     }
-    c.fill_ellipse(cx, cy, 3, 3, pp::kCheck);
-    c.fill_rect(int(cx) - 1, int(cy) + 6, 3, 4, pp::kWhite);
+    c.fill_ellipse(cx, cy, 1.5, 1.5, pp::kCheck);
   }
   c.line(20, 4, 23, 7, pp::kCheck);
   c.line(23, 7, 29, 1, pp::kCheck);

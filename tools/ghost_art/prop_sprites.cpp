@@ -10,13 +10,13 @@ namespace ghost_art {
 namespace {
 
 const SpriteKey kPropKey{
-    "1MSCcwfeoOyYtTlgGvVnNbBrhHpskqxz+#=",
+    "1MSCcwfeoOyYtTlgGvVnNbBrhHpskqxz+#=Z",
     {fp::kInk, fp::kMug, fp::kMugShade, fp::kCrema, fp::kCoffee, fp::kCig, fp::kFilter,
      fp::kEmber, fp::kOrb, fp::kOrbGlow, fp::kFlameYellow, fp::kFlameOrange, fp::kTomato,
      fp::kTomatoShade, fp::kLeaf, fp::kSmokeLight, fp::kSmoke, fp::kSteam, fp::kSteamShade,
      fp::kNotes, fp::kNotes, fp::kBubble, fp::kBubbleRim, fp::kRedMark, fp::kTear, fp::kTearHi,
      fp::kBlush, fp::kSparkle, fp::kSparkle, fp::kPaleYellow, fp::kSnow, fp::kIce, fp::kStar,
-     fp::kCensorSym, fp::kCensor}};
+     fp::kCensorSym, fp::kCensor, fp::kFaint}};
 
 void stamp(Canvas& c, int x, int y, const std::vector<std::string>& rows, bool flip = false) {
   c.blit(sprite(rows, kPropKey), x, y, flip);
@@ -79,8 +79,10 @@ void draw_prop(Canvas& c, const Prop& p) {
       return;
     }
     case PropKind::Zed:
-      if (p.v) stamp(c, x, y, {"kkkk", "..k.", ".k..", "kkkk"});
-      else stamp(c, x, y, {"kkk", ".k.", "kkk"});
+      // In the faint lavender, which gets no outline: a bright z would be
+      // outlined into a box.
+      if (p.v) stamp(c, x, y, {"ZZZZZ", "...Z.", "..Z..", ".Z...", "ZZZZZ"});
+      else stamp(c, x, y, {"ZZZZ", "..Z.", ".Z..", "ZZZZ"});
       return;
     case PropKind::Note:
       stamp(c, x, y, {"..nn", "..nN", "..n.", ".nn.", "nnn.", ".n.."});
