@@ -1,5 +1,6 @@
 // Adult scenes: dry, deadpan moments (coffee, smoke, eye rolls, poke steps,
 // red tests, a thrown tomato, a song on repeat, the night shift).
+#include <algorithm>
 #include <cmath>
 
 #include "scripts.h"
@@ -15,22 +16,24 @@ Pose deadpan(int f) {
   return p;
 }
 
-void hold_mug(Pose& p, int x, int y, int steam) {
-  p.arm_l = {double(x - 6), double(y + 1), -1, -1, true};
-  p.arm_r = {double(x + 7), double(y + 1), -1, -1, true};
-  p.prop(PropKind::Mug, x, y, steam);
-}
-
 void morning(ClipOut& out) {
   for (int f = 0; f < 67; ++f) {
     Pose p = deadpan(f);
     Cue c;
     p.bags = true;
     p.eye_l.lid = p.eye_r.lid = 4;
-    bool sip = (f >= 14 && f <= 26) || f >= 60;
-    hold_mug(p, 31, sip ? 58 : 62, sip ? 0 : (f / 3) % 2 + 1);
-    if (f >= 16 && f <= 26) { p.eyes(Eye::Sleep); p.mouth = Mouth::None; }
-    if (f >= 60) { p.eyes(Eye::Open, 5); p.mouth = Mouth::None; }
+    // The big mug rises in steps to the sip and sinks back; during the stare
+    // it rests low and the lids droop and catch themselves.
+    int mug_y = 64;
+    if (f >= 10 && f <= 30) mug_y = f < 14 ? 64 - (f - 10) * 2 : f <= 26 ? 58 : 58 + (f - 26) * 2;
+    if (f >= 56) mug_y = std::max(58, 64 - (f - 56) * 2);
+    if (f > 30 && f < 56) mug_y = 64 + (f / 6) % 2;
+    const bool sip = mug_y <= 58;
+    p.arm_l = {22, mug_y + 1.0, -1, -1, true};
+    p.arm_r = {41, mug_y + 1.0, -1, -1, true};
+    p.prop(PropKind::BigMug, 31, mug_y, sip ? 0 : (f / 3) % 2 + 1);
+    if (sip) { p.eyes(Eye::Sleep); p.mouth = Mouth::None; p.lean = -1; }
+    if (f > 30 && f < 56) p.eye_l.lid = p.eye_r.lid = 4 + (f / 8) % 2 * 2;
     if (f >= 30 && f <= 55 && f % 13 == 0) p.eyes(Eye::Closed);
     out.add(p, c);
   }
@@ -237,7 +240,8 @@ void night_shift(ClipOut& out) {
     if (f >= 34 && f <= 40) { p.mouth = Mouth::Pout; c.squash = s8(f <= 36 ? 1 : 0); c.dy = 1; }
     if (f >= 42 && f <= 54) { p.mouth = Mouth::SmallO; p.prop(PropKind::Puff, 24 - (f - 42) / 2, 57, std::min(3, (f - 42) / 3 + 1)); }
     if (f >= 60) {
-      p.arm_r = {50, 46, -1, -1, false, false, Hand::Horns};
+      // A weary thumbs-up out at the side.
+      p.arm_r = {52, 48, -1, -1, false, false, Hand::Thumb};
       p.arm_l = {12, 60};
       p.lean = 0;
       p.mouth = Mouth::Smirk;

@@ -152,7 +152,11 @@ void draw_front_arm(Canvas& out, const Arm& a, bool right) {
       else if (edge_tl) c = out.at(x, y) ? fp::kShade : fp::kHi;
       out.set(x, y, c);
     }
-  // Little fist knuckle / pointing finger / horns.
+}
+
+// Fist knuckles, a pointing finger, horns or a thumb up, on either kind of arm.
+void draw_hand(Canvas& out, const Arm& a, bool right) {
+  if (a.hidden) return;
   int hx = int(std::lround(a.x)), hy = int(std::lround(a.y));
   int dir = right ? 1 : -1;
   if (a.hand == Hand::Point) {
@@ -166,6 +170,13 @@ void draw_front_arm(Canvas& out, const Arm& a, bool right) {
   } else if (a.hand == Hand::Fist) {
     out.set(hx - 1, hy, fp::kShade2);
     out.set(hx + 1, hy, fp::kShade2);
+  } else if (a.hand == Hand::Thumb) {
+    for (int i = 3; i <= 7; ++i) {
+      out.set(hx, hy - i, i == 7 ? fp::kShade : fp::kLight);
+      out.set(hx + 1, hy - i, fp::kShade2);
+    }
+    out.set(hx - 1, hy, fp::kShade2);
+    out.set(hx + 1, hy + 1, fp::kShade2);
   }
 }
 
@@ -378,6 +389,8 @@ Painted paint_pose(const Pose& p) {
   if (!p.back && !face_on_top) draw_face(local, p, fx, fy);
   draw_front_arm(local, p.arm_l, false);
   draw_front_arm(local, p.arm_r, true);
+  draw_hand(local, p.arm_l, false);
+  draw_hand(local, p.arm_r, true);
   if (p.tone != Tone::Normal) faint_tones(local, mask, p.tone == Tone::HalfFaint);
 
   out.frame = transform(local, t);

@@ -20,7 +20,7 @@ enum class Mouth : uint8_t {
 enum class Brow : uint8_t { None, Angry, Worried, Raised };
 enum class Hem : uint8_t { Idle, Lively, Limp, Tucked, Still, Flat, Trail, Flare };
 enum class Tone : uint8_t { Normal, Faint, HalfFaint };
-enum class Hand : uint8_t { Nub, Fist, Point, Horns };
+enum class Hand : uint8_t { Nub, Fist, Point, Horns, Thumb };
 
 struct EyeState {
   Eye kind = Eye::Open;
@@ -42,7 +42,7 @@ struct Arm {
 enum class PropKind : uint8_t {
   Mug, Cigarette, Smoke, SmokeRing, Bubble, SnoreBubble, Zed, Note, Orb, Tomato, Puff,
   Breath, Anger, Censor, Sparkle, Tear, Sweat, Heart, Flake, Lighter, Star, Question,
-  Watch, Steam, Exclaim, Shiver
+  Watch, Steam, Exclaim, Shiver, BigMug
 };
 
 struct Prop {

@@ -35,6 +35,24 @@ void cloud(Canvas& c, int x, int y, int size, uint8_t fill, uint8_t shade) {
 void draw_prop(Canvas& c, const Prop& p) {
   int x = p.x, y = p.y;
   switch (p.kind) {
+    case PropKind::BigMug:
+      stamp(c, x - 6, y - 5, {
+          "11111111111...",
+          "1CCCCCCCCC1...",
+          "1MMMMMMMMM1111",
+          "1MwMMMMMMM1..1",
+          "1MwMMMMMMS1..1",
+          "1MwMMMMMSS1..1",
+          "1MMMMMMMSS1111",
+          "1MMMMMMSSS1...",
+          "1MMMMMSSSS1...",
+          ".111111111....",
+      });
+      if (p.v) {
+        int s = p.v % 2;
+        stamp(c, x - 4 + s, y - 11, {".v..v..v", "v..v..v.", ".v..v..v", "v..v..v."});
+      }
+      return;
     case PropKind::Mug:
       stamp(c, x - 4, y - 4, {
           "1CCCCC1..",
