@@ -48,10 +48,7 @@ void draw_prop(Canvas& c, const Prop& p) {
           "1MMMMMSSSS1...",
           ".111111111....",
       });
-      if (p.v) {
-        int s = p.v % 2;
-        stamp(c, x - 4 + s, y - 11, {".v..v..v", "v..v..v.", ".v..v..v", "v..v..v."});
-      }
+      if (p.v) stamp(c, x - 4 + p.v % 2, y - 11, {".v..v..v", "v..v..v.", ".v..v..v", "v..v..v."});
       return;
     case PropKind::Mug:
       stamp(c, x - 4, y - 4, {
@@ -63,10 +60,7 @@ void draw_prop(Canvas& c, const Prop& p) {
           "1MSSSS1..",
           ".11111...",
       });
-      if (p.v) {
-        int s = p.v % 2;
-        stamp(c, x - 3 + s, y - 10, {".v..v", "v..v.", ".v..v", "v..v."});
-      }
+      if (p.v) stamp(c, x - 3 + p.v % 2, y - 10, {".v..v", "v..v.", ".v..v", "v..v."});
       return;
     case PropKind::Cigarette:
       if (p.v == 2) stamp(c, x, y - 1, {"1111111", "ffwwwwe", "1111111"});
