@@ -92,6 +92,9 @@ TEST(GhostArt, TouchZoneCentresAreBodyInEveryBaseFrame) {
 }
 
 // The renderer outlines only bright pixels: the body's edge must be bright.
+// The faint tones (the sleep z, the invisible trick) go without on purpose.
+bool faint_tone(uint8_t index) { return index >= 13 && index <= 15; }
+
 TEST(GhostArt, BaseFrameEdgesGetTheOutline) {
   for (const BaseFrame& b : base_frames()) {
     const std::vector<uint8_t> px = decode_frame(b.id);
@@ -99,7 +102,7 @@ TEST(GhostArt, BaseFrameEdgesGetTheOutline) {
       for (int x = 0; x < def().width; ++x) {
         const uint8_t v = at(px, x, y);
         bool edge = v && (!at(px, x - 1, y) || !at(px, x + 1, y) || !at(px, x, y - 1) || !at(px, x, y + 1));
-        if (edge) {
+        if (edge && !faint_tone(v)) {
           EXPECT_TRUE(is_bright(def().palette[v])) << "frame " << b.id << " at " << x << "," << y;
         }
       }
