@@ -1,0 +1,113 @@
+// The desktop program's entry: one-shot modes, the single instance, the
+// data folder and log, then the shell object until the user quits.
+
+#include <signal.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/platform_services.h"
+#include "core/version.h"
+#include "desktop/data_folder.h"
+#include "desktop/diag_report.h"
+#include "desktop/display_probe.h"
+#include "desktop/log_file.h"
+#include "desktop/monitor_info.h"
+#include "desktop/options.h"
+#include "desktop/single_instance.h"
+#include "desktop/tavik.h"
+
+namespace {
+
+using namespace tavik;
+
+// Every way out ends here. Worker threads may still run (transports, the
+// audio opener), so static destructors must not: they would pull objects
+// away from under those threads.
+[[noreturn]] void end_process(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+void print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+int print_diag(int argc, char** argv, const Options& options) {
+  std::vector<MonitorInfo> monitors;
+  if (display_available(argc, argv)) {
+    static int qt_argc = argc;
+    new QGuiApplication(qt_argc, argv);  // lives until the process ends
+    monitors = list_monitors();
+  }
+  print(diag_report(options, monitors));
+  return 0;
+}
+
+int quit_running_instances() {
+  std::string folder = runtime_folder();
+  int current = ask_instance_to_quit(folder, kInstanceName);
+  int older = ask_instance_to_quit(folder, kOlderInstanceName);
+  if (current == 1 || older == 1) return 1;
+  return (current == 10 || older == 10) ? 10 : 0;
+}
+
+// Held from here until the process ends; the kernel drops the locks then.
+InstanceLock g_instance_lock;
+InstanceLock g_older_instance_lock;
+
+// False when this start must give way: another instance runs (it is told
+// to come back), or the older build's instance would not end.
+bool become_the_instance(const std::string& folder) {
+  InstanceLock::Result result = g_instance_lock.acquire(folder, kInstanceName);
+  if (result == InstanceLock::Result::Held) {
+    send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack);
+    return false;
+  }
+  if (result == InstanceLock::Result::Failed) {
+    std::fprintf(stderr, "quillop: no private runtime folder for the single-instance lock\n");
+    return false;
+  }
+  if (g_older_instance_lock.acquire(folder, kOlderInstanceName) == InstanceLock::Result::Held) {
+    if (ask_instance_to_quit(folder, kOlderInstanceName) == 1) return false;
+    g_older_instance_lock.acquire(folder, kOlderInstanceName);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A peer that closes early gives a failed write, not the end of the process.
+  signal(SIGPIPE, SIG_IGN);
+
+  Options options = parse_options(argc, argv, sim::sim_options());
+  if (options.version) {
+    print(std::string(vormelind::kDesktopVersion) + "\n");
+    end_process(0);
+  }
+  if (options.diag) end_process(print_diag(argc, argv, options));
+  if (options.quit) end_process(quit_running_instances());
+
+  if (!display_available(argc, argv)) {
+    std::fprintf(stderr,
+                 "quillop: no display found; start it with QT_QPA_PLATFORM=offscreen to run "
+                 "without one\n");
+    end_process(3);
+  }
+  if (!become_the_instance(runtime_folder())) end_process(0);
+
+  static int qt_argc = argc;
+  auto* application = new QApplication(qt_argc, argv);  // lives until the process ends
+  application->setQuitOnLastWindowClosed(false);
+
+  std::string folder = options.data.empty() ? data_folder() : options.data;
+  if (enter_data_folder(folder).empty() || !open_log()) end_process(2);
+
+  auto* shell = new Tavik();  // never destroyed: the process ends around it
+  end_process(shell->run(options));
+}

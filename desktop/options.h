@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/platform_services.h"
+
+namespace tavik {
+
+inline constexpr int32_t kDefaultPort = 48673;
+inline constexpr int32_t kMaxPort = 65000;
+inline constexpr int32_t kMaxScale = 10;
+
+// What the command line asks of this start.
+struct Options {
+  std::string data;         // "--data": the data folder; empty for the default
+  int32_t port = kDefaultPort;
+  bool test = false;        // "--test": serve the test API
+  bool no_intro = false;
+  bool has_pos = false;     // "--pos x,y" gave both numbers
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t scale = 0;        // 0: the placement decides
+  std::string weather;      // a simulated-weather spec
+  std::string lang;
+  bool quit = false;
+  bool diag = false;
+  bool version = false;
+};
+
+// Reads the arguments after the program name. Unknown entries are ignored,
+// an option given twice keeps its last value, and a missing or unreadable
+// value gives the option's neutral value. "--time H:M" sets the platform's
+// fixed clock, which stays off unless both numbers are a valid time of day.
+Options parse_options(int argc, const char* const* argv, sim::SimOptions& clock);
+
+}  // namespace tavik

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// One running instance per user: a lock file held with flock for the life
+// of the process, and a datagram socket beside it on which the running
+// instance takes "come back" and "quit" from other starts. Only datagrams
+// whose kernel-reported sender has this process's user id are honoured.
+namespace tavik {
+
+inline constexpr const char* kInstanceName = "Quillop";
+inline constexpr const char* kOlderInstanceName = "Tavik";  // the older build
+inline constexpr uint32_t kQuitWaitMs = 5000;
+
+enum class InstanceMessage : uint8_t { ComeBack, Quit };
+
+// "$XDG_RUNTIME_DIR/quillop", else a folder of this user's own in the temp
+// folder; created 0700. Empty when no safe folder can be had.
+std::string runtime_folder();
+
+// The lock of one instance name, held until the process ends.
+class InstanceLock {
+ public:
+  InstanceLock() = default;
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+  ~InstanceLock();
+
+  enum class Result : uint8_t { Acquired, Held, Failed };
+  // Held: another process has it.
+  Result acquire(const std::string& folder, const std::string& name);
+  void release();
+
+ private:
+  int fd_ = -1;
+};
+
+// Whether a process holds the lock of that name.
+bool instance_running(const std::string& folder, const std::string& name);
+
+// Whether an instance of that name takes messages (without sending one).
+bool instance_reachable(const std::string& folder, const std::string& name);
+
+// Sends one message to the instance of that name; false when none listens.
+bool send_instance_message(const std::string& folder, const std::string& name,
+                           InstanceMessage message);
+
+// 0: no instance listens; 10: it was asked to quit and ended within
+// kQuitWaitMs; 1: it did not end in time.
+int ask_instance_to_quit(const std::string& folder, const std::string& name);
+
+// The running instance's end of the socket. Non-blocking; the shell polls it
+// when its descriptor becomes readable.
+class InstanceServer {
+ public:
+  InstanceServer() = default;
+  InstanceServer(const InstanceServer&) = delete;
+  InstanceServer& operator=(const InstanceServer&) = delete;
+  ~InstanceServer();
+
+  // Call only while holding the name's lock: a stale socket is replaced.
+  bool listen(const std::string& folder, const std::string& name);
+  int fd() const { return fd_; }
+  // Hands every waiting message from this user to `handle`; others are dropped.
+  void poll(const std::function<void(InstanceMessage)>& handle);
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace tavik

@@ -1,0 +1,186 @@
+#include "desktop/tavik.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
+
+#include "character/sound_engine.h"
+#include "core/platform_services.h"
+#include "core/version.h"
+#include "desktop/log_file.h"
+#include "desktop/termination_signals.h"
+#include "platform/audio_service.h"
+
+namespace tavik {
+
+uint32_t wait_cap_ms(bool window_visible, bool animating) {
+  if (!window_visible) return kAwayWaitMs;
+  return animating ? kAnimatingWaitMs : kVisibleWaitMs;
+}
+
+uint32_t next_wait_ms(uint32_t render_ms, uint32_t music_ms, uint32_t cap_ms) {
+  uint32_t wait = render_ms < music_ms ? render_ms : music_ms;
+  if (cap_ms < wait) wait = cap_ms;
+  return wait == 0 ? 1 : wait;
+}
+
+namespace {
+
+constexpr uint32_t kShutdownPauseMs = 60;
+// The renderer's answer while it has no timer pending.
+constexpr uint32_t kNoRenderTimerMs = UINT32_MAX;
+
+bool is_input_event(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// The Qt event loop with a precise single-shot timer for the computed wait.
+// The tick runs from that timer, after the events of the wake-up have been
+// dispatched; input cuts the wait short so it is handled at once.
+class Tavik::Loop final : public QObject {
+ public:
+  explicit Loop(Tavik& shell) : shell_(shell) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { turn(); });
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+  ~Loop() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+  void watch(int fd, std::function<void()> on_readable) {
+    notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated,
+                     [handler = std::move(on_readable)] { handler(); });
+  }
+
+  void run() {
+    if (shell_.quit_requested) return;
+    timer_.start(static_cast<int>(shell_.wait_ms));
+    events_.exec();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (is_input_event(event->type()) && timer_.remainingTime() > 0) timer_.start(0);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void turn() {
+    if (termination_requested()) shell_.quit(true);
+    if (!shell_.quit_requested) shell_.tick();
+    if (shell_.quit_requested) {
+      events_.quit();
+      return;
+    }
+    timer_.start(static_cast<int>(shell_.wait_ms));
+  }
+
+  Tavik& shell_;
+  QTimer timer_;
+  QEventLoop events_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+Tavik::Tavik() = default;
+Tavik::~Tavik() = default;
+
+int Tavik::run(const Options& given) {
+  options = given;
+  start_ms = sim::millis();
+  // Stored documents and curl work files live in the current directory,
+  // which is the data folder by now; set before any request starts.
+  sim::sim_options().data_dir = ".";
+
+  // The engine must be known before the audio service opens anything.
+  sim::set_audio_source(&vormelind::sound_engine());
+  sim::AudioOptions audio;
+  audio.lazy = true;
+  sim::init_audio(audio);
+
+  listen_for_instances();
+  watch_termination_signals();
+
+  int port = 0;
+  sim::log_printf("%s %s (%s), port %d\n", vormelind::kProductName, vormelind::kDesktopVersion,
+             vormelind::kDesktopBuild, port);
+
+  loop_ = std::make_unique<Loop>(*this);
+  if (instances_.fd() >= 0) loop_->watch(instances_.fd(), [this] {
+    instances_.poll([this](InstanceMessage message) { on_instance_message(message); });
+  });
+  loop_->run();
+  shut_down();
+  return 0;
+}
+
+void Tavik::tick() {
+  if (in_tick) return;
+  in_tick = true;
+  uint32_t now = sim::millis();
+  sim::update_audio();
+  housekeeping(now);
+  uint32_t render_ms = kNoRenderTimerMs;
+  uint32_t cap_ms = wait_cap_ms(false, false);
+  in_tick = false;
+  wait_ms = next_wait_ms(render_ms, music_wait_ms, cap_ms);
+}
+
+void Tavik::quit(bool now) {
+  (void)now;
+  quit_requested = true;
+}
+
+void Tavik::housekeeping(uint32_t now_ms) {
+  if (now_ms - last_housekeeping_ms < kHousekeepingMs) return;
+  last_housekeeping_ms = now_ms;
+  // Without a log there is nowhere to say what goes wrong: end in order.
+  if (log_too_large() && !restart_log()) quit_requested = true;
+}
+
+void Tavik::listen_for_instances() {
+  if (!instances_.listen(runtime_folder(), kInstanceName)) {
+    sim::log_printf("shell: other starts cannot reach this one\n");
+  }
+}
+
+void Tavik::on_instance_message(InstanceMessage message) {
+  if (message == InstanceMessage::Quit) {
+    sim::log_printf("shell: asked to quit\n");
+    quit(false);
+    return;
+  }
+  sim::log_printf("shell: asked to come back\n");
+}
+
+void Tavik::shut_down() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(kShutdownPauseMs));
+  sim::record_wav();
+}
+
+}  // namespace tavik

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "desktop/options.h"
+#include "desktop/single_instance.h"
+
+namespace tavik {
+
+inline constexpr uint32_t kHousekeepingMs = 1000;
+inline constexpr uint32_t kAnimatingWaitMs = 10;
+inline constexpr uint32_t kVisibleWaitMs = 45;
+inline constexpr uint32_t kAwayWaitMs = 100;
+inline constexpr uint32_t kInitialMusicWaitMs = 1000;
+
+// The longest the loop may sleep before the next tick: 10 ms while
+// something on screen moves, 45 ms while the character is out and still,
+// 100 ms while it is away.
+uint32_t wait_cap_ms(bool window_visible, bool animating);
+// The smallest of the renderer's wish, the music listener's and the cap;
+// never 0, so the loop always sleeps a little.
+uint32_t next_wait_ms(uint32_t render_ms, uint32_t music_ms, uint32_t cap_ms);
+
+// The desktop program's one application object. It is created once, after
+// the single-instance check and the data folder are settled, runs until the
+// user quits and is never destroyed. Main thread only; the members are the
+// shell's state, read and written directly by its parts.
+class Tavik {
+ public:
+  Tavik();
+  Tavik(const Tavik&) = delete;
+  Tavik& operator=(const Tavik&) = delete;
+  ~Tavik();
+
+  // Starts everything, runs the main loop and shuts down; gives the exit code.
+  int run(const Options& options);
+  // One step of the loop; a call from within a tick returns at once.
+  void tick();
+  // Saves; ends the loop now, or once the character has left when `now` is false.
+  void quit(bool now);
+
+  Options options;
+  uint32_t music_wait_ms = kInitialMusicWaitMs;
+  uint32_t start_ms = 0;
+  uint32_t last_housekeeping_ms = 0;
+  bool quit_requested = false;
+  bool in_tick = false;
+  uint32_t wait_ms = 0;
+
+ private:
+  class Loop;
+
+  void housekeeping(uint32_t now_ms);
+  void on_instance_message(InstanceMessage message);
+  void listen_for_instances();
+  void shut_down();
+
+  InstanceServer instances_;
+  std::unique_ptr<Loop> loop_;
+};
+
+}  // namespace tavik

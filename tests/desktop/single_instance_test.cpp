@@ -1,0 +1,163 @@
+#include "desktop/single_instance.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/desktop/shell_fixture.h"
+
+namespace tavik {
+namespace {
+
+class SingleInstance : public ShellTest {
+ protected:
+  std::vector<InstanceMessage> drain(InstanceServer& server) {
+    std::vector<InstanceMessage> got;
+    server.poll([&](InstanceMessage message) { got.push_back(message); });
+    return got;
+  }
+
+  // Sends raw bytes to the instance socket, as a foreign program could.
+  void send_raw(const std::string& folder, const std::string& bytes) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string target = folder + "/Quillop.sock";
+    std::memcpy(address.sun_path, target.c_str(), target.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    close(fd);
+  }
+};
+
+TEST_F(SingleInstance, RuntimeFolderIsPrivateAndOwn) {
+  std::string folder = runtime_folder();
+  ASSERT_EQ(folder, path("run/quillop"));
+  struct stat info {};
+  ASSERT_EQ(stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  // A relative variable is ignored: the temp folder's own per-user folder is used.
+  set_env("XDG_RUNTIME_DIR", "relative/run");
+  set_env("TMPDIR", root_);
+  EXPECT_EQ(runtime_folder(), root_ + "/quillop-" + std::to_string(getuid()));
+
+  // A link planted where the folder should be is refused.
+  set_env("TMPDIR", path("trap"));
+  std::filesystem::create_directory(path("trap"));
+  std::filesystem::create_directory_symlink(path("run"), path("trap/quillop-" + std::to_string(getuid())));
+  EXPECT_EQ(runtime_folder(), "");
+}
+
+TEST_F(SingleInstance, SecondLockOfTheSameNameIsHeldUntilReleased) {
+  std::string folder = runtime_folder();
+  InstanceLock first;
+  InstanceLock second;
+  InstanceLock other_name;
+  EXPECT_FALSE(instance_running(folder, kInstanceName));
+  ASSERT_EQ(first.acquire(folder, kInstanceName), InstanceLock::Result::Acquired);
+  EXPECT_TRUE(instance_running(folder, kInstanceName));
+  EXPECT_EQ(second.acquire(folder, kInstanceName), InstanceLock::Result::Held);
+  EXPECT_EQ(other_name.acquire(folder, kOlderInstanceName), InstanceLock::Result::Acquired);
+  first.release();
+  EXPECT_FALSE(instance_running(folder, kInstanceName));
+  EXPECT_EQ(second.acquire(folder, kInstanceName), InstanceLock::Result::Acquired);
+  EXPECT_EQ(InstanceLock().acquire("", kInstanceName), InstanceLock::Result::Failed);
+}
+
+TEST_F(SingleInstance, MessagesReachTheListeningInstanceOnly) {
+  std::string folder = runtime_folder();
+  EXPECT_FALSE(instance_reachable(folder, kInstanceName));
+  EXPECT_FALSE(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack));
+  EXPECT_EQ(ask_instance_to_quit(folder, kInstanceName), 0);
+
+  InstanceServer server;
+  ASSERT_TRUE(server.listen(folder, kInstanceName));
+  EXPECT_TRUE(instance_reachable(folder, kInstanceName));
+  EXPECT_FALSE(instance_reachable(folder, kOlderInstanceName));
+  EXPECT_TRUE(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack));
+  EXPECT_TRUE(send_instance_message(folder, kInstanceName, InstanceMessage::Quit));
+  send_raw(folder, "quit please");  // only the exact words count
+  send_raw(folder, std::string(64, 'q'));
+  EXPECT_EQ(drain(server),
+            (std::vector<InstanceMessage>{InstanceMessage::ComeBack, InstanceMessage::Quit}));
+  EXPECT_TRUE(drain(server).empty());
+}
+
+TEST_F(SingleInstance, AStaleSocketIsReplacedAndNotMistakenForAnInstance) {
+  std::string folder = runtime_folder();
+  {
+    InstanceServer gone;
+    ASSERT_TRUE(gone.listen(folder, kInstanceName));
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder + "/Quillop.sock"));
+  EXPECT_FALSE(instance_reachable(folder, kInstanceName));
+  InstanceServer server;
+  ASSERT_TRUE(server.listen(folder, kInstanceName));
+  EXPECT_TRUE(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack));
+  EXPECT_EQ(drain(server).size(), 1u);
+}
+
+TEST_F(SingleInstance, QuitWaitsForTheLockHolderToEnd) {
+  std::string folder = runtime_folder();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstanceLock lock;
+    InstanceServer server;
+    bool ok = lock.acquire(folder, kInstanceName) == InstanceLock::Result::Acquired &&
+              server.listen(folder, kInstanceName);
+    char byte = ok ? '1' : '0';
+    (void)!write(ready[1], &byte, 1);
+    for (int i = 0; i < 500; ++i) {
+      bool quit = false;
+      server.poll([&](InstanceMessage m) { quit = quit || m == InstanceMessage::Quit; });
+      if (quit) _exit(0);
+      usleep(10000);
+    }
+    _exit(1);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, '1');
+  EXPECT_EQ(ask_instance_to_quit(folder, kInstanceName), 10);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+// The kernel reports who sent each datagram; another user's are dropped
+// even when the folder would let them through.
+TEST_F(SingleInstance, MessagesFromAnotherUserAreDropped) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to send as another user";
+  std::string folder = runtime_folder();
+  InstanceServer server;
+  ASSERT_TRUE(server.listen(folder, kInstanceName));
+  chmod(root_.c_str(), 0755);
+  chmod(path("run").c_str(), 0755);
+  chmod(folder.c_str(), 0755);
+  chmod((folder + "/Quillop.sock").c_str(), 0777);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+    _exit(send_instance_message(folder, kInstanceName, InstanceMessage::Quit) ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the datagram was not sent";
+  EXPECT_TRUE(drain(server).empty());
+}
+
+}  // namespace
+}  // namespace tavik

@@ -1,0 +1,30 @@
+#include "desktop/tavik.h"
+
+#include <gtest/gtest.h>
+
+namespace tavik {
+namespace {
+
+TEST(LoopWait, TheSmallestWishUnderTheCapAndNeverZero) {
+  struct Case {
+    uint32_t render_ms, music_ms, cap_ms, wait_ms;
+  };
+  const Case cases[] = {
+      {UINT32_MAX, kInitialMusicWaitMs, kAwayWaitMs, 100},
+      {UINT32_MAX, 30, kAwayWaitMs, 30},
+      {7, 1000, kVisibleWaitMs, 7},
+      {0, 1000, kAnimatingWaitMs, 1},
+      {50, 0, kVisibleWaitMs, 1},
+      {UINT32_MAX, UINT32_MAX, kAnimatingWaitMs, 10},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(next_wait_ms(c.render_ms, c.music_ms, c.cap_ms), c.wait_ms)
+        << c.render_ms << " " << c.music_ms << " " << c.cap_ms;
+  }
+  EXPECT_EQ(wait_cap_ms(false, true), kAwayWaitMs);
+  EXPECT_EQ(wait_cap_ms(true, true), kAnimatingWaitMs);
+  EXPECT_EQ(wait_cap_ms(true, false), kVisibleWaitMs);
+}
+
+}  // namespace
+}  // namespace tavik
