@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Runs the real desktop program the way a user does: on the offscreen
+# platform, each case with data, config and runtime folders and a port of
+# its own. Usage: acceptance.sh PATH-TO-quillop
+set -uo pipefail
+
+program=$1
+root=$(mktemp -d /tmp/quillop-acceptance-XXXXXX)
+passed=0
+failed=0
+started=()
+port=$((20000 + $$ % 20000))
+
+cleanup() {
+  for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  rm -rf "$root"
+}
+trap cleanup EXIT
+
+check() {  # check DESCRIPTION COMMAND...
+  local description=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $description" >&2
+  fi
+}
+
+# Gives the case its own folders and port.
+use_case() {
+  local dir=$root/$1
+  mkdir -p "$dir/data" "$dir/config" "$dir/run"
+  chmod 700 "$dir/run"
+  export XDG_DATA_HOME=$dir/data XDG_CONFIG_HOME=$dir/config XDG_RUNTIME_DIR=$dir/run
+  export QT_QPA_PLATFORM=offscreen
+  port=$((port + 1))
+  log=$dir/data/Quillop/quillop.log
+}
+
+# Starts the program in the background; `pid` is its process.
+start() {
+  "$program" --port "$port" --no-intro "$@" >/dev/null 2>&1 &
+  pid=$!
+  started+=("$pid")
+}
+
+wait_for_line() {  # wait_for_line TEXT [SECONDS]
+  local deadline=$((SECONDS + ${2:-20}))
+  until grep -qF -- "$1" "$log" 2>/dev/null; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+wait_for_end() {  # wait_for_end PID [SECONDS]: the exit code in `code`
+  local deadline=$((SECONDS + ${2:-10}))
+  while kill -0 "$1" 2>/dev/null; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+  wait "$1"
+  code=$?
+}
+
+startup_line="Quillop 0.2.1 (267a8b3+), port"
+
+# --- One-shot modes
+use_case oneshot
+output=$("$program" --version)
+check "--version ends 0" [ $? -eq 0 ]
+check "--version prints the version" [ "$output" = "0.2.1" ]
+
+"$program" --diag >"$root/diag.txt"
+check "--diag ends 0" [ $? -eq 0 ]
+keys=$(grep -o '^  "[a-z_]*"' "$root/diag.txt" | tr -d ' "' | tr '\n' ' ')
+check "--diag lists its members in order" [ "$keys" = \
+  "version build product data data_legacy port autostart autostart_command packaged running legacy_running monitors " ]
+# Every line but the last ends in CR LF; the report itself ends in one "\n".
+check "--diag uses CR LF line breaks" [ "$(grep -c $'\r$' "$root/diag.txt")" -eq "$(($(wc -l <"$root/diag.txt") - 1))" ]
+check "--diag reports the offscreen monitor" grep -q '"primary": true' "$root/diag.txt"
+check "--diag left no data folder behind" [ ! -e "$XDG_DATA_HOME/Quillop" ]
+
+"$program" --quit
+check "--quit with none running ends 0" [ $? -eq 0 ]
+
+# --- A running instance, a second start and --quit
+use_case instance
+start
+check "a normal start writes the start-up line to quillop.log" wait_for_line "$startup_line"
+first=$pid
+"$program" --port "$((port + 500))"
+check "a second start ends 0" [ $? -eq 0 ]
+check "the second start brings the first back" wait_for_line "shell: asked to come back" 10
+check "the second start leaves the log alone" [ "$(grep -c "$startup_line" "$log")" -eq 1 ]
+check "--diag sees the running instance" bash -c "'$program' --diag | grep -q '\"running\": true'"
+"$program" --quit
+check "--quit ends 10 with one running" [ $? -eq 10 ]
+check "the instance has ended" wait_for_end "$first" 1
+check "the instance ended with 0" [ "${code:-}" = 0 ]
+"$program" --quit
+check "--quit afterwards ends 0" [ $? -eq 0 ]
+
+# --- The data folder
+use_case folder
+touch "$root/folder/plain-file"
+"$program" --data "$root/folder/plain-file/data" >/dev/null 2>&1
+check "--data below a regular file ends 2" [ $? -eq 2 ]
+check "and leaves no instance running" bash -c "'$program' --diag | grep -q '\"running\": false'"
+
+use_case named
+start --data "$root/named/mine"
+log=$root/named/mine/quillop.log
+check "--data names the folder the log goes to" wait_for_line "$startup_line"
+check "a created data folder is private" [ "$(stat -c %a "$root/named/mine")" = 700 ]
+kill -TERM "$pid"
+check "SIGTERM ends the program in order" wait_for_end "$pid"
+check "and with 0" [ "${code:-}" = 0 ]
+
+# --- The log restart
+use_case log
+mkdir -p "$(dirname "$log")"
+head -c 262145 /dev/zero | tr '\0' 'x' >"$log"
+start
+wait_for_line "$startup_line"
+check "the start-up line is appended to the old log" [ "$(stat -c %s "$log")" -gt 262145 ]
+restarted=no
+for _ in $(seq 40); do
+  if [ "$(stat -c %s "$log")" -lt 262144 ]; then restarted=yes; break; fi
+  sleep 0.05
+done
+check "a log over 262144 bytes is restarted within two seconds" [ "$restarted" = yes ]
+"$program" --quit >/dev/null
+wait_for_end "$pid"
+
+# --- No display
+use_case nodisplay
+env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$program" 2>"$root/nodisplay.txt"
+check "without a display the program ends 3" [ $? -eq 3 ]
+check "and says why" grep -q "no display" "$root/nodisplay.txt"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
