@@ -1,13 +1,13 @@
 #include "desktop/autostart.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string_view>
+
+#include "desktop/xdg_folders.h"
 
 namespace tavik {
 namespace {
@@ -17,19 +17,6 @@ constexpr mode_t kEntryMode = 0600;
 constexpr size_t kMaxEntryBytes = 65536;
 constexpr size_t kMaxProgramPathBytes = 4096;
 constexpr std::string_view kExecKey = "Exec=";
-
-std::string config_home() {
-  // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say.
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return config;
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config";
-  const passwd* entry = ::getpwuid(::getuid());
-  if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') {
-    return std::string(entry->pw_dir) + "/.config";
-  }
-  return std::string();
-}
 
 std::string program_path() {
   char buffer[kMaxProgramPathBytes];
@@ -92,7 +79,7 @@ bool replace_file(const std::string& folder, const std::string& path, std::strin
 }
 
 std::string autostart_folder() {
-  std::string config = config_home();
+  std::string config = xdg_folder("XDG_CONFIG_HOME", ".config");
   return config.empty() ? std::string() : config + "/autostart";
 }
 
@@ -152,7 +139,7 @@ bool set_autostart(bool on) {
   if (!on) return ::unlink(path.c_str()) == 0 || errno == ENOENT;
   std::string exec = autostart_command(program_path());
   if (exec.empty()) return false;
-  std::string config = config_home();
+  std::string config = xdg_folder("XDG_CONFIG_HOME", ".config");
   if (::mkdir(config.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
   if (::mkdir(folder.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
   std::string entry =

@@ -1,12 +1,12 @@
 #include "desktop/data_folder.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
+
+#include "desktop/xdg_folders.h"
 
 namespace tavik {
 namespace {
@@ -14,19 +14,6 @@ namespace {
 constexpr mode_t kFolderMode = 0700;
 constexpr const char* kFolderName = "Quillop";
 constexpr const char* kOlderFolderName = "Tavik";
-
-std::string data_home() {
-  // A relative XDG_DATA_HOME is invalid and ignored, as the XDG rules say.
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') return data;
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share";
-  const passwd* entry = ::getpwuid(::getuid());
-  if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') {
-    return std::string(entry->pw_dir) + "/.local/share";
-  }
-  return std::string();
-}
 
 bool is_folder(const std::string& path) {
   struct stat info {};
@@ -45,7 +32,7 @@ bool make_folder_levels(const std::string& path) {
 
 std::string data_folder(bool* legacy) {
   if (legacy != nullptr) *legacy = false;
-  std::string base = data_home();
+  std::string base = xdg_folder("XDG_DATA_HOME", ".local/share");
   if (base.empty()) return std::string();
   std::string fresh = base + "/" + kFolderName;
   std::string older = base + "/" + kOlderFolderName;
