@@ -115,7 +115,7 @@ int Tavik::run(const Options& given) {
   start_ms = sim::millis();
   // Stored documents and curl work files live in the current directory,
   // which is the data folder by now; set before any request starts.
-  sim::sim_options().data_dir = ".";
+  sim::sim_options().data_dir = std::string(".");
 
   // The engine must be known before the audio service opens anything.
   sim::set_audio_source(&vormelind::sound_engine());
