@@ -37,10 +37,15 @@ void print(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+// The shell scales the character itself from each monitor's DPI, as a
+// per-monitor aware program does, so Qt must work in device pixels.
+void use_device_pixels() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
+
 int print_diag(int argc, char** argv, const Options& options) {
   std::vector<MonitorInfo> monitors;
   if (display_available(argc, argv)) {
     static int qt_argc = argc;
+    use_device_pixels();
     new QGuiApplication(qt_argc, argv);  // lives until the process ends
     monitors = list_monitors();
   }
@@ -102,6 +107,7 @@ int main(int argc, char** argv) {
   if (!become_the_instance(runtime_folder())) end_process(0);
 
   static int qt_argc = argc;
+  use_device_pixels();
   auto* application = new QApplication(qt_argc, argv);  // lives until the process ends
   application->setQuitOnLastWindowClosed(false);
 

@@ -82,6 +82,16 @@ check "--diag uses CR LF line breaks" [ "$(grep -c $'\r$' "$root/diag.txt")" -eq
 check "--diag reports the offscreen monitor" grep -q '"primary": true' "$root/diag.txt"
 check "--diag left no data folder behind" [ ! -e "$XDG_DATA_HOME/Quillop" ]
 
+cat >"$root/screens.json" <<'SCREENS'
+{"screens": [
+  {"name": "left", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96},
+  {"name": "right", "x": 1920, "y": 0, "width": 2560, "height": 1440, "logicalDpi": 144}]}
+SCREENS
+monitors=$(QT_QPA_PLATFORM="offscreen:configfile=$root/screens.json" "$program" --diag |
+  tr -d '\r\n ' | grep -o '"monitors":.*')
+check "--diag lists two monitors in order in device pixels" [ "$monitors" = \
+  '"monitors":[{"device":"left","dpi":96,"primary":true,"work":[0,0,1920,1080]},{"device":"right","dpi":144,"primary":false,"work":[1920,0,4480,1440]}]}' ]
+
 "$program" --quit
 check "--quit with none running ends 0" [ $? -eq 0 ]
 
