@@ -152,7 +152,8 @@ void Tavik::tick() {
 }
 
 void Tavik::quit(bool now) {
-  (void)now;
+  // No character is on screen to vanish first, so both ways end at once.
+  static_cast<void>(now);
   quit_requested = true;
 }
 
