@@ -126,14 +126,16 @@ int Tavik::run(const Options& given) {
   listen_for_instances();
   watch_termination_signals();
 
-  int port = 0;
+  int port = 0;  // 0: no web server listens
   sim::log_printf("%s %s (%s), port %d\n", vormelind::kProductName, vormelind::kDesktopVersion,
-             vormelind::kDesktopBuild, port);
+                  vormelind::kDesktopBuild, port);
 
   loop_ = std::make_unique<Loop>(*this);
-  if (instances_.fd() >= 0) loop_->watch(instances_.fd(), [this] {
-    instances_.poll([this](InstanceMessage message) { on_instance_message(message); });
-  });
+  if (instances_.fd() >= 0) {
+    loop_->watch(instances_.fd(), [this] {
+      instances_.poll([this](InstanceMessage message) { on_instance_message(message); });
+    });
+  }
   loop_->run();
   shut_down();
   return 0;
