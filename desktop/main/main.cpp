@@ -98,13 +98,14 @@ int main(int argc, char** argv) {
   if (options.diag) end_process(print_diag(argc, argv, options));
   if (options.quit) end_process(quit_running_instances());
 
+  if (!become_the_instance(runtime_folder())) end_process(0);
+  // Said on the terminal, before the error stream becomes the log.
   if (!display_available(argc, argv)) {
     std::fprintf(stderr,
                  "quillop: no display found; start it with QT_QPA_PLATFORM=offscreen to run "
                  "without one\n");
     end_process(3);
   }
-  if (!become_the_instance(runtime_folder())) end_process(0);
 
   static int qt_argc = argc;
   use_device_pixels();
