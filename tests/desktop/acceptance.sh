@@ -46,9 +46,9 @@ start() {
   started+=("$pid")
 }
 
-wait_for_line() {  # wait_for_line TEXT [SECONDS]
-  local deadline=$((SECONDS + ${2:-20}))
-  until grep -qF -- "$1" "$log" 2>/dev/null; do
+wait_for_line() {  # wait_for_line TEXT [SECONDS [COUNT]]: COUNT lines hold TEXT
+  local deadline=$((SECONDS + ${2:-20})) count
+  until count=$(grep -cF -- "$1" "$log" 2>/dev/null); [ "${count:-0}" -ge "${3:-1}" ]; do
     ((SECONDS < deadline)) || return 1
     sleep 0.05
   done
@@ -104,6 +104,9 @@ first=$pid
 check "a second start ends 0" [ $? -eq 0 ]
 check "the second start brings the first back" wait_for_line "shell: asked to come back" 10
 check "the second start leaves the log alone" [ "$(grep -c "$startup_line" "$log")" -eq 1 ]
+env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$program" 2>/dev/null
+check "a second start without a display ends 0 as well" [ $? -eq 0 ]
+check "and brings the first back too" wait_for_line "shell: asked to come back" 10 2
 check "--diag sees the running instance" bash -c "'$program' --diag | grep -q '\"running\": true'"
 "$program" --quit
 check "--quit ends 10 with one running" [ $? -eq 10 ]
