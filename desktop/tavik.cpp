@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "character/sound_engine.h"
+#include "character/sound/sound_engine.h"
 #include "core/platform_services.h"
 #include "core/version.h"
 #include "desktop/log_file.h"
