@@ -26,5 +26,18 @@ TEST(LoopWait, TheSmallestWishUnderTheCapAndNeverZero) {
   EXPECT_EQ(wait_cap_ms(true, false), kVisibleWaitMs);
 }
 
+// A modal loop entered from inside a tick runs ticks of its own; they must
+// change nothing.
+TEST(Tick, ANestedTickReturnsAtOnce) {
+  Tavik shell;
+  shell.in_tick = true;
+  shell.wait_ms = 77;
+  shell.last_housekeeping_ms = 5;
+  shell.tick();
+  EXPECT_EQ(shell.wait_ms, 77u);
+  EXPECT_EQ(shell.last_housekeeping_ms, 5u);
+  EXPECT_TRUE(shell.in_tick);
+}
+
 }  // namespace
 }  // namespace tavik
