@@ -3,16 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 
-#include "desktop/xdg_folders.h"
+#include "platform/data_folder.h"
 
 namespace tavik {
 namespace {
 
-constexpr mode_t kFolderMode = 0700;
-constexpr const char* kFolderName = "Quillop";
 constexpr const char* kOlderFolderName = "Tavik";
 
 bool is_folder(const std::string& path) {
@@ -20,22 +17,13 @@ bool is_folder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool make_folder_levels(const std::string& path) {
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    std::string level = path.substr(0, slash);
-    if (::mkdir(level.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
-}
-
 }  // namespace
 
 std::string data_folder(bool* legacy) {
   if (legacy != nullptr) *legacy = false;
-  std::string base = xdg_folder("XDG_DATA_HOME", ".local/share");
-  if (base.empty()) return std::string();
-  std::string fresh = base + "/" + kFolderName;
-  std::string older = base + "/" + kOlderFolderName;
+  std::string fresh = sim::default_data_dir();
+  if (fresh.empty()) return std::string();
+  std::string older = fresh.substr(0, fresh.rfind('/') + 1) + kOlderFolderName;
   if (!is_folder(fresh) && is_folder(older)) {
     if (legacy != nullptr) *legacy = true;
     return older;
@@ -43,14 +31,14 @@ std::string data_folder(bool* legacy) {
   return fresh;
 }
 
-std::string enter_data_folder(const std::string& folder) {
+std::string enter_data_folder(const std::string& folder, bool named_by_user) {
   if (folder.empty()) return std::string();
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(folder, error);
   if (error) return std::string();
   std::string path = absolute.lexically_normal().string();
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (!make_folder_levels(path)) return std::string();
+  if (!sim::prepare_data_folder(path, named_by_user)) return std::string();
   if (::chdir(path.c_str()) != 0) return std::string();
   return path;
 }

@@ -10,8 +10,9 @@ namespace tavik {
 std::string data_folder(bool* legacy = nullptr);
 
 // Makes the folder absolute against the current directory, creates it with
-// its missing parents (new levels 0700) and enters it. Gives the absolute
-// path, or empty when any step failed.
-std::string enter_data_folder(const std::string& folder);
+// its missing parents (new levels 0700; the program's own folder is kept
+// 0700 as a whole) and enters it. Gives the absolute path, or empty when
+// any step failed.
+std::string enter_data_folder(const std::string& folder, bool named_by_user);
 
 }  // namespace tavik

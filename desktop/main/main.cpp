@@ -1,8 +1,6 @@
 // The desktop program's entry: one-shot modes, the single instance, the
 // data folder and log, then the shell object until the user quits.
 
-#include <signal.h>
-
 #include <QApplication>
 #include <QGuiApplication>
 
@@ -20,6 +18,7 @@
 #include "desktop/options.h"
 #include "desktop/single_instance.h"
 #include "desktop/tavik.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -87,8 +86,7 @@ bool become_the_instance(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A peer that closes early gives a failed write, not the end of the process.
-  signal(SIGPIPE, SIG_IGN);
+  sim::ignore_sigpipe();
 
   Options options = parse_options(argc, argv, sim::sim_options());
   if (options.version) {
@@ -112,8 +110,9 @@ int main(int argc, char** argv) {
   auto* application = new QApplication(qt_argc, argv);  // lives until the process ends
   application->setQuitOnLastWindowClosed(false);
 
-  std::string folder = options.data.empty() ? data_folder() : options.data;
-  if (enter_data_folder(folder).empty() || !open_log()) end_process(2);
+  bool named = !options.data.empty();
+  std::string folder = named ? options.data : data_folder();
+  if (enter_data_folder(folder, named).empty() || !open_log()) end_process(2);
 
   auto* shell = new Tavik();  // never destroyed: the process ends around it
   end_process(shell->run(options));

@@ -43,7 +43,7 @@ TEST_F(DataFolder, WithoutXdgDataHomeTheHomeFolderDecides) {
 
 TEST_F(DataFolder, EnteringMakesTheFolderAbsoluteCreatesItAndMovesThere) {
   std::filesystem::current_path(root_);
-  std::string entered = enter_data_folder("some/../nested/data/");
+  std::string entered = enter_data_folder("some/../nested/data/", true);
   EXPECT_EQ(entered, path("nested/data"));
   EXPECT_EQ(std::filesystem::current_path(), path("nested/data"));
   struct stat info {};
@@ -53,8 +53,8 @@ TEST_F(DataFolder, EnteringMakesTheFolderAbsoluteCreatesItAndMovesThere) {
 
 TEST_F(DataFolder, AFolderThatCannotBeMadeFails) {
   write_file(path("plain"), "a file");
-  EXPECT_EQ(enter_data_folder(path("plain/data")), "");
-  EXPECT_EQ(enter_data_folder(""), "");
+  EXPECT_EQ(enter_data_folder(path("plain/data"), true), "");
+  EXPECT_EQ(enter_data_folder("", false), "");
   EXPECT_EQ(std::filesystem::current_path(), saved_cwd_);
 }
 
