@@ -12,9 +12,11 @@
 #include "character/sound/sound_engine.h"
 #include "core/platform_services.h"
 #include "core/version.h"
+#include "core/widget_types.h"
 #include "desktop/log_file.h"
 #include "desktop/termination_signals.h"
 #include "platform/audio_service.h"
+#include "platform/transports.h"
 
 namespace tavik {
 
@@ -27,6 +29,18 @@ uint32_t next_wait_ms(uint32_t render_ms, uint32_t music_ms, uint32_t cap_ms) {
   uint32_t wait = render_ms < music_ms ? render_ms : music_ms;
   if (cap_ms < wait) wait = cap_ms;
   return wait == 0 ? 1 : wait;
+}
+
+bool start_settings(const vormelind::Settings& live, bool had_settings, const std::string& lang,
+                    vormelind::Settings& out) {
+  if (had_settings && lang.empty()) return false;
+  out = live;
+  if (!had_settings) {
+    out.volume = kFirstStartVolume;
+    out.modules.claude = true;
+  }
+  if (!lang.empty()) out.language = lang;
+  return true;
 }
 
 namespace {
@@ -116,11 +130,14 @@ int Tavik::run(const Options& given) {
   // Stored documents and curl work files live in the current directory,
   // which is the data folder by now; set before any request starts.
   sim::sim_options().data_dir = std::string(".");
+  std::string stored;
+  bool had_settings = sim::storage_read("settings", stored);
 
-  // The engine must be known before the audio service opens anything.
+  // The engine must be known before the App or the audio service uses it.
   sim::set_audio_source(&vormelind::sound_engine());
+  start_core(had_settings);
   sim::AudioOptions audio;
-  audio.lazy = true;
+  audio.lazy = true;  // the output device opens when there is something to hear
   sim::init_audio(audio);
 
   listen_for_instances();
@@ -147,6 +164,8 @@ void Tavik::tick() {
   uint32_t now = sim::millis();
   sim::update_audio();
   housekeeping(now);
+  app.tick();
+  if (app.bubble_shown()) bubble_seen_ms = now;
   uint32_t render_ms = kNoRenderTimerMs;
   uint32_t cap_ms = wait_cap_ms(false, false);
   in_tick = false;
@@ -157,6 +176,22 @@ void Tavik::quit(bool now) {
   // No character is on screen to vanish first, so both ways end at once.
   static_cast<void>(now);
   quit_requested = true;
+}
+
+void Tavik::start_core(bool had_settings) {
+  vormelind::register_builtin_widget_types();
+  vormelind::AppPorts ports;
+  ports.weather = &sim::weather_fetcher();
+  ports.home_assistant = &sim::ha_transport();
+  ports.calendar = &sim::calendar_transport();
+  ports.music = &sim::music_transport();
+  app.start(ports);
+  vormelind::Settings next;
+  if (start_settings(app.settings(), had_settings, options.lang, next)) {
+    app.apply_settings(next, false);
+  }
+  // Out of sight until the away and back logic brings it out.
+  app.view().set_visible(false, sim::millis());
 }
 
 void Tavik::housekeeping(uint32_t now_ms) {

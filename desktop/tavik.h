@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/app.h"
+#include "core/settings.h"
 #include "desktop/options.h"
 #include "desktop/single_instance.h"
 
@@ -13,6 +15,7 @@ inline constexpr uint32_t kAnimatingWaitMs = 10;
 inline constexpr uint32_t kVisibleWaitMs = 45;
 inline constexpr uint32_t kAwayWaitMs = 100;
 inline constexpr uint32_t kInitialMusicWaitMs = 1000;
+inline constexpr uint8_t kFirstStartVolume = 40;
 
 // The longest the loop may sleep before the next tick: 10 ms while
 // something on screen moves, 45 ms while the character is out and still,
@@ -21,6 +24,12 @@ uint32_t wait_cap_ms(bool window_visible, bool animating);
 // The smallest of the renderer's wish, the music listener's and the cap;
 // never 0, so the loop always sleeps a little.
 uint32_t next_wait_ms(uint32_t render_ms, uint32_t music_ms, uint32_t cap_ms);
+
+// What the start changes in the live settings: a first start (nothing was
+// stored) gets volume 40 and the coding-assistant module; a language from
+// the command line replaces the language. False when nothing changes.
+bool start_settings(const vormelind::Settings& live, bool had_settings, const std::string& lang,
+                    vormelind::Settings& out);
 
 // The desktop program's one application object. It is created once, after
 // the single-instance check and the data folder are settled, runs until the
@@ -41,9 +50,11 @@ class Tavik {
   void quit(bool now);
 
   Options options;
+  vormelind::App app;
   uint32_t music_wait_ms = kInitialMusicWaitMs;
   uint32_t start_ms = 0;
   uint32_t last_housekeeping_ms = 0;
+  uint32_t bubble_seen_ms = 0;  // the last tick at which a speech bubble showed
   bool quit_requested = false;
   bool in_tick = false;
   uint32_t wait_ms = 0;
@@ -51,6 +62,7 @@ class Tavik {
  private:
   class Loop;
 
+  void start_core(bool had_settings);
   void housekeeping(uint32_t now_ms);
   void on_instance_message(InstanceMessage message);
   void listen_for_instances();

@@ -39,5 +39,27 @@ TEST(Tick, ANestedTickReturnsAtOnce) {
   EXPECT_TRUE(shell.in_tick);
 }
 
+TEST(StartSettings, FirstStartDefaultsAndTheLanguageOption) {
+  vormelind::Settings live;
+  live.volume = 75;
+  live.language = "de";
+  vormelind::Settings out;
+
+  EXPECT_FALSE(start_settings(live, true, "", out));
+
+  ASSERT_TRUE(start_settings(live, true, "en", out));
+  EXPECT_EQ(out.language, "en");
+  EXPECT_EQ(out.volume, 75);  // only the language changes
+  EXPECT_FALSE(out.modules.claude);
+
+  ASSERT_TRUE(start_settings(live, false, "", out));
+  EXPECT_EQ(out.volume, kFirstStartVolume);
+  EXPECT_TRUE(out.modules.claude);
+  EXPECT_EQ(out.language, "de");
+
+  ASSERT_TRUE(start_settings(live, false, "fr", out));
+  EXPECT_EQ(out.language, "fr");
+}
+
 }  // namespace
 }  // namespace tavik
