@@ -124,27 +124,38 @@ void DrawContext::image(const ImageDescriptor& image, int32_t x, int32_t y, Opa 
   if (area.empty()) return;
   const uint8_t* alpha_plane = image.data + static_cast<size_t>(image.stride) * image.height;
   const int32_t alpha_stride = image.stride / 2;
+  // The format is decided once per row, and a pixel's alpha is looked at
+  // before its colour: the character's pictures are mostly transparent.
   for (int32_t py = area.y1; py <= area.y2; ++py) {
     const int32_t sy = py - y;
     const uint8_t* row = image.data + static_cast<size_t>(sy) * image.stride;
-    for (int32_t px = area.x1; px <= area.x2; ++px) {
-      const int32_t sx = px - x;
-      Color color;
-      uint32_t alpha;
-      if (image.format == ColorFormat::Argb8888) {
-        uint32_t word;
-        std::memcpy(&word, row + sx * 4, sizeof word);
-        color = word & 0xFFFFFF;
-        alpha = word >> 24;
-      } else {
-        uint16_t c565;
-        std::memcpy(&c565, row + sx * 2, sizeof c565);
-        color = color_from_rgb565(c565);
-        alpha = image.format == ColorFormat::Rgb565A8
-                    ? alpha_plane[static_cast<size_t>(sy) * alpha_stride + sx]
-                    : 255;
+    switch (image.format) {
+      case ColorFormat::Argb8888:
+        for (int32_t px = area.x1; px <= area.x2; ++px) {
+          uint32_t word;
+          std::memcpy(&word, row + (px - x) * 4, sizeof word);
+          const uint32_t alpha = word >> 24;
+          if (alpha != 0) blend_pixel(at(px, py), word & 0xFFFFFF, opa_mix(alpha, opa));
+        }
+        break;
+      case ColorFormat::Rgb565A8: {
+        const uint8_t* alpha_row = alpha_plane + static_cast<size_t>(sy) * alpha_stride;
+        for (int32_t px = area.x1; px <= area.x2; ++px) {
+          const uint32_t alpha = alpha_row[px - x];
+          if (alpha == 0) continue;
+          uint16_t c565;
+          std::memcpy(&c565, row + (px - x) * 2, sizeof c565);
+          blend_pixel(at(px, py), color_from_rgb565(c565), opa_mix(alpha, opa));
+        }
+        break;
       }
-      if (alpha != 0) blend_pixel(at(px, py), color, opa_mix(alpha, opa));
+      case ColorFormat::Rgb565:
+        for (int32_t px = area.x1; px <= area.x2; ++px) {
+          uint16_t c565;
+          std::memcpy(&c565, row + (px - x) * 2, sizeof c565);
+          blend_pixel(at(px, py), color_from_rgb565(c565), opa_mix(255, opa));
+        }
+        break;
     }
   }
 }

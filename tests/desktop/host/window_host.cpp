@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
   QObject::connect(&turn, &QTimer::timeout, [&] {
     uint32_t now = sim::millis();
     if (g_stop || (seconds > 0 && now - start_ms >= uint32_t(seconds) * 1000)) {
-      app.quit();
+      // exit, not quit: quit first asks the windows, and this one never closes.
+      QCoreApplication::exit(0);
       return;
     }
     host.character.tick(now);
