@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "character/ghost_character.h"
+#include "character/ghost/ghost_character.h"
 #include "character/view/character_view.h"
 #include "core/platform_services.h"
 #include "desktop/character_window.h"

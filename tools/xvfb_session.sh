@@ -1,0 +1,26 @@
+# Sourced by scripts that run the program on a real X server of their own.
+# After `xvfb_session`, $work is a private folder (removed at exit), DISPLAY
+# names a fresh Xvfb of 1920 x 1080, Qt uses it, and every pid the caller
+# appends to `pids` is ended at exit.
+
+pids=()
+work=$(mktemp -d)
+xvfb_cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap xvfb_cleanup EXIT
+
+xvfb_session() {
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+  exec 3>&-
+  export DISPLAY=":$(head -n1 "$work/display")"
+  export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run"
+  export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  unset WAYLAND_DISPLAY
+}
