@@ -46,8 +46,6 @@ QRect to_qrect(const ui::Area& a) { return QRect(a.x1, a.y1, a.width(), a.height
 
 }  // namespace
 
-void use_device_pixels() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
-
 // The Qt window: paints the premultiplied pixels and hands the mouse on.
 class CharacterWindow::Surface final : public QWidget {
  public:

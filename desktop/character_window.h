@@ -41,10 +41,6 @@ class WindowHost {
   virtual vormelind::CharacterView* view() = 0;
 };
 
-// Turns Qt's own high-DPI scaling off, so that windows and screens work in
-// device pixels; call before the application object exists.
-void use_device_pixels();
-
 // The character's borderless window: always on top, never focused, without
 // a task bar entry, transparent and click-through wherever the picture is.
 // The toolkit draws the whole user interface straight into `pixels`; the

@@ -33,7 +33,7 @@ QApplication& offscreen_app() {
                  f);
       std::fclose(f);
     }
-    use_device_pixels();
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");  // device pixels, as the program runs
     static std::string platform = "offscreen:configfile=" + config;
     static int argc = 3;
     static char* argv[] = {const_cast<char*>("window_test"), const_cast<char*>("-platform"),

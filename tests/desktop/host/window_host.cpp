@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atoi(argv[i + 1]);
   }
   signal(SIGTERM, [](int) { g_stop = 1; });
-  use_device_pixels();
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");  // device pixels, as the program runs
   QApplication app(argc, argv);
 
   ui::Runtime runtime([] { return sim::millis(); });
