@@ -1,7 +1,7 @@
 // The character window on its own: the ghost idles in it on the first
 // screen's bottom right, as the program shows it, until SIGTERM or the given
 // number of seconds. For the X11 acceptance test and the idle benchmark.
-//   desktop_window_host [--scale N] [--seconds N]
+//   desktop_window_host [--scale N] [--seconds N] [--frame FILE.png]
 
 #include <signal.h>
 
@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "character/ghost/ghost_character.h"
 #include "character/view/character_view.h"
 #include "core/platform_services.h"
 #include "desktop/character_window.h"
 #include "desktop/placement.h"
+#include "desktop/png_encoder.h"
 #include "ui/display.h"
 #include "ui/runtime.h"
 
@@ -47,9 +49,11 @@ class Host final : public WindowHost {
 int main(int argc, char** argv) {
   int32_t scale = 0;
   int seconds = 0;
+  const char* frame = nullptr;  // the last picture, written at the end
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--scale") == 0) scale = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--frame") == 0) frame = argv[i + 1];
   }
   signal(SIGTERM, [](int) { g_stop = 1; });
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");  // device pixels, as the program runs
@@ -87,5 +91,12 @@ int main(int argc, char** argv) {
   turn.start(0);
   app.exec();
   std::printf("presents %u flushes %u\n", window.presents(), window.flushes());
+  if (frame != nullptr) {
+    std::string png = encode_png(window.pixels().data(), window.width(), window.height());
+    if (FILE* f = std::fopen(frame, "wb")) {
+      std::fwrite(png.data(), 1, png.size(), f);
+      std::fclose(f);
+    }
+  }
   return 0;
 }
