@@ -472,6 +472,20 @@ bool json_get_integer(const Json* value, int32_t& out) {
   return false;
 }
 
+bool json_get_unsigned(const Json* value, uint32_t& out) {
+  if (value == nullptr || !value->is_number_integer()) return false;
+  if (value->is_number_unsigned()) {
+    const auto v = value->get<Json::number_unsigned_t>();
+    if (v > std::numeric_limits<uint32_t>::max()) return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+  }
+  const auto v = value->get<Json::number_integer_t>();
+  if (v < 0 || v > std::numeric_limits<uint32_t>::max()) return false;
+  out = static_cast<uint32_t>(v);
+  return true;
+}
+
 bool json_is_integer(const Json* value) {
   int32_t ignored = 0;
   return json_get_integer(value, ignored);

@@ -46,6 +46,8 @@ const Json* json_member(const Json* object, std::string_view key);
 // An integer is written without fraction or exponent and fits signed 32 bits.
 bool json_is_integer(const Json* value);
 bool json_get_integer(const Json* value, int32_t& out);
+// An integer written without fraction or exponent within 0..4294967295.
+bool json_get_unsigned(const Json* value, uint32_t& out);
 bool json_is_number(const Json* value);
 bool json_is_bool(const Json* value);
 bool json_is_string(const Json* value);

@@ -4,7 +4,7 @@
 
 #include "character/character_def.h"
 #include "character/drawing/sprite_overlay.h"
-#include "character/motion/journal_day.h"
+#include "core/journal_day.h"
 
 // What the ghost dreams of, and how a dream picture unfolds over time.
 namespace vormelind {

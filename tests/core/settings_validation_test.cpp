@@ -14,6 +14,12 @@
 namespace vormelind {
 namespace {
 
+Journal journal_with(uint32_t unlocked) {
+  Journal journal;
+  journal.unlocked = unlocked;
+  return journal;
+}
+
 using testing::doc;
 
 uint32_t unlocked(std::initializer_list<const char*> ids) {
@@ -127,7 +133,7 @@ TEST_F(SettingsValidation, FirstProblemInDocumentOrder) {
        "invalid"},
       {"home", R"({"widget":"","size":"full"})", "home.size", "invalid"},
   };
-  const Journal journal{0xff};
+  const Journal journal = journal_with(0xff);
   for (const Case& c : cases) {
     FieldError error;
     const Json value = doc(c.value);
@@ -162,7 +168,7 @@ TEST_F(SettingsValidation, WornAccessories) {
   };
   for (const Case& c : cases) {
     const Json value = doc(std::string(R"({"shuffle":false,"worn":)") + c.worn + "}");
-    const Journal journal{c.unlocked_set};
+    const Journal journal = journal_with(c.unlocked_set);
     FieldError error;
     const bool ok = validate_accessories(&value, &journal, error);
     EXPECT_EQ(ok, c.field[0] == '\0') << c.worn;
@@ -198,7 +204,7 @@ bool apply_body(const std::string& body, const Journal* journal, Settings& live,
 
 TEST_F(SettingsValidation, AValidDocumentIsAppliedWhole) {
   const Settings full = testing::full_settings();
-  const Journal journal{unlocked({"bow", "crown"})};
+  const Journal journal = journal_with(unlocked({"bow", "crown"}));
   Settings live;
   live.home_assistant.token = full.home_assistant.token;
   live.calendar.ical_url = full.calendar.ical_url;
@@ -216,7 +222,7 @@ TEST_F(SettingsValidation, AValidDocumentIsAppliedWhole) {
 }
 
 TEST_F(SettingsValidation, OneBadMemberLeavesTheLiveRecord) {
-  const Journal journal{0xff};
+  const Journal journal = journal_with(0xff);
   const std::string good = R"("audio":{"ears":true},"music":{"talk":false},)";
   const std::string bad[] = {
       R"("audio":{"ear_sensitivity":101})",

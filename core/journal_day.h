@@ -11,6 +11,9 @@ enum class JournalCounter : uint8_t {
 };
 inline constexpr int kJournalCounterCount = 10;
 
+// The counter's word in stored and served documents; "" for any other index.
+const char* journal_counter_key(int counter);
+
 // Day number of a row not yet filled or a day not known.
 inline constexpr int32_t kNoDay = -1000000;
 
@@ -31,6 +34,14 @@ struct JournalDay {
   uint8_t gain = 0;  // bond gained that day, 0..25
 
   uint16_t count(JournalCounter c) const { return counters[static_cast<int>(c)]; }
+
+  bool operator==(const JournalDay&) const = default;
+
+  static JournalDay empty(int32_t day) {
+    JournalDay row;
+    row.day = day;
+    return row;
+  }
 };
 
 }  // namespace vormelind
