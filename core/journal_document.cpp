@@ -40,17 +40,10 @@ void read_array(const Json* value, std::array<T, N>& out, Reader read) {
   for (size_t i = 0; i < n; ++i) out[i] = read(&(*value)[i]);
 }
 
-template <typename T, size_t N>
-Json array_of(const T (&values)[N]) {
+template <typename Values>
+Json array_of(const Values& values) {
   Json out = Json::array();
-  for (const T& v : values) out.push_back(v);
-  return out;
-}
-
-template <typename T, size_t N>
-Json array_of(const std::array<T, N>& values) {
-  Json out = Json::array();
-  for (const T& v : values) out.push_back(v);
+  for (const auto& v : values) out.push_back(v);
   return out;
 }
 
