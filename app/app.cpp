@@ -248,26 +248,17 @@ void App::choose_character() {
 // --- Members that the character's behaviour fills in
 
 // Builds the screen: the bubble, panels and character view on the display.
-void App::build_ui() { current_page_ = 0; }
+void App::build_ui() {
+  current_page_ = 0;
+  refresh_accessories();
+}
 
 // Rebuilds the mood engine's parameters from the settings, the weather and
 // the journal's bond.
 void App::update_mood_params() {}
 
-// Recomputes the accessories the character shows from the journal.
-void App::refresh_accessories() {}
-
 // The sound of a mood change.
 void App::mood_sound(Mood /*mood*/) {}
-
-// Reads the stored journal.
-void App::load_journal() {}
-
-// Writes the journal document.
-void App::save_journal() {}
-
-// The journal counts a finished task of the coding assistant.
-void App::count_assistant_task() {}
 
 // The mood engine takes an interaction: a happy spell, or one step out of a sulk.
 void App::note_interaction(uint32_t /*now_ms*/) {}
@@ -301,8 +292,6 @@ void App::voice_step(uint32_t now_ms) { voice_.poll(now_ms); }
 void App::update_assistant(uint32_t now_ms) {
   if (settings_.modules.claude) claude_.expire(now_ms);
 }
-
-void App::tick_journal(uint32_t /*now_ms*/) {}
 
 void App::sleep_step(uint32_t /*now_ms*/) {}
 

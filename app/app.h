@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 
@@ -93,6 +94,17 @@ class App final : public EventSink {
   void say(const char* text, uint32_t duration_ms, bool raised = false);
   void set_focus(bool on, const char* owner);
 
+  // --- The journal
+  // Counts one event of the character's day and reacts to what it unlocked.
+  JournalNote note_journal(JournalCounter counter);
+  void on_unlocked(uint32_t bits);
+  void refresh_accessories();
+  bool has_accessory_sprite(int index) const;
+  // Says the day's summary when it is due; true when said. A touch forces
+  // it past the presence, page, bubble and mood checks.
+  bool daily_review(bool forced);
+  void save_journal();
+
   // --- State the shell, the device facade and tests read
   bool persist() const { return ports_.persist; }
   const AppPorts& ports() const { return ports_; }
@@ -111,6 +123,9 @@ class App final : public EventSink {
   uint32_t random_state() const { return rng_; }
   uint32_t mood_seed() const { return mood_seed_; }
   uint32_t shown_accessories() const { return shown_accessories_; }
+  uint32_t pending_album() const { return pending_album_; }
+  bool present() const { return present_; }
+  uint32_t presence_time() const { return presence_time_; }
   uint16_t status_icons() const { return status_icons_; }
   bool fireworks_active() const;
   bool pomodoro_focus() const { return pomodoro_focus_; }
@@ -138,10 +153,11 @@ class App final : public EventSink {
   void choose_character();
   void build_ui();
   void update_mood_params();
-  void refresh_accessories();
   void mood_sound(Mood mood);
   void load_journal();
-  void save_journal();
+  void announce_album(uint32_t now_ms);
+  // The App's local time while the clock is known.
+  std::optional<LocalTime> journal_clock() const;
   void count_assistant_task();
   void note_interaction(uint32_t now_ms);
 
@@ -206,7 +222,13 @@ class App final : public EventSink {
   uint16_t status_icons_ = 0;
 
   Journal journal_;
+  uint32_t pending_album_ = 0;  // unlocks still to be announced
   uint32_t shown_accessories_ = 0;
+  uint32_t presence_time_ = 0;
+  bool present_ = false;  // someone interacted since the start or the memory reset
+  uint32_t last_journal_tick_ = 0;
+  // A stored file that was not a journal stays until something is counted.
+  bool journal_file_kept_ = false;
 
   bool music_listening_ = false;
 

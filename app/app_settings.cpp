@@ -6,6 +6,7 @@
 #include "app/quiet_hours.h"
 #include "assistant/timer_documents.h"
 #include "character/sound/sound_engine.h"
+#include "core/journal_document.h"
 #include "core/platform_services.h"
 #include "core/settings_document.h"
 #include "core/settings_loader.h"
@@ -16,7 +17,6 @@ namespace vormelind {
 namespace {
 
 constexpr const char* kSettingsKey = "settings";
-constexpr const char* kJournalKey = "journal";
 constexpr const char* kTimerWidget = "timer";
 
 bool same_slot(const WidgetSlot& a, const WidgetSlot& b) {
@@ -103,6 +103,8 @@ void App::factory_reset() {
   if (network_name != Settings{}.network_name) save_settings();
 
   journal_ = Journal{};
+  journal_file_kept_ = false;
+  pending_album_ = 0;
   if (ports_.persist) sim::storage_remove(kJournalKey);
 
   update_mood_params();
@@ -115,8 +117,11 @@ void App::factory_reset() {
 }
 
 void App::reset_memory() {
-  journal_ = Journal{};
+  journal_.reset();
+  journal_file_kept_ = false;
   save_journal();
+  present_ = false;
+  pending_album_ = 0;
   if (!settings_.accessories.worn.empty()) {
     settings_.accessories.worn.clear();
     save_settings();

@@ -9,6 +9,7 @@
 namespace vormelind {
 
 inline constexpr int32_t kJournalFormatVersion = 1;
+inline constexpr const char* kJournalKey = "journal";  // its storage key
 
 void write_journal_day(const JournalDay& row, Json& object);
 // False, leaving `row` alone, unless "day" is a signed 32-bit integer.
