@@ -195,6 +195,7 @@ bool App::daily_review(bool forced) {
 }
 
 void App::load_journal() {
+  journal_.last_save_ms = sim::millis();
   if (!ports_.persist) return;
   std::string text;
   if (!sim::storage_read(kJournalKey, text)) return;
