@@ -229,8 +229,8 @@ void App::set_focus(bool on, const char* owner) {
 
 bool App::fireworks_active() const {
   const CharacterRenderer& renderer = view_.renderer();
-  return view_.created() && renderer.fireworks_on() &&
-         sim::millis() - renderer.fireworks_start() < CharacterRenderer::kFireworksMs;
+  return view_.created() && renderer.fireworks().on &&
+         sim::millis() - renderer.fireworks().start_ms < CharacterRenderer::kFireworksMs;
 }
 
 uint32_t App::next_random() {

@@ -42,21 +42,21 @@ void CharacterRenderer::bind(const CharacterDef* def) {
   width_ = def != nullptr ? def->width : 0;
   height_ = def != nullptr ? def->height : 0;
   const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
-  colour_.assign(pixels, 0);
-  previous_colour_.assign(pixels, 0);
-  background_.assign(pixels, 0);
-  frame_indices_.assign(pixels, 0);
-  alpha_.assign(pixels, 0);
-  previous_alpha_.assign(pixels, 0);
-  shadow_alpha_.assign(pixels, 0);
-  pixel_kind_.assign(pixels, 0);
-  row_map_.assign(height_, 0);
-  column_map_.assign(width_, 0);
-  inverse_row_map_.assign(height_, 0);
-  inverse_column_map_.assign(width_, 0);
+  picture_.colour.assign(pixels, 0);
+  picture_.previous_colour.assign(pixels, 0);
+  backdrop_.colour.assign(pixels, 0);
+  base_.indices.assign(pixels, 0);
+  picture_.alpha.assign(pixels, 0);
+  picture_.previous_alpha.assign(pixels, 0);
+  backdrop_.shadow_alpha.assign(pixels, 0);
+  picture_.kind.assign(pixels, 0);
+  base_.rows.assign(height_, 0);
+  base_.columns.assign(width_, 0);
+  base_.inverse_rows.assign(height_, 0);
+  base_.inverse_columns.assign(width_, 0);
   full_redraw_ = true;
-  drawn_placements_ = 0;
-  ground_ = height_;
+  placements_.drawn = 0;
+  backdrop_.ground = height_;
   bind_placements();
   if (def == nullptr) return;
   bind_background();
@@ -65,13 +65,13 @@ void CharacterRenderer::bind(const CharacterDef* def) {
 
 void CharacterRenderer::bind_placements() {
   const int count = def_ != nullptr ? def_->placement_count : 0;
-  placement_accessory_.assign(count, -1);
-  placement_active_.assign(count, 0);
+  placements_.accessory.assign(count, -1);
+  placements_.active.assign(count, 0);
   for (int i = 0; i < count; ++i) {
     const char* name = def_->placements[i].accessory;
     if (name == nullptr) continue;
     const int32_t index = accessory_index(name);
-    placement_accessory_[i] = static_cast<int8_t>(index >= 0 ? index : -2);
+    placements_.accessory[i] = static_cast<int8_t>(index >= 0 ? index : -2);
   }
 }
 
@@ -80,7 +80,7 @@ void CharacterRenderer::bind_background() {
   const int stop_count = stops != nullptr ? def_->gradient_count : 0;
   if (stop_count >= 2) {
     for (int i = 1; i < stop_count; ++i) {
-      if (stops[i].row > 0 && stops[i].row < height_) ground_ = stops[i].row;
+      if (stops[i].row > 0 && stops[i].row < height_) backdrop_.ground = stops[i].row;
     }
   }
   for (int y = 0; y < height_; ++y) {
@@ -88,20 +88,20 @@ void CharacterRenderer::bind_background() {
     for (int i = 0; i < stop_count; ++i) {
       if (stops[i].row <= y) row_colour = stops[i].colour;
     }
-    std::fill_n(background_.begin() + pixel_at(0, y), width_, row_colour);
+    std::fill_n(backdrop_.colour.begin() + pixel_at(0, y), width_, row_colour);
   }
-  outline_colour_ = rgb565_from_rgb888(def_->theme.bubble_border);
+  backdrop_.outline_colour = rgb565_from_rgb888(def_->theme.bubble_border);
   const int shadow_count = def_->shadows != nullptr ? def_->shadow_count : 0;
   for (int i = 0; i < shadow_count; ++i) {
     const ShadowEllipse& e = def_->shadows[i];
     const int rx = e.rx == 0 ? 1 : e.rx;
     const int ry = e.ry == 0 ? 1 : e.ry;
-    shadow_colour_ = e.colour;
+    backdrop_.shadow_colour = e.colour;
     for (int y = e.cy - ry; y <= e.cy + ry; ++y) {
       for (int x = e.cx - rx; x <= e.cx + rx; ++x) {
         if (!inside(x, y) || !inside_ellipse(x, y, e)) continue;
-        background_[pixel_at(x, y)] = e.colour;
-        shadow_alpha_[pixel_at(x, y)] = kShadowAlpha;
+        backdrop_.colour[pixel_at(x, y)] = e.colour;
+        backdrop_.shadow_alpha[pixel_at(x, y)] = kShadowAlpha;
       }
     }
   }
@@ -129,20 +129,20 @@ void CharacterRenderer::render(const AnimPose& pose, uint8_t mood, uint32_t now_
   choose_placements(mood);
   draw_base(pose, mood);
   clear_picture();
-  drawn_placements_ = 0;
+  placements_.drawn = 0;
   if (!alpha_mode_) {
     draw_stars(now_ms);
     draw_weather(now_ms);
   }
-  if (fireworks_on_) draw_fireworks(now_ms);
+  if (fireworks_.on) draw_fireworks(now_ms);
   draw_placements(0, pose, mood, now_ms);
   draw_body(pose);
   draw_placements(1, pose, mood, now_ms);
   draw_dot(pose);
-  if (confetti_on_ && elapsed_below(now_ms, confetti_start_, kConfettiMs)) {
+  if (confetti_.on && elapsed_below(now_ms, confetti_.start_ms, kConfettiMs)) {
     draw_confetti(now_ms);
   } else {
-    confetti_on_ = false;
+    confetti_.on = false;
   }
   if (alpha_mode_) finish_alpha(pose);
 }
@@ -150,21 +150,21 @@ void CharacterRenderer::render(const AnimPose& pose, uint8_t mood, uint32_t now_
 // The old picture becomes the previous one; the new one starts from the
 // background (opaque) or from the picture shadow (alpha).
 void CharacterRenderer::clear_picture() {
-  colour_.swap(previous_colour_);
+  picture_.colour.swap(picture_.previous_colour);
   if (!alpha_mode_) {
-    colour_ = background_;
+    picture_.colour = backdrop_.colour;
     return;
   }
-  alpha_.swap(previous_alpha_);
-  std::fill(pixel_kind_.begin(), pixel_kind_.end(), 0);
-  for (std::size_t i = 0; i < alpha_.size(); ++i) {
-    alpha_[i] = picture_shadow_on_ ? shadow_alpha_[i] : 0;
-    colour_[i] = alpha_[i] != 0 ? shadow_colour_ : 0;
+  picture_.alpha.swap(picture_.previous_alpha);
+  std::fill(picture_.kind.begin(), picture_.kind.end(), 0);
+  for (std::size_t i = 0; i < picture_.alpha.size(); ++i) {
+    picture_.alpha[i] = finish_.picture_shadow ? backdrop_.shadow_alpha[i] : 0;
+    picture_.colour[i] = picture_.alpha[i] != 0 ? backdrop_.shadow_colour : 0;
   }
 }
 
 void CharacterRenderer::draw_stars(uint32_t now_ms) {
-  const WeatherOutfit& p = props_;
+  const WeatherOutfit& p = conditions_.props;
   if (def_->sparkles == nullptr || def_->sparkle_count == 0 || def_->twinkle_period_ms == 0) return;
   if (p.rain_level != 0 || p.snow_level != 0 || p.fog != 0 || p.thunder != 0) return;
   const uint32_t step = now_ms / def_->twinkle_period_ms;
@@ -172,21 +172,21 @@ void CharacterRenderer::draw_stars(uint32_t now_ms) {
     const SparklePoint& point = def_->sparkles[i];
     if (!inside(point.x, point.y)) continue;
     const bool bright = (step + 2u * i) % 5 == 0;
-    colour_[pixel_at(point.x, point.y)] = bright ? def_->sparkle_bright : def_->sparkle_dim;
+    picture_.colour[pixel_at(point.x, point.y)] = bright ? def_->sparkle_bright : def_->sparkle_dim;
   }
 }
 
 void CharacterRenderer::draw_body(const AnimPose& pose) {
   if (pose.frame >= def_->frame_count) return;
   for (int i = 0; i < height_; ++i) {
-    const int r = row_map_[i];
+    const int r = base_.rows[i];
     const int64_t screen_y = static_cast<int64_t>(pose.y) + i;
     if (r < 0 || screen_y < 0 || screen_y >= height_) continue;
     for (int j = 0; j < width_; ++j) {
-      const int c = column_map_[j];
+      const int c = base_.columns[j];
       const int64_t screen_x = static_cast<int64_t>(pose.x) + j;
       if (c < 0 || screen_x < 0 || screen_x >= width_) continue;
-      const uint8_t index = frame_indices_[pixel_at(c, r)];
+      const uint8_t index = base_.indices[pixel_at(c, r)];
       if (index == 0 || index >= def_->palette_count) continue;
       set_drawn_pixel(static_cast<int>(screen_x), static_cast<int>(screen_y),
                       def_->palette[index], kKindBody);
@@ -210,10 +210,10 @@ void CharacterRenderer::draw_dot(const AnimPose& pose) {
 
 void CharacterRenderer::set_drawn_pixel(int x, int y, uint16_t colour, uint8_t kind) {
   const int p = pixel_at(x, y);
-  colour_[p] = colour;
+  picture_.colour[p] = colour;
   if (!alpha_mode_) return;
-  alpha_[p] = kAlphaOpaque;
-  pixel_kind_[p] = kind;
+  picture_.alpha[p] = kAlphaOpaque;
+  picture_.kind[p] = kind;
 }
 
 void CharacterRenderer::set_effect_pixel(int x, int y, uint16_t colour) {
@@ -223,94 +223,90 @@ void CharacterRenderer::set_effect_pixel(int x, int y, uint16_t colour) {
 
 void CharacterRenderer::blend_pixel(int x, int y, uint16_t colour, int alpha) {
   if (!inside(x, y)) return;
-  const int p = pixel_at(x, y);
-  const uint16_t old = colour_[p];
-  const auto mix = [alpha](int fresh, int before) {
-    return (alpha * fresh + (256 - alpha) * before) >> 8;
-  };
-  const int r = mix(colour >> 11, old >> 11);
-  const int g = mix((colour >> 5) & 0x3F, (old >> 5) & 0x3F);
-  const int b = mix(colour & 0x1F, old & 0x1F);
-  colour_[p] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
+  uint16_t& pixel = picture_.colour[pixel_at(x, y)];
+  pixel = rgb565_blend(colour, pixel, alpha);
 }
 
-int CharacterRenderer::effect_ground() const { return ground_ <= 8 ? height_ : ground_; }
+int CharacterRenderer::effect_ground() const {
+  return backdrop_.ground <= 8 ? height_ : backdrop_.ground;
+}
 
 void CharacterRenderer::set_props(const WeatherOutfit& outfit, uint32_t now_ms) {
-  if (outfit.thunder != 0 && props_.thunder == 0) {
-    next_flash_ = now_ms + kFirstFlashDelayMs;
-    bolt_column_ = kFirstBoltColumn;
-    flash_startled_ = false;
+  if (outfit.thunder != 0 && conditions_.props.thunder == 0) {
+    thunder_.next_flash_ms = now_ms + kFirstFlashDelayMs;
+    thunder_.bolt_column = kFirstBoltColumn;
+    thunder_.startled = false;
   }
-  props_ = outfit;
+  conditions_.props = outfit;
 }
 
 void CharacterRenderer::start_fireworks(uint32_t now_ms) {
-  fireworks_on_ = true;
-  fireworks_start_ = now_ms;
+  fireworks_.on = true;
+  fireworks_.start_ms = now_ms;
 }
 
 void CharacterRenderer::start_confetti(uint32_t now_ms) {
-  confetti_on_ = true;
-  confetti_start_ = now_ms;
+  confetti_.on = true;
+  confetti_.start_ms = now_ms;
 }
 
 bool CharacterRenderer::take_startle() {
-  const bool pending = startle_pending_;
-  startle_pending_ = false;
+  const bool pending = thunder_.startle_pending;
+  thunder_.startle_pending = false;
   return pending;
 }
 
 void CharacterRenderer::set_appear_level(int level) {
-  appear_level_ = std::clamp(level, 0, kFullyShown);
+  finish_.appear_level = std::clamp(level, 0, kFullyShown);
 }
 
 void CharacterRenderer::set_glints(int size, int count) {
-  glint_size_ = size;
-  glint_count_ = count;
+  finish_.glint_size = size;
+  finish_.glint_count = count;
 }
 
 bool CharacterRenderer::is_placement_active(int placement) const {
-  return placement >= 0 && placement < static_cast<int>(placement_active_.size()) &&
-         placement_active_[placement] != 0;
+  return placement >= 0 && placement < static_cast<int>(placements_.active.size()) &&
+         placements_.active[placement] != 0;
 }
 
 void CharacterRenderer::blit_scaled_alpha(const DirtyRect& rect, int scale, uint16_t* dst_colour,
                                           uint8_t* dst_alpha, int dst_stride) const {
-  const SpritePlanes planes{colour_.data(), alpha_.data(), width_, height_};
+  const SpritePlanes planes{picture_.colour.data(), picture_.alpha.data(), width_, height_};
   vormelind::blit_scaled_alpha(planes, rect, scale, dst_colour, dst_alpha, dst_stride);
 }
 
 void CharacterRenderer::blit_scaled(const DirtyRect& rect, uint16_t* dst, int dst_stride) const {
   if (def_ == nullptr) return;
-  const SpritePlanes planes{colour_.data(), nullptr, width_, height_};
+  const SpritePlanes planes{picture_.colour.data(), nullptr, width_, height_};
   vormelind::blit_scaled(planes, rect, def_->display_scale, dst, dst_stride);
 }
 
 uint32_t CharacterRenderer::frame_interval(uint32_t now_ms) const {
   constexpr uint32_t kFireworksFrameMs = 60;
-  const bool fireworks = fireworks_on_ && elapsed_below(now_ms, fireworks_start_, kFireworksMs);
+  const bool fireworks = fireworks_.on && elapsed_below(now_ms, fireworks_.start_ms, kFireworksMs);
   uint32_t interval = 1000;
   if (fireworks) {
     interval = kFireworksFrameMs;
   } else if (!alpha_mode_) {
-    interval = props_.rain_level != 0 ? 100 : 250;
-    if (props_.snow_level != 0) interval = std::min<uint32_t>(interval, 125);
-    if (props_.dry_wind != 0) interval = std::min<uint32_t>(interval, 100);
+    interval = conditions_.props.rain_level != 0 ? 100 : 250;
+    if (conditions_.props.snow_level != 0) interval = std::min<uint32_t>(interval, 125);
+    if (conditions_.props.dry_wind != 0) interval = std::min<uint32_t>(interval, 100);
   }
-  if (!alpha_mode_ && props_.thunder != 0) {
-    const int32_t to_flash = static_cast<int32_t>(now_ms - next_flash_);
+  if (!alpha_mode_ && conditions_.props.thunder != 0) {
+    const int32_t to_flash = static_cast<int32_t>(now_ms - thunder_.next_flash_ms);
     if (to_flash >= -249 && to_flash <= 299) interval = 40;
   }
-  if (confetti_on_ && elapsed_below(now_ms, confetti_start_, kConfettiMs)) {
+  if (confetti_.on && elapsed_below(now_ms, confetti_.start_ms, kConfettiMs)) {
     interval = std::min<uint32_t>(interval, 80);
   }
   const int count = def_ != nullptr ? def_->placement_count : 0;
   for (int i = 0; i < count; ++i) {
     const PartPlacement& pl = def_->placements[i];
     if (pl.fps == 0 || pl.image_count < 2 || !placement_conditions(i)) continue;
-    const int accessory = placement_accessory_[i];
-    if (accessory == -2 || (accessory >= 0 && (worn_ & (1u << accessory)) == 0)) continue;
+    const int accessory = placements_.accessory[i];
+    const bool unworn = accessory >= 0 && (conditions_.worn & (1u << accessory)) == 0;
+    if (accessory == -2 || unworn) continue;
     interval = std::min<uint32_t>(interval, 1000u / pl.fps);
   }
   return interval;
@@ -321,8 +317,8 @@ bool CharacterRenderer::changed_chunk(int x0, int y0, int band_height) const {
   for (int y = y0; y < y0 + band_height; ++y) {
     const int row = pixel_at(0, y);
     for (int x = x0; x < x1; ++x) {
-      if (colour_[row + x] != previous_colour_[row + x]) return true;
-      if (alpha_mode_ && alpha_[row + x] != previous_alpha_[row + x]) return true;
+      if (picture_.colour[row + x] != picture_.previous_colour[row + x]) return true;
+      if (alpha_mode_ && picture_.alpha[row + x] != picture_.previous_alpha[row + x]) return true;
     }
   }
   return false;

@@ -32,8 +32,8 @@ class CharacterRenderer {
   uint32_t frame_interval(uint32_t now_ms) const;
 
   void set_props(const WeatherOutfit& outfit, uint32_t now_ms);
-  void set_status_bits(uint16_t bits) { status_bits_ = bits; }
-  void set_worn(uint32_t mask) { worn_ = mask; }
+  void set_status_bits(uint16_t bits) { conditions_.status_bits = bits; }
+  void set_worn(uint32_t mask) { conditions_.worn = mask; }
   void start_fireworks(uint32_t now_ms);
   void start_confetti(uint32_t now_ms);
   // Whether a lightning flash startled the character since the last call.
@@ -42,73 +42,128 @@ class CharacterRenderer {
   void blit_scaled_alpha(const DirtyRect& rect, int scale, uint16_t* dst_colour,
                          uint8_t* dst_alpha, int dst_stride) const;
   void blit_scaled(const DirtyRect& rect, uint16_t* dst, int dst_stride) const;
-  // Per channel (alpha * colour + (256 - alpha) * old) >> 8; outside: nothing.
-  void blend_pixel(int x, int y, uint16_t colour, int alpha);
 
-  // The steps of one picture that the tests check on their own.
-  void build_squash_maps(int32_t squash);
-  void choose_placements(uint8_t mood);
-  bool placement_active(int placement, uint8_t mood) const;
-  bool placement_conditions(int placement) const;
+  // The alpha-mode finish: outline, picture shadow, appear dissolve (0 hidden
+  // .. kFullyShown) and glints.
+  struct Finish {
+    bool outline = true;
+    bool picture_shadow = true;
+    int appear_level = kFullyShown;
+    int glint_size = 0;
+    int glint_count = 3;
+  };
+  void set_outline(bool on) { finish_.outline = on; }
+  void set_picture_shadow(bool on) { finish_.picture_shadow = on; }
+  void set_appear_level(int level);
+  void set_glints(int size, int count);
 
-  // What the view and the tests read and set.
-  const CharacterDef* def() const { return def_; }
+  // The decoded body frame after fade, mirroring, gaze and trail, and where
+  // squash puts its rows and columns (-1: none) and each source line.
+  struct BaseFrame {
+    std::vector<uint8_t> indices;
+    std::vector<int16_t> rows;
+    std::vector<int16_t> columns;
+    std::vector<int16_t> inverse_rows;
+    std::vector<int16_t> inverse_columns;
+  };
+
+  // Fireworks or confetti: on from start_ms until its length has passed.
+  struct Burst {
+    bool on = false;
+    uint32_t start_ms = 0;
+  };
+
+  // What the view, the App, the tools and the tests read.
   int width() const { return width_; }
   int height() const { return height_; }
-  int ground() const { return ground_; }
+  int ground() const { return backdrop_.ground; }
   bool alpha_mode() const { return alpha_mode_; }
-  const std::vector<uint16_t>& colour() const { return colour_; }
-  const std::vector<uint8_t>& alpha() const { return alpha_; }
-  const std::vector<uint8_t>& pixel_kind() const { return pixel_kind_; }
-  const std::vector<uint16_t>& background() const { return background_; }
-  const std::vector<uint8_t>& frame_indices() const { return frame_indices_; }
-  const std::vector<int16_t>& row_map() const { return row_map_; }
-  const std::vector<int16_t>& column_map() const { return column_map_; }
-  const std::vector<int16_t>& inverse_row_map() const { return inverse_row_map_; }
-  const std::vector<int16_t>& inverse_column_map() const { return inverse_column_map_; }
+  const std::vector<uint16_t>& colour() const { return picture_.colour; }
+  const std::vector<uint8_t>& alpha() const { return picture_.alpha; }
+  // Per pixel in alpha mode: 1 body, 2 fireworks, 0 anything else.
+  const std::vector<uint8_t>& pixel_kind() const { return picture_.kind; }
+  const BaseFrame& base_frame() const { return base_; }
   bool is_placement_active(int placement) const;
-  int drawn_placements() const { return drawn_placements_; }
-  const WeatherOutfit& props() const { return props_; }
-  uint32_t worn() const { return worn_; }
-  uint16_t status_bits() const { return status_bits_; }
-  bool fireworks_on() const { return fireworks_on_; }
-  uint32_t fireworks_start() const { return fireworks_start_; }
-  bool confetti_on() const { return confetti_on_; }
-  uint32_t confetti_start() const { return confetti_start_; }
-  int appear_level() const { return appear_level_; }
-  void set_appear_level(int level);
-  int glint_size() const { return glint_size_; }
-  int glint_count() const { return glint_count_; }
-  void set_glints(int size, int count);
-  void set_outline(bool on) { outline_on_ = on; }
-  void set_picture_shadow(bool on) { picture_shadow_on_ = on; }
+  int drawn_placements() const { return placements_.drawn; }
+  uint16_t status_bits() const { return conditions_.status_bits; }
+  const Finish& finish() const { return finish_; }
+  const Burst& fireworks() const { return fireworks_; }
+  const Burst& confetti() const { return confetti_; }
 
  private:
   static constexpr uint8_t kKindBody = 1;
   static constexpr uint8_t kAlphaOpaque = 255;
 
+  // The planes of this picture and of the one before, which dirty_rects compares.
+  struct Picture {
+    std::vector<uint16_t> colour;
+    std::vector<uint16_t> previous_colour;
+    std::vector<uint8_t> alpha;
+    std::vector<uint8_t> previous_alpha;
+    std::vector<uint8_t> kind;
+  };
+  // Fixed by the definition at bind.
+  struct Backdrop {
+    std::vector<uint16_t> colour;
+    std::vector<uint8_t> shadow_alpha;
+    int ground = 0;
+    uint16_t outline_colour = 0;
+    uint16_t shadow_colour = 0;
+  };
+  // Reused buffers, kept to avoid allocating per picture.
+  struct Scratch {
+    std::vector<uint8_t> frame;
+    std::vector<uint8_t> gaze;
+    std::vector<uint8_t> part;
+    std::vector<int16_t> squash_entries;
+  };
+  // Per placement: its accessory (-1 none, -2 unknown) and whether it shows.
+  struct Placements {
+    std::vector<int8_t> accessory;
+    std::vector<uint8_t> active;
+    int drawn = 0;
+  };
+  // What the placements are chosen by.
+  struct Conditions {
+    WeatherOutfit props{};
+    uint32_t worn = 0;
+    uint16_t status_bits = 0;
+  };
+  struct Thunder {
+    uint32_t random = 0x5EED1234;
+    uint32_t next_flash_ms = 0;
+    int bolt_column = 0;
+    bool startle_pending = false;
+    bool startled = true;  // this flash has already startled
+  };
+
   int pixel_at(int x, int y) const { return x + y * width_; }
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   void set_effect_pixel(int x, int y, uint16_t colour);
   void set_drawn_pixel(int x, int y, uint16_t colour, uint8_t kind);
+  // Mixes colour over the pixel by blend_rgb565; outside: nothing.
+  void blend_pixel(int x, int y, uint16_t colour, int alpha);
   int effect_ground() const;
   const CharacterTraits* traits() const { return def_ != nullptr ? def_->traits : nullptr; }
 
-  // The other steps of one picture, in the order render runs them.
+  // The steps of one picture, in the order render runs them.
+  void build_squash_maps(int32_t squash);
+  void choose_placements(uint8_t mood);
   void draw_base(const AnimPose& pose, uint8_t mood);
-  void draw_placements(int pass, const AnimPose& pose, uint8_t mood, uint32_t now_ms);
-  void finish_alpha(const AnimPose& pose);
-  void draw_glints();
-  void draw_confetti(uint32_t now_ms);
-  void draw_fireworks(uint32_t now_ms);
+  void clear_picture();
+  void draw_stars(uint32_t now_ms);
   void draw_weather(uint32_t now_ms);
+  void draw_fireworks(uint32_t now_ms);
+  void draw_placements(int pass, const AnimPose& pose, uint8_t mood, uint32_t now_ms);
+  void draw_body(const AnimPose& pose);
+  void draw_dot(const AnimPose& pose);
+  void draw_confetti(uint32_t now_ms);
+  void finish_alpha(const AnimPose& pose);
 
   void bind_placements();
   void bind_background();
-  void clear_picture();
-  void draw_stars(uint32_t now_ms);
-  void draw_body(const AnimPose& pose);
-  void draw_dot(const AnimPose& pose);
+  bool placement_active(int placement, uint8_t mood) const;
+  bool placement_conditions(int placement) const;
   void apply_fade(const AnimPose& pose);
   void mirror_rows();
   void apply_gaze(const AnimPose& pose);
@@ -121,6 +176,7 @@ class CharacterRenderer {
   void draw_outline();
   void soften_edges(const AnimPose& pose);
   void dissolve();
+  void draw_glints();
   void draw_rocket(int index, uint32_t elapsed_ms);
   void draw_fog(uint32_t now_ms);
   void draw_rain(uint32_t now_ms);
@@ -140,48 +196,19 @@ class CharacterRenderer {
   const CharacterDef* def_ = nullptr;
   int width_ = 0;
   int height_ = 0;
-  int ground_ = 0;
-  std::vector<uint16_t> colour_;
-  std::vector<uint16_t> previous_colour_;
-  std::vector<uint16_t> background_;
-  std::vector<uint8_t> frame_indices_;
-  std::vector<uint8_t> scratch_;
-  std::vector<int16_t> row_map_;
-  std::vector<int16_t> column_map_;
-  std::vector<int16_t> inverse_row_map_;
-  std::vector<int16_t> inverse_column_map_;
-  bool full_redraw_ = true;
-  int drawn_placements_ = 0;
-  WeatherOutfit props_{};
-  uint32_t worn_ = 0;
-  std::vector<int8_t> placement_accessory_;
-  std::vector<uint8_t> placement_active_;
-  uint32_t confetti_start_ = 0;
-  bool confetti_on_ = false;
-  uint32_t thunder_random_ = 0x5EED1234;
-  uint32_t next_flash_ = 0;
-  int bolt_column_ = 0;
-  bool startle_pending_ = false;
-  bool flash_startled_ = true;
-  uint16_t status_bits_ = 0;
-  bool fireworks_on_ = false;
-  uint32_t fireworks_start_ = 0;
   bool alpha_mode_ = false;
-  uint8_t effect_mask_ = 0;
-  bool outline_on_ = true;
-  bool picture_shadow_on_ = true;
-  uint16_t outline_colour_ = 0;
-  uint16_t shadow_colour_ = 0;
-  int appear_level_ = kFullyShown;
-  int glint_size_ = 0;
-  int glint_count_ = 3;
-  std::vector<uint8_t> alpha_;
-  std::vector<uint8_t> previous_alpha_;
-  std::vector<uint8_t> shadow_alpha_;
-  std::vector<uint8_t> pixel_kind_;
-  std::vector<uint8_t> part_pixels_;
-  std::vector<uint8_t> gaze_scratch_;
-  std::vector<int16_t> squash_entries_;
+  bool full_redraw_ = true;
+  uint8_t effect_mask_ = 0;  // 1 while fireworks draw: their pixels count as effect
+  Picture picture_;
+  Backdrop backdrop_;
+  BaseFrame base_;
+  Scratch scratch_;
+  Placements placements_;
+  Conditions conditions_;
+  Burst fireworks_;
+  Burst confetti_;
+  Thunder thunder_;
+  Finish finish_;
 };
 
 }  // namespace vormelind

@@ -26,10 +26,10 @@ constexpr int kInnerRingProduct = 6400;
 }  // namespace
 
 void CharacterRenderer::finish_alpha(const AnimPose& pose) {
-  if (outline_on_) draw_outline();
+  if (finish_.outline) draw_outline();
   soften_edges(pose);
-  if (appear_level_ < kFullyShown) dissolve();
-  if (glint_size_ > 0) draw_glints();
+  if (finish_.appear_level < kFullyShown) dissolve();
+  if (finish_.glint_size > 0) draw_glints();
 }
 
 // A dark rim around bright opaque pixels; the rim itself is not bright, so it
@@ -38,15 +38,16 @@ void CharacterRenderer::draw_outline() {
   const auto outlines = [this](int x, int y) {
     if (!inside(x, y)) return false;
     const int p = pixel_at(x, y);
-    return alpha_[p] == kAlphaOpaque && pixel_kind_[p] != kKindEffect && is_bright(colour_[p]);
+    return picture_.alpha[p] == kAlphaOpaque && picture_.kind[p] != kKindEffect &&
+           is_bright(picture_.colour[p]);
   };
   for (int y = 0; y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {
       const int p = pixel_at(x, y);
-      if (alpha_[p] == kAlphaOpaque) continue;
+      if (picture_.alpha[p] == kAlphaOpaque) continue;
       if (outlines(x - 1, y) || outlines(x + 1, y) || outlines(x, y - 1) || outlines(x, y + 1)) {
-        colour_[p] = outline_colour_;
-        alpha_[p] = kAlphaOpaque;
+        picture_.colour[p] = backdrop_.outline_colour;
+        picture_.alpha[p] = kAlphaOpaque;
       }
     }
   }
@@ -59,10 +60,10 @@ void CharacterRenderer::soften_edges(const AnimPose& pose) {
       const int d = std::min({y, x, width_ - 1 - x});
       if (d >= kSoftEdge) continue;
       const int p = pixel_at(x, y);
-      if (alpha_[p] != kAlphaOpaque || (!far && pixel_kind_[p] != kKindBody)) continue;
+      if (picture_.alpha[p] != kAlphaOpaque || (!far && picture_.kind[p] != kKindBody)) continue;
       if (kDither[y % 4][x % 4] >= 16 * d / kSoftEdge) {
-        colour_[p] = 0;
-        alpha_[p] = 0;
+        picture_.colour[p] = 0;
+        picture_.alpha[p] = 0;
       }
     }
   }
@@ -79,11 +80,11 @@ void CharacterRenderer::dissolve() {
     } else if (y - top < span) {
       delay = (y - top) * 24 / span;
     }
-    const int threshold = 5 * appear_level_ - delay;
+    const int threshold = 5 * finish_.appear_level - delay;
     for (int x = 0; x < width_; ++x) {
       if (kDither[y % 4][x % 4] < threshold) continue;
-      colour_[pixel_at(x, y)] = 0;
-      alpha_[pixel_at(x, y)] = 0;
+      picture_.colour[pixel_at(x, y)] = 0;
+      picture_.alpha[pixel_at(x, y)] = 0;
     }
   }
 }
@@ -92,9 +93,9 @@ void CharacterRenderer::draw_glints() {
   const CharacterTraits* t = traits();
   if (t == nullptr) return;
   const uint16_t accent = rgb565_from_rgb888(def_->theme.accent);
-  const int count = std::min(glint_count_, 3);
+  const int count = std::min(finish_.glint_count, 3);
   for (int k = 0; k < count; ++k) {
-    const int size = glint_size_ - (k % 2);
+    const int size = finish_.glint_size - (k % 2);
     if (size <= 0) continue;
     const int cx = renderer_tables::kGlintPoints[k].x * width_ / 64;
     const int cy = renderer_tables::kGlintPoints[k].y * height_ / 96;
@@ -114,7 +115,7 @@ void CharacterRenderer::draw_glints() {
 }
 
 void CharacterRenderer::draw_confetti(uint32_t now_ms) {
-  const uint32_t elapsed = now_ms - confetti_start_;
+  const uint32_t elapsed = now_ms - confetti_.start_ms;
   if (elapsed >= kConfettiMs || width_ <= 4) return;
   const int e = static_cast<int>(elapsed);
   const int ground = effect_ground();
@@ -133,9 +134,9 @@ void CharacterRenderer::draw_confetti(uint32_t now_ms) {
 }
 
 void CharacterRenderer::draw_fireworks(uint32_t now_ms) {
-  const uint32_t elapsed = now_ms - fireworks_start_;
+  const uint32_t elapsed = now_ms - fireworks_.start_ms;
   if (elapsed >= kFireworksMs) {
-    fireworks_on_ = false;
+    fireworks_.on = false;
     return;
   }
   effect_mask_ = 1;

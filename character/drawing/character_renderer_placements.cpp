@@ -14,21 +14,21 @@ constexpr int kNotAccessory = -1;
 
 void CharacterRenderer::choose_placements(uint8_t mood) {
   const int count = def_ != nullptr ? def_->placement_count : 0;
-  placement_active_.assign(count, 0);
+  placements_.active.assign(count, 0);
   if (mood > kMaxMood || count == 0 || def_->placements == nullptr) return;
   uint8_t taken = 0;
   for (int i = 0; i < count; ++i) {
-    if (placement_accessory_[i] != kNotAccessory || !placement_active(i, mood)) continue;
-    placement_active_[i] = 1;
+    if (placements_.accessory[i] != kNotAccessory || !placement_active(i, mood)) continue;
+    placements_.active[i] = 1;
     taken |= def_->placements[i].slots;
   }
   // A worn accessory gives way to a prop or an earlier accessory on its slot.
   for (int j = 0; j < kAccessoryCount; ++j) {
-    if ((worn_ & (1u << j)) == 0 || (accessory_table[j].slots & taken) != 0) continue;
+    if ((conditions_.worn & (1u << j)) == 0 || (accessory_table[j].slots & taken) != 0) continue;
     bool any = false;
     for (int i = 0; i < count; ++i) {
-      if (placement_accessory_[i] != j || !placement_active(i, mood)) continue;
-      placement_active_[i] = 1;
+      if (placements_.accessory[i] != j || !placement_active(i, mood)) continue;
+      placements_.active[i] = 1;
       any = true;
     }
     if (any) taken |= accessory_table[j].slots;
@@ -38,9 +38,9 @@ void CharacterRenderer::choose_placements(uint8_t mood) {
 bool CharacterRenderer::placement_conditions(int placement) const {
   if (def_ == nullptr || placement < 0 || placement >= def_->placement_count) return false;
   const PartPlacement& p = def_->placements[placement];
-  if ((props_.props & p.need_props) != p.need_props) return false;
-  if ((props_.props & p.deny_props) != 0) return false;
-  return p.status_bits == 0 || (p.status_bits & status_bits_) != 0;
+  if ((conditions_.props.props & p.need_props) != p.need_props) return false;
+  if ((conditions_.props.props & p.deny_props) != 0) return false;
+  return p.status_bits == 0 || (p.status_bits & conditions_.status_bits) != 0;
 }
 
 bool CharacterRenderer::placement_active(int placement, uint8_t mood) const {
@@ -49,9 +49,9 @@ bool CharacterRenderer::placement_active(int placement, uint8_t mood) const {
   if (((p.mood_mask >> mood) & 1) == 0) return false;
   if (p.anchor >= def_->anchor_count || def_->anchors == nullptr) return false;
   if (p.image_count == 0 || p.images == nullptr) return false;
-  const int accessory = placement_accessory_[placement];
+  const int accessory = placements_.accessory[placement];
   if (accessory == kNotAccessory) return true;
-  return accessory >= 0 && (worn_ & (1u << accessory)) != 0;
+  return accessory >= 0 && (conditions_.worn & (1u << accessory)) != 0;
 }
 
 void CharacterRenderer::draw_placements(int pass, const AnimPose& pose, uint8_t mood,
@@ -61,7 +61,7 @@ void CharacterRenderer::draw_placements(int pass, const AnimPose& pose, uint8_t 
     return;
   }
   for (int i = 0; i < def_->placement_count; ++i) {
-    if (placement_active_[i] == 0) continue;
+    if (placements_.active[i] == 0) continue;
     const bool front = def_->placements[i].front != 0;
     if (front != (pass != 0)) continue;
     draw_one_placement(i, pose, mood, now_ms);
@@ -81,19 +81,19 @@ void CharacterRenderer::draw_one_placement(int placement, const AnimPose& pose, 
   const uint32_t step = p.fps == 0 ? 0 : static_cast<uint32_t>(p.fps * now_ms) / 1000u;
   const uint16_t image = p.images[step % p.image_count];
   if (image >= def_->part_image_count || def_->part_images == nullptr) {
-    placement_active_[placement] = 0;
+    placements_.active[placement] = 0;
     return;
   }
-  const int x = at.x >= 0 && at.x < width_ ? inverse_column_map_[at.x] : at.x;
-  const int y = at.y >= 0 && at.y < height_ ? inverse_row_map_[at.y] : at.y;
+  const int x = at.x >= 0 && at.x < width_ ? base_.inverse_columns[at.x] : at.x;
+  const int y = at.y >= 0 && at.y < height_ ? base_.inverse_rows[at.y] : at.y;
   const int64_t left = static_cast<int64_t>(pose.x) + x - p.pivot_x;
   const int64_t top = static_cast<int64_t>(pose.y) + y - p.pivot_y;
   const SpritePicture& picture = def_->part_images[image];
-  part_pixels_.resize(static_cast<std::size_t>(picture.width) * picture.height);
-  decode_part_image(*def_, picture, part_pixels_.data());
+  scratch_.part.resize(static_cast<std::size_t>(picture.width) * picture.height);
+  decode_part_image(*def_, picture, scratch_.part.data());
   for (int j = 0; j < picture.height; ++j) {
     for (int i = 0; i < picture.width; ++i) {
-      const uint8_t index = part_pixels_[i + j * picture.width];
+      const uint8_t index = scratch_.part[i + j * picture.width];
       const int64_t px = left + i, py = top + j;
       if (index == 0 || index >= def_->part_palette_count) continue;
       if (px < 0 || py < 0 || px >= width_ || py >= height_) continue;
@@ -101,7 +101,7 @@ void CharacterRenderer::draw_one_placement(int placement, const AnimPose& pose, 
                       static_cast<uint8_t>(2 * effect_mask_));
     }
   }
-  ++drawn_placements_;
+  ++placements_.drawn;
 }
 
 }  // namespace vormelind

@@ -42,11 +42,11 @@ uint32_t leaf_hash(uint32_t x) {
 
 void CharacterRenderer::draw_weather(uint32_t now_ms) {
   if (def_ == nullptr) return;
-  if (props_.fog != 0) draw_fog(now_ms);
-  if (props_.rain_level != 0) draw_rain(now_ms);
-  if (props_.snow_level != 0) draw_snow(now_ms);
-  if (props_.dry_wind != 0) draw_leaves(now_ms);
-  if (props_.thunder != 0) draw_thunder(now_ms);
+  if (conditions_.props.fog != 0) draw_fog(now_ms);
+  if (conditions_.props.rain_level != 0) draw_rain(now_ms);
+  if (conditions_.props.snow_level != 0) draw_snow(now_ms);
+  if (conditions_.props.dry_wind != 0) draw_leaves(now_ms);
+  if (conditions_.props.thunder != 0) draw_thunder(now_ms);
 }
 
 void CharacterRenderer::draw_fog(uint32_t now_ms) {
@@ -69,19 +69,19 @@ void CharacterRenderer::draw_fog(uint32_t now_ms) {
 }
 
 void CharacterRenderer::draw_rain(uint32_t now_ms) {
-  const int level = props_.rain_level > 3 ? 3 : props_.rain_level;
+  const int level = conditions_.props.rain_level > 3 ? 3 : conditions_.props.rain_level;
   const int drops = renderer_tables::kRainDrops[level];
-  const int streak = props_.rain_level > 2 ? 4 : 3;
+  const int streak = conditions_.props.rain_level > 2 ? 4 : 3;
   const int ground = effect_ground();
   const uint32_t cycle = static_cast<uint32_t>(ground + streak);
-  const uint32_t slant = props_.wind_level < 2 ? 3 : 2;
+  const uint32_t slant = conditions_.props.wind_level < 2 ? 3 : 2;
   for (int i = 0; i < drops; ++i) {
     const uint32_t r = effect_hash(17u + static_cast<uint32_t>(i) * 0x9E3779B1u);
     const uint32_t p = (r >> 8) % cycle + (now_ms / 100) * static_cast<uint32_t>(streak);
     const int top = static_cast<int>(p % cycle) - streak;
     const auto column = [&](int k) {
       const uint32_t base = r % static_cast<uint32_t>(width_);
-      if (props_.wind_level == 0) return static_cast<int>(base);
+      if (conditions_.props.wind_level == 0) return static_cast<int>(base);
       return static_cast<int>((base + (p + k) / slant) % static_cast<uint32_t>(width_));
     };
     for (int k = 0; k < streak; ++k) {
@@ -96,7 +96,7 @@ void CharacterRenderer::draw_rain(uint32_t now_ms) {
 }
 
 void CharacterRenderer::draw_snow(uint32_t now_ms) {
-  const int level = props_.snow_level > 3 ? 3 : props_.snow_level;
+  const int level = conditions_.props.snow_level > 3 ? 3 : conditions_.props.snow_level;
   const int flakes = renderer_tables::kSnowFlakes[level];
   const uint32_t cycle = static_cast<uint32_t>(effect_ground() + 2);
   uint32_t seed = 991;
@@ -105,7 +105,7 @@ void CharacterRenderer::draw_snow(uint32_t now_ms) {
     const uint32_t r = effect_hash(seed);
     const uint32_t fall = (r >> 8) % cycle + now_ms / 125;
     const int y = static_cast<int>(fall % cycle) - 2;
-    const int64_t drift = static_cast<int64_t>(props_.wind_level) * fall / 3;
+    const int64_t drift = static_cast<int64_t>(conditions_.props.wind_level) * fall / 3;
     const int x = positive_mod(kWobble[number % 8] + static_cast<int64_t>(r % width_) + drift, width_);
     const int x1 = (x + 1) % width_;
     set_effect_pixel(x, y, kSnowColour);
@@ -119,7 +119,7 @@ void CharacterRenderer::draw_leaves(uint32_t now_ms) {
   const int ground = effect_ground();
   if (ground <= 4) return;
   const uint32_t span = static_cast<uint32_t>(width_ + 6);
-  const uint32_t speed = props_.wind_level > 1 ? 3 : 2;
+  const uint32_t speed = conditions_.props.wind_level > 1 ? 3 : 2;
   const uint32_t tick = now_ms / 100;
   uint32_t seed = 0x7FC19F87u;
   for (int k = 0; k < 8; ++k, seed -= 0x032E14FDu) {
@@ -145,30 +145,31 @@ void CharacterRenderer::draw_leaves(uint32_t now_ms) {
   }
 }
 
-uint32_t CharacterRenderer::next_thunder_random() { return xorshift32(thunder_random_); }
+uint32_t CharacterRenderer::next_thunder_random() { return xorshift32(thunder_.random); }
 
 void CharacterRenderer::draw_thunder(uint32_t now_ms) {
-  const int32_t since_flash = static_cast<int32_t>(now_ms - next_flash_);
+  const int32_t since_flash = static_cast<int32_t>(now_ms - thunder_.next_flash_ms);
   if (since_flash > static_cast<int32_t>(kFlashMs)) {
     const uint32_t x = next_thunder_random();
     const uint32_t z = next_thunder_random();
     const uint32_t y = next_thunder_random();
-    next_flash_ = now_ms + kNextFlashMinMs + x % kNextFlashSpreadMs;
-    bolt_column_ = z % 100 > 49 ? width_ - 12 + static_cast<int>(y % 7) : 3 + static_cast<int>(y % 9);
-    flash_startled_ = false;
+    thunder_.next_flash_ms = now_ms + kNextFlashMinMs + x % kNextFlashSpreadMs;
+    thunder_.bolt_column =
+        z % 100 > 49 ? width_ - 12 + static_cast<int>(y % 7) : 3 + static_cast<int>(y % 9);
+    thunder_.startled = false;
     return;
   }
   if (since_flash < 0) return;
-  if (!flash_startled_) {
-    startle_pending_ = true;
-    flash_startled_ = true;
+  if (!thunder_.startled) {
+    thunder_.startle_pending = true;
+    thunder_.startled = true;
   }
   if (!(since_flash < 90 || (since_flash >= 150 && since_flash < 240))) return;
   const int ground = effect_ground();
   for (int y = 0; y < ground && y < height_; ++y) {
     for (int x = 0; x < width_; ++x) blend_pixel(x, y, kFlashColour, kFlashAlpha);
   }
-  int column = bolt_column_;
+  int column = thunder_.bolt_column;
   for (int row = kBoltTop; row <= kBoltBottom; ++row) {
     if (row % 6 == 5) column += 4 * ((row / 6) % 2) - 2;
     set_effect_pixel(column, row, kBoltColour);

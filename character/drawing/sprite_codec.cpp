@@ -41,6 +41,13 @@ uint16_t rgb565_mix(uint16_t a, uint16_t b, int t, int n) {
   return rgb565_lerp(a, b, t, n);
 }
 
+uint16_t rgb565_blend(uint16_t fresh, uint16_t old, int alpha) {
+  const Channels f = split(fresh);
+  const Channels o = split(old);
+  const auto mix = [alpha](int a, int b) { return (alpha * a + (256 - alpha) * b) >> 8; };
+  return join(mix(f.r, o.r), mix(f.g, o.g), mix(f.b, o.b));
+}
+
 bool is_bright(uint16_t colour) {
   const Channels c = split(colour);
   const int r8 = c.r * 255 / 31;

@@ -18,6 +18,9 @@ uint16_t rgb565_lerp(uint16_t a, uint16_t b, int t, int n);
 // a for t < 1, b for t >= n, else rgb565_lerp.
 uint16_t rgb565_mix(uint16_t a, uint16_t b, int t, int n);
 
+// Per channel (alpha * fresh + (256 - alpha) * old) >> 8.
+uint16_t rgb565_blend(uint16_t fresh, uint16_t old, int alpha);
+
 // The outline test: 3 R8 + 6 G8 + B8 > 1509.
 bool is_bright(uint16_t colour);
 

@@ -142,7 +142,7 @@ int32_t CharacterView::wanted_shadow_level(const AnimPose& pose) const {
     return kNoShadow;
   }
   if (pose.x < -kShadowReachX || pose.x > kShadowReachX) return kNoShadow;
-  if (renderer_.appear_level() < kShadowFromLevel) return kNoShadow;
+  if (renderer_.finish().appear_level < kShadowFromLevel) return kNoShadow;
   const int32_t mood_dy =
       def_->moods != nullptr ? def_->moods[static_cast<int>(animator_.mood())].dy : 0;
   return std::max(mood_dy - pose.y, 1) - 1;

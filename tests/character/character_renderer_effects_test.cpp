@@ -145,10 +145,10 @@ TEST(CharacterRendererEffects, FireworksBurstOnScheduleAndEndAt4200) {
   EXPECT_EQ(s.r.frame_interval(2000), 60u);
 
   s.r.render_pose(0, 0, 0, 0, 5199);
-  EXPECT_TRUE(s.r.fireworks_on());
+  EXPECT_TRUE(s.r.fireworks().on);
   EXPECT_GT(s.opaque_pixels(), 0);
   s.r.render_pose(0, 0, 0, 0, 5200);
-  EXPECT_FALSE(s.r.fireworks_on());
+  EXPECT_FALSE(s.r.fireworks().on);
   EXPECT_EQ(s.opaque_pixels(), 0);
   EXPECT_EQ(s.r.frame_interval(5200), 1000u);
 }
@@ -179,9 +179,9 @@ TEST(CharacterRendererEffects, ConfettiRisesAboveTheGroundOnlyAndStops) {
     seen += s.opaque_pixels();
   }
   EXPECT_GT(seen, 0);
-  EXPECT_TRUE(s.r.confetti_on());
+  EXPECT_TRUE(s.r.confetti().on);
   s.r.render_pose(0, 0, 0, 0, 3300);
-  EXPECT_FALSE(s.r.confetti_on());
+  EXPECT_FALSE(s.r.confetti().on);
   EXPECT_EQ(s.opaque_pixels(), 0);
 }
 

@@ -27,7 +27,7 @@ uint16_t props(std::initializer_list<Prop> list) {
 
 std::vector<int> active_placements(const CharacterRenderer& r) {
   std::vector<int> out;
-  for (int i = 0; i < r.def()->placement_count; ++i)
+  for (int i = 0; i < kGhostCharacter.placement_count; ++i)
     if (r.is_placement_active(i)) out.push_back(i);
   return out;
 }
@@ -70,21 +70,26 @@ TEST(CharacterRendererPlacements, PropsAndEarlierAccessoriesWinTheirSlot) {
     r.set_worn(c.worn);
     r.set_props({.props = c.props}, 0);
     r.set_status_bits(c.status);
-    r.choose_placements(c.mood);
+    r.render_pose(0, c.mood, 0, 0, 0);
     EXPECT_EQ(active_placements(r), c.active);
   }
 }
 
-TEST(CharacterRendererPlacements, ConditionsIgnoreMoodAndWearing) {
+TEST(CharacterRendererPlacements, MoodAndWearingGateWhatTheConditionsAllow) {
+  const uint8_t awake = static_cast<uint8_t>(Mood::Awake);
   CharacterRenderer r;
   r.bind(&kGhostCharacter);
-  EXPECT_TRUE(r.placement_conditions(0));  // the bow, not worn
-  EXPECT_FALSE(r.placement_active(0, 0));
+  r.render_pose(0, awake, 0, 0, 0);
+  EXPECT_FALSE(r.is_placement_active(0));  // the bow, not worn
+  r.set_worn(worn({"bow"}));
+  r.render_pose(0, awake, 0, 0, 0);
+  EXPECT_TRUE(r.is_placement_active(0));
   r.set_status_bits(0x100);
-  EXPECT_TRUE(r.placement_conditions(28));
-  EXPECT_FALSE(r.placement_active(28, static_cast<uint8_t>(Mood::Happy)));
-  EXPECT_TRUE(r.placement_active(28, static_cast<uint8_t>(Mood::Sulky)));
-  EXPECT_FALSE(r.placement_conditions(35));
+  r.render_pose(0, static_cast<uint8_t>(Mood::Happy), 0, 0, 0);
+  EXPECT_FALSE(r.is_placement_active(28));
+  r.render_pose(0, static_cast<uint8_t>(Mood::Sulky), 0, 0, 0);
+  EXPECT_TRUE(r.is_placement_active(28));
+  EXPECT_FALSE(r.is_placement_active(35));  // past the table
 }
 
 // A 24 x 24 character with one anchor and a 2 x 2 red part on it.
@@ -195,7 +200,7 @@ TEST(CharacterRendererPlacements, UnknownAccessoryNameIsNeverDrawn) {
   s.tiny.finish();
   s.r.bind(&s.tiny.def);
   s.r.set_worn(0xFF);
-  s.r.choose_placements(0);
+  s.r.render_pose(0, 0, 0, 0, 0);
   EXPECT_FALSE(s.r.is_placement_active(0));
 }
 

@@ -20,6 +20,14 @@ std::vector<DirtyRect> rects_of(CharacterRenderer& r, int max = CharacterRendere
   return out;
 }
 
+// The squash maps of frame 0 drawn with the given squash.
+const CharacterRenderer::BaseFrame& squashed(CharacterRenderer& r, int8_t squash) {
+  AnimPose pose{};
+  pose.squash = squash;
+  r.render(pose, 0, 0);
+  return r.base_frame();
+}
+
 bool same(const DirtyRect& a, const DirtyRect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
@@ -155,28 +163,28 @@ TEST(CharacterRendererSquash, BuiltInTraitsGiveTheTabledMaps) {
   ASSERT_EQ(r.height(), 96);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.squash);
-    r.build_squash_maps(c.squash);
-    const auto rows = counts(r.row_map(), 96);
-    const auto columns = counts(r.column_map(), 64);
+    const std::vector<int16_t>& row_map = squashed(r, c.squash).rows;
+    const std::vector<int16_t>& column_map = r.base_frame().columns;
+    const auto rows = counts(row_map, 96);
+    const auto columns = counts(column_map, 64);
     EXPECT_EQ(lines_shown(rows, 0), c.rows_gone);
     EXPECT_EQ(lines_shown(rows, 2), c.rows_twice);
     EXPECT_EQ(lines_shown(columns, 0), c.columns_gone);
     EXPECT_EQ(lines_shown(columns, 2), c.columns_twice);
-    EXPECT_EQ(std::count(r.row_map().begin(), r.row_map().end(), -1), c.empty_top_rows);
-    EXPECT_EQ(std::count(r.column_map().begin(), r.column_map().end(), -1), c.empty_side_columns);
+    EXPECT_EQ(std::count(row_map.begin(), row_map.end(), -1), c.empty_top_rows);
+    EXPECT_EQ(std::count(column_map.begin(), column_map.end(), -1), c.empty_side_columns);
     // The maps stay in source order.
-    EXPECT_TRUE(std::is_sorted(r.row_map().begin(), r.row_map().end()));
+    EXPECT_TRUE(std::is_sorted(row_map.begin(), row_map.end()));
   }
-  r.build_squash_maps(0);
-  for (int i = 0; i < 96; ++i) ASSERT_EQ(r.row_map()[i], i);
+  const std::vector<int16_t>& rows = squashed(r, 0).rows;
+  for (int i = 0; i < 96; ++i) ASSERT_EQ(rows[i], i);
 }
 
 TEST(CharacterRendererSquash, InverseMapsFollowTheBody) {
   CharacterRenderer r;
   r.bind(&kGhostCharacter);
-  r.build_squash_maps(1);
-  const auto& inv_rows = r.inverse_row_map();
-  const auto& inv_cols = r.inverse_column_map();
+  const auto& inv_rows = squashed(r, 1).inverse_rows;
+  const auto& inv_cols = r.base_frame().inverse_columns;
   // Rows above 61 sank by two, rows 62 to 64 by one.
   EXPECT_EQ(inv_rows[10], 12);
   EXPECT_EQ(inv_rows[62], 63);
@@ -194,12 +202,10 @@ TEST(CharacterRendererSquash, NoTraitsOrZeroMaximumKeepIdentity) {
   TinyCharacter tiny(8, 8);
   CharacterRenderer r;
   r.bind(&tiny.def);
-  r.build_squash_maps(2);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(r.row_map()[i], i);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(squashed(r, 2).rows[i], i);
   tiny.use_traits();  // squash_max 0
   r.bind(&tiny.def);
-  r.build_squash_maps(-2);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(r.column_map()[i], i);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(squashed(r, -2).columns[i], i);
 }
 
 // A 16 x 8 face: two 4 x 3 eyes of eye white, pupils in them.
@@ -226,7 +232,7 @@ std::vector<uint8_t> indices_after(TinyCharacter& tiny, const AnimPose& pose, ui
   CharacterRenderer r;
   r.bind(&tiny.def);
   r.render(pose, mood, 0);
-  return r.frame_indices();
+  return r.base_frame().indices;
 }
 
 TEST(CharacterRendererBase, GazeMovesExactlyThePupils) {
@@ -345,15 +351,17 @@ TEST(CharacterRendererDraw, BodyAtPoseOffsetWithDotAndPixelKinds) {
   EXPECT_EQ(std::count(r.alpha().begin(), r.alpha().end(), 255), 0);
 }
 
-TEST(CharacterRendererDraw, BlendPixelMixesChannels) {
+TEST(CharacterRendererDraw, FogBeyondASmallPictureDrawsNothing) {
   TinyCharacter tiny(4, 4);
   CharacterRenderer r;
   r.bind(&tiny.def);
   r.render_pose(0, 0, 0, 0, 0);
-  r.blend_pixel(1, 1, 0xFFFF, 128);
-  EXPECT_EQ(r.colour()[5], (15 << 11) | (31 << 5) | 15);
-  r.blend_pixel(-1, 0, 0xFFFF, 128);  // outside: ignored
-  r.blend_pixel(4, 0, 0xFFFF, 128);
+  const std::vector<uint16_t> clear = r.colour();
+  WeatherOutfit outfit{};
+  outfit.fog = 1;
+  r.set_props(outfit, 0);
+  r.render_pose(0, 0, 0, 0, 0);  // every fog band lies above or below the picture
+  EXPECT_EQ(r.colour(), clear);
 }
 
 TEST(CharacterRendererInterval, AlphaModeWaitsUnlessSomethingMoves) {

@@ -91,6 +91,10 @@ TEST(Colours, ConversionsAndBlends) {
   EXPECT_EQ(rgb565_mix(0x1234, 0xABCD, 0, 4), 0x1234);
   EXPECT_EQ(rgb565_mix(0x1234, 0xABCD, 6, 4), 0xABCD);
   EXPECT_EQ(rgb565_mix(0x0000, 0xFFFF, 2, 4), 0x7BEF);
+
+  EXPECT_EQ(rgb565_blend(0xFFFF, 0x0000, 128), (15 << 11) | (31 << 5) | 15);
+  EXPECT_EQ(rgb565_blend(0xF800, 0x001F, 256), 0xF800);
+  EXPECT_EQ(rgb565_blend(0xF800, 0x001F, 0), 0x001F);
 }
 
 TEST(Colours, BrightnessTest) {

@@ -48,7 +48,7 @@ class CharacterViewTest : public ::testing::Test {
   }
   // -1 stretched, 0 plain, +1 squashed, read from the renderer's row map.
   int squash_sign() const {
-    const auto& rows = view_.renderer().row_map();
+    const auto& rows = view_.renderer().base_frame().rows;
     if (rows.front() < 0) return 1;
     for (size_t i = 0; i < rows.size(); ++i) {
       if (rows[i] != static_cast<int16_t>(i)) return -1;
@@ -88,9 +88,9 @@ TEST_F(CharacterViewTest, AppearAndVanishFollowTheirTimelinesOnASteppedClock) {
     tick_at(kStart + row.t);
     EXPECT_EQ(view_.appear_mode(), AppearMode::Appearing);
     EXPECT_TRUE(view_.is_animating());
-    EXPECT_EQ(view_.renderer().appear_level(), row.level);
-    EXPECT_EQ(view_.renderer().glint_size(), row.glint_size);
-    EXPECT_EQ(view_.renderer().glint_count(), row.glint_count);
+    EXPECT_EQ(view_.renderer().finish().appear_level, row.level);
+    EXPECT_EQ(view_.renderer().finish().glint_size, row.glint_size);
+    EXPECT_EQ(view_.renderer().finish().glint_count, row.glint_count);
     EXPECT_EQ(lift(), row.lift);
     EXPECT_EQ(squash_sign(), *row.squash);
     EXPECT_EQ(view_.shadow_level(), row.shadow);
@@ -114,9 +114,9 @@ TEST_F(CharacterViewTest, AppearAndVanishFollowTheirTimelinesOnASteppedClock) {
     SCOPED_TRACE(testing::Message() << "vanish t " << row.t);
     tick_at(v + row.t);
     EXPECT_EQ(view_.appear_mode(), AppearMode::Vanishing);
-    EXPECT_EQ(view_.renderer().appear_level(), row.level);
-    EXPECT_EQ(view_.renderer().glint_size(), row.glint_size);
-    EXPECT_EQ(view_.renderer().glint_count(), row.glint_count);
+    EXPECT_EQ(view_.renderer().finish().appear_level, row.level);
+    EXPECT_EQ(view_.renderer().finish().glint_size, row.glint_size);
+    EXPECT_EQ(view_.renderer().finish().glint_count, row.glint_count);
     EXPECT_EQ(lift(), row.lift);
     EXPECT_EQ(squash_sign(), *row.squash);
     EXPECT_EQ(view_.shadow_level(), row.shadow);
@@ -134,12 +134,12 @@ TEST_F(CharacterViewTest, SetVisibleEndsAnAnimationAtOnce) {
   tick_at(kStart + 100);
   view_.set_visible(true);
   EXPECT_EQ(view_.appear_mode(), AppearMode::None);
-  EXPECT_EQ(view_.renderer().appear_level(), 8);
-  EXPECT_EQ(view_.renderer().glint_size(), 0);
-  EXPECT_EQ(view_.renderer().glint_count(), 3);
+  EXPECT_EQ(view_.renderer().finish().appear_level, 8);
+  EXPECT_EQ(view_.renderer().finish().glint_size, 0);
+  EXPECT_EQ(view_.renderer().finish().glint_count, 3);
   EXPECT_TRUE(view_.redraw_requested());
   view_.set_visible(false);
-  EXPECT_EQ(view_.renderer().appear_level(), 0);
+  EXPECT_EQ(view_.renderer().finish().appear_level, 0);
   EXPECT_FALSE(view_.visible());
 }
 
@@ -148,7 +148,7 @@ TEST_F(CharacterViewTest, DragStretchesAndLeansThenTheDropSquashes) {
   tick_at(kStart);
   EXPECT_EQ(view_.shadow_level(), 0);
   const int trail_row = 80;
-  const auto body_at = [&](int x) { return view_.renderer().frame_indices()[trail_row * 64 + x]; };
+  const auto body_at = [&](int x) { return view_.renderer().base_frame().indices[trail_row * 64 + x]; };
 
   view_.set_drag(true, 5, 0, kStart + 100);
   EXPECT_EQ(view_.drag_lean_x(), -1);
