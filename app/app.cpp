@@ -171,11 +171,10 @@ void App::update_status_led() {
 
 const char* App::pick_phrase(const LinePair& list) {
   const bool english = settings_.language == "en";
-  const char* const* lines = english ? list.en : list.de;
-  const uint8_t count = english ? list.en_count : list.de_count;
-  if (lines == nullptr || count == 0) return nullptr;
-  if (count == 1) return lines[0];
-  return lines[next_random() % count];
+  const std::span<const char* const> lines = english ? list.en : list.de;
+  if (lines.empty()) return nullptr;
+  if (lines.size() == 1) return lines[0];
+  return lines[next_random() % lines.size()];
 }
 
 WeatherOutfit App::current_props() const {

@@ -1,15 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "character/sound/babble_voice.h"
 #include "core/enums.h"
 
-// The compiled-in, read-only description of a character. Lists are a pointer
-// with a count, and tables fill the count with std::size(table): a table too
-// long for its count field does not compile. Clip numbers are indices into the clip table unless a field
-// says "1-based" (0 = none, n = clip n - 1). Every consumer checks clip numbers
-// against the clip count before use.
+// The compiled-in, read-only description of a character. Lists are spans, so
+// a list's length is its table's. Clip numbers are indices into the clip
+// table unless a field says "1-based" (0 = none, n = clip n - 1). Every
+// consumer checks clip numbers against the clip count before use.
 namespace vormelind {
 
 struct OverlayState;
@@ -23,10 +23,8 @@ inline constexpr uint16_t kNoStepClip = 0xFFFF;  // AdultSceneDef step without a
 
 // A German and an English list of lines; the App picks by language.
 struct LinePair {
-  const char* const* de = nullptr;
-  uint8_t de_count = 0;
-  const char* const* en = nullptr;
-  uint8_t en_count = 0;
+  std::span<const char* const> de{};
+  std::span<const char* const> en{};
 };
 
 struct U16Range {
@@ -52,8 +50,7 @@ struct FrameCue {
 };
 
 struct ClipDef {
-  const uint16_t* frames = nullptr;  // frame ids in playing order
-  uint16_t count = 0;
+  std::span<const uint16_t> frames{};  // frame ids in playing order
   uint8_t fps = 0;
   uint8_t loop = 0;
   const FrameCue* cues = nullptr;  // one per frame, or none
@@ -95,16 +92,13 @@ struct ClipRule {
 
 struct MoodRow {
   uint16_t base_clip = 0;
-  const IdleSlot* idle_slots = nullptr;
-  uint8_t idle_slot_count = 0;  // at most 8 used
-  const int8_t* bob = nullptr;
-  uint8_t bob_count = 0;
+  std::span<const IdleSlot> idle_slots{};  // at most 8 used
+  std::span<const int8_t> bob{};
   uint8_t bob_rate = 0;  // steps per second
   int8_t dx = 0;
   int8_t dy = 0;
   LinePair lines{};
-  const ClipRule* rules = nullptr;
-  uint8_t rule_count = 0;  // at most 64 used
+  std::span<const ClipRule> rules{};  // at most 64 used
   U16Range short_pause{};    // seconds; min 0 means 30
   uint8_t avoid_last = 0;  // at most 4
   U8Range burst{};           // min 0 means 1; max 0: no bursts
@@ -150,27 +144,20 @@ struct CharacterTraits {
   int8_t gaze_x = 0;
   int8_t gaze_y = 0;
   uint8_t glance_moods = 0;
-  const EyeRect* eyes = nullptr;
-  uint8_t eye_count = 0;
-  const uint8_t* pupil_indices = nullptr;
-  uint8_t pupil_count = 0;
+  std::span<const EyeRect> eyes{};
+  std::span<const uint8_t> pupil_indices{};
   uint8_t eye_white = 0;
-  const uint8_t* squash_rows = nullptr;
-  uint8_t squash_row_count = 0;
-  const BytePair* squash_columns = nullptr;
-  uint8_t squash_column_count = 0;  // pairs
+  std::span<const uint8_t> squash_rows{};
+  std::span<const BytePair> squash_columns{};
   uint8_t squash_max = 0;
   int8_t motion_trail = -1;
   uint16_t dot_colour = 0;
-  const MoodTransition* transitions = nullptr;
-  uint8_t transition_count = 0;
-  const TouchZone* touch_zones = nullptr;
-  uint8_t touch_zone_count = 0;
+  std::span<const MoodTransition> transitions{};
+  std::span<const TouchZone> touch_zones{};
   uint16_t pestered_clip = 0;  // 1-based
   uint16_t fed_up_clip = 0;    // 1-based
   uint16_t attention_clip = 0;  // 1-based
-  const uint16_t* showoff_clips = nullptr;
-  uint8_t showoff_count = 0;
+  std::span<const uint16_t> showoff_clips{};
   const LinePair* trait_lines = nullptr;  // twelve slots
   U16Range glance_pause{};  // ms
   U16Range glance_hold{};   // ms
@@ -190,8 +177,7 @@ inline constexpr int kTraitLineSlots = 12;
 struct AdultSceneDef {
   uint16_t clip = 0;        // 1-based
   uint16_t sulky_clip = 0;  // 1-based
-  const uint16_t* steps = nullptr;  // clip numbers, kNoStepClip = none
-  uint8_t step_count = 0;
+  std::span<const uint16_t> steps{};  // clip numbers, kNoStepClip = none
   uint16_t hold_s = 0;
   uint16_t line_delay_ms = 0;
   LinePair lines{};
@@ -217,8 +203,7 @@ struct DreamScene {
   uint8_t topic = 0;  // DreamTopic
   uint8_t base_weight = 0;
   uint8_t fps = 0;
-  const uint16_t* frames = nullptr;  // indices into the set's pictures
-  uint8_t frame_count = 0;
+  std::span<const uint16_t> frames{};  // indices into the set's pictures
   int8_t cover_x = 0;  // inside the scene window
   int8_t cover_y = 0;
   uint8_t cover_size = 0;  // 0: no cover
@@ -227,22 +212,18 @@ struct DreamScene {
 
 struct DreamSet {
   uint8_t scale = 0;
-  const uint16_t* palette = nullptr;
-  uint16_t palette_count = 0;
-  const SpritePicture* pictures = nullptr;  // run-length coded
-  uint16_t picture_count = 0;
+  std::span<const uint16_t> palette{};
+  std::span<const SpritePicture> pictures{};  // run-length coded
   uint16_t cloud_picture = 0;
   int16_t cloud_x = 0;
   int16_t cloud_y = 0;
   int16_t content_x = 0;  // scene window offset inside the cloud
   int16_t content_y = 0;
   uint8_t key_index = 0;
-  const DreamPuff* puffs = nullptr;
-  uint8_t puff_count = 0;
+  std::span<const DreamPuff> puffs{};
   uint16_t smile_clip = 0;   // 1-based
   uint16_t mumble_clip = 0;  // 1-based
-  const DreamScene* scenes = nullptr;
-  uint8_t scene_count = 0;
+  std::span<const DreamScene> scenes{};
 
   // Index of the first scene named exactly so, or -1.
   int find(const char* name) const;
@@ -270,8 +251,7 @@ struct PartPlacement {
   uint8_t fps = 0;    // 0 shows the first image only
   int8_t pivot_x = 0;
   int8_t pivot_y = 0;
-  const uint16_t* images = nullptr;  // part image indices
-  uint8_t image_count = 0;
+  std::span<const uint16_t> images{};  // part image indices
   const char* accessory = nullptr;  // accessory name or none
   uint8_t slots = 0;                // AccessorySlot bits
   uint16_t status_bits = 0;         // 0 no condition, else one of these
@@ -319,21 +299,15 @@ struct CharacterDef {
   uint8_t height = 0;
   uint8_t display_scale = 0;
   uint8_t frame_bits = 0;
-  const uint16_t* palette = nullptr;  // frame palette, RGB565
-  uint16_t palette_count = 0;
-  const uint8_t* const* frames = nullptr;  // coded per frames_rle / frame_bits
-  const uint16_t* frame_sizes = nullptr;   // coded bytes of each frame
-  uint16_t frame_count = 0;
-  const ClipDef* clips = nullptr;
-  uint16_t clip_count = 0;
+  std::span<const uint16_t> palette{};  // frame palette, RGB565
+  std::span<const uint8_t* const> frames{};  // coded per frames_rle / frame_bits
+  std::span<const uint16_t> frame_sizes{};   // coded bytes of each frame, or none
+  std::span<const ClipDef> clips{};
   const MoodRow* moods = nullptr;  // kMoodCount rows in Mood order
   LinePair touch_lines{};
-  const GradientStop* gradient = nullptr;
-  uint8_t gradient_count = 0;
-  const ShadowEllipse* shadows = nullptr;
-  uint8_t shadow_count = 0;
-  const SparklePoint* sparkles = nullptr;
-  uint8_t sparkle_count = 0;
+  std::span<const GradientStop> gradient{};
+  std::span<const ShadowEllipse> shadows{};
+  std::span<const SparklePoint> sparkles{};
   uint16_t sparkle_dim = 0;
   uint16_t sparkle_bright = 0;
   uint16_t twinkle_period_ms = 0;
@@ -341,14 +315,10 @@ struct CharacterDef {
   uint32_t assistant_waiting_colour = 0;  // 0xRRGGBB
   uint32_t assistant_highlight_colour = 0;
   uint8_t layer_bits = 0;
-  const uint16_t* part_palette = nullptr;
-  uint16_t part_palette_count = 0;
-  const SpritePicture* part_images = nullptr;  // raw at layer_bits
-  uint16_t part_image_count = 0;
-  const PartAnchor* anchors = nullptr;
-  uint8_t anchor_count = 0;
-  const PartPlacement* placements = nullptr;
-  uint8_t placement_count = 0;
+  std::span<const uint16_t> part_palette{};
+  std::span<const SpritePicture> part_images{};  // raw at layer_bits
+  std::span<const PartAnchor> anchors{};
+  std::span<const PartPlacement> placements{};
   uint16_t startle_clip = 0;  // 1-based
   const LinePair* focus_lines = nullptr;  // kFocusLineCount
   BabbleVoice babble_voice{};

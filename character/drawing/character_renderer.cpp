@@ -64,7 +64,7 @@ void CharacterRenderer::bind(const CharacterDef* def) {
 }
 
 void CharacterRenderer::bind_placements() {
-  const int count = def_ != nullptr ? def_->placement_count : 0;
+  const int count = def_ != nullptr ? def_->placements.size() : 0;
   placements_.accessory.assign(count, -1);
   placements_.active.assign(count, 0);
   for (int i = 0; i < count; ++i) {
@@ -76,8 +76,8 @@ void CharacterRenderer::bind_placements() {
 }
 
 void CharacterRenderer::bind_background() {
-  const GradientStop* stops = def_->gradient;
-  const int stop_count = stops != nullptr ? def_->gradient_count : 0;
+  const std::span<const GradientStop> stops = def_->gradient;
+  const int stop_count = static_cast<int>(stops.size());
   if (stop_count >= 2) {
     for (int i = 1; i < stop_count; ++i) {
       if (stops[i].row > 0 && stops[i].row < height_) backdrop_.ground = stops[i].row;
@@ -91,9 +91,7 @@ void CharacterRenderer::bind_background() {
     std::fill_n(backdrop_.colour.begin() + pixel_at(0, y), width_, row_colour);
   }
   backdrop_.outline_colour = rgb565_from_rgb888(def_->theme.bubble_border);
-  const int shadow_count = def_->shadows != nullptr ? def_->shadow_count : 0;
-  for (int i = 0; i < shadow_count; ++i) {
-    const ShadowEllipse& e = def_->shadows[i];
+  for (const ShadowEllipse& e : def_->shadows) {
     const int rx = e.rx == 0 ? 1 : e.rx;
     const int ry = e.ry == 0 ? 1 : e.ry;
     backdrop_.shadow_colour = e.colour;
@@ -165,10 +163,10 @@ void CharacterRenderer::clear_picture() {
 
 void CharacterRenderer::draw_stars(uint32_t now_ms) {
   const WeatherOutfit& p = conditions_.props;
-  if (def_->sparkles == nullptr || def_->sparkle_count == 0 || def_->twinkle_period_ms == 0) return;
+  if (def_->sparkles.empty() || def_->twinkle_period_ms == 0) return;
   if (p.rain_level != 0 || p.snow_level != 0 || p.fog != 0 || p.thunder != 0) return;
   const uint32_t step = now_ms / def_->twinkle_period_ms;
-  for (int i = 0; i < def_->sparkle_count; ++i) {
+  for (int i = 0; i < std::ssize(def_->sparkles); ++i) {
     const SparklePoint& point = def_->sparkles[i];
     if (!inside(point.x, point.y)) continue;
     const bool bright = (step + 2u * i) % 5 == 0;
@@ -177,7 +175,7 @@ void CharacterRenderer::draw_stars(uint32_t now_ms) {
 }
 
 void CharacterRenderer::draw_body(const AnimPose& pose) {
-  if (pose.frame >= def_->frame_count) return;
+  if (pose.frame >= def_->frames.size()) return;
   for (int i = 0; i < height_; ++i) {
     const int r = base_.rows[i];
     const int64_t screen_y = static_cast<int64_t>(pose.y) + i;
@@ -187,7 +185,7 @@ void CharacterRenderer::draw_body(const AnimPose& pose) {
       const int64_t screen_x = static_cast<int64_t>(pose.x) + j;
       if (c < 0 || screen_x < 0 || screen_x >= width_) continue;
       const uint8_t index = base_.indices[pixel_at(c, r)];
-      if (index == 0 || index >= def_->palette_count) continue;
+      if (index == 0 || index >= def_->palette.size()) continue;
       set_drawn_pixel(static_cast<int>(screen_x), static_cast<int>(screen_y),
                       def_->palette[index], kKindBody);
     }
@@ -300,10 +298,10 @@ uint32_t CharacterRenderer::frame_interval(uint32_t now_ms) const {
   if (confetti_.on && elapsed_below(now_ms, confetti_.start_ms, kConfettiMs)) {
     interval = std::min<uint32_t>(interval, 80);
   }
-  const int count = def_ != nullptr ? def_->placement_count : 0;
+  const int count = def_ != nullptr ? def_->placements.size() : 0;
   for (int i = 0; i < count; ++i) {
     const PartPlacement& pl = def_->placements[i];
-    if (pl.fps == 0 || pl.image_count < 2 || !placement_conditions(i)) continue;
+    if (pl.fps == 0 || pl.images.size() < 2 || !placement_conditions(i)) continue;
     const int accessory = placements_.accessory[i];
     const bool unworn = accessory >= 0 && (conditions_.worn & (1u << accessory)) == 0;
     if (accessory == -2 || unworn) continue;

@@ -50,7 +50,7 @@ void skipped_lines(int count, Listed listed, std::vector<int16_t>& entries) {
 }
 
 bool is_pupil(const CharacterTraits& t, uint8_t index) {
-  for (int k = 0; k < t.pupil_count; ++k) {
+  for (int k = 0; k < std::ssize(t.pupil_indices); ++k) {
     if (t.pupil_indices[k] == index) return true;
   }
   return false;
@@ -64,8 +64,8 @@ void CharacterRenderer::build_squash_maps(int32_t squash) {
   for (int j = 0; j < width_; ++j) base_.columns[j] = static_cast<int16_t>(j);
   if (squash != 0 && t != nullptr && t->squash_max != 0) {
     const int64_t amount = std::abs(static_cast<int64_t>(squash));
-    const int row_count = t->squash_rows != nullptr ? t->squash_row_count : 0;
-    const int pair_count = t->squash_columns != nullptr ? t->squash_column_count : 0;
+    const int row_count = static_cast<int>(t->squash_rows.size());
+    const int pair_count = static_cast<int>(t->squash_columns.size());
     const int rows = static_cast<int>(std::min<int64_t>(row_count * amount / t->squash_max, row_count));
     const int pairs =
         static_cast<int>(std::min<int64_t>(pair_count * amount / t->squash_max, pair_count));
@@ -155,7 +155,7 @@ void CharacterRenderer::draw_base(const AnimPose& pose, uint8_t mood) {
 }
 
 void CharacterRenderer::apply_fade(const AnimPose& pose) {
-  if (pose.fade_level == 0 || pose.fade_frame >= def_->frame_count ||
+  if (pose.fade_level == 0 || pose.fade_frame >= def_->frames.size() ||
       pose.fade_frame == pose.frame) {
     return;
   }
@@ -185,8 +185,7 @@ void CharacterRenderer::mirror_rows() {
 
 void CharacterRenderer::apply_gaze(const AnimPose& pose) {
   const CharacterTraits& t = *traits();
-  if (t.eyes == nullptr) return;
-  for (int e = 0; e < t.eye_count; ++e) {
+  for (int e = 0; e < std::ssize(t.eyes); ++e) {
     const EyeRect& eye = t.eyes[e];
     if (eye.w < 1 || eye.w > kMaxEyeSide || eye.h < 1 || eye.h > kMaxEyeSide) continue;
     scratch_.gaze.assign(static_cast<std::size_t>(eye.w) * eye.h, 0);

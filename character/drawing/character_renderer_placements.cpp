@@ -13,9 +13,9 @@ constexpr int kNotAccessory = -1;
 }  // namespace
 
 void CharacterRenderer::choose_placements(uint8_t mood) {
-  const int count = def_ != nullptr ? def_->placement_count : 0;
+  const int count = def_ != nullptr ? def_->placements.size() : 0;
   placements_.active.assign(count, 0);
-  if (mood > kMaxMood || count == 0 || def_->placements == nullptr) return;
+  if (mood > kMaxMood || count == 0) return;
   uint8_t taken = 0;
   for (int i = 0; i < count; ++i) {
     if (placements_.accessory[i] != kNotAccessory || !placement_active(i, mood)) continue;
@@ -36,7 +36,7 @@ void CharacterRenderer::choose_placements(uint8_t mood) {
 }
 
 bool CharacterRenderer::placement_conditions(int placement) const {
-  if (def_ == nullptr || placement < 0 || placement >= def_->placement_count) return false;
+  if (def_ == nullptr || placement < 0 || placement >= std::ssize(def_->placements)) return false;
   const PartPlacement& p = def_->placements[placement];
   if ((conditions_.props.props & p.need_props) != p.need_props) return false;
   if ((conditions_.props.props & p.deny_props) != 0) return false;
@@ -47,8 +47,7 @@ bool CharacterRenderer::placement_active(int placement, uint8_t mood) const {
   if (!placement_conditions(placement) || mood >= 8) return false;
   const PartPlacement& p = def_->placements[placement];
   if (((p.mood_mask >> mood) & 1) == 0) return false;
-  if (p.anchor >= def_->anchor_count || def_->anchors == nullptr) return false;
-  if (p.image_count == 0 || p.images == nullptr) return false;
+  if (p.anchor >= def_->anchors.size() || p.images.empty()) return false;
   const int accessory = placements_.accessory[placement];
   if (accessory == kNotAccessory) return true;
   return accessory >= 0 && (conditions_.worn & (1u << accessory)) != 0;
@@ -56,11 +55,11 @@ bool CharacterRenderer::placement_active(int placement, uint8_t mood) const {
 
 void CharacterRenderer::draw_placements(int pass, const AnimPose& pose, uint8_t mood,
                                         uint32_t now_ms) {
-  if (def_ == nullptr || def_->placement_count == 0 || def_->part_palette == nullptr ||
-      def_->part_palette_count == 0 || mood > kMaxMood) {
+  if (def_ == nullptr || def_->placements.empty() || def_->part_palette.empty() ||
+      mood > kMaxMood) {
     return;
   }
-  for (int i = 0; i < def_->placement_count; ++i) {
+  for (int i = 0; i < std::ssize(def_->placements); ++i) {
     if (placements_.active[i] == 0) continue;
     const bool front = def_->placements[i].front != 0;
     if (front != (pass != 0)) continue;
@@ -73,14 +72,14 @@ void CharacterRenderer::draw_one_placement(int placement, const AnimPose& pose, 
   const PartPlacement& p = def_->placements[placement];
   const PartAnchor& anchor = def_->anchors[p.anchor];
   AnchorPoint at = anchor.per_mood[mood].x != kNoAnchor ? anchor.per_mood[mood] : anchor.base;
-  if (anchor.per_frame != nullptr && pose.frame < def_->frame_count &&
+  if (anchor.per_frame != nullptr && pose.frame < def_->frames.size() &&
       anchor.per_frame[pose.frame].x != kNoAnchor) {
     at = anchor.per_frame[pose.frame];
   }
   // The product wraps at 32 bits on purpose: the animation is periodic anyway.
   const uint32_t step = p.fps == 0 ? 0 : static_cast<uint32_t>(p.fps * now_ms) / 1000u;
-  const uint16_t image = p.images[step % p.image_count];
-  if (image >= def_->part_image_count || def_->part_images == nullptr) {
+  const uint16_t image = p.images[step % p.images.size()];
+  if (image >= def_->part_images.size()) {
     placements_.active[placement] = 0;
     return;
   }
@@ -95,7 +94,7 @@ void CharacterRenderer::draw_one_placement(int placement, const AnimPose& pose, 
     for (int i = 0; i < picture.width; ++i) {
       const uint8_t index = scratch_.part[i + j * picture.width];
       const int64_t px = left + i, py = top + j;
-      if (index == 0 || index >= def_->part_palette_count) continue;
+      if (index == 0 || index >= def_->part_palette.size()) continue;
       if (px < 0 || py < 0 || px >= width_ || py >= height_) continue;
       set_drawn_pixel(static_cast<int>(px), static_cast<int>(py), def_->part_palette[index],
                       static_cast<uint8_t>(2 * effect_mask_));

@@ -97,7 +97,7 @@ void decode_raw8_indices(const uint8_t* data, std::size_t data_size, std::size_t
 }
 
 bool decode_frame(const CharacterDef& def, uint16_t frame, uint8_t* out) {
-  if (def.frames == nullptr || frame >= def.frame_count) return false;
+  if (frame >= def.frames.size()) return false;
   const uint8_t* data = def.frames[frame];
   const std::size_t pixels = std::size_t{def.width} * def.height;
   if (data == nullptr) {
@@ -105,7 +105,8 @@ bool decode_frame(const CharacterDef& def, uint16_t frame, uint8_t* out) {
     return true;
   }
   if (def.frames_rle) {
-    const std::size_t size = def.frame_sizes ? def.frame_sizes[frame] : rle_bound(pixels);
+    const std::size_t size =
+        frame < def.frame_sizes.size() ? def.frame_sizes[frame] : rle_bound(pixels);
     decode_rle_indices(data, size, pixels, out);
   } else if (def.frame_bits == 8) {
     decode_raw8_indices(data, pixels, pixels, out);

@@ -11,19 +11,19 @@ namespace {
 constexpr uint8_t kOpaque = 255;
 constexpr int kFadeSteps = 4;
 
-bool picture_ok(const DreamSet& set, uint16_t index) { return index < set.picture_count; }
+bool picture_ok(const DreamSet& set, uint16_t index) { return index < set.pictures.size(); }
 
 bool set_ok(const DreamSet* set) {
-  if (set == nullptr || set->scale == 0 || set->palette == nullptr || set->pictures == nullptr) {
+  if (set == nullptr || set->scale == 0 || set->palette.empty() || set->pictures.empty()) {
     return false;
   }
   if (!picture_ok(*set, set->cloud_picture)) return false;
-  for (int i = 0; i < set->puff_count; ++i) {
+  for (int i = 0; i < std::ssize(set->puffs); ++i) {
     if (!picture_ok(*set, set->puffs[i].picture)) return false;
   }
-  for (int s = 0; s < set->scene_count; ++s) {
+  for (int s = 0; s < std::ssize(set->scenes); ++s) {
     const DreamScene& scene = set->scenes[s];
-    for (int k = 0; k < scene.frame_count; ++k) {
+    for (int k = 0; k < std::ssize(scene.frames); ++k) {
       if (!picture_ok(*set, scene.frames[k])) return false;
     }
   }
@@ -46,7 +46,7 @@ bool SpriteOverlay::bind(const DreamSet* set) {
   int y0 = set->cloud_y;
   int x1 = set->cloud_x + cloud.width;
   int y1 = set->cloud_y + cloud.height;
-  for (int i = 0; i < set->puff_count; ++i) {
+  for (int i = 0; i < std::ssize(set->puffs); ++i) {
     const DreamPuff& puff = set->puffs[i];
     const SpritePicture& p = set->pictures[puff.picture];
     x0 = std::min(x0, int{puff.x});
@@ -88,7 +88,7 @@ void SpriteOverlay::draw_indices(const uint8_t* indices, int w, int h, int at_x,
   for (int i = 0; i < h; ++i) {
     for (int j = 0; j < w; ++j) {
       const uint8_t index = indices[static_cast<std::size_t>(i) * w + j];
-      if (index == 0 || index >= set_->palette_count) continue;
+      if (index == 0 || index >= set_->palette.size()) continue;
       put(at_x + j, at_y + i, set_->palette[index]);
     }
   }
@@ -108,7 +108,7 @@ void SpriteOverlay::compose(const DreamScene* scene, const OverlayState& state,
                             const CoverImage* cover) {
   if (set_ == nullptr) return;
   clear_planes();
-  for (int i = 0; i < state.puffs && i < set_->puff_count; ++i) {
+  for (int i = 0; i < state.puffs && i < std::ssize(set_->puffs); ++i) {
     const DreamPuff& puff = set_->puffs[i];
     const SpritePicture& p = set_->pictures[puff.picture];
     scratch_.resize(static_cast<std::size_t>(p.width) * p.height);
@@ -117,8 +117,8 @@ void SpriteOverlay::compose(const DreamScene* scene, const OverlayState& state,
   }
   if (state.base == 0) return;
   draw_indices(cloud_.data(), cloud_w_, cloud_h_, set_->cloud_x, set_->cloud_y);
-  if (scene == nullptr || state.fade == 0 || scene->frame_count == 0 ||
-      set_->key_index >= set_->palette_count) {
+  if (scene == nullptr || state.fade == 0 || scene->frames.empty() ||
+      set_->key_index >= set_->palette.size()) {
     return;
   }
   draw_scene(*scene, state);
@@ -126,13 +126,13 @@ void SpriteOverlay::compose(const DreamScene* scene, const OverlayState& state,
 }
 
 void SpriteOverlay::draw_scene(const DreamScene& scene, const OverlayState& state) {
-  const SpritePicture& p = set_->pictures[scene.frames[state.counter % scene.frame_count]];
+  const SpritePicture& p = set_->pictures[scene.frames[state.counter % scene.frames.size()]];
   scratch_.resize(static_cast<std::size_t>(p.width) * p.height);
   decode_dream_picture(p, scratch_.data());
   for (int i = 0; i < p.height; ++i) {
     for (int j = 0; j < p.width; ++j) {
       const uint8_t index = scratch_[static_cast<std::size_t>(i) * p.width + j];
-      if (index == 0 || index >= set_->palette_count) continue;
+      if (index == 0 || index >= set_->palette.size()) continue;
       const int cx = set_->content_x + j;
       const int cy = set_->content_y + i;
       if (!key_at(cx, cy)) continue;

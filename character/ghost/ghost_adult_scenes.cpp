@@ -64,16 +64,16 @@ constexpr const char* kNightEn[] = {
 }  // namespace
 
 const std::array<AdultSceneDef, kAdultSceneCount> kAdultScenes{{
-    {.clip = 74, .hold_s = 21600, .line_delay_ms = 3300, .lines = lines(kMorningDe, kMorningEn)},
-    {.clip = 75, .hold_s = 2700, .line_delay_ms = 4600, .lines = lines(kSmokeDe, kSmokeEn)},
+    {.clip = 74, .hold_s = 21600, .line_delay_ms = 3300, .lines = {kMorningDe, kMorningEn}},
+    {.clip = 75, .hold_s = 2700, .line_delay_ms = 4600, .lines = {kSmokeDe, kSmokeEn}},
     {.clip = 76, .sulky_clip = 85, .hold_s = 120, .line_delay_ms = 900,
-     .lines = lines(kEyeRollDe, kEyeRollEn)},
-    {.steps = kPokeSteps, .step_count = std::size(kPokeSteps), .hold_s = 600, .line_delay_ms = 600,
-     .lines = lines(kPokeDe, kPokeEn)},
-    {.clip = 81, .hold_s = 600, .line_delay_ms = 1100, .lines = lines(kTestsRedDe, kTestsRedEn)},
-    {.clip = 82, .hold_s = 900, .line_delay_ms = 1500, .lines = lines(kPomodoroDe, kPomodoroEn)},
-    {.clip = 83, .hold_s = 1800, .line_delay_ms = 1400, .lines = lines(kRepeatDe, kRepeatEn)},
-    {.clip = 84, .hold_s = 3600, .line_delay_ms = 2400, .lines = lines(kNightDe, kNightEn)},
+     .lines = {kEyeRollDe, kEyeRollEn}},
+    {.steps = kPokeSteps, .hold_s = 600, .line_delay_ms = 600,
+     .lines = {kPokeDe, kPokeEn}},
+    {.clip = 81, .hold_s = 600, .line_delay_ms = 1100, .lines = {kTestsRedDe, kTestsRedEn}},
+    {.clip = 82, .hold_s = 900, .line_delay_ms = 1500, .lines = {kPomodoroDe, kPomodoroEn}},
+    {.clip = 83, .hold_s = 1800, .line_delay_ms = 1400, .lines = {kRepeatDe, kRepeatEn}},
+    {.clip = 84, .hold_s = 3600, .line_delay_ms = 2400, .lines = {kNightDe, kNightEn}},
 }};
 
 }  // namespace vormelind::ghost

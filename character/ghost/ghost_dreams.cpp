@@ -51,40 +51,37 @@ constexpr const char* kSheepEn[] = {"I counted sheep. They were all ghosts!"};
 constexpr const char* kCoffeeDe[] = {"Hab von Kaffee geträumt. Eine ganze Badewanne voll."};
 constexpr const char* kCoffeeEn[] = {"Dreamt of coffee. A whole bathtub of it."};
 
-template <std::size_t N>
 constexpr DreamScene scene(const char* name, DreamTopic topic, uint8_t weight, uint8_t fps,
-                           const uint16_t (&frames)[N], LinePair said) {
+                           std::span<const uint16_t> frames, LinePair said) {
   return {.name = name, .topic = static_cast<uint8_t>(topic), .base_weight = weight, .fps = fps,
-          .frames = frames, .frame_count = static_cast<uint8_t>(N), .lines = said};
+          .frames = frames, .lines = said};
 }
 
 const DreamScene kScenes[] = {
     {.name = "music", .topic = static_cast<uint8_t>(DreamTopic::Music), .base_weight = 6, .fps = 2,
-     .frames = kMusicFrames, .frame_count = std::size(kMusicFrames),
+     .frames = kMusicFrames,
      .cover_x = 3, .cover_y = 11, .cover_size = 14,
-     .lines = lines(kMusicDe, kMusicEn)},
-    scene("rain", DreamTopic::Rain, 6, 2, kRainFrames, lines(kRainDe, kRainEn)),
-    scene("snow", DreamTopic::Snow, 6, 2, kSnowFrames, lines(kSnowDe, kSnowEn)),
-    scene("sun", DreamTopic::Sun, 6, 2, kSunFrames, lines(kSunDe, kSunEn)),
-    scene("claude", DreamTopic::Claude, 6, 2, kClaudeFrames, lines(kClaudeDe, kClaudeEn)),
-    scene("tests_red", DreamTopic::TestsRed, 6, 2, kTestsRedFrames, lines(kTestsRedDe, kTestsRedEn)),
-    scene("pomodoro", DreamTopic::Pomodoro, 6, 2, kPomodoroFrames, lines(kPomodoroDe, kPomodoroEn)),
-    scene("calendar", DreamTopic::Calendar, 6, 2, kCalendarFrames, lines(kCalendarDe, kCalendarEn)),
-    scene("petting", DreamTopic::Petting, 6, 2, kPettingFrames, lines(kPettingDe, kPettingEn)),
-    scene("flying", DreamTopic::Timeless, 4, 2, kFlyingFrames, lines(kFlyingDe, kFlyingEn)),
-    scene("stars", DreamTopic::Timeless, 4, 1, kStarsFrames, lines(kStarsDe, kStarsEn)),
-    scene("sheep", DreamTopic::Timeless, 4, 1, kSheepFrames, lines(kSheepDe, kSheepEn)),
-    scene("coffee", DreamTopic::Adult, 3, 2, kCoffeeFrames, lines(kCoffeeDe, kCoffeeEn)),
+     .lines = {kMusicDe, kMusicEn}},
+    scene("rain", DreamTopic::Rain, 6, 2, kRainFrames, {kRainDe, kRainEn}),
+    scene("snow", DreamTopic::Snow, 6, 2, kSnowFrames, {kSnowDe, kSnowEn}),
+    scene("sun", DreamTopic::Sun, 6, 2, kSunFrames, {kSunDe, kSunEn}),
+    scene("claude", DreamTopic::Claude, 6, 2, kClaudeFrames, {kClaudeDe, kClaudeEn}),
+    scene("tests_red", DreamTopic::TestsRed, 6, 2, kTestsRedFrames, {kTestsRedDe, kTestsRedEn}),
+    scene("pomodoro", DreamTopic::Pomodoro, 6, 2, kPomodoroFrames, {kPomodoroDe, kPomodoroEn}),
+    scene("calendar", DreamTopic::Calendar, 6, 2, kCalendarFrames, {kCalendarDe, kCalendarEn}),
+    scene("petting", DreamTopic::Petting, 6, 2, kPettingFrames, {kPettingDe, kPettingEn}),
+    scene("flying", DreamTopic::Timeless, 4, 2, kFlyingFrames, {kFlyingDe, kFlyingEn}),
+    scene("stars", DreamTopic::Timeless, 4, 1, kStarsFrames, {kStarsDe, kStarsEn}),
+    scene("sheep", DreamTopic::Timeless, 4, 1, kSheepFrames, {kSheepDe, kSheepEn}),
+    scene("coffee", DreamTopic::Adult, 3, 2, kCoffeeFrames, {kCoffeeDe, kCoffeeEn}),
 };
 
 }  // namespace
 
 const DreamSet kDreams{
     .scale = 3,
-    .palette = kDreamPalette.data(),
-    .palette_count = kDreamPaletteSize,
-    .pictures = kDreamPictures.data(),
-    .picture_count = kDreamPictureCount,
+    .palette = kDreamPalette,
+    .pictures = kDreamPictures,
     .cloud_picture = 0,
     .cloud_x = 2,
     .cloud_y = 3,
@@ -92,11 +89,9 @@ const DreamSet kDreams{
     .content_y = 5,
     .key_index = 3,
     .puffs = kPuffs,
-    .puff_count = std::size(kPuffs),
     .smile_clip = 67,
     .mumble_clip = 68,
     .scenes = kScenes,
-    .scene_count = std::size(kScenes),
 };
 
 }  // namespace vormelind::ghost

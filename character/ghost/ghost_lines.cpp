@@ -44,27 +44,27 @@ constexpr const char* kAssist11En[] = {"Have a drink! I got you some water.",
 }  // namespace
 
 const std::array<LinePair, kFocusLineCount> kFocusLines{{
-    lines(kFocus0De, kFocus0En),
-    lines(kFocus1De, kFocus1En),
-    lines(kFocus2De, kFocus2En),
-    lines(kFocus3De, kFocus3En),
-    lines(kFocus4De, kFocus4En),
+    {kFocus0De, kFocus0En},
+    {kFocus1De, kFocus1En},
+    {kFocus2De, kFocus2En},
+    {kFocus3De, kFocus3En},
+    {kFocus4De, kFocus4En},
 }};
 
 // Slots 2 and 8 are empty: the App says its own default there.
 const std::array<LinePair, kAssistantLineCount> kAssistantLines{{
-    lines(kAssist0De, kAssist0En),
-    lines(kAssist1De, kAssist1En),
+    {kAssist0De, kAssist0En},
+    {kAssist1De, kAssist1En},
     {},
-    lines(kAssist3De, kAssist3En),
-    lines(kAssist4De, kAssist4En),
-    lines(kAssist5De, kAssist5En),
-    lines(kAssist6De, kAssist6En),
-    lines(kAssist7De, kAssist7En),
+    {kAssist3De, kAssist3En},
+    {kAssist4De, kAssist4En},
+    {kAssist5De, kAssist5En},
+    {kAssist6De, kAssist6En},
+    {kAssist7De, kAssist7En},
     {},
-    lines(kAssist9De, kAssist9En),
-    lines(kAssist10De, kAssist10En),
-    lines(kAssist11De, kAssist11En),
+    {kAssist9De, kAssist9En},
+    {kAssist10De, kAssist10En},
+    {kAssist11De, kAssist11En},
 }};
 
 

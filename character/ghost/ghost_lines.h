@@ -19,10 +19,10 @@ inline constexpr const char* kLikedDe[] = {"Oh, das mag ich!", "Das ist ja ein O
                                     "Huii, das geht ins Gespensterbein!"};
 inline constexpr const char* kLikedEn[] = {"Oh, I like this one!", "What an earworm!", "Whee, this one's catchy!"};
 
-inline constexpr LinePair kTouchLines = lines(kTouchDe, kTouchEn);
-inline constexpr LinePair kReminderSoonLines = lines(kSoonDe, kSoonEn);
-inline constexpr LinePair kReminderNowLines = lines(kNowDe, kNowEn);
-inline constexpr LinePair kMusicStartLines = lines(kMusicDe, kMusicEn);
-inline constexpr LinePair kMusicLikedLines = lines(kLikedDe, kLikedEn);
+inline constexpr LinePair kTouchLines = {kTouchDe, kTouchEn};
+inline constexpr LinePair kReminderSoonLines = {kSoonDe, kSoonEn};
+inline constexpr LinePair kReminderNowLines = {kNowDe, kNowEn};
+inline constexpr LinePair kMusicStartLines = {kMusicDe, kMusicEn};
+inline constexpr LinePair kMusicLikedLines = {kLikedDe, kLikedEn};
 
 }  // namespace vormelind::ghost

@@ -183,48 +183,49 @@ constexpr const char* kAsleepDe[] = {"Zzz …", "Ich mach nur kurz die Augen zu
 constexpr const char* kAsleepEn[] = {"Zzz …", "Just resting my eyes …", "Good night …",
                                      "Mmh … five more minutes …"};
 
+// The chooser reads at most 64 rules of a mood.
 template <std::size_t N>
-constexpr uint8_t count_of(const ClipRule (&)[N]) {
+constexpr std::span<const ClipRule> rules_of(const ClipRule (&rules)[N]) {
   static_assert(N <= 64);
-  return static_cast<uint8_t>(N);
+  return rules;
 }
 
 }  // namespace
 
 const std::array<MoodRow, kMoodCount> kMoods{{
-    {.base_clip = 0, .idle_slots = kAwakeSlots, .idle_slot_count = std::size(kAwakeSlots),
-     .bob = kAwakeBob, .bob_count = std::size(kAwakeBob), .bob_rate = 2,
-     .lines = lines(kAwakeDe, kAwakeEn),
-     .rules = kAwakeRules, .rule_count = count_of(kAwakeRules),
+    {.base_clip = 0, .idle_slots = kAwakeSlots,
+     .bob = kAwakeBob, .bob_rate = 2,
+     .lines = {kAwakeDe, kAwakeEn},
+     .rules = rules_of(kAwakeRules),
      .short_pause = {8, 20}, .avoid_last = 1, .burst = {2, 4},
      .long_pause = {130, 340}, .long_pause_b0 = {30, 75},
      .rule_scale = 50, .forget_recent = 1},
     {.base_clip = 2,
-     .bob = kHappyBob, .bob_count = std::size(kHappyBob), .bob_rate = 8,
-     .lines = lines(kHappyDe, kHappyEn),
-     .rules = kHappyRules, .rule_count = count_of(kHappyRules),
+     .bob = kHappyBob, .bob_rate = 8,
+     .lines = {kHappyDe, kHappyEn},
+     .rules = rules_of(kHappyRules),
      .short_pause = {5, 10}, .avoid_last = 1, .burst = {0, 0},
      .rule_scale = 50},
-    {.base_clip = 3, .idle_slots = kTiredSlots, .idle_slot_count = std::size(kTiredSlots),
-     .bob = kTiredBob, .bob_count = std::size(kTiredBob), .bob_rate = 1, .dx = 0, .dy = 2,
-     .lines = lines(kTiredDe, kTiredEn),
-     .rules = kTiredRules, .rule_count = count_of(kTiredRules),
+    {.base_clip = 3, .idle_slots = kTiredSlots,
+     .bob = kTiredBob, .bob_rate = 1, .dx = 0, .dy = 2,
+     .lines = {kTiredDe, kTiredEn},
+     .rules = rules_of(kTiredRules),
      .short_pause = {10, 25}, .burst = {1, 2}, .long_pause = {150, 420}},
-    {.base_clip = 5, .idle_slots = kSulkySlots, .idle_slot_count = std::size(kSulkySlots),
-     .bob = kStillBob, .bob_count = std::size(kStillBob), .bob_rate = 1, .dx = -4, .dy = 0,
-     .lines = lines(kSulkyDe, kSulkyEn),
-     .rules = kSulkyRules, .rule_count = count_of(kSulkyRules),
+    {.base_clip = 5, .idle_slots = kSulkySlots,
+     .bob = kStillBob, .bob_rate = 1, .dx = -4, .dy = 0,
+     .lines = {kSulkyDe, kSulkyEn},
+     .rules = rules_of(kSulkyRules),
      .short_pause = {8, 20}, .burst = {1, 3}, .long_pause = {50, 150}},
-    {.base_clip = 7, .idle_slots = kWaitingSlots, .idle_slot_count = std::size(kWaitingSlots),
-     .bob = kWaitingBob, .bob_count = std::size(kWaitingBob), .bob_rate = 4,
-     .lines = lines(kWaitingDe, kWaitingEn),
-     .rules = kWaitingRules, .rule_count = count_of(kWaitingRules),
+    {.base_clip = 7, .idle_slots = kWaitingSlots,
+     .bob = kWaitingBob, .bob_rate = 4,
+     .lines = {kWaitingDe, kWaitingEn},
+     .rules = rules_of(kWaitingRules),
      .short_pause = {3, 8}, .burst = {2, 3}, .long_pause = {10, 25},
      .long_stay = 120, .long_stay_percent = 250},
     {.base_clip = 63,
-     .bob = kStillBob, .bob_count = std::size(kStillBob), .bob_rate = 1,
-     .lines = lines(kAsleepDe, kAsleepEn),
-     .rules = kAsleepRules, .rule_count = count_of(kAsleepRules),
+     .bob = kStillBob, .bob_rate = 1,
+     .lines = {kAsleepDe, kAsleepEn},
+     .rules = rules_of(kAsleepRules),
      .short_pause = {40, 90}, .avoid_last = 1, .burst = {1, 1}, .long_pause = {120, 360}},
 }};
 

@@ -78,11 +78,10 @@ struct Row {
   uint16_t status;
 };
 
-template <std::size_t N>
-constexpr PartPlacement place(const Row& r, const uint16_t (&images)[N]) {
+constexpr PartPlacement place(const Row& r, std::span<const uint16_t> images) {
   return {.need_props = r.need, .deny_props = r.deny, .mood_mask = r.moods, .anchor = r.anchor,
           .front = 1, .fps = r.fps, .pivot_x = r.pivot_x, .pivot_y = r.pivot_y,
-          .images = images, .image_count = static_cast<uint8_t>(N), .accessory = r.accessory,
+          .images = images, .accessory = r.accessory,
           .slots = r.slots, .status_bits = r.status};
 }
 

@@ -18,12 +18,6 @@ constexpr uint16_t prop_bit(Prop p) { return static_cast<uint16_t>(1u << static_
 constexpr uint8_t slot_bit(AccessorySlot s) { return static_cast<uint8_t>(1u << static_cast<unsigned>(s)); }
 constexpr uint8_t mood_bit(Mood m) { return static_cast<uint8_t>(1u << static_cast<unsigned>(m)); }
 
-template <std::size_t N, std::size_t M>
-constexpr LinePair lines(const char* const (&de)[N], const char* const (&en)[M]) {
-  static_assert(N < 256 && M < 256);
-  return {de, static_cast<uint8_t>(N), en, static_cast<uint8_t>(M)};
-}
-
 extern const std::array<ClipDef, kClipCount> kClips;
 extern const std::array<MoodRow, kMoodCount> kMoods;
 extern const CharacterTraits kTraits;

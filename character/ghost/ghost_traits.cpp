@@ -67,9 +67,9 @@ constexpr const char* kMusingsEn[] = {
 
 // Slots 8..11 stay empty.
 constexpr LinePair kTraitLines[kTraitLineSlots] = {
-    lines(kStrokeDe, kStrokeEn),   lines(kBellyDe, kBellyEn), lines(kHemDe, kHemEn),
-    lines(kWaveDe, kWaveEn),       lines(kPokedDe, kPokedEn), lines(kEnoughDe, kEnoughEn),
-    lines(kShowoffDe, kShowoffEn), lines(kMusingsDe, kMusingsEn),
+    {kStrokeDe, kStrokeEn},   {kBellyDe, kBellyEn}, {kHemDe, kHemEn},
+    {kWaveDe, kWaveEn},       {kPokedDe, kPokedEn}, {kEnoughDe, kEnoughEn},
+    {kShowoffDe, kShowoffEn}, {kMusingsDe, kMusingsEn},
 };
 
 }  // namespace
@@ -79,26 +79,19 @@ const CharacterTraits kTraits{
     .gaze_y = 1,
     .glance_moods = 0x13,
     .eyes = kEyes,
-    .eye_count = std::size(kEyes),
     .pupil_indices = kPupils,
-    .pupil_count = std::size(kPupils),
     .eye_white = 2,
     .squash_rows = kSquashRows,
-    .squash_row_count = std::size(kSquashRows),
     .squash_columns = kSquashColumns,
-    .squash_column_count = std::size(kSquashColumns),
     .squash_max = 2,
     .motion_trail = 68,
     .dot_colour = 0xFF97,
     .transitions = kTransitions,
-    .transition_count = std::size(kTransitions),
     .touch_zones = kTouchZones,
-    .touch_zone_count = std::size(kTouchZones),
     .pestered_clip = 46,
     .fed_up_clip = 47,
     .attention_clip = 48,
     .showoff_clips = kShowoffClips,
-    .showoff_count = std::size(kShowoffClips),
     .trait_lines = kTraitLines,
     .glance_pause = {700, 3500},
     .glance_hold = {400, 2600},

@@ -67,7 +67,7 @@ const MoodRow* CharacterAnimator::row() const {
 }
 
 const ClipDef* CharacterAnimator::clip_def(int clip) const {
-  if (def_ == nullptr || clip < 0 || clip >= def_->clip_count) return nullptr;
+  if (def_ == nullptr || clip < 0 || clip >= std::ssize(def_->clips)) return nullptr;
   return &def_->clips[clip];
 }
 
@@ -121,7 +121,7 @@ void CharacterAnimator::set_mood(Mood mood, uint32_t now, bool with_transition) 
   base_start_ = now;
   bob_start_ = now;
   bob_period_ = 0;
-  for (int k = 0; k < std::min<int>(r->idle_slot_count, kMaxSlots); ++k) {
+  for (int k = 0; k < std::min<int>(r->idle_slots.size(), kMaxSlots); ++k) {
     slot_due_[k] = now + rand_range(r->idle_slots[k].min_ms, r->idle_slots[k].max_ms);
   }
   burst_left_ = r->burst.max == 0 ? 0 : rand_range(std::max<uint8_t>(r->burst.min, 1), r->burst.max);
@@ -148,7 +148,7 @@ void CharacterAnimator::set_mood(Mood mood, uint32_t now, bool with_transition) 
 
 void CharacterAnimator::plan_next_rule(uint32_t now) {
   const MoodRow* r = row();
-  if (r == nullptr || r->rule_count == 0) return;
+  if (r == nullptr || r->rules.empty()) return;
   uint64_t scale = 10000 / hour_activity_percent(traits(), situation.hour);
   if (mood_held_long(now)) {
     scale = scale * (r->long_stay_percent == 0 ? 100 : r->long_stay_percent) / 100;
@@ -203,7 +203,7 @@ SelectionContext CharacterAnimator::selection_context(uint32_t now) const {
     ctx.multiplier = t->favourite_boost;
   }
   if (r == nullptr) return ctx;
-  for (int i = 0; i < std::min<int>(r->rule_count, kMaxRules); ++i) {
+  for (int i = 0; i < std::min<int>(r->rules.size(), kMaxRules); ++i) {
     const ClipRule& rule = r->rules[i];
     if (rule.cooldown != 0 && played_within(rule.clip, rule.cooldown, now)) {
       ctx.exclusion |= uint64_t{1} << i;
@@ -295,14 +295,14 @@ void CharacterAnimator::perk_up(uint32_t now) {
 
 void CharacterAnimator::look_at(int x, int y, uint32_t now) {
   const CharacterTraits* t = traits();
-  if (t == nullptr || t->eye_count == 0 || mood_ == kAsleep) return;
+  if (t == nullptr || t->eyes.empty() || mood_ == kAsleep) return;
   int sum_x = 0;
   int sum_y = 0;
-  for (int i = 0; i < t->eye_count; ++i) {
+  for (int i = 0; i < std::ssize(t->eyes); ++i) {
     sum_x += t->eyes[i].x + t->eyes[i].w / 2;
     sum_y += t->eyes[i].y + t->eyes[i].h / 2;
   }
-  gaze_.look(x, y, sum_x / t->eye_count, sum_y / t->eye_count, now);
+  gaze_.look(x, y, sum_x / t->eyes.size(), sum_y / t->eyes.size(), now);
   const MoodRow* r = row();
   if (slot_ >= 0 && r != nullptr) {
     const IdleSlot& s = r->idle_slots[slot_];
@@ -337,7 +337,7 @@ void CharacterAnimator::step_rule(uint32_t now) {
     return;
   }
   const ClipDef* c = clip_def(rule.clip);
-  if (slot_ >= 0 || c == nullptr || frames_elapsed(*c, clip_start_, now) < c->count) return;
+  if (slot_ >= 0 || c == nullptr || frames_elapsed(*c, clip_start_, now) < c->frames.size()) return;
   if (repeats_left_ < 1) {
     plan_next_rule(now);
     rule_ = -1;
@@ -354,7 +354,7 @@ void CharacterAnimator::step_slot(uint32_t now) {
   if (slot_ < 0 || r == nullptr) return;
   const IdleSlot& s = r->idle_slots[slot_];
   const ClipDef* c = clip_def(s.clip);
-  if (c != nullptr && frames_elapsed(*c, clip_start_, now) < c->count) return;
+  if (c != nullptr && frames_elapsed(*c, clip_start_, now) < c->frames.size()) return;
   if (!chained_ && s.chain_percent != 0 && next_random() % 100 < s.chain_percent) {
     chained_ = true;
     clip_start_ = now;
@@ -377,7 +377,7 @@ void CharacterAnimator::shorten_long_pause(uint32_t now) {
 
 void CharacterAnimator::start_due_slot(uint32_t now) {
   const MoodRow* r = row();
-  for (int k = 0; k < std::min<int>(r->idle_slot_count, kMaxSlots); ++k) {
+  for (int k = 0; k < std::min<int>(r->idle_slots.size(), kMaxSlots); ++k) {
     if (!deadline_reached(now, slot_due_[k])) continue;
     slot_ = k;
     clip_start_ = now;
@@ -388,7 +388,7 @@ void CharacterAnimator::start_due_slot(uint32_t now) {
 
 void CharacterAnimator::choose_next(uint32_t now, bool gaze_busy) {
   const MoodRow* r = row();
-  if (situation.busy || r->rule_count == 0 || !deadline_reached(now, rule_due_)) {
+  if (situation.busy || r->rules.empty() || !deadline_reached(now, rule_due_)) {
     start_due_slot(now);
     return;
   }
@@ -399,7 +399,7 @@ void CharacterAnimator::choose_next(uint32_t now, bool gaze_busy) {
   }
   const uint32_t random = next_random();
   const int avoid = std::min<int>(r->avoid_last, kRecentRules);
-  const int pick = pick_rule(r->rules, r->rule_count, def_, selection_context(now), recent_, avoid,
+  const int pick = pick_rule(r->rules, def_, selection_context(now), recent_, avoid,
                              random);
   if (pick < 0) {
     plan_next_rule(now);
@@ -437,8 +437,8 @@ void CharacterAnimator::idle_behaviours(uint32_t now) {
 
 int32_t CharacterAnimator::bob_offset(uint32_t now) {
   const MoodRow* r = row();
-  if (r->bob_count == 0 || r->bob_rate == 0) return 0;
-  const uint32_t count = r->bob_count;
+  if (r->bob.empty() || r->bob_rate == 0) return 0;
+  const uint32_t count = r->bob.size();
   const CharacterTraits* t = traits();
   const uint32_t jitter = t != nullptr ? t->bob_jitter : 0;
   if (jitter < 1 || jitter > 99) {
@@ -523,7 +523,7 @@ void CharacterAnimator::apply_effects(AnimPose& p, uint32_t now) {
     const ClipDef* startle = def_->startle_clip != 0 ? clip_def(def_->startle_clip - 1) : nullptr;
     if (startle != nullptr) {
       const uint64_t k = step_at(d, startle->fps);
-      if (k < startle->count) {
+      if (k < startle->frames.size()) {
         p.frame = startle->frames[k];
         running = true;
       }
@@ -570,8 +570,8 @@ bool CharacterAnimator::step(uint32_t now) {
     day_seen_ = situation.day_number;
     favourite_ = favourite_clip(def_, day_seen_);
   }
-  if (const ClipDef* c = clip_def(one_shot_); c != nullptr && !c->loop &&
-                                              frames_elapsed(*c, one_shot_start_, now) >= c->count) {
+  const ClipDef* c = clip_def(one_shot_);
+  if (c != nullptr && !c->loop && frames_elapsed(*c, one_shot_start_, now) >= c->frames.size()) {
     one_shot_ = transition_ = -1;
     base_start_ = now;
   }
@@ -605,9 +605,9 @@ bool CharacterAnimator::step(uint32_t now) {
     p.gaze_y = gaze_.y;
   }
   p.mirrored = (one_shot_ < 0 && rule_ >= 0 && mirrored_) ? 1 : 0;
-  if (const ClipDef* c = clip_def(clip_); c != nullptr && c->count > 0) {
+  if (const ClipDef* c = clip_def(clip_); c != nullptr && c->frames.size() > 0) {
     uint32_t k = frames_elapsed(*c, start, now);
-    k = c->loop ? k % c->count : std::min<uint32_t>(k, c->count - 1u);
+    k = c->loop ? k % c->frames.size() : std::min<uint32_t>(k, c->frames.size() - 1u);
     p.frame = c->frames[k];
     apply_cues(p, *c, clip_, start, static_cast<int>(k));
   }

@@ -48,7 +48,7 @@ bool cond_match(const ClipRule& r, const SelectionContext& ctx) {
 }
 
 uint64_t rule_weight(const ClipRule& r, const CharacterDef* def, const SelectionContext& ctx) {
-  if (def == nullptr || r.clip >= def->clip_count) return 0;
+  if (def == nullptr || r.clip >= def->clips.size()) return 0;
   const bool windowed = r.hour_from >= 0 && r.hour_to >= 0;
   if (windowed && (ctx.hour < 0 || !hour_in_window(ctx.hour, r.hour_from, r.hour_to))) return 0;
   if (r.adult_scene > kMaxAdultScene) return 0;
@@ -67,9 +67,9 @@ uint64_t rule_weight(const ClipRule& r, const CharacterDef* def, const Selection
   return w;
 }
 
-int pick_rule(const ClipRule* rules, int count, const CharacterDef* def,
+int pick_rule(std::span<const ClipRule> rules, const CharacterDef* def,
               const SelectionContext& ctx, const int16_t* recent, int avoid, uint32_t random) {
-  count = std::min(count, kMaxRules);
+  const int count = static_cast<int>(std::min<std::size_t>(rules.size(), kMaxRules));
   uint64_t plain[kMaxRules] = {};
   uint64_t total = 0;
   for (int i = 0; i < count; ++i) {
@@ -109,10 +109,10 @@ int hour_activity_percent(const CharacterTraits* traits, int hour) {
 }
 
 int find_transition(const CharacterTraits* traits, int from, int to) {
-  if (from == to || traits == nullptr || traits->transition_count == 0) return -1;
+  if (from == to || traits == nullptr || traits->transitions.empty()) return -1;
   int best = -1;
   int best_score = 0;
-  for (int i = 0; i < traits->transition_count; ++i) {
+  for (int i = 0; i < std::ssize(traits->transitions); ++i) {
     const MoodTransition& t = traits->transitions[i];
     const bool from_exact = t.from == from;
     const bool to_exact = t.to == to;
@@ -136,7 +136,7 @@ int favourite_clip(const CharacterDef* def, int32_t day) {
   const MoodRow& awake = def->moods[0];
   int candidates[kMaxRules];
   int count = 0;
-  for (int i = 0; i < std::min<int>(awake.rule_count, kMaxRules); ++i) {
+  for (int i = 0; i < std::min<int>(awake.rules.size(), kMaxRules); ++i) {
     const ClipRule& r = awake.rules[i];
     if (!plain_rule(r)) continue;
     if (std::find(candidates, candidates + count, r.clip) != candidates + count) continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "character/character_def.h"
 
@@ -39,7 +40,7 @@ uint64_t rule_weight(const ClipRule& rule, const CharacterDef* def, const Select
 
 // A rule index drawn by weight, or -1. The first `avoid` entries of `recent`
 // are avoided while another rule has weight.
-int pick_rule(const ClipRule* rules, int count, const CharacterDef* def,
+int pick_rule(std::span<const ClipRule> rules, const CharacterDef* def,
               const SelectionContext& ctx, const int16_t* recent, int avoid, uint32_t random);
 
 // Percent of activity of the hour: 100 without a table or hour, at least 20.

@@ -46,7 +46,7 @@ DayStats DayStats::of(const JournalDay& today, const JournalDay* yesterday) {
 }
 
 uint32_t dream_scene_weight(const DreamScene& scene, const DayStats& stats, bool adult) {
-  if (scene.topic >= kDreamTopicCount || scene.frame_count == 0) return 0;
+  if (scene.topic >= kDreamTopicCount || scene.frames.empty()) return 0;
   if (scene.topic == kTimeless) return scene.base_weight;
   if (scene.topic == kAdultTopic) return adult ? scene.base_weight : 0;
   const uint16_t v = stats.topic[scene.topic];
@@ -57,7 +57,7 @@ uint32_t dream_scene_weight(const DreamScene& scene, const DayStats& stats, bool
 
 int DreamSet::find(const char* name) const {
   if (name == nullptr) return -1;
-  for (int i = 0; i < scene_count; ++i) {
+  for (int i = 0; i < std::ssize(scenes); ++i) {
     if (scenes[i].name != nullptr && std::strcmp(scenes[i].name, name) == 0) return i;
   }
   return -1;
@@ -66,16 +66,16 @@ int DreamSet::find(const char* name) const {
 int DreamSet::pick(const DayStats& stats, bool adult, int last, uint32_t random) const {
   uint32_t total = 0;
   uint32_t without_last = 0;
-  for (int i = 0; i < scene_count; ++i) {
+  for (int i = 0; i < std::ssize(scenes); ++i) {
     const uint32_t w = dream_scene_weight(scenes[i], stats, adult);
     total += w;
     if (i != last) without_last += w;
   }
-  const bool skip_last = without_last != 0 && last >= 0 && last < scene_count;
+  const bool skip_last = without_last != 0 && last >= 0 && last < std::ssize(scenes);
   const uint32_t sum = skip_last ? without_last : total;
   if (sum == 0) return -1;
   uint32_t r = random % sum;
-  for (int i = 0; i < scene_count; ++i) {
+  for (int i = 0; i < std::ssize(scenes); ++i) {
     if (skip_last && i == last) continue;
     const uint32_t w = dream_scene_weight(scenes[i], stats, adult);
     if (w > r) return i;
@@ -87,12 +87,12 @@ int DreamSet::pick(const DayStats& stats, bool adult, int last, uint32_t random)
 OverlayState dream_frame_at(const DreamSet& set, int scene, uint32_t elapsed, uint32_t total) {
   OverlayState s;
   if (elapsed >= total) return s;
-  const uint32_t n = set.puff_count;
+  const uint32_t n = set.puffs.size();
   const uint32_t rise = kPuffMs * n;
-  if (scene >= 0 && scene < set.scene_count) {
+  if (scene >= 0 && scene < std::ssize(set.scenes)) {
     const DreamScene& sc = set.scenes[scene];
-    if (sc.fps != 0 && sc.frame_count != 0) {
-      s.counter = static_cast<uint16_t>((uint64_t{elapsed} * sc.fps / 1000) % sc.frame_count);
+    if (sc.fps != 0 && !sc.frames.empty()) {
+      s.counter = static_cast<uint16_t>((uint64_t{elapsed} * sc.fps / 1000) % sc.frames.size());
     }
   }
   const uint32_t closing = total > rise + kClosingSpareMs

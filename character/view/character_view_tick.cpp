@@ -106,7 +106,7 @@ void CharacterView::finish_appear(uint32_t now) {
   visible_ = appearing;
   if (!appearing || def_->moods == nullptr || animator_.one_shot() >= 0) return;
   const MoodRow& row = def_->moods[static_cast<int>(animator_.mood())];
-  if (row.idle_slot_count > 0 && row.idle_slots != nullptr) {
+  if (!row.idle_slots.empty()) {
     animator_.play_clip(row.idle_slots[0].clip, now);
   }
 }
@@ -153,9 +153,9 @@ void CharacterView::draw_shadow(int32_t level) {
   shadow_level_ = level;
   const ShadowCanvas canvas{shadow_.data(), alpha_plane(shadow_, shadow_pixel_count()),
                             sprite_width(), sprite_height(), scale_};
-  const bool has_record = def_->shadows != nullptr && def_->shadow_count > 0;
+  const bool has_record = !def_->shadows.empty();
   const ShadowEllipse* first = has_record ? &def_->shadows[0] : nullptr;
-  const uint16_t colour = has_record ? def_->shadows[def_->shadow_count - 1].colour : 0;
+  const uint16_t colour = has_record ? def_->shadows.back().colour : 0;
   draw_ground_shadow(canvas, first, level, colour);
   shadow_image_->invalidate();
 }

@@ -164,14 +164,14 @@ const char* const kTwoEn[] = {"one", "two"};
 
 TEST_F(AppTest, PickPhraseTakesTheLanguageAndSparesTheGeneratorForOne) {
   start();
-  const LinePair single{kOne, 1, kOne, 1};
+  const LinePair single{kOne, kOne};
   const uint32_t before = app_->random_state();
   EXPECT_STREQ(app_->pick_phrase(single), "only");
   EXPECT_EQ(app_->random_state(), before);
 
   EXPECT_EQ(app_->pick_phrase(LinePair{}), nullptr);
 
-  const LinePair pair{kTwoDe, 2, kTwoEn, 2};
+  const LinePair pair{kTwoDe, kTwoEn};
   const char* english = app_->pick_phrase(pair);
   EXPECT_TRUE(std::string(english) == "one" || std::string(english) == "two");
   EXPECT_NE(app_->random_state(), before);
@@ -216,7 +216,7 @@ TEST_F(AppTest, MoodChangeSaysAPhraseOfTheMoodUnlessSkipped) {
   ASSERT_TRUE(app_->bubble_shown());
   const LinePair& tired = app_->character()->moods[static_cast<int>(Mood::Tired)].lines;
   bool found = false;
-  for (int i = 0; i < tired.en_count; ++i) found |= app_->bubble_text() == tired.en[i];
+  for (const char* line : tired.en) found |= app_->bubble_text() == line;
   EXPECT_TRUE(found) << app_->bubble_text();
   EXPECT_EQ(app_->bubble_until(), sim::millis() + App::kMoodPhraseMs);
 

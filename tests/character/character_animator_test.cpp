@@ -171,9 +171,8 @@ TEST(CharacterAnimator, LookAtStopsABlinkAndReschedulesIt) {
 uint32_t start_only_rule(CharacterAnimator& a, const CharacterDef& base, MoodRow* rows,
                          const ClipRule* rule) {
   std::copy(kMoods, kMoods + kMoodCount, rows);
-  rows[0].rules = rule;
-  rows[0].rule_count = 1;
-  rows[0].idle_slot_count = 0;
+  rows[0].rules = {rule, 1};
+  rows[0].idle_slots = {};
   static CharacterDef def;
   def = base;
   def.moods = rows;

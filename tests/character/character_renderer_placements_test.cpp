@@ -27,7 +27,7 @@ uint16_t props(std::initializer_list<Prop> list) {
 
 std::vector<int> active_placements(const CharacterRenderer& r) {
   std::vector<int> out;
-  for (int i = 0; i < kGhostCharacter.placement_count; ++i)
+  for (int i = 0; i < std::ssize(kGhostCharacter.placements); ++i)
     if (r.is_placement_active(i)) out.push_back(i);
   return out;
 }
@@ -107,7 +107,7 @@ struct PartScene {
     images[1] = tiny.add_part(2, 2, 2);
     images[2] = 99;  // not a part image
     tiny.placements = {PartPlacement{.mood_mask = 0x3F, .front = 1, .pivot_x = 1,
-                                     .pivot_y = 1, .images = images, .image_count = 1}};
+                                     .pivot_y = 1, .images = {images, 1}}};
     tiny.finish();
     r.bind(&tiny.def);
     r.set_alpha_mode(true);
@@ -160,7 +160,7 @@ TEST(CharacterRendererPlacements, BackPassIsCoveredByTheBody) {
 TEST(CharacterRendererPlacements, ImagesCycleAtTheirRateAndBadOnesSwitchOff) {
   PartScene s;
   s.placement().fps = 2;
-  s.placement().image_count = 2;
+  s.placement().images = {s.images, 2};
   s.tiny.finish();
   s.r.render_pose(0, 0, 0, 0, 499);
   EXPECT_EQ(s.colour(11, 11), 0xF800);
@@ -169,7 +169,7 @@ TEST(CharacterRendererPlacements, ImagesCycleAtTheirRateAndBadOnesSwitchOff) {
   s.r.render_pose(0, 0, 0, 0, 1000);
   EXPECT_EQ(s.colour(11, 11), 0xF800);
 
-  s.placement().images = s.images + 1;  // 1, then the missing 99
+  s.placement().images = {s.images + 1, 2};  // 1, then the missing 99
   s.r.render_pose(0, 0, 0, 0, 500);
   EXPECT_FALSE(s.r.is_placement_active(0));
   EXPECT_EQ(s.r.drawn_placements(), 0);
@@ -179,8 +179,7 @@ TEST(CharacterRendererPlacements, AnchorsBendWithTheSquash) {
   PartScene s;
   s.tiny.traits.squash_max = 1;
   static const uint8_t rows[] = {2, 4};
-  s.tiny.traits.squash_rows = rows;
-  s.tiny.traits.squash_row_count = 2;
+  s.tiny.traits.squash_rows = {rows, 2};
   s.tiny.use_traits();
   AnimPose pose{};
   pose.squash = 1;

@@ -219,10 +219,8 @@ void make_face(TinyCharacter& tiny) {
   tiny.at(0, 15, 0) = test::kDark;  // marks the right edge for mirroring
   static const EyeRect eyes[] = {{2, 2, 4, 3}, {9, 2, 4, 3}};
   static const uint8_t pupils[] = {test::kPupilB, test::kPupilA};
-  tiny.traits.eyes = eyes;
-  tiny.traits.eye_count = 2;
-  tiny.traits.pupil_indices = pupils;
-  tiny.traits.pupil_count = 2;
+  tiny.traits.eyes = {eyes, 2};
+  tiny.traits.pupil_indices = {pupils, 2};
   tiny.traits.eye_white = test::kEyeWhite;
   tiny.traits.glance_moods = 0x13;
   tiny.use_traits();
@@ -275,7 +273,7 @@ TEST(CharacterRendererBase, MirrorReversesRowsUnlessAPartIsShown) {
   tiny.anchors = {PartAnchor{}};
   tiny.anchors[0].base = {2, 2};
   const uint16_t image[] = {tiny.add_part(1, 1, 1)};
-  tiny.placements = {PartPlacement{.mood_mask = 0x3F, .images = image, .image_count = 1}};
+  tiny.placements = {PartPlacement{.mood_mask = 0x3F, .images = {image, 1}}};
   tiny.finish();
   after = indices_after(tiny, pose, 0);
   EXPECT_EQ(after[15], test::kDark);
@@ -369,10 +367,9 @@ TEST(CharacterRendererInterval, AlphaModeWaitsUnlessSomethingMoves) {
   const uint16_t images[] = {tiny.add_part(1, 1, 1), tiny.add_part(1, 1, 2)};
   tiny.anchors = {PartAnchor{}};
   tiny.placements = {
-      PartPlacement{.mood_mask = 0x3F, .fps = 4, .images = images, .image_count = 2,
+      PartPlacement{.mood_mask = 0x3F, .fps = 4, .images = {images, 2},
                     .accessory = "halo"},
-      PartPlacement{.need_props = 0x1, .mood_mask = 0x3F, .fps = 20, .images = images,
-                    .image_count = 2},
+      PartPlacement{.need_props = 0x1, .mood_mask = 0x3F, .fps = 20, .images = {images, 2}},
   };
   tiny.finish();
   CharacterRenderer r;

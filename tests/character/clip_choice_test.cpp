@@ -10,12 +10,11 @@ namespace vormelind {
 namespace {
 
 constexpr uint16_t kFrame[] = {0};
-constexpr ClipDef kTwoClips[] = {{kFrame, 1, 1, 0}, {kFrame, 1, 1, 0, nullptr, 0, kBareOnly}};
+constexpr ClipDef kTwoClips[] = {{kFrame, 1, 0}, {kFrame, 1, 0, nullptr, 0, kBareOnly}};
 
 CharacterDef two_clip_def() {
   CharacterDef d;
   d.clips = kTwoClips;
-  d.clip_count = 2;
   return d;
 }
 
@@ -38,7 +37,7 @@ TEST(PickRule, HourWindowsNeedAKnownHour) {
   for (const Case& c : cases) {
     const ClipRule rule{.clip = 0, .weight = 5, .hour_from = static_cast<int8_t>(c.from),
                         .hour_to = static_cast<int8_t>(c.to)};
-    EXPECT_EQ(pick_rule(&rule, 1, &def, at_hour(c.hour), nullptr, 0, 3), c.chosen ? 0 : -1)
+    EXPECT_EQ(pick_rule({&rule, 1}, &def, at_hour(c.hour), nullptr, 0, 3), c.chosen ? 0 : -1)
         << c.from << "-" << c.to << " at " << c.hour;
   }
 }
@@ -83,7 +82,7 @@ TEST(PickRule, ConditionsFilterAsTabled) {
       {"clip out of range", {.clip = 2, .weight = 1}, ctx([](auto&) {}), false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pick_rule(&c.rule, 1, &def, c.ctx, nullptr, 0, 0), c.eligible ? 0 : -1) << c.what;
+    EXPECT_EQ(pick_rule({&c.rule, 1}, &def, c.ctx, nullptr, 0, 0), c.eligible ? 0 : -1) << c.what;
   }
 }
 
@@ -110,14 +109,14 @@ TEST(PickRule, RecentRulesAreAvoidedUntilAllAre) {
   const ClipRule rules[] = {{.clip = 0, .weight = 10}, {.clip = 0, .weight = 10}};
   const int16_t last_was_0[kRecentRules] = {0, -1, -1, -1};
   for (uint32_t r = 0; r < 50; ++r) {
-    EXPECT_EQ(pick_rule(rules, 2, &def, at_hour(1), last_was_0, 1, r), 1) << r;
+    EXPECT_EQ(pick_rule(rules, &def, at_hour(1), last_was_0, 1, r), 1) << r;
   }
   // Every candidate was played recently: the plain weights decide.
   const int16_t both[kRecentRules] = {1, 0, -1, -1};
-  EXPECT_EQ(pick_rule(rules, 2, &def, at_hour(1), both, 2, 9), 0);
-  EXPECT_EQ(pick_rule(rules, 2, &def, at_hour(1), both, 2, 10), 1);
+  EXPECT_EQ(pick_rule(rules, &def, at_hour(1), both, 2, 9), 0);
+  EXPECT_EQ(pick_rule(rules, &def, at_hour(1), both, 2, 10), 1);
   // With avoid 1 only the newest entry counts.
-  EXPECT_EQ(pick_rule(rules, 2, &def, at_hour(1), both, 1, 0), 0);
+  EXPECT_EQ(pick_rule(rules, &def, at_hour(1), both, 1, 0), 0);
 }
 
 // 64 rules of weight 255 x3 x100 = 76500: w * T is far beyond 32 bits.
@@ -130,24 +129,23 @@ TEST(PickRule, WeightsAndSumsDoNotOverflow) {
   ctx.rule_scale = 50;
   const int16_t none[kRecentRules] = {-1, -1, -1, -1};
   // Each spread weight is 76500 * 4896000 / 4819500 = 77714; 64 of them sum to 4973696.
-  EXPECT_EQ(pick_rule(rules.data(), 64, &def, ctx, none, 1, 77713), 0);
-  EXPECT_EQ(pick_rule(rules.data(), 64, &def, ctx, none, 1, 77714), 1);
-  EXPECT_EQ(pick_rule(rules.data(), 64, &def, ctx, none, 1, 4973695), 63);
-  EXPECT_EQ(pick_rule(rules.data(), 64, &def, ctx, none, 1, 4973696), 0);
+  EXPECT_EQ(pick_rule(rules, &def, ctx, none, 1, 77713), 0);
+  EXPECT_EQ(pick_rule(rules, &def, ctx, none, 1, 77714), 1);
+  EXPECT_EQ(pick_rule(rules, &def, ctx, none, 1, 4973695), 63);
+  EXPECT_EQ(pick_rule(rules, &def, ctx, none, 1, 4973696), 0);
 }
 
 TEST(Transitions, BestScoreWinsFirstAmongEquals) {
   const MoodTransition table[] = {{kAnyMood, kAnyMood, 10}, {kAnyMood, 2, 11}, {3, kAnyMood, 12},
                                   {3, 2, 13},               {3, 2, 14},        {kAnyMood, 2, 15}};
   CharacterTraits t;
-  t.transitions = table;
-  t.transition_count = 6;
+  t.transitions = {table, 6};
   EXPECT_EQ(find_transition(&t, 3, 2), 13);
   EXPECT_EQ(find_transition(&t, 3, 1), 12);
   EXPECT_EQ(find_transition(&t, 0, 2), 11);
   EXPECT_EQ(find_transition(&t, 0, 1), 10);
   EXPECT_EQ(find_transition(&t, 2, 2), -1);
-  t.transition_count = 0;
+  t.transitions = {};
   EXPECT_EQ(find_transition(&t, 3, 2), -1);
   EXPECT_EQ(find_transition(nullptr, 3, 2), -1);
 }
@@ -180,7 +178,7 @@ TEST(ClipOfTheDay, PlainAwakeRulesByDay) {
                             {.clip = 1, .weight = 1, .need_b = 0x1},
                             {.clip = 7, .weight = 1, .cooldown = 60},
                             {.clip = 7, .weight = 2}};
-  MoodRow rows[kMoodCount] = {{.rules = rules, .rule_count = 5}};
+  MoodRow rows[kMoodCount] = {{.rules = {rules, 5}}};
   CharacterDef d = def;
   d.moods = rows;
   for (int day = 0; day < 5; ++day) EXPECT_EQ(favourite_clip(&d, day), 7) << day;

@@ -12,11 +12,11 @@ constexpr DreamPuff kPuffs[] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
 
 DreamScene make_scene(const char* name, DreamTopic topic, uint8_t weight, uint8_t frames = 4) {
   return {.name = name, .topic = static_cast<uint8_t>(topic), .base_weight = weight, .fps = 2,
-          .frames = kFour, .frame_count = frames};
+          .frames = {kFour, frames}};
 }
 
 DreamSet three_puffs(const DreamScene* scenes, uint8_t count) {
-  return {.puffs = kPuffs, .puff_count = 3, .scenes = scenes, .scene_count = count};
+  return {.puffs = kPuffs, .scenes = {scenes, count}};
 }
 
 TEST(DreamFrameAt, TenSecondsWithThreePuffs) {

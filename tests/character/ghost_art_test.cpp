@@ -28,7 +28,7 @@ uint8_t at(const std::vector<uint8_t>& px, int x, int y) {
 
 bool is_pupil(uint8_t index) {
   const CharacterTraits& t = *def().traits;
-  for (int i = 0; i < t.pupil_count; ++i)
+  for (int i = 0; i < std::ssize(t.pupil_indices); ++i)
     if (t.pupil_indices[i] == index) return true;
   return false;
 }
@@ -43,7 +43,7 @@ std::vector<BaseFrame> base_frames() {
   std::vector<BaseFrame> out;
   for (int m = 0; m < kMoodCount; ++m) {
     const ClipDef& clip = def().clips[def().moods[m].base_clip];
-    for (int f = 0; f < clip.count; ++f) out.push_back({m, clip.frames[f]});
+    for (int f = 0; f < std::ssize(clip.frames); ++f) out.push_back({m, clip.frames[f]});
   }
   return out;
 }
@@ -53,12 +53,12 @@ TEST(GhostArt, GlancingMoodsKeepMovablePupilsInBothEyes) {
   for (const BaseFrame& b : base_frames()) {
     if (!(t.glance_moods & (1u << b.mood))) continue;
     const std::vector<uint8_t> px = decode_frame(b.id);
-    std::vector<int> pupils_in_eye(t.eye_count, 0);
+    std::vector<int> pupils_in_eye(t.eyes.size(), 0);
     for (int y = 0; y < def().height; ++y) {
       for (int x = 0; x < def().width; ++x) {
         if (!is_pupil(at(px, x, y))) continue;
         int eye = -1;
-        for (int e = 0; e < t.eye_count; ++e) {
+        for (int e = 0; e < std::ssize(t.eyes); ++e) {
           const EyeRect& r = t.eyes[e];
           if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) eye = e;
         }
@@ -76,7 +76,9 @@ TEST(GhostArt, GlancingMoodsKeepMovablePupilsInBothEyes) {
           }
       }
     }
-    for (int e = 0; e < t.eye_count; ++e) EXPECT_GT(pupils_in_eye[e], 0) << "frame " << b.id << " eye " << e;
+    for (int e = 0; e < std::ssize(t.eyes); ++e) {
+      EXPECT_GT(pupils_in_eye[e], 0) << "frame " << b.id << " eye " << e;
+    }
   }
 }
 
@@ -84,7 +86,7 @@ TEST(GhostArt, TouchZoneCentresAreBodyInEveryBaseFrame) {
   const CharacterTraits& t = *def().traits;
   for (const BaseFrame& b : base_frames()) {
     const std::vector<uint8_t> px = decode_frame(b.id);
-    for (int z = 0; z < t.touch_zone_count; ++z) {
+    for (int z = 0; z < std::ssize(t.touch_zones); ++z) {
       const TouchZone& zone = t.touch_zones[z];
       EXPECT_NE(at(px, zone.x + zone.w / 2, zone.y + zone.h / 2), 0) << "frame " << b.id << " zone " << z;
     }
@@ -110,10 +112,10 @@ TEST(GhostArt, BaseFrameEdgesGetTheOutline) {
 }
 
 TEST(GhostArt, AnchorsAreInsideOrMarked) {
-  for (int a = 0; a < def().anchor_count; ++a) {
+  for (int a = 0; a < std::ssize(def().anchors); ++a) {
     const AnchorPoint* table = def().anchors[a].per_frame;
     ASSERT_NE(table, nullptr) << a;
-    for (int f = 0; f < def().frame_count; ++f) {
+    for (int f = 0; f < std::ssize(def().frames); ++f) {
       const AnchorPoint p = table[f];
       const bool none = p.x == kNoAnchor;
       const bool hidden = p.x == kHiddenAnchor && p.y == kHiddenAnchor;
@@ -125,7 +127,7 @@ TEST(GhostArt, AnchorsAreInsideOrMarked) {
 
 // The ground shadow is drawn by the code: the frames leave its rows empty.
 TEST(GhostArt, ShadowRowsStayEmpty) {
-  for (int f = 0; f < def().frame_count; ++f) {
+  for (int f = 0; f < std::ssize(def().frames); ++f) {
     const std::vector<uint8_t> px = decode_frame(uint16_t(f));
     for (int y = 85; y < def().height; ++y)
       for (int x = 0; x < def().width; ++x) ASSERT_EQ(at(px, x, y), 0) << "frame " << f << " row " << y;

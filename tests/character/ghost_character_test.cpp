@@ -17,13 +17,13 @@ namespace {
 
 const CharacterDef& ghost_def() { return kGhostCharacter; }
 
-bool valid_1based(uint16_t clip, const CharacterDef& def) { return clip <= def.clip_count; }
+bool valid_1based(uint16_t clip, const CharacterDef& def) { return clip <= def.clips.size(); }
 
 void expect_lines(const LinePair& pair, const std::string& what) {
-  EXPECT_GT(pair.de_count, 0) << what;
-  EXPECT_GT(pair.en_count, 0) << what;
-  for (int i = 0; i < pair.de_count; ++i) EXPECT_GT(std::strlen(pair.de[i]), 0u) << what;
-  for (int i = 0; i < pair.en_count; ++i) EXPECT_GT(std::strlen(pair.en[i]), 0u) << what;
+  EXPECT_GT(pair.de.size(), 0) << what;
+  EXPECT_GT(pair.en.size(), 0) << what;
+  for (int i = 0; i < std::ssize(pair.de); ++i) EXPECT_GT(std::strlen(pair.de[i]), 0u) << what;
+  for (int i = 0; i < std::ssize(pair.en); ++i) EXPECT_GT(std::strlen(pair.en[i]), 0u) << what;
 }
 
 TEST(GhostCharacter, IdentityAndSizes) {
@@ -37,14 +37,14 @@ TEST(GhostCharacter, IdentityAndSizes) {
   EXPECT_EQ(d.frame_bits, 8);
   EXPECT_EQ(d.layer_bits, 8);
   EXPECT_EQ(d.frames_rle, 1);
-  EXPECT_EQ(d.palette_count, 58);
-  EXPECT_EQ(d.part_palette_count, 54);
+  EXPECT_EQ(d.palette.size(), 58);
+  EXPECT_EQ(d.part_palette.size(), 54);
   ASSERT_NE(d.dreams, nullptr);
-  EXPECT_EQ(d.dreams->palette_count, 67);
-  EXPECT_EQ(d.frame_count, 1230);
-  EXPECT_EQ(d.part_image_count, 54);
-  EXPECT_EQ(d.anchor_count, 7);
-  EXPECT_EQ(d.placement_count, 35);
+  EXPECT_EQ(d.dreams->palette.size(), 67);
+  EXPECT_EQ(d.frames.size(), 1230);
+  EXPECT_EQ(d.part_images.size(), 54);
+  EXPECT_EQ(d.anchors.size(), 7);
+  EXPECT_EQ(d.placements.size(), 35);
   EXPECT_EQ(d.theme.accent, 0xFFC85Au);
   EXPECT_EQ(d.theme.bubble_border, 0x34397Au);
   EXPECT_EQ(d.babble_voice.base_hz, 640);
@@ -54,7 +54,7 @@ TEST(GhostCharacter, IdentityAndSizes) {
 // Counts and speeds straight from the clip table, sampled across its range.
 TEST(GhostCharacter, ClipsMatchTheirTable) {
   const CharacterDef& d = ghost_def();
-  ASSERT_EQ(d.clip_count, 97);
+  ASSERT_EQ(d.clips.size(), 97);
   struct Expect {
     int clip, count, fps, loop;
     bool cues;
@@ -69,21 +69,23 @@ TEST(GhostCharacter, ClipsMatchTheirTable) {
                             {83, 76, 10, 0, true, 0},  {96, 34, 10, 0, false, 0}};
   for (const Expect& e : samples) {
     const ClipDef& c = d.clips[e.clip];
-    EXPECT_EQ(c.count, e.count) << e.clip;
+    EXPECT_EQ(std::ssize(c.frames), e.count) << e.clip;
     EXPECT_EQ(c.fps, e.fps) << e.clip;
     EXPECT_EQ(c.loop, e.loop) << e.clip;
     EXPECT_EQ(c.cues != nullptr, e.cues) << e.clip;
     EXPECT_EQ(c.bare_only & kBareOnly, e.bare) << e.clip;
   }
   int slots = 0;
-  for (int i = 0; i < d.clip_count; ++i) {
+  for (int i = 0; i < std::ssize(d.clips); ++i) {
     const ClipDef& c = d.clips[i];
     const ghost::ClipShape& shape = ghost::kClipShapes[i];
-    EXPECT_EQ(c.count, shape.count) << i;
+    EXPECT_EQ(std::ssize(c.frames), shape.count) << i;
     EXPECT_EQ(c.fps, shape.fps) << i;
     EXPECT_EQ(c.sound, 0) << i;
-    slots += c.count;
-    for (int f = 0; f < c.count; ++f) EXPECT_LT(c.frames[f], d.frame_count) << i << ":" << f;
+    slots += std::ssize(c.frames);
+    for (int f = 0; f < std::ssize(c.frames); ++f) {
+      EXPECT_LT(c.frames[f], d.frames.size()) << i << ":" << f;
+    }
   }
   EXPECT_EQ(slots, 2698);
 }
@@ -92,10 +94,10 @@ TEST(GhostCharacter, ClipsMatchTheirTable) {
 TEST(GhostCharacter, CueSoundsAndRanges) {
   const CharacterDef& d = ghost_def();
   int sounds = 0;
-  for (int i = 0; i < d.clip_count; ++i) {
+  for (int i = 0; i < std::ssize(d.clips); ++i) {
     const ClipDef& c = d.clips[i];
     if (c.cues == nullptr) continue;
-    for (int f = 0; f < c.count; ++f) {
+    for (int f = 0; f < std::ssize(c.frames); ++f) {
       const FrameCue& cue = c.cues[f];
       EXPECT_EQ(cue.sound, ghost::cue_sound(i, f)) << i << ":" << f;
       sounds += cue.sound != 0;
@@ -120,19 +122,19 @@ TEST(GhostCharacter, MoodRowsAndRules) {
   int total = 0;
   for (int m = 0; m < kMoodCount; ++m) {
     const MoodRow& row = d.moods[m];
-    EXPECT_EQ(row.rule_count, rule_counts[m]) << m;
+    EXPECT_EQ(row.rules.size(), rule_counts[m]) << m;
     EXPECT_EQ(row.base_clip, base_clips[m]) << m;
-    EXPECT_EQ(row.idle_slot_count, slot_counts[m]) << m;
-    EXPECT_GT(row.bob_count, 0) << m;
+    EXPECT_EQ(row.idle_slots.size(), slot_counts[m]) << m;
+    EXPECT_GT(row.bob.size(), 0) << m;
     expect_lines(row.lines, "mood " + std::to_string(m));
-    total += row.rule_count;
-    for (int k = 0; k < row.idle_slot_count; ++k) {
-      EXPECT_LT(row.idle_slots[k].clip, d.clip_count);
+    total += row.rules.size();
+    for (int k = 0; k < std::ssize(row.idle_slots); ++k) {
+      EXPECT_LT(row.idle_slots[k].clip, d.clips.size());
       EXPECT_LE(row.idle_slots[k].min_ms, row.idle_slots[k].max_ms);
     }
-    for (int r = 0; r < row.rule_count; ++r) {
+    for (int r = 0; r < std::ssize(row.rules); ++r) {
       const ClipRule& rule = row.rules[r];
-      EXPECT_LT(rule.clip, d.clip_count) << m << "/" << r;
+      EXPECT_LT(rule.clip, d.clips.size()) << m << "/" << r;
       EXPECT_GT(rule.weight, 0) << m << "/" << r;
       EXPECT_LE(rule.adult_scene, kAdultSceneCount) << m << "/" << r;
       EXPECT_EQ(rule.months, 0) << m << "/" << r;
@@ -166,17 +168,17 @@ TEST(GhostCharacter, TraitsTransitionsAndZones) {
   const CharacterDef& d = ghost_def();
   ASSERT_NE(d.traits, nullptr);
   const CharacterTraits& t = *d.traits;
-  EXPECT_EQ(t.transition_count, 24);
-  EXPECT_EQ(t.touch_zone_count, 5);
-  EXPECT_EQ(t.eye_count, 2);
+  EXPECT_EQ(t.transitions.size(), 24);
+  EXPECT_EQ(t.touch_zones.size(), 5);
+  EXPECT_EQ(t.eyes.size(), 2);
   EXPECT_EQ(t.glance_moods, 0x13);
-  for (int i = 0; i < t.transition_count; ++i) {
+  for (int i = 0; i < std::ssize(t.transitions); ++i) {
     const MoodTransition& tr = t.transitions[i];
     EXPECT_TRUE(tr.from < kMoodCount || tr.from == kAnyMood) << i;
     EXPECT_TRUE(tr.to < kMoodCount || tr.to == kAnyMood) << i;
-    EXPECT_LT(tr.clip, d.clip_count) << i;
+    EXPECT_LT(tr.clip, d.clips.size()) << i;
   }
-  for (int i = 0; i < t.touch_zone_count; ++i) {
+  for (int i = 0; i < std::ssize(t.touch_zones); ++i) {
     const TouchZone& z = t.touch_zones[i];
     EXPECT_LE(z.x + z.w, d.width) << i;
     EXPECT_LE(z.y + z.h, d.height) << i;
@@ -187,9 +189,9 @@ TEST(GhostCharacter, TraitsTransitionsAndZones) {
     EXPECT_TRUE(valid_1based(clip, d));
     EXPECT_NE(clip, 0);
   }
-  for (int i = 0; i < t.showoff_count; ++i) EXPECT_LT(t.showoff_clips[i], d.clip_count);
+  for (uint16_t clip : t.showoff_clips) EXPECT_LT(clip, d.clips.size());
   for (int i = 0; i < 8; ++i) expect_lines(t.trait_lines[i], "trait " + std::to_string(i));
-  for (int i = 8; i < kTraitLineSlots; ++i) EXPECT_EQ(t.trait_lines[i].de_count, 0);
+  for (int i = 8; i < kTraitLineSlots; ++i) EXPECT_EQ(t.trait_lines[i].de.size(), 0);
   ASSERT_NE(t.hour_activity, nullptr);
   EXPECT_EQ(t.hour_activity[11], 110);
 }
@@ -200,7 +202,7 @@ TEST(GhostCharacter, LinesOfTheDefinition) {
   for (int i = 0; i < kFocusLineCount; ++i) expect_lines(d.focus_lines[i], "focus");
   for (int i = 0; i < kAssistantLineCount; ++i) {
     if (i == 2 || i == 8) {
-      EXPECT_EQ(d.assistant_lines[i].de_count + d.assistant_lines[i].en_count, 0) << i;
+      EXPECT_EQ(d.assistant_lines[i].de.size() + d.assistant_lines[i].en.size(), 0) << i;
     } else {
       expect_lines(d.assistant_lines[i], "assistant " + std::to_string(i));
     }
@@ -218,39 +220,39 @@ TEST(GhostCharacter, AdultScenes) {
     const AdultSceneDef& s = d.adult_scenes[i];
     EXPECT_TRUE(valid_1based(s.clip, d)) << i;
     EXPECT_TRUE(valid_1based(s.sulky_clip, d)) << i;
-    EXPECT_TRUE(s.clip != 0 || s.step_count > 0) << i;
-    for (int k = 0; k < s.step_count; ++k) {
-      EXPECT_TRUE(s.steps[k] == kNoStepClip || s.steps[k] < d.clip_count) << i;
+    EXPECT_TRUE(s.clip != 0 || s.steps.size() > 0) << i;
+    for (int k = 0; k < std::ssize(s.steps); ++k) {
+      EXPECT_TRUE(s.steps[k] == kNoStepClip || s.steps[k] < d.clips.size()) << i;
     }
     EXPECT_GT(s.hold_s, 0) << i;
     expect_lines(s.lines, "adult " + std::to_string(i));
   }
   EXPECT_EQ(d.adult_scenes[0].hold_s, 21600);
   EXPECT_EQ(d.adult_scenes[2].sulky_clip, 85);
-  EXPECT_EQ(d.adult_scenes[3].step_count, 4);
+  EXPECT_EQ(d.adult_scenes[3].steps.size(), 4);
 }
 
 TEST(GhostCharacter, DreamSet) {
   const DreamSet& s = *ghost_def().dreams;
   EXPECT_EQ(s.scale, 3);
-  EXPECT_EQ(s.scene_count, 13);
-  EXPECT_EQ(s.picture_count, 54);
-  EXPECT_EQ(s.puff_count, 3);
+  EXPECT_EQ(s.scenes.size(), 13);
+  EXPECT_EQ(s.pictures.size(), 54);
+  EXPECT_EQ(s.puffs.size(), 3);
   EXPECT_EQ(s.key_index, 3);
-  EXPECT_LT(s.cloud_picture, s.picture_count);
+  EXPECT_LT(s.cloud_picture, s.pictures.size());
   EXPECT_EQ(s.pictures[s.cloud_picture].width, 64);
   EXPECT_EQ(s.pictures[s.cloud_picture].height, 46);
   const int puff_sizes[3][2] = {{5, 4}, {7, 6}, {9, 8}};
-  for (int i = 0; i < s.puff_count; ++i) {
-    ASSERT_LT(s.puffs[i].picture, s.picture_count);
+  for (int i = 0; i < std::ssize(s.puffs); ++i) {
+    ASSERT_LT(s.puffs[i].picture, s.pictures.size());
     EXPECT_EQ(s.pictures[s.puffs[i].picture].width, puff_sizes[i][0]);
     EXPECT_EQ(s.pictures[s.puffs[i].picture].height, puff_sizes[i][1]);
   }
-  for (int i = 0; i < s.scene_count; ++i) {
+  for (int i = 0; i < std::ssize(s.scenes); ++i) {
     const DreamScene& sc = s.scenes[i];
-    EXPECT_GT(sc.frame_count, 0) << i;
+    EXPECT_GT(sc.frames.size(), 0) << i;
     EXPECT_LE(sc.topic, static_cast<uint8_t>(DreamTopic::Adult)) << i;
-    for (int k = 0; k < sc.frame_count; ++k) EXPECT_LT(sc.frames[k], s.picture_count) << i;
+    for (int k = 0; k < std::ssize(sc.frames); ++k) EXPECT_LT(sc.frames[k], s.pictures.size()) << i;
     expect_lines(sc.lines, sc.name);
   }
   EXPECT_STREQ(s.scenes[0].name, "music");
@@ -263,22 +265,22 @@ TEST(GhostCharacter, DreamSet) {
 TEST(GhostCharacter, PlacementsAndAnchors) {
   const CharacterDef& d = ghost_def();
   int accessories = 0;
-  for (int i = 0; i < d.placement_count; ++i) {
+  for (int i = 0; i < std::ssize(d.placements); ++i) {
     const PartPlacement& p = d.placements[i];
-    EXPECT_LT(p.anchor, d.anchor_count) << i;
+    EXPECT_LT(p.anchor, d.anchors.size()) << i;
     EXPECT_NE(p.front, 0) << i;
-    EXPECT_GT(p.image_count, 0) << i;
-    for (int k = 0; k < p.image_count; ++k) EXPECT_LT(p.images[k], d.part_image_count) << i;
+    EXPECT_GT(p.images.size(), 0) << i;
+    for (uint16_t image : p.images) EXPECT_LT(image, d.part_images.size()) << i;
     if (p.accessory != nullptr) ++accessories;
     EXPECT_EQ(p.accessory != nullptr, i < 8) << i;
   }
   EXPECT_EQ(accessories, 8);
   EXPECT_STREQ(d.placements[7].accessory, "halo");
   EXPECT_EQ(d.placements[33].images[0], 4);
-  for (int a = 0; a < d.anchor_count; ++a) {
+  for (int a = 0; a < std::ssize(d.anchors); ++a) {
     const PartAnchor& anchor = d.anchors[a];
     ASSERT_NE(anchor.per_frame, nullptr);
-    for (int f = 0; f < d.frame_count; ++f) {
+    for (int f = 0; f < std::ssize(d.frames); ++f) {
       const AnchorPoint p = anchor.per_frame[f];
       const bool none = p.x == kNoAnchor;
       const bool hidden = p.x == kHiddenAnchor && p.y == kHiddenAnchor;
@@ -295,33 +297,33 @@ TEST(GhostCharacter, FramesDecodeWithinThePalette) {
   const CharacterDef& d = ghost_def();
   const std::size_t pixels = std::size_t{d.width} * d.height;
   std::vector<uint8_t> buf(pixels);
-  for (int f = 0; f < d.frame_count; ++f) {
+  for (int f = 0; f < std::ssize(d.frames); ++f) {
     const std::size_t got = decode_rle_indices(d.frames[f], d.frame_sizes[f], pixels, buf.data());
     ASSERT_EQ(got, pixels) << f;
-    for (uint8_t index : buf) ASSERT_LT(index, d.palette_count) << f;
+    for (uint8_t index : buf) ASSERT_LT(index, d.palette.size()) << f;
   }
 }
 
 TEST(GhostCharacter, PartImagesAndDreamPicturesDecode) {
   const CharacterDef& d = ghost_def();
   std::vector<uint8_t> buf;
-  for (int i = 0; i < d.part_image_count; ++i) {
+  for (int i = 0; i < std::ssize(d.part_images); ++i) {
     const SpritePicture& p = d.part_images[i];
     EXPECT_EQ(p.width, ghost::kPartImageSizes[i].first) << i;
     EXPECT_EQ(p.height, ghost::kPartImageSizes[i].second) << i;
     ASSERT_GE(p.data_size, uint32_t{p.width} * p.height) << i;
     buf.assign(std::size_t{p.width} * p.height, 0);
     decode_part_image(d, p, buf.data());
-    for (uint8_t index : buf) ASSERT_LT(index, d.part_palette_count) << i;
+    for (uint8_t index : buf) ASSERT_LT(index, d.part_palette.size()) << i;
   }
   const DreamSet& s = *d.dreams;
-  for (int i = 0; i < s.picture_count; ++i) {
+  for (int i = 0; i < std::ssize(s.pictures); ++i) {
     const SpritePicture& p = s.pictures[i];
     ASSERT_GT(p.width, 0) << i;
     const std::size_t pixels = std::size_t{p.width} * p.height;
     buf.assign(pixels, 0);
     ASSERT_EQ(decode_rle_indices(p.data, p.data_size, pixels, buf.data()), pixels) << i;
-    for (uint8_t index : buf) ASSERT_LT(index, s.palette_count) << i;
+    for (uint8_t index : buf) ASSERT_LT(index, s.palette.size()) << i;
   }
 }
 

@@ -52,8 +52,8 @@ struct Fixture {
   std::vector<SpritePicture> pictures;
   DreamPuff puffs[2] = {{1, 0, 20}, {2, 4, 22}};
   uint16_t frames[2] = {3, 4};
-  DreamScene scene{.name = "music", .topic = 1, .base_weight = 6, .fps = 2, .frames = frames,
-                   .frame_count = 2, .cover_x = 1, .cover_y = 1, .cover_size = 14};
+  DreamScene scene{.name = "music", .topic = 1, .base_weight = 6, .fps = 2, .frames = {frames, 2},
+                   .cover_x = 1, .cover_y = 1, .cover_size = 14};
   DreamSet set;
 
   Fixture() {
@@ -63,11 +63,10 @@ struct Fixture {
       pictures.push_back({static_cast<uint8_t>(sizes[i][0]), static_cast<uint8_t>(sizes[i][1]),
                           streams[i].data(), static_cast<uint32_t>(streams[i].size())});
     }
-    set = DreamSet{.scale = 3, .palette = kPalette, .palette_count = 6,
-                   .pictures = pictures.data(), .picture_count = 5, .cloud_picture = 0,
+    set = DreamSet{.scale = 3, .palette = {kPalette, 6},
+                   .pictures = {pictures.data(), 5}, .cloud_picture = 0,
                    .cloud_x = kCloudX, .cloud_y = kCloudY, .content_x = 1, .content_y = 1,
-                   .key_index = 3, .puffs = puffs, .puff_count = 2, .scenes = &scene,
-                   .scene_count = 1};
+                   .key_index = 3, .puffs = {puffs, 2}, .scenes = {&scene, 1}};
   }
 };
 

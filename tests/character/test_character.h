@@ -26,15 +26,15 @@ inline constexpr FrameCue kRuleACues[] = {
     {}, {.dx = 2, .anchor_x = 10, .anchor_y = 20}, {.sound = 5}, {}};
 
 inline constexpr ClipDef kClips[kClipCount] = {
-    {kFrames + 0, 4, 4, 1},
-    {kFrames + 4, 2, 10, 0},
-    {kFrames + 6, 4, 4, 0, kRuleACues},
-    {kFrames + 10, 2, 2, 0},
-    {kFrames + 12, 3, 10, 0, nullptr, 7},
-    {kFrames + 15, 1, 1, 1},
-    {kFrames + 16, 2, 10, 0},
-    {kFrames + 18, 3, 25, 0},
-    {kFrames + 21, 2, 10, 1},
+    {{kFrames + 0, 4}, 4, 1},
+    {{kFrames + 4, 2}, 10, 0},
+    {{kFrames + 6, 4}, 4, 0, kRuleACues},
+    {{kFrames + 10, 2}, 2, 0},
+    {{kFrames + 12, 3}, 10, 0, nullptr, 7},
+    {{kFrames + 15, 1}, 1, 1},
+    {{kFrames + 16, 2}, 10, 0},
+    {{kFrames + 18, 3}, 25, 0},
+    {{kFrames + 21, 2}, 10, 1},
 };
 
 inline constexpr IdleSlot kBlinkSlot[] = {{kBlink, 1000, 2000, 0}};
@@ -45,9 +45,9 @@ inline constexpr ClipRule kAwakeRules[] = {
 };
 
 inline constexpr MoodRow kMoods[kMoodCount] = {
-    {.base_clip = kAwakeBase, .idle_slots = kBlinkSlot, .idle_slot_count = std::size(kBlinkSlot),
-     .bob = kBob, .bob_count = std::size(kBob), .bob_rate = 2,
-     .rules = kAwakeRules, .rule_count = std::size(kAwakeRules),
+    {.base_clip = kAwakeBase, .idle_slots = kBlinkSlot,
+     .bob = kBob, .bob_rate = 2,
+     .rules = kAwakeRules,
      .short_pause = {1, 2}, .avoid_last = 1, .burst = {0, 0}},
     {.base_clip = kHappyBase},
     {.base_clip = kAwakeBase, .dy = 2},
@@ -60,10 +60,12 @@ inline constexpr EyeRect kEyes[] = {{20, 44, 12, 10}, {32, 44, 12, 10}};
 inline constexpr MoodTransition kTransitions[] = {{0, 1, kToHappy}};
 
 inline constexpr CharacterTraits kTraits{
-    .gaze_x = 2, .gaze_y = 1, .glance_moods = 0x01, .eyes = kEyes, .eye_count = std::size(kEyes),
+    .gaze_x = 2, .gaze_y = 1, .glance_moods = 0x01, .eyes = kEyes,
     .squash_max = 2, .motion_trail = 68, .transitions = kTransitions,
-    .transition_count = std::size(kTransitions),
     .attention_clip = kAttention + 1, .glance_pause = {700, 3500}, .glance_hold = {400, 2600}};
+
+// Frame ids below 100 are valid; the animator never looks at the pictures.
+inline constexpr const uint8_t* kNoPictures[100] = {};
 
 // The definition without traits, startle clip or idle behaviours; tests
 // switch the parts they need on in a copy.
@@ -72,9 +74,8 @@ inline CharacterDef make_def() {
   d.id = "test";
   d.width = 64;
   d.height = 96;
-  d.frame_count = 100;
+  d.frames = kNoPictures;
   d.clips = kClips;
-  d.clip_count = kClipCount;
   d.moods = kMoods;
   return d;
 }

@@ -47,7 +47,7 @@ TEST(PictureExport, FrameDecodesBackToItsColours) {
 TEST(PictureExport, RefusesFramesOutOfRangeAndBadPaths) {
   const CharacterDef& def = default_character();
   const auto dir = std::filesystem::temp_directory_path();
-  EXPECT_FALSE(write_frame_png(def, def.frame_count, (dir / "quillop_none.png").string()));
+  EXPECT_FALSE(write_frame_png(def, def.frames.size(), (dir / "quillop_none.png").string()));
   EXPECT_FALSE(std::filesystem::exists(dir / "quillop_none.png"));
   EXPECT_FALSE(write_frame_png(def, 0, (dir / "quillop_missing_dir" / "x.png").string()));
 }

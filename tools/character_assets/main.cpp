@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,11 @@ uint32_t argb_from_rgb565(uint16_t colour) {
 
 // Index 0 is transparent; indices beyond the palette are too.
 Picture picture_from_indices(const std::vector<uint8_t>& indices, int width, int height,
-                             const uint16_t* palette, uint16_t palette_count) {
+                             std::span<const uint16_t> palette) {
   Picture picture{width, height, std::vector<uint32_t>(indices.size(), 0)};
   for (size_t i = 0; i < indices.size(); ++i) {
     uint8_t index = indices[i];
-    if (index != 0 && index < palette_count) picture.pixels[i] = argb_from_rgb565(palette[index]);
+    if (index != 0 && index < palette.size()) picture.pixels[i] = argb_from_rgb565(palette[index]);
   }
   return picture;
 }
@@ -62,7 +63,7 @@ Picture picture_from_indices(const std::vector<uint8_t>& indices, int width, int
 Picture frame_picture(const CharacterDef& def, uint16_t frame) {
   std::vector<uint8_t> indices(size_t{def.width} * def.height);
   decode_frame(def, frame, indices.data());
-  return picture_from_indices(indices, def.width, def.height, def.palette, def.palette_count);
+  return picture_from_indices(indices, def.width, def.height, def.palette);
 }
 
 void blit(const Picture& source, Picture& target, int x0, int y0) {
@@ -109,14 +110,14 @@ bool write_png(const std::string& path, const Picture& picture) {
 // the other clips in table order, each only when all its frames fit. Gives
 // the sheet place of each frame id, -1 for frames left out.
 std::vector<int> choose_sheet_frames(const CharacterDef& def, std::vector<uint16_t>& sheet) {
-  std::vector<int> slot(def.frame_count, -1);
+  std::vector<int> slot(def.frames.size(), -1);
   auto take_clip = [&](uint16_t clip) {
-    if (clip >= def.clip_count) return;
+    if (clip >= def.clips.size()) return;
     const ClipDef& c = def.clips[clip];
     std::vector<uint16_t> fresh;
-    for (uint16_t i = 0; i < c.count; ++i) {
+    for (uint16_t i = 0; i < c.frames.size(); ++i) {
       uint16_t frame = c.frames[i];
-      if (frame >= def.frame_count) return;
+      if (frame >= def.frames.size()) return;
       if (slot[frame] < 0 && std::find(fresh.begin(), fresh.end(), frame) == fresh.end()) {
         fresh.push_back(frame);
       }
@@ -131,32 +132,32 @@ std::vector<int> choose_sheet_frames(const CharacterDef& def, std::vector<uint16
   // A base clip too long for the sheet still shows its first frame.
   for (int mood = 0; mood < kMoodCount; ++mood) {
     uint16_t clip = def.moods[mood].base_clip;
-    if (clip >= def.clip_count || def.clips[clip].count == 0) continue;
+    if (clip >= def.clips.size() || def.clips[clip].frames.size() == 0) continue;
     uint16_t first = def.clips[clip].frames[0];
-    if (first < def.frame_count && slot[first] < 0 && sheet.size() < size_t{kSheetFrames}) {
+    if (first < def.frames.size() && slot[first] < 0 && sheet.size() < size_t{kSheetFrames}) {
       slot[first] = int(sheet.size());
       sheet.push_back(first);
     }
   }
   for (int mood = 0; mood < kMoodCount; ++mood) {
     const MoodRow& row = def.moods[mood];
-    for (uint8_t i = 0; i < row.idle_slot_count; ++i) take_clip(row.idle_slots[i].clip);
+    for (uint8_t i = 0; i < row.idle_slots.size(); ++i) take_clip(row.idle_slots[i].clip);
   }
-  for (uint16_t clip = 0; clip < def.clip_count; ++clip) take_clip(clip);
+  for (uint16_t clip = 0; clip < def.clips.size(); ++clip) take_clip(clip);
   return slot;
 }
 
 // A clip as sheet indices; false when one of its frames is not on the sheet.
 bool clip_on_sheet(const CharacterDef& def, uint16_t clip, const std::vector<int>& slot,
                    Json& frames) {
-  if (clip >= def.clip_count) return false;
+  if (clip >= def.clips.size()) return false;
   const ClipDef& c = def.clips[clip];
   frames = Json::array();
-  for (uint16_t i = 0; i < c.count; ++i) {
-    if (c.frames[i] >= def.frame_count || slot[c.frames[i]] < 0) return false;
+  for (uint16_t i = 0; i < c.frames.size(); ++i) {
+    if (c.frames[i] >= def.frames.size() || slot[c.frames[i]] < 0) return false;
     frames.push_back(slot[c.frames[i]]);
   }
-  return c.count > 0;
+  return c.frames.size() > 0;
 }
 
 std::string clip_name(uint16_t clip) { return "clip_" + std::to_string(clip); }
@@ -172,9 +173,9 @@ Json animations_and_moods(const CharacterDef& def, const std::vector<int>& slot,
   };
   // The first frame alone, held.
   auto add_still = [&](uint16_t clip) -> bool {
-    if (clip >= def.clip_count || def.clips[clip].count == 0) return false;
+    if (clip >= def.clips.size() || def.clips[clip].frames.size() == 0) return false;
     uint16_t first = def.clips[clip].frames[0];
-    if (first >= def.frame_count || slot[first] < 0) return false;
+    if (first >= def.frames.size() || slot[first] < 0) return false;
     animations[clip_name(clip)] =
         Json{{"frames", Json::array({slot[first]})}, {"fps", 1}, {"loop", true}};
     return true;
@@ -186,7 +187,7 @@ Json animations_and_moods(const CharacterDef& def, const std::vector<int>& slot,
     const bool shown = add(row.base_clip) || add_still(row.base_clip);
     entry["animation"] = shown ? Json(clip_name(row.base_clip)) : Json(nullptr);
     Json idle = Json::array();
-    for (uint8_t i = 0; i < row.idle_slot_count; ++i) {
+    for (uint8_t i = 0; i < row.idle_slots.size(); ++i) {
       const IdleSlot& s = row.idle_slots[i];
       if (!add(s.clip)) continue;
       idle.push_back(Json{{"animation", clip_name(s.clip)},
@@ -195,7 +196,7 @@ Json animations_and_moods(const CharacterDef& def, const std::vector<int>& slot,
     }
     entry["idle"] = std::move(idle);
     Json offsets = Json::array();
-    for (uint8_t i = 0; i < row.bob_count && row.bob != nullptr; ++i) offsets.push_back(row.bob[i]);
+    for (int8_t offset : row.bob) offsets.push_back(offset);
     entry["bob"] = Json{{"offsets", offsets}, {"fps", row.bob_rate}};
     entry["offset"] = Json::array({row.dx, row.dy});
     moods[mood_name(static_cast<Mood>(mood))] = std::move(entry);
@@ -205,9 +206,9 @@ Json animations_and_moods(const CharacterDef& def, const std::vector<int>& slot,
 
 // The first placement that draws the accessory, or null.
 const PartPlacement* placement_of(const CharacterDef& def, const char* accessory) {
-  for (uint8_t i = 0; i < def.placement_count; ++i) {
+  for (uint8_t i = 0; i < def.placements.size(); ++i) {
     const PartPlacement& p = def.placements[i];
-    if (p.accessory != nullptr && std::string(p.accessory) == accessory && p.image_count > 0) {
+    if (p.accessory != nullptr && std::string(p.accessory) == accessory && p.images.size() > 0) {
       return &p;
     }
   }
@@ -215,12 +216,11 @@ const PartPlacement* placement_of(const CharacterDef& def, const char* accessory
 }
 
 Picture part_picture(const CharacterDef& def, uint16_t image) {
-  if (image >= def.part_image_count) return {};
+  if (image >= def.part_images.size()) return {};
   const SpritePicture& source = def.part_images[image];
   std::vector<uint8_t> indices(size_t{source.width} * source.height);
   decode_part_image(def, source, indices.data());
-  return picture_from_indices(indices, source.width, source.height, def.part_palette,
-                              def.part_palette_count);
+  return picture_from_indices(indices, source.width, source.height, def.part_palette);
 }
 
 Json anchor_place(const AnchorPoint& point, const PartPlacement& placement) {
@@ -244,7 +244,7 @@ Json accessory_strip(const CharacterDef& def, Picture& strip) {
     }
     blit(picture, strip, x, 0);
     const PartAnchor* anchor =
-        placement->anchor < def.anchor_count ? &def.anchors[placement->anchor] : nullptr;
+        placement->anchor < def.anchors.size() ? &def.anchors[placement->anchor] : nullptr;
     Json entry = Json::object();
     entry["id"] = accessory.id;
     entry["z"] = placement->front != 0 ? 1 : -1;
@@ -263,7 +263,7 @@ Json accessory_strip(const CharacterDef& def, Picture& strip) {
       if (!all_moods && (placement->mood_mask & (1u << mood)) != 0) only.push_back(name);
     }
     entry["moods"] = std::move(per_mood);
-    entry["frames"] = placement->image_count;
+    entry["frames"] = placement->images.size();
     entry["only"] = std::move(only);
     list.push_back(std::move(entry));
     x += picture.width;
@@ -273,7 +273,7 @@ Json accessory_strip(const CharacterDef& def, Picture& strip) {
 
 Json background_bands(const CharacterDef& def) {
   Json bands = Json::array();
-  for (uint8_t i = 0; i < def.gradient_count; ++i) {
+  for (uint8_t i = 0; i < def.gradient.size(); ++i) {
     char colour[8];
     std::snprintf(colour, sizeof colour, "#%06x",
                   argb_from_rgb565(def.gradient[i].colour) & 0xFFFFFF);

@@ -17,7 +17,7 @@ bool write_frame_png(const CharacterDef& def, uint16_t frame, const std::string&
     if (index == 0) {
       pixels[i] = kExportBackground;
     } else {
-      pixels[i] = index < def.palette_count ? def.palette[index] : 0;
+      pixels[i] = index < def.palette.size() ? def.palette[index] : 0;
     }
   }
   return sim::write_png_file(path, pixels, def.width, def.height);

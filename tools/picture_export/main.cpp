@@ -73,12 +73,12 @@ int main(int argc, char** argv) {
                 static_cast<unsigned>(def.width), static_cast<unsigned>(def.height));
     return 0;
   }
-  for (uint16_t frame = 0; frame < def.frame_count; ++frame) {
+  for (uint16_t frame = 0; frame < def.frames.size(); ++frame) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%03u.png", static_cast<unsigned>(frame));
     if (!write_one(def, frame, std::string(args.out) + name)) return 1;
   }
-  std::printf("wrote %u frames of %s to %s\n", static_cast<unsigned>(def.frame_count), def.id,
+  std::printf("wrote %u frames of %s to %s\n", static_cast<unsigned>(def.frames.size()), def.id,
               args.out);
   return 0;
 }

@@ -13,6 +13,7 @@
 // Confetti and fireworks start at time 0. Alpha mode writes transparent
 // surroundings; --opaque draws the definition's background and weather.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -212,17 +213,16 @@ int main(int argc, char** argv) {
   Args args;
   if (!parse_args(argc, argv, args)) return usage();
   const CharacterDef& def = kGhostCharacter;
-  if (args.clip >= def.clip_count) {
+  if (args.clip >= std::ssize(def.clips)) {
     std::fprintf(stderr, "render_strip: clip %d out of range (0..%d)\n", args.clip,
-                 def.clip_count - 1);
+                 static_cast<int>(def.clips.size()) - 1);
     return 2;
   }
   const ClipDef& clip = def.clips[args.clip];
   constexpr int kDefaultMaxPictures = 48;
-  const int frames = args.count > 0 ? args.count
-                                    : (clip.count < kDefaultMaxPictures ? clip.count
-                                                                        : kDefaultMaxPictures);
-  if (clip.count == 0) {
+  const int clip_frames = static_cast<int>(clip.frames.size());
+  const int frames = args.count > 0 ? args.count : std::min(clip_frames, kDefaultMaxPictures);
+  if (clip_frames == 0) {
     std::fprintf(stderr, "render_strip: clip %d has no frames\n", args.clip);
     return 2;
   }
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
   const int strip_height = r.height() * args.scale;
   std::vector<uint32_t> strip(static_cast<std::size_t>(strip_width) * strip_height, 0);
   for (int i = 0; i < frames; ++i) {
-    r.render(pose_of(clip, i % clip.count), args.mood, static_cast<uint32_t>(i * step_ms));
+    r.render(pose_of(clip, i % clip_frames), args.mood, static_cast<uint32_t>(i * step_ms));
     paste(r, i, args.scale, strip_width, strip);
   }
   if (!sim::write_png_argb8888_file(args.path, strip, strip_width, strip_height)) {

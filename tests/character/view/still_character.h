@@ -23,14 +23,12 @@ struct StillCharacter {
     fill(frames[1], kEyeX, kEyeY, kEyeSize, kEyeSize, 2);
     for (int i = 0; i < 2; ++i) frame_ptrs[i] = frames[i].data();
     for (int m = 0; m < kMoodCount; ++m) {
-      moods[m] = MoodRow{.base_clip = 0, .idle_slots = &slot, .idle_slot_count = 1};
+      moods[m] = MoodRow{.base_clip = 0, .idle_slots = {&slot, 1}};
     }
     moods[1].dx = 1;   // happy
     moods[3].dx = -5;  // sulky
-    traits.squash_rows = squash_rows;
-    traits.squash_row_count = 4;
-    traits.squash_columns = squash_columns;
-    traits.squash_column_count = 2;
+    traits.squash_rows = {squash_rows, 4};
+    traits.squash_columns = {squash_columns, 2};
     traits.squash_max = 2;
     traits.motion_trail = 68;
     def.id = "still";
@@ -38,16 +36,12 @@ struct StillCharacter {
     def.height = kStillHeight;
     def.display_scale = 5;
     def.frame_bits = 8;
-    def.palette = palette;
-    def.palette_count = 3;
-    def.frames = frame_ptrs.data();
+    def.palette = {palette, 3};
+    def.frames = frame_ptrs;
     def.frame_sizes = frame_sizes;
-    def.frame_count = 2;
-    def.clips = clips;
-    def.clip_count = 2;
+    def.clips = {clips, 2};
     def.moods = moods.data();
-    def.shadows = &shadow;
-    def.shadow_count = 1;
+    def.shadows = {&shadow, 1};
     def.theme.accent = 0xFFC85A;
     def.theme.bubble_border = 0x34397A;
     def.traits = &traits;
@@ -67,8 +61,8 @@ struct StillCharacter {
   const uint16_t palette[3] = {0x0000, 0xFFFF, 0x18C3};
   const uint16_t base_frames[1] = {0};
   const uint16_t blink_frames[3] = {1, 1, 0};
-  const ClipDef clips[2] = {{.frames = base_frames, .count = 1, .fps = 1, .loop = 1},
-                            {.frames = blink_frames, .count = 3, .fps = 10, .loop = 0}};
+  const ClipDef clips[2] = {{.frames = {base_frames, 1}, .fps = 1, .loop = 1},
+                            {.frames = {blink_frames, 3}, .fps = 10, .loop = 0}};
   const IdleSlot slot{.clip = 1, .min_ms = 60000, .max_ms = 60000};
   std::array<MoodRow, kMoodCount> moods{};
   const uint8_t squash_rows[4] = {61, 65, 59, 67};
