@@ -88,8 +88,8 @@ void App::on_unlocked(uint32_t bits) {
 
 bool App::has_accessory_sprite(int index) const {
   if (index < 0 || index >= kAccessoryCount || def_ == nullptr) return false;
-  for (int i = 0; i < def_->placement_count; ++i) {
-    const char* name = def_->placements[i].accessory;
+  for (const PartPlacement& placement : def_->placements) {
+    const char* name = placement.accessory;
     if (name != nullptr && std::strcmp(name, accessory_table[index].id) == 0) return true;
   }
   return false;

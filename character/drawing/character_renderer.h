@@ -86,6 +86,7 @@ class CharacterRenderer {
   bool is_placement_active(int placement) const;
   int drawn_placements() const { return placements_.drawn; }
   uint16_t status_bits() const { return conditions_.status_bits; }
+  uint32_t worn() const { return conditions_.worn; }
   const Finish& finish() const { return finish_; }
   const Burst& fireworks() const { return fireworks_; }
   const Burst& confetti() const { return confetti_; }
