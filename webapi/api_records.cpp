@@ -26,4 +26,9 @@ ApiResponse error_response(int32_t status, const char* error, const char* field,
   return response;
 }
 
+ApiResponse refusal_response(const std::string& field, const std::string& reason) {
+  if (reason == "invalid_json") return error_response(400, "invalid_json");
+  return error_response(400, "invalid", field.c_str(), reason.c_str());
+}
+
 }  // namespace vormelind

@@ -41,4 +41,8 @@ void send_error_body(ApiResponse& response, int32_t status, const char* error,
 ApiResponse error_response(int32_t status, const char* error, const char* field = nullptr,
                            const char* reason = nullptr);
 
+// A body check's refusal: reason "invalid_json" alone, any other with its
+// field, both as 400.
+ApiResponse refusal_response(const std::string& field, const std::string& reason);
+
 }  // namespace vormelind

@@ -63,6 +63,16 @@ class WebApi {
   ApiResponse get_modules(const ApiRequest& request);
   ApiResponse get_timezones(const ApiRequest& request);
   ApiResponse restart(const ApiRequest& request);
+  // The coding assistant's hook events and its status document.
+  ApiResponse post_event(const ApiRequest& request);
+  ApiResponse get_claude(const ApiRequest& request);
+  ApiResponse handle_timer(const ApiRequest& request);
+  ApiResponse get_ha(const ApiRequest& request);
+  ApiResponse ha_test(const ApiRequest& request);
+  ApiResponse ha_entities(const ApiRequest& request);
+  ApiResponse ha_call(const ApiRequest& request);
+  // "/api/calendar" and its test.
+  ApiResponse handle_calendar(const ApiRequest& request);
   // Every path outside "/api/".
   ApiResponse serve_page(const ApiRequest& request);
   // Routes whose handlers are not built yet.
