@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/settings.h"
@@ -8,8 +9,9 @@
 
 namespace vormelind::testing {
 
-// A device with the required operations only: every optional feature keeps
-// the interface's own answer. The clock is set by the test.
+// A device with the required operations; an optional feature answers with
+// what the test hands it and keeps the interface's own answer otherwise.
+// The clock is set by the test.
 class FakeDevice : public DeviceControl {
  public:
   const Settings& settings() const override { return settings_; }
@@ -17,8 +19,10 @@ class FakeDevice : public DeviceControl {
     settings_ = settings;
     ++applied;
   }
-  void event(uint8_t /*kind*/, const char* /*text*/) override {}
-  const char* mood_name() const override { return "happy"; }
+  void event(uint8_t kind, const char* text) override {
+    events.emplace_back(kind, text != nullptr ? text : "(null)");
+  }
+  const char* mood_name() const override { return mood.c_str(); }
   NetworkStatus network_status() const override { return network; }
   bool scan_networks(std::vector<NetworkEntry>& list) override {
     list.clear();
@@ -33,11 +37,22 @@ class FakeDevice : public DeviceControl {
   uint32_t random() override { return 0x12345678; }
   uint32_t now_ms() const override { return clock_ms; }
 
+  TimerService* timer() override { return timer_service; }
+  HaService* home_assistant() override { return ha_service; }
+  ClaudeSessions* claude() override { return claude_sessions; }
+  CalendarService* calendar() override { return calendar_service; }
+
   Settings settings_;
   NetworkStatus network;
   uint32_t clock_ms = 1000;
   int applied = 0;
   int restarts = 0;
+  std::string mood = "happy";
+  std::vector<std::pair<int, std::string>> events;  // kind and text of each event()
+  TimerService* timer_service = nullptr;
+  HaService* ha_service = nullptr;
+  ClaudeSessions* claude_sessions = nullptr;
+  CalendarService* calendar_service = nullptr;
 };
 
 }  // namespace vormelind::testing
