@@ -37,10 +37,11 @@ Json entity_list_document(const HaEntityList& list) {
   document["done"] = list.done;
   document["ok"] = list.ok;
   document["error"] = list.error;
-  Json& entities = document["entities"] = Json::array();
+  document["entities"] = Json::array();
   if (list.done && list.ok) {
     document["total"] = list.total;
     document["truncated"] = list.pool.size() < list.total;
+    Json& entities = document["entities"];
     for (size_t i = 0; i < list.pool.size(); ++i) {
       Json entry = Json::object();
       entry["id"] = list.pool.id_at(i);
@@ -67,10 +68,11 @@ ApiResponse WebApi::get_ha(const ApiRequest& /*request*/) {
   answer["status"] = ha != nullptr ? ha_link_state_name(ha->link_state()) : "off";
   answer["error"] = ha != nullptr ? ha->error() : std::string();
   answer["rules"] = static_cast<int32_t>(settings.home_assistant.rules.size());
-  Json& entities = answer["entities"] = Json::array();
+  Json entities = Json::array();
   if (ha != nullptr) {
     for (const HaWatchItem& item : ha->watch()) entities.push_back(tracked_entity(*ha, item, now));
   }
+  answer["entities"] = std::move(entities);
   ApiResponse response;
   send_json(response, 200, answer);
   return response;
