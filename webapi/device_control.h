@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "character/drawing/weather_outfit.h"
 #include "core/journal.h"
 #include "core/network_port.h"
 #include "core/settings.h"
+#include "core/weather_now.h"
 
 // The web API's only door into the device. Every device provides the
 // operations up to now_ms; from weather on an operation is optional and the
@@ -20,7 +22,17 @@ class ClaudeSessions;
 class VoiceClient;
 class CalendarService;
 class MusicService;
-struct WeatherReport;
+
+// What weather() fills; the defaults are what a device without weather shows.
+struct WeatherReport {
+  WeatherStatus status = WeatherStatus::Off;
+  WeatherNow now;
+  WeatherOutfit outfit;
+  std::string provider;  // the attribution, "MET Norway"
+  int32_t age_s = -1;    // -1 without data
+  uint32_t next_fetch_s = 0;
+  std::string error;  // the last error word, empty after a success
+};
 
 // What audio() fills; fields it does not write keep the caller's values.
 struct AudioReport {

@@ -38,7 +38,7 @@ constexpr std::array<Route, 42> kRoutes = {{
     {"/api/ota", "POST", &WebApi::not_built},
     {"/api/ota", "GET", &WebApi::not_built},
     {"/api/ota/rollback", "POST", &WebApi::not_built},
-    {"/api/weather", "GET", &WebApi::not_built},
+    {"/api/weather", "GET", &WebApi::get_weather},
     {"/api/timer", "GET", &WebApi::handle_timer},
     {"/api/timer", "POST", &WebApi::handle_timer},
     {"/api/ha", "GET", &WebApi::get_ha},

@@ -67,6 +67,7 @@ class WebApi {
   ApiResponse post_event(const ApiRequest& request);
   ApiResponse get_claude(const ApiRequest& request);
   ApiResponse handle_timer(const ApiRequest& request);
+  ApiResponse get_weather(const ApiRequest& request);
   ApiResponse get_ha(const ApiRequest& request);
   ApiResponse ha_test(const ApiRequest& request);
   ApiResponse ha_entities(const ApiRequest& request);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,11 @@ class FakeDevice : public DeviceControl {
   uint32_t random() override { return 0x12345678; }
   uint32_t now_ms() const override { return clock_ms; }
 
+  bool weather(WeatherReport& report) override {
+    if (!weather_report) return DeviceControl::weather(report);
+    report = *weather_report;
+    return true;
+  }
   TimerService* timer() override { return timer_service; }
   HaService* home_assistant() override { return ha_service; }
   ClaudeSessions* claude() override { return claude_sessions; }
@@ -49,6 +55,7 @@ class FakeDevice : public DeviceControl {
   int restarts = 0;
   std::string mood = "happy";
   std::vector<std::pair<int, std::string>> events;  // kind and text of each event()
+  std::optional<WeatherReport> weather_report;
   TimerService* timer_service = nullptr;
   HaService* ha_service = nullptr;
   ClaudeSessions* claude_sessions = nullptr;
