@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "character/drawing/weather_outfit.h"
 #include "core/journal.h"
 #include "core/network_port.h"
 #include "core/settings.h"
 #include "core/weather_now.h"
+#include "core/weather_outfit.h"
 
 // The web API's only door into the device. Every device provides the
 // operations up to now_ms; from weather on an operation is optional and the
