@@ -51,6 +51,17 @@ class FakeHaTransport final : public HaTransport {
   HaHttpResult answer_;
 };
 
+// A states answer of `entities` sensors "sensor.s0", "sensor.s1", ...
+inline std::string states_list(int entities) {
+  std::string text = "[";
+  for (int i = 0; i < entities; ++i) {
+    if (i > 0) text += ",";
+    text += R"({"entity_id":"sensor.s)" + std::to_string(i) +
+            R"(","state":"1","attributes":{"friendly_name":"S","unit_of_measurement":"W"}})";
+  }
+  return text + "]";
+}
+
 inline std::string state_body(const std::string& id, const std::string& state,
                               const std::string& name = "") {
   return R"({"entity_id":")" + id + R"(","state":")" + state +

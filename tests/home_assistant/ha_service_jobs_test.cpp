@@ -11,16 +11,7 @@ namespace {
 
 using testing::FakeHaTransport;
 using testing::ha_config;
-
-std::string states_list(int entities) {
-  std::string text = "[";
-  for (int i = 0; i < entities; ++i) {
-    if (i > 0) text += ",";
-    text += R"({"entity_id":"sensor.s)" + std::to_string(i) +
-            R"(","state":"1","attributes":{"friendly_name":"S","unit_of_measurement":"W"}})";
-  }
-  return text + "]";
-}
+using testing::states_list;
 
 class HaServiceJobs : public ::testing::Test {
  protected:
