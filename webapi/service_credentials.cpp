@@ -26,7 +26,8 @@ bool origin_of(std::string_view address, std::string& out) {
   for (char& c : authority) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const size_t bracket = authority.rfind(']');
   const size_t colon = authority.rfind(':');
-  const bool has_port = colon != std::string::npos && (bracket == std::string::npos || colon > bracket);
+  const bool has_port =
+      colon != std::string::npos && (bracket == std::string::npos || colon > bracket);
   if (!has_port) authority += scheme == "https" ? ":443" : ":80";
   out = scheme + "://" + authority;
   return true;

@@ -23,7 +23,9 @@ ApiResponse WebApi::post_event(const ApiRequest& request) {
   event.type = ClaudeHookType::Clear;
   std::string field;
   std::string reason;
-  if (!parse_claude_event(request.body, &event, &field, &reason)) return refusal_response(field, reason);
+  if (!parse_claude_event(request.body, &event, &field, &reason)) {
+    return refusal_response(field, reason);
+  }
 
   if (ClaudeSessions* sessions = device_->claude()) {
     sessions->on_event(event, device_->now_ms());
@@ -33,7 +35,8 @@ ApiResponse WebApi::post_event(const ApiRequest& request) {
       case ClaudeHookType::Waiting: {
         std::string owner = event.message;
         if (owner.empty()) {
-          owner = settings.language == "en" ? "Claude is waiting for you" : "Claude wartet auf dich";
+          owner = settings.language == "en" ? "Claude is waiting for you"
+                                            : "Claude wartet auf dich";
         }
         device_->event(kFocusOn, owner.c_str());
         break;

@@ -40,7 +40,8 @@ TEST(MusicApiTest, ActivePlayerShowsTrackStyleAndPosition) {
   EXPECT_EQ(active["position_s"], 15);
   EXPECT_EQ(json_write(active["can"]), R"(["pause","volume"])");
   EXPECT_EQ(json_write(player_list_entry(player)),
-            R"({"key":"ha:media_player.kitchen","name":"Kitchen","state":"playing","title":"Song"})");
+            R"({"key":"ha:media_player.kitchen","name":"Kitchen","state":"playing",)"
+            R"("title":"Song"})");
 }
 
 TEST(MusicApiTest, ControlBodyIsCheckedCommandFirst) {

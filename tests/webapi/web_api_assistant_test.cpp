@@ -130,7 +130,8 @@ TEST_F(TimerApiTest, CommandsAnswerTheStateAfterThemAndRefusalsChangeNothing) {
   EXPECT_FALSE(state.contains("round"));
 
   const std::string before = send("GET", "/api/timer").body;
-  ApiResponse too_long = send("POST", "/api/timer", R"({"action":"reset","minutes":99,"seconds":60})");
+  ApiResponse too_long =
+      send("POST", "/api/timer", R"({"action":"reset","minutes":99,"seconds":60})");
   EXPECT_EQ(too_long.status, 400);
   EXPECT_EQ(testing::doc(too_long.body)["reason"], "range");
   EXPECT_EQ(send("POST", "/api/timer", "").body, R"({"error":"invalid_json"})");
