@@ -76,6 +76,8 @@ void App::start(const AppPorts& ports) {
   sources_[kSourceTime] = &clock_;
   poll_clock(sim::millis());
 
+  weather_ = WeatherService(ports.weather, rng_);
+  sources_[kSourceWeather] = &weather_;
   apply_weather();
   apply_timer_options();
   sources_[kSourceTimer] = &timer_;
@@ -265,8 +267,6 @@ void App::note_interaction(uint32_t /*now_ms*/) {}
 // --- The tick's steps
 
 void App::poll_clock(uint32_t now_ms) { clock_.update(now_ms); }
-
-void App::update_weather(uint32_t /*now_ms*/) {}
 
 void App::update_timer(uint32_t now_ms) { timer_.update(now_ms); }
 

@@ -24,6 +24,7 @@
 #include "core/system_time_source.h"
 #include "home_assistant/ha_service.h"
 #include "weather_calendar/calendar_service.h"
+#include "weather_calendar/weather_service.h"
 
 namespace vormelind {
 
@@ -93,6 +94,8 @@ class App final : public EventSink {
   bool play_test_sound(const char* name, const char* text, uint8_t volume);
   void say(const char* text, uint32_t duration_ms, bool raised = false);
   void set_focus(bool on, const char* owner);
+  // A simulated weather replaces the fetched one until called with null.
+  void set_weather_override(const WeatherNow* weather);
 
   // --- The journal
   // Counts one event of the character's day and reacts to what it unlocked.
@@ -116,6 +119,8 @@ class App final : public EventSink {
   ClaudeSessions& claude() { return claude_; }
   VoiceClient& voice() { return voice_; }
   CalendarService& calendar() { return calendar_; }
+  WeatherService& weather() { return weather_; }
+  const WeatherOutfit& outfit() const { return outfit_; }
   HaService& home_assistant() { return ha_; }
   const Journal& journal() const { return journal_; }
   const AdultSceneState& adult() const { return adult_; }
@@ -203,6 +208,7 @@ class App final : public EventSink {
 
   int brightness_sent_ = -1;
 
+  WeatherService weather_{nullptr, 0};
   WeatherOutfit outfit_{};
   bool weather_reevaluate_ = false;
 
@@ -242,5 +248,10 @@ class App final : public EventSink {
 
   TickObserver* tick_observer_ = nullptr;
 };
+
+// Applies a simulated-weather spec such as "rain,night,temp=4"; an empty or
+// null spec ends the simulation. A spec that does not parse gives false with
+// the parser's error word and changes nothing.
+bool apply_weather_spec(App& app, const char* spec, std::string& error);
 
 }  // namespace vormelind

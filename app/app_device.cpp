@@ -53,6 +53,19 @@ TimerService* AppDevice::timer() { return &app_->timer(); }
 
 HaService* AppDevice::home_assistant() { return &app_->home_assistant(); }
 
+bool AppDevice::weather(WeatherReport& report) {
+  const WeatherService& service = app_->weather();
+  const uint32_t now_ms = sim::millis();
+  report.status = service.status();
+  report.now = service.current();
+  report.outfit = app_->outfit();
+  report.provider = service.provider_name();
+  report.age_s = service.age_s(now_ms);
+  report.next_fetch_s = service.next_fetch_in(now_ms) / 1000;
+  report.error = service.last_error();
+  return true;
+}
+
 bool AppDevice::audio(AudioReport& report) {
   report.speaker = sim::speaker_available();
   report.playing = sound_engine().busy();

@@ -33,6 +33,7 @@ class AppDevice final : public DeviceControl {
   uint32_t random() override;
   uint32_t now_ms() const override;
 
+  bool weather(WeatherReport& report) override;
   TimerService* timer() override;
   HaService* home_assistant() override;
   bool audio(AudioReport& report) override;

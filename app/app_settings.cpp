@@ -198,8 +198,6 @@ void App::apply_calendar() {
   calendar_.configure(build_calendar_config(settings_), sim::millis());
 }
 
-void App::apply_weather() { weather_reevaluate_ = true; }
-
 // The watch list and the reaction rules join the link settings with the
 // Home Assistant reactions.
 void App::apply_home_assistant() {

@@ -113,6 +113,24 @@ TEST_F(AppDeviceTest, AnswersFromTheApp) {
   EXPECT_FALSE(app_->focus_on());
 }
 
+TEST_F(AppDeviceTest, WeatherReportComesFromTheService) {
+  WeatherReport report;
+  ASSERT_TRUE(device_.weather(report));
+  EXPECT_EQ(report.status, WeatherStatus::Off);
+  EXPECT_EQ(report.provider, "MET Norway");
+  EXPECT_EQ(report.age_s, -1);
+  EXPECT_EQ(report.next_fetch_s, 0u);
+
+  std::string error;
+  ASSERT_TRUE(apply_weather_spec(*app_, "snow,temp=-3", error));
+  app_->tick();
+  ASSERT_TRUE(device_.weather(report));
+  EXPECT_EQ(report.status, WeatherStatus::Simulated);
+  EXPECT_EQ(report.now.condition, WeatherCondition::Snow);
+  EXPECT_EQ(report.now.temperature_c, -3.0f);
+  EXPECT_EQ(report.outfit.props, app_->outfit().props);
+}
+
 TEST_F(AppDeviceTest, AudioReportLeavesTheLastEventAloneBeforeAnySoundEvent) {
   AudioReport report;
   report.last_event = "unchanged";

@@ -46,6 +46,7 @@ class AppTest : public ::testing::Test {
     AppPorts ports;
     ports.seed = seed;
     ports.persist = persist;
+    ports.weather = weather_fetcher_;
     app_->start(ports);
   }
 
@@ -62,6 +63,7 @@ class AppTest : public ::testing::Test {
 
   static void advance(int32_t ms) { sim::advance_test_clock(ms); }
 
+  HttpFetcher* weather_fetcher_ = nullptr;  // set before start
   std::unique_ptr<App> app_ = std::make_unique<App>();
   std::string root_;
   std::string saved_dir_;

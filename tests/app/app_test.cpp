@@ -5,6 +5,7 @@
 #include "core/civil_date.h"
 #include "app_fixture.h"
 #include "core/settings_document.h"
+#include "tests/weather_calendar/fake_fetcher.h"
 
 namespace vormelind {
 namespace {
@@ -66,6 +67,7 @@ TEST_F(AppTest, StartFillsTheDataSourceTable) {
   start();
   EXPECT_EQ(app_->source(App::kSourceTime), &app_->clock());
   EXPECT_EQ(app_->source(App::kSourceTimer), &app_->timer());
+  EXPECT_EQ(app_->source(App::kSourceWeather), &app_->weather());
   EXPECT_EQ(app_->source(App::kSourceSpare), nullptr);
   EXPECT_TRUE(app_->clock().valid());
   EXPECT_EQ(app_->current_hour(), 14);
@@ -125,6 +127,53 @@ TEST_F(AppTest, HomeAssistantFollowsTheModuleSwitch) {
   next.home_assistant.token = "token";
   app_->apply_settings(next, false);
   EXPECT_NE(app_->home_assistant().link_state(), HaLinkState::NotConfigured);
+}
+
+TEST_F(AppTest, WeatherFollowsTheSettingsAndStepsInTheTick) {
+  FakeFetcher fetcher;
+  weather_fetcher_ = &fetcher;
+  start();
+  EXPECT_EQ(app_->weather().status(), WeatherStatus::Off);
+
+  Settings next = app_->settings();
+  next.modules.weather = true;
+  app_->apply_settings(next, false);
+  EXPECT_EQ(app_->weather().status(), WeatherStatus::NoLocation);
+
+  next.weather.has_location = true;
+  next.weather.lat = 59.91;
+  next.weather.lon = 10.75;
+  app_->apply_settings(next, false);
+  app_->tick();
+  EXPECT_TRUE(fetcher.requests.empty());  // the first request waits a moment
+  advance(3000);
+  app_->tick();
+  ASSERT_EQ(fetcher.requests.size(), 1u);
+  EXPECT_EQ(fetcher.requests[0].url, met_forecast_url(59.91, 10.75));
+  EXPECT_EQ(app_->weather().status(), WeatherStatus::Loading);
+}
+
+TEST_F(AppTest, WeatherSpecSimulatesUntilAnEmptySpec) {
+  start();
+  std::string error;
+  ASSERT_TRUE(apply_weather_spec(*app_, "rain,night,temp=4", error));
+  EXPECT_EQ(app_->weather().status(), WeatherStatus::Simulated);
+  app_->tick();
+  ASSERT_TRUE(app_->weather().has_current());
+  EXPECT_EQ(app_->weather().current().condition, WeatherCondition::Rain);
+
+  // A spec that does not parse keeps the simulation as it is.
+  for (const char* bad : {"monsoon", "rain,temp=warm", "rain,colour=3"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(apply_weather_spec(*app_, bad, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(app_->weather().current().condition, WeatherCondition::Rain);
+  }
+  EXPECT_EQ(error, "unknown_key");
+
+  EXPECT_TRUE(apply_weather_spec(*app_, "", error));
+  EXPECT_FALSE(app_->weather().is_simulated());
+  EXPECT_EQ(app_->weather().status(), WeatherStatus::Off);
 }
 
 TEST_F(AppTest, TickStepsTheTimer) {

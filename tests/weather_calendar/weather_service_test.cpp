@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_fetcher.h"
 #include "forecast_fixtures.h"
 
 namespace vormelind {
@@ -14,31 +15,6 @@ namespace {
 
 using testing::forecast_answer;
 using testing::kFirstHourS;
-
-// Hands out queued results, one per started request.
-class FakeFetcher : public HttpFetcher {
- public:
-  bool available() override { return online; }
-  bool start(const HttpRequest& request) override {
-    if (busy) return false;
-    requests.push_back(request);
-    running = true;
-    return true;
-  }
-  bool poll(HttpResult& result) override {
-    if (!running || answers.empty()) return false;
-    result = answers.front();
-    answers.pop_front();
-    running = false;
-    return true;
-  }
-
-  bool online = true;
-  bool busy = false;
-  bool running = false;
-  std::vector<HttpRequest> requests;
-  std::deque<HttpResult> answers;
-};
 
 // "Wed, 01 May 2024 12:20:00 GMT" and friends, minutes after the first hour.
 std::string http_date(int minutes) {
