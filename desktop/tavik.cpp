@@ -190,6 +190,11 @@ void Tavik::start_core(bool had_settings) {
   if (start_settings(app.settings(), had_settings, options.lang, next)) {
     app.apply_settings(next, false);
   }
+  if (!options.weather.empty()) {
+    // A spec that does not parse leaves the fetched weather in place.
+    std::string error;
+    vormelind::apply_weather_spec(app, options.weather.c_str(), error);
+  }
   // Out of sight until the away and back logic brings it out.
   app.view().set_visible(false, sim::millis());
 }

@@ -131,6 +131,15 @@ kill -TERM "$pid"
 check "SIGTERM ends the program in order" wait_for_end "$pid"
 check "and with 0" [ "${code:-}" = 0 ]
 
+# --- A simulated weather
+for spec in "rain,night,temp=4" "monsoon"; do
+  use_case "weather-${spec%%,*}"
+  start --weather "$spec"
+  check "--weather $spec starts the program" wait_for_line "$startup_line"
+  "$program" --quit >/dev/null
+  check "and ends on --quit" wait_for_end "$pid"
+done
+
 # --- The log restart
 use_case log
 mkdir -p "$(dirname "$log")"
