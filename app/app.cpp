@@ -248,6 +248,30 @@ void App::choose_character() {
 
 // --- Members that the character's behaviour fills in
 
+int32_t App::font_px_for_scale(int32_t scale) {
+  if (scale <= 2) return 19;
+  return scale <= 5 ? 29 : 38;
+}
+
+void App::set_geometry(int32_t scale, int32_t width, int32_t height, int32_t char_x,
+                       int32_t char_y) {
+  pixel_scale_ = scale;
+  canvas_width_ = width;
+  canvas_height_ = height;
+  char_x_ = char_x;
+  char_y_ = char_y;
+  bubble_area_ = {0, 0, width, height};
+}
+
+void App::set_bubble_anchor(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  bubble_area_ = {left, top, right, bottom};
+}
+
+void App::on_touch(bool stroke, bool /*hit*/, int32_t /*x*/, int32_t /*y*/) {
+  note_journal(stroke ? JournalCounter::Strokes : JournalCounter::Taps);
+  if (stroke) view_.animator().hop(sim::millis());
+}
+
 // Builds the screen: the bubble, panels and character view on the display.
 void App::build_ui() {
   current_page_ = 0;

@@ -97,6 +97,17 @@ class App final : public EventSink {
   // A simulated weather replaces the fetched one until called with null.
   void set_weather_override(const WeatherNow* weather);
 
+  // --- The canvas the shell's window gives
+  // The text line height at a pixel scale; the shell sizes the window by it.
+  static int32_t font_px_for_scale(int32_t scale);
+  // The canvas size and where the character stands in it; the bubble may
+  // use the whole canvas again until the shell says otherwise.
+  void set_geometry(int32_t scale, int32_t width, int32_t height, int32_t char_x, int32_t char_y);
+  // The part of the canvas the user can see.
+  void set_bubble_anchor(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // A tap (hit: on the character, at sprite cell x, y) or a stroke.
+  void on_touch(bool stroke, bool hit, int32_t x, int32_t y);
+
   // --- The journal
   // Counts one event of the character's day and reacts to what it unlocked.
   JournalNote note_journal(JournalCounter counter);
@@ -140,6 +151,12 @@ class App final : public EventSink {
   uint32_t bubble_until() const { return bubble_until_; }
   const std::string& bubble_text() const { return bubble_text_; }
   int current_page() const { return current_page_; }
+  int32_t pixel_scale() const { return pixel_scale_; }
+  int32_t canvas_width() const { return canvas_width_; }
+  int32_t canvas_height() const { return canvas_height_; }
+  int32_t char_x() const { return char_x_; }
+  int32_t char_y() const { return char_y_; }
+  const std::array<int32_t, 4>& bubble_area() const { return bubble_area_; }
   bool skip_mood_phrase() const { return skip_mood_phrase_; }
 
   void set_tick_observer(TickObserver* observer) { tick_observer_ = observer; }
@@ -197,6 +214,12 @@ class App final : public EventSink {
   std::array<DataSource*, kSourceCount> sources_{};
   const CharacterDef* def_ = nullptr;
   CharacterView view_;
+  int32_t pixel_scale_ = 3;
+  int32_t canvas_width_ = 450;
+  int32_t canvas_height_ = 600;
+  int32_t char_x_ = 129;
+  int32_t char_y_ = 140;
+  std::array<int32_t, 4> bubble_area_{0, 0, 450, 600};  // left, top, right, bottom
   int current_page_ = 0;
 
   uint32_t bubble_until_ = 0;

@@ -14,9 +14,11 @@
 #include "core/version.h"
 #include "core/widget_types.h"
 #include "desktop/log_file.h"
+#include "desktop/monitor_info.h"
 #include "desktop/termination_signals.h"
 #include "platform/audio_service.h"
 #include "platform/transports.h"
+#include "ui/display.h"
 
 namespace tavik {
 
@@ -121,7 +123,24 @@ class Tavik::Loop final : public QObject {
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-Tavik::Tavik() = default;
+int32_t AppWindowHost::font_px_for_scale(int32_t scale) const {
+  return vormelind::App::font_px_for_scale(scale);
+}
+
+void AppWindowHost::set_geometry(const WindowGeometry& geometry) {
+  app_.set_geometry(geometry.scale, geometry.width, geometry.height, geometry.margin_x,
+                    geometry.margin_top);
+}
+
+void AppWindowHost::set_bubble_anchor(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  app_.set_bubble_anchor(left, top, right, bottom);
+}
+
+void AppWindowHost::on_touch(bool stroke, bool hit, int32_t x, int32_t y) {
+  app_.on_touch(stroke, hit, x, y);
+}
+
+Tavik::Tavik() : runtime([] { return sim::millis(); }) {}
 Tavik::~Tavik() = default;
 
 int Tavik::run(const Options& given) {
@@ -132,10 +151,19 @@ int Tavik::run(const Options& given) {
   sim::sim_options().data_dir = std::string(".");
   std::string stored;
   bool had_settings = sim::storage_read("settings", stored);
+  if (!create_window()) {
+    sim::log_printf("shell: the character window cannot be created\n");
+    return 3;
+  }
 
   // The engine must be known before the App or the audio service uses it.
   sim::set_audio_source(&vormelind::sound_engine());
   start_core(had_settings);
+  // The view draws on the window's display, at the canvas the window gave.
+  app.view().set_character(app.character(), sim::millis());
+  app.view().create(window.display()->screen(), app.char_x(), app.char_y(), app.pixel_scale());
+  // Out of sight until the away and back logic brings it out.
+  app.view().set_visible(false, sim::millis());
   sim::AudioOptions audio;
   audio.lazy = true;  // the output device opens when there is something to hear
   sim::init_audio(audio);
@@ -166,8 +194,11 @@ void Tavik::tick() {
   housekeeping(now);
   app.tick();
   if (app.bubble_shown()) bubble_seen_ms = now;
-  uint32_t render_ms = kNoRenderTimerMs;
-  uint32_t cap_ms = wait_cap_ms(false, false);
+  if (app.view().visible()) window.track_cursor(now);
+  uint32_t render_ms = window.render();
+  vormelind::CharacterView& view = app.view();
+  bool animating = view.is_animating() || view.dragging() || window.dragging();
+  uint32_t cap_ms = wait_cap_ms(window.visible(), animating);
   in_tick = false;
   wait_ms = next_wait_ms(render_ms, music_wait_ms, cap_ms);
 }
@@ -176,6 +207,40 @@ void Tavik::quit(bool now) {
   // No character is on screen to vanish first, so both ways end at once.
   static_cast<void>(now);
   quit_requested = true;
+}
+
+bool Tavik::create_window() {
+  if (!window.create(runtime, &host_)) return false;
+  window.on_drag_end = [this] { remember_placement(); };
+  MonitorChoice choice = choose_monitor(place, list_monitors(), size, wait_for_monitor);
+  monitor_missing = !choice.usable;
+  apply_placement(choice);
+  if (options.has_pos) {
+    std::vector<MonitorInfo> monitors = list_monitors();
+    int32_t x = options.x;
+    int32_t y = options.y;
+    int32_t nearest = nearest_monitor(x, y, monitors);
+    if (nearest >= 0) {
+      const MonitorInfo& monitor = monitors[static_cast<size_t>(nearest)];
+      clamp_anchor(monitor.work, window.scale(), monitor.dpi, x, y);
+    }
+    window.move_to(x, y);
+  }
+  window.show(true);
+  return true;
+}
+
+void Tavik::apply_placement(const MonitorChoice& choice) {
+  int32_t scale = options.scale != 0 ? options.scale : choice.scale;
+  window.move_to(choice.x, choice.y);
+  // A new scale rebuilds the buffers and keeps the anchor just set.
+  if (scale != window.scale() || window.pixels().empty()) window.set_scale(scale);
+}
+
+void Tavik::remember_placement() {
+  std::vector<MonitorInfo> monitors = list_monitors();
+  place = capture_placement(window.anchor_x(), window.anchor_y(), monitors);
+  apply_placement(choose_monitor(place, monitors, size, wait_for_monitor));
 }
 
 void Tavik::start_core(bool had_settings) {
@@ -195,8 +260,6 @@ void Tavik::start_core(bool had_settings) {
     std::string error;
     vormelind::apply_weather_spec(app, options.weather.c_str(), error);
   }
-  // Out of sight until the away and back logic brings it out.
-  app.view().set_visible(false, sim::millis());
 }
 
 void Tavik::housekeeping(uint32_t now_ms) {
@@ -224,6 +287,7 @@ void Tavik::on_instance_message(InstanceMessage message) {
 void Tavik::shut_down() {
   std::this_thread::sleep_for(std::chrono::milliseconds(kShutdownPauseMs));
   sim::record_wav();
+  window.destroy();
 }
 
 }  // namespace tavik

@@ -5,8 +5,11 @@
 
 #include "app/app.h"
 #include "core/settings.h"
+#include "desktop/character_window.h"
 #include "desktop/options.h"
+#include "desktop/placement.h"
 #include "desktop/single_instance.h"
+#include "ui/runtime.h"
 
 namespace tavik {
 
@@ -31,6 +34,20 @@ uint32_t next_wait_ms(uint32_t render_ms, uint32_t music_ms, uint32_t cap_ms);
 bool start_settings(const vormelind::Settings& live, bool had_settings, const std::string& lang,
                     vormelind::Settings& out);
 
+// The character window's view of the App.
+class AppWindowHost final : public WindowHost {
+ public:
+  explicit AppWindowHost(vormelind::App& app) : app_(app) {}
+  int32_t font_px_for_scale(int32_t scale) const override;
+  void set_geometry(const WindowGeometry& geometry) override;
+  void set_bubble_anchor(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+  void on_touch(bool stroke, bool hit, int32_t x, int32_t y) override;
+  vormelind::CharacterView* view() override { return &app_.view(); }
+
+ private:
+  vormelind::App& app_;
+};
+
 // The desktop program's one application object. It is created once, after
 // the single-instance check and the data folder are settled, runs until the
 // user quits and is never destroyed. Main thread only; the members are the
@@ -48,9 +65,20 @@ class Tavik {
   void tick();
   // Saves; ends the loop now, or once the character has left when `now` is false.
   void quit(bool now);
+  // Moves the window to the choice's anchor at its pixel scale, unless the
+  // command line fixed the scale.
+  void apply_placement(const MonitorChoice& choice);
+  // Keeps where the user left the character, snapped to where it may stand.
+  void remember_placement();
 
   Options options;
   vormelind::App app;
+  ui::Runtime runtime;
+  CharacterWindow window;
+  Placement place;
+  int32_t size = kDefaultPixelScale;
+  bool wait_for_monitor = false;
+  bool monitor_missing = false;  // no usable monitor: the character stays away
   uint32_t music_wait_ms = kInitialMusicWaitMs;
   uint32_t start_ms = 0;
   uint32_t last_housekeeping_ms = 0;
@@ -62,12 +90,14 @@ class Tavik {
  private:
   class Loop;
 
+  bool create_window();
   void start_core(bool had_settings);
   void housekeeping(uint32_t now_ms);
   void on_instance_message(InstanceMessage message);
   void listen_for_instances();
   void shut_down();
 
+  AppWindowHost host_{app};
   InstanceServer instances_;
   std::unique_ptr<Loop> loop_;
 };

@@ -99,6 +99,8 @@ check "--quit with none running ends 0" [ $? -eq 0 ]
 use_case instance
 start
 check "a normal start writes the start-up line to quillop.log" wait_for_line "$startup_line"
+check "the character window exists offscreen" \
+  bash -c '! grep -qF "character window cannot be created" "$1" && kill -0 "$2"' _ "$log" "$pid"
 first=$pid
 "$program" --port "$((port + 500))"
 check "a second start ends 0" [ $? -eq 0 ]
