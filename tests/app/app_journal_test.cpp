@@ -48,6 +48,15 @@ TEST_F(AppJournal, StoredFileThatIsNotAJournalIsIgnoredAndKept) {
   EXPECT_EQ(stored("journal"), app_->journal().to_json());
 }
 
+TEST_F(AppJournal, TouchesCountAsTapsOrStrokes) {
+  start();
+  app_->on_touch(false, true, 10, 20);
+  app_->on_touch(true, false, 0, 0);
+  app_->on_touch(true, false, 0, 0);
+  EXPECT_EQ(app_->journal().today.count(JournalCounter::Taps), 1);
+  EXPECT_EQ(app_->journal().today.count(JournalCounter::Strokes), 2);
+}
+
 TEST_F(AppJournal, OneTapOnAFreshStartIsStoredWithinTenMinutes) {
   start();
   const JournalNote note = app_->note_journal(JournalCounter::Taps);

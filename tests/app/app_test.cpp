@@ -20,6 +20,22 @@ TEST_F(AppTest, StartWithNothingStoredWritesNothing) {
   EXPECT_EQ(app_->settings().volume, Settings{}.volume);
 }
 
+TEST(AppCanvas, TextSizeFollowsThePixelScale) {
+  const int32_t expected[][2] = {{1, 19}, {2, 19}, {3, 29}, {5, 29}, {6, 38}, {10, 38}};
+  for (const auto& c : expected) EXPECT_EQ(App::font_px_for_scale(c[0]), c[1]) << c[0];
+}
+
+// A new canvas frees the whole of it for the bubble again.
+TEST_F(AppTest, NewGeometryResetsTheBubbleArea) {
+  app_->set_bubble_anchor(10, 20, 300, 400);
+  EXPECT_EQ(app_->bubble_area(), (std::array<int32_t, 4>{10, 20, 300, 400}));
+  app_->set_geometry(4, 600, 760, 172, 392);
+  EXPECT_EQ(app_->pixel_scale(), 4);
+  EXPECT_EQ(app_->char_x(), 172);
+  EXPECT_EQ(app_->char_y(), 392);
+  EXPECT_EQ(app_->bubble_area(), (std::array<int32_t, 4>{0, 0, 600, 760}));
+}
+
 TEST_F(AppTest, CorruptStoredSettingsAreLoggedAndIgnored) {
   store("settings", "{\"version\":3,\"volume\":");
   testing::internal::CaptureStderr();
