@@ -315,6 +315,22 @@ TEST_F(MusicCoverTest, FailedCoverIsAskedOnceUntilFourNewerOnes) {
   EXPECT_EQ(count("c=0"), 2u);
 }
 
+TEST_F(MusicCoverTest, CoversOffAskForNoCover) {
+  MusicSettings s = settings(true, false);
+  s.cover = false;
+  service.apply_settings(s, now);
+  show(1);
+  EXPECT_EQ(count("media_player_proxy"), 0u);
+  EXPECT_EQ(service.current_cover(), nullptr);
+
+  s.cover = true;
+  service.apply_settings(s, now);
+  step(4);
+  EXPECT_EQ(count("c=1"), 1u);
+  ASSERT_NE(service.current_cover(), nullptr);
+  EXPECT_EQ(*service.current_cover(), test_cover(1));
+}
+
 TEST_F(MusicServiceTest, GenreLookupCompletesTheHomeAssistantPlayer) {
   Json track = {{"id", 9007},
                 {"title", "Song"},
