@@ -59,4 +59,12 @@ inline void aim_volume(const PlayerState& player, int32_t target, const char* wo
 inline constexpr uint64_t kMusicAnswerMaxBytes = 65536;
 inline constexpr uint64_t kCoverAnswerMaxBytes = 1572864;
 
+// What the music service hands a provider or the genre lookup to fill.
+inline HaHttpRequest preset_music_request() {
+  HaHttpRequest request;
+  request.method = "GET";
+  request.max_bytes = kMusicAnswerMaxBytes;
+  return request;
+}
+
 }  // namespace vormelind

@@ -6,13 +6,6 @@ namespace vormelind {
 
 namespace {
 
-HaHttpRequest preset_request() {
-  HaHttpRequest request;
-  request.method = "GET";
-  request.max_bytes = kMusicAnswerMaxBytes;
-  return request;
-}
-
 HaHttpResult refused_start() { return HaHttpResult{0, "", "init"}; }
 
 }  // namespace
@@ -46,7 +39,7 @@ void MusicService::start_next_request(uint32_t now_ms) {
   if (try_providers(true, now_ms)) return;
   if (start_cover()) return;
 
-  HaHttpRequest request = preset_request();
+  HaHttpRequest request = preset_music_request();
   if (lookup_.build_request(now_ms, request)) {
     if (transport->start(request)) {
       genre_in_flight_ = true;
@@ -64,7 +57,7 @@ bool MusicService::try_providers(bool pending_only, uint32_t now_ms) {
     const size_t index = static_cast<size_t>((next_provider_ + attempt) % 2);
     MusicProvider* provider = providers_[index];
     if (pending_only && !provider->has_pending()) continue;
-    HaHttpRequest request = preset_request();
+    HaHttpRequest request = preset_music_request();
     if (!provider->build_request(now_ms, request)) continue;
     next_provider_ = index + 1;
     if (transport->start(request)) {
@@ -84,7 +77,7 @@ bool MusicService::start_cover() {
   }
   MusicProvider* provider = provider_for(now_playing.id);
   if (provider == nullptr) return false;
-  HaHttpRequest request = preset_request();
+  HaHttpRequest request = preset_music_request();
   if (!provider->build_cover_request(now_playing, request)) {
     add_cover(CoverEntry{wanted_cover_, false, CoverImage{}});
     wanted_cover_.clear();

@@ -400,7 +400,7 @@ TEST_F(DiscordProvider, Reconfiguring) {
   EXPECT_EQ(fresh.link_state(), MusicProviderState::NotConfigured);
   fresh.configure({true, "not a url", "secret", true}, now);
   EXPECT_EQ(fresh.link_state(), MusicProviderState::NotConfigured);
-  HaHttpRequest unused = testing::preset_request();
+  HaHttpRequest unused = preset_music_request();
   EXPECT_FALSE(fresh.build_request(now, unused));
 }
 
@@ -418,7 +418,7 @@ TEST_F(DiscordProvider, ConnectionTest) {
   off.start_test("http://127.0.0.1:9999/", "test-token");
   EXPECT_TRUE(off.has_pending());
   EXPECT_FALSE(off.test_state().done);
-  HaHttpRequest request = testing::preset_request();
+  HaHttpRequest request = preset_music_request();
   ASSERT_TRUE(off.build_request(now, request));
   EXPECT_EQ(request.url, "http://127.0.0.1:9999/api/vormelind/v1/now-playing");
   EXPECT_EQ(request.token, "test-token");
@@ -441,7 +441,7 @@ TEST_F(DiscordProvider, ConnectionTest) {
   };
   for (const auto& [result, error] : outcomes) {
     off.start_test("http://127.0.0.1:9999", "test-token");
-    request = testing::preset_request();
+    request = preset_music_request();
     ASSERT_TRUE(off.build_request(now, request));
     off.on_response(result, now, 0);
     EXPECT_TRUE(off.test_state().done);
@@ -454,7 +454,7 @@ TEST_F(DiscordProvider, ConnectionTest) {
 TEST_F(DiscordProvider, CoverRequests) {
   PlayerState player;
   player.cover_url = "https://i.ytimg.com/vi/abc/hqdefault.jpg";
-  HaHttpRequest request = testing::preset_request();
+  HaHttpRequest request = preset_music_request();
   request.token = "carried over";
   ASSERT_TRUE(provider.build_cover_request(player, request));
   EXPECT_EQ(request.url, player.cover_url);

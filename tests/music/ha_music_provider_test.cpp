@@ -379,7 +379,7 @@ TEST_F(HaProvider, LinkStates) {
 TEST_F(HaProvider, CoverRequests) {
   PlayerState player;
   player.cover_url = "/api/media_player_proxy/media_player.kitchen?token=x&cache=2";
-  HaHttpRequest request = testing::preset_request();
+  HaHttpRequest request = preset_music_request();
   ASSERT_TRUE(provider.build_cover_request(player, request));
   EXPECT_EQ(request.method, "GET");
   EXPECT_EQ(request.url, std::string(kBase) + player.cover_url);

@@ -9,20 +9,12 @@
 
 namespace vormelind::testing {
 
-// What the music service hands in before asking a provider.
-inline HaHttpRequest preset_request() {
-  HaHttpRequest request;
-  request.method = "GET";
-  request.max_bytes = kMusicAnswerMaxBytes;
-  return request;
-}
-
 // A provider driven by hand, with a clock the test moves.
 template <typename Provider>
 class ProviderFixture : public ::testing::Test {
  protected:
   std::optional<HaHttpRequest> next() {
-    HaHttpRequest request = preset_request();
+    HaHttpRequest request = preset_music_request();
     if (!provider.build_request(now, request)) return std::nullopt;
     return request;
   }
