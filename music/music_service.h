@@ -85,7 +85,9 @@ class MusicService : public DataSource {
   PlayerState now_playing;
 
  private:
-  bool in_flight() const { return provider_in_flight_ >= 0 || cover_in_flight_ || genre_in_flight_; }
+  bool in_flight() const {
+    return provider_in_flight_ >= 0 || cover_in_flight_ || genre_in_flight_;
+  }
   void start_next_request(uint32_t now_ms);
   bool try_providers(bool pending_only, uint32_t now_ms);
   bool start_cover();

@@ -20,10 +20,11 @@ TEST(MusicServiceEndToEnd, CoverAndGenreForTheHomeAssistantPlayer) {
   sim::testing::TestHttpServer server;
   server.server().Get(R"(/api/states/(.+))", [](const httplib::Request&,
                                                 httplib::Response& response) {
+    Json attributes = {{"media_title", "Song"}, {"media_artist", "Band"},
+                       {"entity_picture", kCover}};
     Json state = {{"entity_id", "media_player.kitchen"},
                   {"state", "playing"},
-                  {"attributes",
-                   {{"media_title", "Song"}, {"media_artist", "Band"}, {"entity_picture", kCover}}}};
+                  {"attributes", attributes}};
     response.set_content(json_write(state), "application/json");
   });
   const std::string png = testing::encode_png(testing::Picture(64, 64, 0x3366CC));
@@ -33,8 +34,8 @@ TEST(MusicServiceEndToEnd, CoverAndGenreForTheHomeAssistantPlayer) {
                       });
   server.server().Get("/api/vormelind/v1/now-playing",
                       [](const httplib::Request&, httplib::Response& response) {
-                        Json doc = {{"version", 1},
-                                    {"players", Json::array({Json{{"id", "9"}, {"state", "paused"}}})}};
+                        Json player = {{"id", "9"}, {"state", "paused"}};
+                        Json doc = {{"version", 1}, {"players", Json::array({player})}};
                         response.set_content(json_write(doc), "application/json");
                       });
   server.server().Get("/search", [](const httplib::Request&, httplib::Response& response) {
@@ -66,8 +67,8 @@ TEST(MusicServiceEndToEnd, CoverAndGenreForTheHomeAssistantPlayer) {
   service.apply_settings(settings, now);
 
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (service.current_cover() == nullptr || service.now_playing.genre_source != GenreSource::Deezer ||
-         service.players().size() < 2) {
+  while (service.current_cover() == nullptr ||
+         service.now_playing.genre_source != GenreSource::Deezer || service.players().size() < 2) {
     ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "no cover, genre or players";
     service.update(now += 5);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

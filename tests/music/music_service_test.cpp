@@ -49,7 +49,9 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-std::string cover_path(int n) { return "/api/media_player_proxy/" + std::string(kKitchen) + "?c=" + std::to_string(n); }
+std::string cover_path(int n) {
+  return "/api/media_player_proxy/" + std::string(kKitchen) + "?c=" + std::to_string(n);
+}
 
 CoverImage test_cover(uint8_t colour) {
   CoverImage image;
