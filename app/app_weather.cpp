@@ -2,7 +2,7 @@
 
 #include "app/app.h"
 #include "core/platform_services.h"
-#include "weather_calendar/weather_spec.h"
+#include "weather_calendar/simulated_weather.h"
 
 namespace vormelind {
 

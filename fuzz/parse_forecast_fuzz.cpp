@@ -8,7 +8,7 @@
 
 #include "weather_calendar/forecast_parser.h"
 #include "weather_calendar/forecast_times.h"
-#include "weather_calendar/weather_spec.h"
+#include "weather_calendar/simulated_weather.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vormelind;

@@ -1,4 +1,4 @@
-#include "weather_calendar/weather_spec.h"
+#include "weather_calendar/simulated_weather.h"
 
 #include <cmath>
 #include <cstdlib>
