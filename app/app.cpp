@@ -88,6 +88,8 @@ void App::start(const AppPorts& ports) {
   calendar_.set_transport(ports.calendar);
   sources_[kSourceCalendar] = &calendar_;
   apply_calendar();
+  music_.transport = ports.music;
+  sources_[kSourceMusic] = &music_;
   apply_music();
   apply_adult_scenes();
   apply_sleep();
@@ -305,8 +307,6 @@ void App::update_calendar(uint32_t now_ms) {
   }
   calendar_.update(now_ms);
 }
-
-void App::update_music(uint32_t /*now_ms*/) {}
 
 void App::update_ears(uint32_t /*now_ms*/) {}
 

@@ -23,6 +23,7 @@
 #include "core/platform_services.h"
 #include "core/system_time_source.h"
 #include "home_assistant/ha_service.h"
+#include "music/music_service.h"
 #include "weather_calendar/calendar_service.h"
 #include "weather_calendar/weather_service.h"
 
@@ -133,6 +134,7 @@ class App final : public EventSink {
   WeatherService& weather() { return weather_; }
   const WeatherOutfit& outfit() const { return outfit_; }
   HaService& home_assistant() { return ha_; }
+  MusicService& music() { return music_; }
   const Journal& journal() const { return journal_; }
   const AdultSceneState& adult() const { return adult_; }
   const SleepController& sleep() const { return sleep_; }
@@ -259,6 +261,7 @@ class App final : public EventSink {
   // A stored file that was not a journal stays until something is counted.
   bool journal_file_kept_ = false;
 
+  MusicService music_;
   bool music_listening_ = false;
 
   VoiceClient voice_;

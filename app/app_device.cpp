@@ -95,6 +95,8 @@ VoiceClient* AppDevice::voice() {
 
 CalendarService* AppDevice::calendar() { return &app_->calendar(); }
 
+MusicService* AppDevice::music() { return &app_->music(); }
+
 bool AppDevice::adult_locked() const { return app_->adult().locked; }
 
 const char* AppDevice::build_id() const { return kCoreBuildId; }

@@ -46,6 +46,7 @@ class AppDevice final : public DeviceControl {
   uint32_t shown_accessories() const override;
   VoiceClient* voice() override;
   CalendarService* calendar() override;
+  MusicService* music() override;
   bool adult_locked() const override;
   const char* build_id() const override;
   bool firmware_info(FirmwareInfo& info) const override;

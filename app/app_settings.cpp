@@ -160,8 +160,6 @@ void App::apply_adult_scenes() {
   adult_.locked = false;
 }
 
-void App::apply_music() {}
-
 void App::apply_sleep() {
   sleep_.enabled = settings_.mood.sleep;
   sleep_.day_min = settings_.mood.sleep_day_min;

@@ -99,6 +99,7 @@ TEST_F(AppDeviceTest, AnswersFromTheApp) {
   EXPECT_EQ(device_.claude(), &app_->claude());
   EXPECT_EQ(device_.home_assistant(), &app_->home_assistant());
   EXPECT_EQ(device_.calendar(), &app_->calendar());
+  EXPECT_EQ(device_.music(), &app_->music());
   EXPECT_EQ(device_.journal(), &app_->journal());
   EXPECT_EQ(device_.voice(), nullptr);  // started without a voice transport
   EXPECT_FALSE(device_.adult_locked());
