@@ -76,6 +76,8 @@ class MusicService : public DataSource {
   const MusicSettings& settings() const { return settings_; }
   const HaMusicProvider& ha_provider() const { return ha_; }
   const DiscordMusicProvider& discord_provider() const { return discord_; }
+  // The settings page's connection check runs on the helper provider.
+  DiscordMusicProvider& discord_provider() { return discord_; }
   const DeezerGenreLookup& lookup() const { return lookup_; }
 
   uint32_t revision = 0;

@@ -74,6 +74,8 @@ class WebApi {
   ApiResponse ha_call(const ApiRequest& request);
   // "/api/calendar" and its test.
   ApiResponse handle_calendar(const ApiRequest& request);
+  // "/api/music", its helper test and its player commands.
+  ApiResponse handle_music(const ApiRequest& request);
   // Every path outside "/api/".
   ApiResponse serve_page(const ApiRequest& request);
   // Routes whose handlers are not built yet.

@@ -47,6 +47,7 @@ class FakeDevice : public DeviceControl {
   HaService* home_assistant() override { return ha_service; }
   ClaudeSessions* claude() override { return claude_sessions; }
   CalendarService* calendar() override { return calendar_service; }
+  MusicService* music() override { return music_service; }
 
   Settings settings_;
   NetworkStatus network;
@@ -60,6 +61,7 @@ class FakeDevice : public DeviceControl {
   HaService* ha_service = nullptr;
   ClaudeSessions* claude_sessions = nullptr;
   CalendarService* calendar_service = nullptr;
+  MusicService* music_service = nullptr;
 };
 
 }  // namespace vormelind::testing
