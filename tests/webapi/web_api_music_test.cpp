@@ -63,13 +63,13 @@ TEST_F(MusicRoutesTest, EveryRouteNeedsTheService) {
 }
 
 TEST_F(MusicRoutesTest, StatusWithNothingPlayingStillListsPlayers) {
-  push(MusicState::Idle);
+  push(MusicState::Idle);  // a pushed player shows its source as linked
   ApiResponse response = send("GET", "/api/music");
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body.find("stored-secret"), std::string::npos);
   EXPECT_EQ(response.body,
             R"({"available":true,"enabled":true,"sources":{)"
-            R"("ha":{"link":"off","error":"","players":1},)"
+            R"("ha":{"link":"ok","error":"","players":1},)"
             R"("discord":{"link":"off","error":"","url":"http://127.0.0.1:5005","token_set":true},)"
             R"("deezer":{"enabled":true,"lookups":0,"requests":0,"cached":0,"error":"",)"
             R"("paused":false}},)"
