@@ -62,4 +62,17 @@ void service_credentials(const ApiRequest& request, const std::string& stored_ur
   if (body_read != nullptr) *body_read = true;
 }
 
+Json connection_test_document(bool started, bool done, bool ok, int32_t http_status,
+                              const std::string& error) {
+  Json answer = Json::object();
+  answer["started"] = started;
+  answer["done"] = done;
+  answer["ok"] = ok;
+  if (done) {
+    answer["http_status"] = http_status;
+    answer["error"] = error;
+  }
+  return answer;
+}
+
 }  // namespace vormelind

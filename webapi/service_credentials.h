@@ -23,4 +23,9 @@ void service_credentials(const ApiRequest& request, const std::string& stored_ur
                          const std::string& stored_token, std::string& url, std::string& token,
                          bool* body_read = nullptr);
 
+// The head of a connection check's answer: "started", "done", "ok", and once
+// done "http_status" and "error".
+Json connection_test_document(bool started, bool done, bool ok, int32_t http_status,
+                              const std::string& error);
+
 }  // namespace vormelind

@@ -89,14 +89,8 @@ ApiResponse WebApi::ha_test(const ApiRequest& request) {
     ha->start_test(url, token);
   }
   const HaTestResult& test = ha->test_result();
-  Json answer = Json::object();
-  answer["started"] = test.started;
-  answer["done"] = test.done;
-  answer["ok"] = test.ok;
-  if (test.done) {
-    answer["http_status"] = test.http_status;
-    answer["error"] = test.error;
-  }
+  Json answer =
+      connection_test_document(test.started, test.done, test.ok, test.http_status, test.error);
   if (test.ok) {
     answer["version"] = test.version;
     answer["location_name"] = test.location_name;

@@ -50,15 +50,9 @@ Json music_status(const MusicService& music, const Settings& settings, uint32_t 
 }
 
 Json test_document(const DiscordTestState& test) {
-  Json answer = Json::object();
-  answer["started"] = test.started;
-  answer["done"] = test.done;
-  answer["ok"] = test.ok;
-  if (test.done) {
-    answer["http_status"] = test.http_status;
-    answer["error"] = test.error;
-    if (test.ok) answer["players"] = test.players;
-  }
+  Json answer =
+      connection_test_document(test.started, test.done, test.ok, test.http_status, test.error);
+  if (test.done && test.ok) answer["players"] = test.players;
   return answer;
 }
 
