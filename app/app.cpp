@@ -9,6 +9,7 @@
 #include "core/civil_date.h"
 #include "core/deadline.h"
 #include "core/platform_services.h"
+#include "ui/object.h"
 
 namespace vormelind {
 
@@ -215,19 +216,11 @@ bool App::play_test_sound(const char* name, const char* text, uint8_t volume) {
   return sound_engine().play_clip_at(clip, volume);
 }
 
-// The bubble's objects, its layout and the babble come with the screen; this
-// keeps what the tick and the readers need.
-void App::say(const char* text, uint32_t duration_ms, bool /*raised*/) {
-  if (text == nullptr || sleep_.asleep) return;
-  bubble_text_ = text;
-  bubble_shown_ = true;
-  bubble_until_ = sim::millis() + duration_ms;
-}
-
 // Waking and the mood engine's waiting input join this with the mood engine.
 void App::set_focus(bool on, const char* owner) {
   focus_on_ = on;
   focus_owner_ = on && owner != nullptr ? owner : "";
+  update_focus_panel();
 }
 
 bool App::fireworks_active() const {
@@ -250,39 +243,20 @@ void App::choose_character() {
 
 // --- Members that the character's behaviour fills in
 
-int32_t App::font_px_for_scale(int32_t scale) {
-  if (scale <= 2) return 19;
-  return scale <= 5 ? 29 : 38;
-}
-
-void App::set_geometry(int32_t scale, int32_t width, int32_t height, int32_t char_x,
-                       int32_t char_y) {
-  pixel_scale_ = scale;
-  canvas_width_ = width;
-  canvas_height_ = height;
-  char_x_ = char_x;
-  char_y_ = char_y;
-  bubble_area_ = {0, 0, width, height};
-}
-
-void App::set_bubble_anchor(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  bubble_area_ = {left, top, right, bottom};
-}
-
 void App::on_touch(bool stroke, bool /*hit*/, int32_t /*x*/, int32_t /*y*/) {
   note_journal(stroke ? JournalCounter::Strokes : JournalCounter::Taps);
   if (stroke) view_.animator().hop(sim::millis());
 }
 
-// Builds the screen: the bubble, panels and character view on the display.
-void App::build_ui() {
-  current_page_ = 0;
-  refresh_accessories();
-}
-
 // Rebuilds the mood engine's parameters from the settings, the weather and
 // the journal's bond.
 void App::update_mood_params() {}
+
+// Sleep joins this with the time of the last wake-up.
+bool App::woke_recently(uint32_t /*now_ms*/) const { return false; }
+
+// The coding assistant's sessions, said when its row is clicked.
+void App::say_session_list() {}
 
 // The sound of a mood change.
 void App::mood_sound(Mood /*mood*/) {}
@@ -339,9 +313,9 @@ void App::view_step(uint32_t now_ms) {
 void App::widgets_step(uint32_t /*now_ms*/) {}
 
 void App::expire_bubble(uint32_t now_ms) {
-  if (bubble_shown_ && deadline_reached(now_ms, bubble_until_)) bubble_shown_ = false;
+  if (!bubble_shown_ || !deadline_reached(now_ms, bubble_until_)) return;
+  if (bubble_ != nullptr) bubble_->add_flag(ui::ObjectFlag::Hidden);
+  bubble_shown_ = false;
 }
-
-void App::refresh_overlay(uint32_t /*now_ms*/) {}
 
 }  // namespace vormelind

@@ -4,12 +4,14 @@
 #include <optional>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/adult_scene_state.h"
 #include "app/app_ports.h"
 #include "app/event_sink.h"
 #include "app/sleep_controller.h"
 #include "app/tick_step.h"
+#include "app/ui_snapshot.h"
 #include "assistant/claude_sessions.h"
 #include "assistant/timer_service.h"
 #include "assistant/voice_client.h"
@@ -26,6 +28,13 @@
 #include "music/music_service.h"
 #include "weather_calendar/calendar_service.h"
 #include "weather_calendar/weather_service.h"
+
+namespace ui {
+class Display;
+class Event;
+class Label;
+class Object;
+}  // namespace ui
 
 namespace vormelind {
 
@@ -93,7 +102,11 @@ class App final : public EventSink {
   // The web API's sound test: a named sound, or with no name the text as
   // babble; plays at priority 3 and the given volume (0: the configured one).
   bool play_test_sound(const char* name, const char* text, uint8_t volume);
+  // Shows the speech bubble for duration_ms; raised starts it higher, over
+  // whatever the character wears on its head. Nothing while asleep.
   void say(const char* text, uint32_t duration_ms, bool raised = false);
+  // The character's babble for a text.
+  void speak(const char* text);
   void set_focus(bool on, const char* owner);
   // A simulated weather replaces the fetched one until called with null.
   void set_weather_override(const WeatherNow* weather);
@@ -108,6 +121,15 @@ class App final : public EventSink {
   void set_bubble_anchor(int32_t left, int32_t top, int32_t right, int32_t bottom);
   // A tap (hit: on the character, at sprite cell x, y) or a stroke.
   void on_touch(bool stroke, bool hit, int32_t x, int32_t y);
+
+  // --- The screen
+  // The toolkit display the screen is built on; the shell gives it before
+  // start. Without one there is no screen and nothing is said.
+  void set_display(ui::Display* display) { display_ = display; }
+  // Ends the bubble at the next tick.
+  void touch_bubble();
+  void show_page(int page);
+  UiSnapshot ui_snapshot() const;
 
   // --- The journal
   // Counts one event of the character's day and reacts to what it unlocked.
@@ -151,7 +173,9 @@ class App final : public EventSink {
   const std::string& focus_owner() const { return focus_owner_; }
   bool bubble_shown() const { return bubble_shown_; }
   uint32_t bubble_until() const { return bubble_until_; }
-  const std::string& bubble_text() const { return bubble_text_; }
+  // The bubble label's text, also after the bubble has gone.
+  std::string bubble_text() const;
+  bool bubble_below() const { return bubble_below_; }
   int current_page() const { return current_page_; }
   int32_t pixel_scale() const { return pixel_scale_; }
   int32_t canvas_width() const { return canvas_width_; }
@@ -226,7 +250,6 @@ class App final : public EventSink {
 
   uint32_t bubble_until_ = 0;
   bool bubble_shown_ = false;
-  std::string bubble_text_;
   bool skip_mood_phrase_ = false;
   bool focus_on_ = false;
   std::string focus_owner_;
@@ -273,6 +296,42 @@ class App final : public EventSink {
   CalendarService calendar_;
 
   TickObserver* tick_observer_ = nullptr;
+
+  // --- The screen's objects, all on display_'s screen; rebuilt by build_ui.
+  static void on_character_event(ui::Event& event);
+  static void on_bubble_clicked(ui::Event& event);
+  static void on_row_clicked(ui::Event& event);
+  void build_voice_panel();
+  void build_overlay();
+  void build_bubble();
+  void layout_bubble_objects(bool raised);
+  bool bubble_raised() const;
+  // Whether the character woke up a moment ago; the bubble then clears its
+  // sleepy head.
+  bool woke_recently(uint32_t now_ms) const;
+  void update_focus_panel();
+  void say_session_list();
+
+  ui::Display* display_ = nullptr;
+  ui::Object* screen_ = nullptr;  // null until the first build
+  ui::Object* home_ = nullptr;
+  ui::Object* page_dots_ = nullptr;
+  ui::Object* voice_panel_ = nullptr;
+  ui::Object* focus_panel_ = nullptr;
+  ui::Label* focus_label_ = nullptr;
+  ui::Object* badge_panel_ = nullptr;
+  ui::Label* badge_label_ = nullptr;
+  ui::Object* assistant_row_ = nullptr;
+  uint32_t row_content_ = 0;  // raised whenever the row's chips change
+  ui::Object* bubble_ = nullptr;
+  ui::Object* bubble_tail_ = nullptr;
+  ui::Label* bubble_label_ = nullptr;
+  std::vector<ui::Object*> page_containers_;
+  bool bubble_raised_ = false;  // of the last layout
+  bool bubble_below_ = false;
+  std::string overlay_key_;
+  bool last_hit_ = false;
+  SpritePoint last_cell_{};
 };
 
 // Applies a simulated-weather spec such as "rain,night,temp=4"; an empty or

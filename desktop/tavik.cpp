@@ -158,10 +158,10 @@ int Tavik::run(const Options& given) {
 
   // The engine must be known before the App or the audio service uses it.
   sim::set_audio_source(&vormelind::sound_engine());
+  // The App builds its screen on the window's display, at the canvas the
+  // window gave.
+  app.set_display(window.display());
   start_core(had_settings);
-  // The view draws on the window's display, at the canvas the window gave.
-  app.view().set_character(app.character(), sim::millis());
-  app.view().create(window.display()->screen(), app.char_x(), app.char_y(), app.pixel_scale());
   // Out of sight until the away and back logic brings it out.
   app.view().set_visible(false, sim::millis());
   sim::AudioOptions audio;

@@ -7,14 +7,18 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "core/platform_services.h"
+#include "ui/display.h"
+#include "ui/runtime.h"
 
 namespace vormelind {
 
 // An App over its own data folder, with the test clock stopped and the wall
-// clock fixed at 14:05, so a test steps time itself.
+// clock fixed at 14:05, so a test steps time itself. Its screen is a display
+// of the App's default canvas with a buffer the tests can read.
 class AppTest : public ::testing::Test {
  protected:
   static constexpr uint32_t kStartMs = 100000;
@@ -43,6 +47,8 @@ class AppTest : public ::testing::Test {
   }
 
   void start(bool persist = true, uint32_t seed = 7) {
+    display_.set_buffer(pixels_.data(), kCanvasWidth, kCanvasHeight);
+    app_->set_display(&display_);
     AppPorts ports;
     ports.seed = seed;
     ports.persist = persist;
@@ -63,9 +69,24 @@ class AppTest : public ::testing::Test {
 
   static void advance(int32_t ms) { sim::advance_test_clock(ms); }
 
+  // Lays out and draws the screen into pixels_.
+  void draw() { display_.refresh_now(); }
+  uint32_t pixel(int32_t x, int32_t y) const {
+    return pixels_[static_cast<size_t>(y) * kCanvasWidth + static_cast<size_t>(x)];
+  }
+
+  static constexpr int32_t kCanvasWidth = 450;
+  static constexpr int32_t kCanvasHeight = 600;
+
   HttpFetcher* weather_fetcher_ = nullptr;  // set before start
+  // The screen outlives the App, whose objects live on it.
+  ui::Runtime runtime_{[] { return sim::millis(); }};
+  ui::Display& display_ = runtime_.create_display(kCanvasWidth, kCanvasHeight);
+  std::vector<uint32_t> pixels_ =
+      std::vector<uint32_t>(static_cast<size_t>(kCanvasWidth) * kCanvasHeight, 0);
   std::unique_ptr<App> app_ = std::make_unique<App>();
   std::string root_;
+
   std::string saved_dir_;
 };
 
