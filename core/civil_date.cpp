@@ -7,6 +7,17 @@ constexpr int64_t kDaysPerEra = 146097;       // 400 Gregorian years
 constexpr int64_t kDaysFrom0000March = 719468;  // 0000-03-01 .. 1970-01-01
 constexpr int32_t kMinutesPerDay = 1440;
 
+constexpr const char* kWeekdaysDe[7] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
+                                        "Donnerstag", "Freitag", "Samstag"};
+constexpr const char* kWeekdaysEn[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+constexpr const char* kMonthsDe[12] = {"Januar", "Februar", "März", "April",
+                                       "Mai",    "Juni",    "Juli",     "August",
+                                       "September", "Oktober", "November", "Dezember"};
+constexpr const char* kMonthsEn[12] = {"January", "February", "March",     "April",
+                                       "May",     "June",     "July",      "August",
+                                       "September", "October", "November", "December"};
+
 int64_t floor_div(int64_t a, int64_t b) {
   int64_t q = a / b;
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
@@ -65,6 +76,16 @@ int32_t journal_weekday(const LocalTime& time) {
 int32_t journal_minute_of_day(const LocalTime& time) {
   return ((time.hour - kJournalDayStartHour) * 60 + time.minute + 2 * kMinutesPerDay) %
          kMinutesPerDay;
+}
+
+const char* weekday_name(int32_t weekday, bool german) {
+  if (weekday < 0 || weekday > 6) weekday = 0;
+  return german ? kWeekdaysDe[weekday] : kWeekdaysEn[weekday];
+}
+
+const char* month_name(int32_t month, bool german) {
+  if (month < 1 || month > 12) month = 1;
+  return german ? kMonthsDe[month - 1] : kMonthsEn[month - 1];
 }
 
 }  // namespace vormelind

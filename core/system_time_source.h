@@ -25,7 +25,7 @@ class SystemTimeSource final : public TimeSource {
   LocalTime now() const override { return time_; }
 
   // Grows by one on every change of the stored minute or of validity.
-  uint32_t change_count() const { return change_count_; }
+  uint32_t change_count() const override { return change_count_; }
   // year * 600000 + month * 50000 + day * 1500 + hour * 60 + minute; -1
   // while no time is known.
   int32_t minute_key() const { return minute_key_; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/data_source.h"
 #include "core/local_time.h"
 
@@ -13,6 +15,8 @@ class TimeSource : public DataSource {
   // The last reading succeeded.
   virtual bool valid() const = 0;
   virtual LocalTime now() const = 0;
+  // Grows by one whenever the minute shown or the validity changes.
+  virtual uint32_t change_count() const = 0;
 };
 
 }  // namespace vormelind

@@ -12,7 +12,7 @@
 #include "character/sound/sound_engine.h"
 #include "core/platform_services.h"
 #include "core/version.h"
-#include "core/widget_types.h"
+#include "widgets/tile_types.h"
 #include "desktop/log_file.h"
 #include "desktop/monitor_info.h"
 #include "desktop/termination_signals.h"
@@ -244,7 +244,7 @@ void Tavik::remember_placement() {
 }
 
 void Tavik::start_core(bool had_settings) {
-  vormelind::register_builtin_widget_types();
+  vormelind::register_tile_types();
   vormelind::AppPorts ports;
   ports.weather = &sim::weather_fetcher();
   ports.home_assistant = &sim::ha_transport();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/civil_date.h"
 #include "core/text_helpers.h"
 
 namespace vormelind {
@@ -15,10 +16,6 @@ constexpr size_t kAgendaTitleBytes = 28;
 constexpr size_t kSentenceTitleBytes = 32;
 constexpr size_t kNamedEvents = 2;
 
-constexpr const char* kWeekdaysDe[7] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
-                                        "Donnerstag", "Freitag", "Samstag"};
-constexpr const char* kWeekdaysEn[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                        "Thursday", "Friday", "Saturday"};
 
 std::string number_text(int64_t value) { return std::to_string(value); }
 
@@ -47,8 +44,7 @@ std::string day_word(int64_t start, int64_t now, const TzRule& rule, bool german
   if (start_day == today) return german ? "heute" : "today";
   if (start_day == today + 1) return german ? "morgen" : "tomorrow";
   const int32_t weekday = weekday_of_day(start_day);
-  return german ? std::string("am ") + kWeekdaysDe[weekday]
-                : std::string("on ") + kWeekdaysEn[weekday];
+  return std::string(german ? "am " : "on ") + weekday_name(weekday, german);
 }
 
 }  // namespace

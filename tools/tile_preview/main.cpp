@@ -1,0 +1,230 @@
+// Draws the clock, weather and timer tiles in each size they support, in a
+// few telling states, over sample data, and writes each as a PNG; also a
+// sheet of every weather icon.
+//
+//   tile_preview <out-dir>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assistant/timer_service.h"
+#include "core/time_source.h"
+#include "core/weather_source.h"
+#include "platform/png_writer.h"
+#include "ui/display.h"
+#include "ui/image.h"
+#include "ui/object.h"
+#include "ui/runtime.h"
+#include "widgets/clock_widget.h"
+#include "widgets/tile_kit.h"
+#include "widgets/timer_widget.h"
+#include "widgets/weather_icon.h"
+#include "widgets/weather_widget.h"
+#include "widgets/widget.h"
+
+namespace {
+
+using vormelind::WeatherCondition;
+using vormelind::WeatherStatus;
+using vormelind::WidgetSize;
+
+constexpr int32_t kPageWidth = 320;
+constexpr int32_t kPageHeight = 480;
+constexpr int32_t kSmallWidth = 296;
+constexpr int32_t kSmallHeight = 80;
+constexpr int32_t kWideHeight = 160;
+constexpr int32_t kMarginPx = 12;
+constexpr uint32_t kPageColour = 0x14122a;
+
+class SampleTime final : public vormelind::TimeSource {
+ public:
+  void update(uint32_t) override {}
+  bool valid() const override { return true; }
+  vormelind::LocalTime now() const override { return {2028, 3, 5, 0, 14, 7, 0}; }  // a Sunday
+  uint32_t change_count() const override { return 1; }
+};
+
+class SampleWeather final : public vormelind::WeatherSource {
+ public:
+  const char* name() const override { return "weather"; }
+  void update(uint32_t) override {}
+  bool has_current() const override { return now.valid; }
+  const vormelind::WeatherNow& current() const override { return now; }
+  WeatherStatus status() const override { return state; }
+  const char* provider_name() const override { return "MET Norway"; }
+  uint32_t revision() const override { return 1; }
+
+  vormelind::WeatherNow now;
+  WeatherStatus state = WeatherStatus::Ok;
+};
+
+SampleWeather rainy_afternoon() {
+  SampleWeather w;
+  w.now.valid = true;
+  w.now.condition = WeatherCondition::PartlyCloudy;
+  w.now.temperature_c = 12.3f;
+  w.now.feels_like_c = 9.6f;
+  w.now.wind_ms = 4.2f;
+  const WeatherCondition later[] = {WeatherCondition::Rain, WeatherCondition::Thunder,
+                                    WeatherCondition::Cloudy, WeatherCondition::Clear};
+  for (int i = 0; i < vormelind::kWeatherStepCount; ++i) {
+    w.now.steps[i] = {static_cast<uint8_t>(3 * (i + 1)), later[i], i < 2,
+                      11.0f - 2.0f * static_cast<float>(i)};
+  }
+  w.now.step_count = vormelind::kWeatherStepCount;
+  return w;
+}
+
+// One picture: a page-coloured display the size of the tile plus a margin.
+class Sheet {
+ public:
+  Sheet(int32_t width, int32_t height)
+      : runtime_([this] { return now_ms_; }),
+        display_(runtime_.create_display(width + 2 * kMarginPx, height + 2 * kMarginPx)),
+        pixels_(static_cast<size_t>(display_.width()) * display_.height(), 0) {
+    display_.set_buffer(pixels_.data(), display_.width(), display_.height());
+    display_.screen().set_bg_color(kPageColour);
+    display_.screen().set_bg_opa(ui::kOpaCover);
+    slot_ = vormelind::tile_object(display_.screen());
+    slot_->set_pos(kMarginPx, kMarginPx);
+    slot_->set_size(width, height);
+  }
+
+  ui::Object& slot() { return *slot_; }
+  uint32_t now() const { return now_ms_; }
+
+  bool write(const std::string& path) {
+    display_.refresh_now();
+    if (sim::write_png_argb8888_file(path, pixels_, display_.width(), display_.height())) {
+      std::printf("%s\n", path.c_str());
+      return true;
+    }
+    std::fprintf(stderr, "tile_preview: cannot write %s\n", path.c_str());
+    return false;
+  }
+
+ private:
+  uint32_t now_ms_ = 100000;
+  ui::Runtime runtime_;
+  ui::Display& display_;
+  std::vector<uint32_t> pixels_;
+  ui::Object* slot_ = nullptr;
+};
+
+struct Sources {
+  SampleTime time;
+  SampleWeather weather = rainy_afternoon();
+  vormelind::TimerService timer;
+  vormelind::WidgetSources table;
+
+  Sources() {
+    table.time = &time;
+    table.weather = &weather;
+    table.timer = &timer;
+  }
+};
+
+int32_t height_of(WidgetSize size) {
+  switch (size) {
+    case WidgetSize::Full: return kPageHeight;
+    case WidgetSize::Wide: return kWideHeight;
+    case WidgetSize::Small: break;
+  }
+  return kSmallHeight;
+}
+
+const char* size_word(WidgetSize size) {
+  return size == WidgetSize::Full ? "full" : size == WidgetSize::Wide ? "wide" : "small";
+}
+
+// Builds one tile over the sources and writes it as <dir>/<name>_<size>.png.
+bool draw_tile(const std::string& dir, const std::string& name, vormelind::Widget* (*factory)(),
+               WidgetSize size, Sources& sources, const char* language,
+               const char* settings = nullptr) {
+  Sheet sheet(size == WidgetSize::Full ? kPageWidth : kSmallWidth, height_of(size));
+  vormelind::WidgetContext context;
+  context.sources = &sources.table;
+  context.language = language;
+  std::unique_ptr<vormelind::Widget> tile(factory());
+  tile->create(sheet.slot(), size, context, settings);
+  tile->update(sheet.now());
+  return sheet.write(dir + "/" + name + "_" + size_word(size) + ".png");
+}
+
+// Every condition by day (top row) and by night (bottom row) at scale 4.
+bool draw_icon_sheet(const std::string& dir) {
+  constexpr int32_t kScale = 4;
+  constexpr int32_t kCell = 16 * kScale + 8;
+  constexpr int kConditions = 11;  // the ten known ones and one past them
+  Sheet sheet(kConditions * kCell, 2 * kCell);
+  std::vector<vormelind::WeatherIconCanvas> icons(2 * kConditions);
+  for (int night = 0; night < 2; ++night) {
+    for (int c = 0; c < kConditions; ++c) {
+      vormelind::WeatherIconCanvas& icon = icons[night * kConditions + c];
+      vormelind::make_icon_canvas(icon, sheet.slot(), kScale)->set_pos(c * kCell, night * kCell);
+      vormelind::draw_weather_icon(icon, static_cast<WeatherCondition>(c), night == 0);
+    }
+  }
+  const bool ok = sheet.write(dir + "/weather_icons.png");
+  for (vormelind::WeatherIconCanvas& icon : icons) vormelind::free_icon_canvas(icon);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: tile_preview <out-dir>\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  bool ok = draw_icon_sheet(dir);
+  {
+    Sources s;
+    for (WidgetSize size : {WidgetSize::Small, WidgetSize::Wide, WidgetSize::Full}) {
+      ok &= draw_tile(dir, "clock", &vormelind::make_clock_widget, size, s, "en");
+      ok &= draw_tile(dir, "clock_de_12h", &vormelind::make_clock_widget, size, s, "de",
+                      R"({"format_24h":false,"show_temp":false})");
+    }
+  }
+  {
+    Sources s;
+    for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
+      ok &= draw_tile(dir, "weather", &vormelind::make_weather_widget, size, s, "en");
+      ok &= draw_tile(dir, "weather_de_mph", &vormelind::make_weather_widget, size, s, "de",
+                      R"({"wind_unit":"mph","unit":"f"})");
+    }
+    s.weather.state = WeatherStatus::NoLocation;
+    for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
+      ok &= draw_tile(dir, "weather_no_place", &vormelind::make_weather_widget, size, s, "en");
+    }
+  }
+  {
+    Sources s;
+    s.timer.set_timer(10 * 60000, 0);
+    for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
+      ok &= draw_tile(dir, "timer_idle", &vormelind::make_timer_widget, size, s, "en");
+    }
+    s.timer.toggle(100000 - 4 * 60000);  // four minutes in
+    for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
+      ok &= draw_tile(dir, "timer_running", &vormelind::make_timer_widget, size, s, "de");
+    }
+    s.timer.set_mode(vormelind::TimerMode::Pomodoro, 0);
+    s.timer.rounds_done = 2;
+    s.timer.toggle(100000 - 15 * 60000);
+    for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
+      ok &= draw_tile(dir, "timer_pomodoro", &vormelind::make_timer_widget, size, s, "en");
+    }
+    // Round three is over a minute ago: the break runs behind the alert.
+    s.timer.reset(0);
+    s.timer.rounds_done = 2;
+    s.timer.toggle(100000 - 26 * 60000);
+    s.timer.update(100000);
+    for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
+      ok &= draw_tile(dir, "timer_break", &vormelind::make_timer_widget, size, s, "en");
+    }
+  }
+  return ok ? 0 : 1;
+}

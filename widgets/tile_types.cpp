@@ -1,0 +1,18 @@
+#include "widgets/tile_types.h"
+
+#include "core/widget_types.h"
+#include "widgets/clock_widget.h"
+#include "widgets/timer_widget.h"
+#include "widgets/weather_widget.h"
+
+namespace vormelind {
+
+void register_tile_types() {
+  BuiltinWidgetFactories factories;
+  factories.weather = &make_weather_widget;
+  factories.timer = &make_timer_widget;
+  factories.clock = &make_clock_widget;
+  register_builtin_widget_types(factories);
+}
+
+}  // namespace vormelind
