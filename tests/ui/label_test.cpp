@@ -39,6 +39,21 @@ class LabelTest : public UiFixture {
   }
 };
 
+// The tiles write these; the font file lacks "±", which the generator builds.
+TEST(TextFonts, HoldTheSignsTheTilesUse) {
+  for (const ui::Font* font : kAllFonts) {
+    for (uint32_t cp : {0xB0u, 0xB1u, 0xB7u, 0xBBu, 0xE4u, 0x2026u}) {
+      const ui::Glyph* glyph = font->find(cp);
+      ASSERT_NE(glyph, nullptr) << font->name << " U+" << std::hex << cp;
+      EXPECT_GT(glyph->width, 0) << font->name << " U+" << std::hex << cp;
+    }
+    // "±" is as wide as "+" and reaches lower.
+    EXPECT_EQ(font->find(0xB1)->advance, font->find('+')->advance);
+    EXPECT_GT(font->find(0xB1)->top + font->find(0xB1)->height,
+              font->find('+')->top + font->find('+')->height);
+  }
+}
+
 TEST_F(LabelTest, NarrowLimitSplitsHalloWeltIntoTwoLines) {
   for (const ui::Font* font : kAllFonts) {
     const int32_t one_line = ui::text_width(*font, "Hallo Welt");

@@ -92,13 +92,26 @@ int32_t scaled_round(int64_t units, const FontSpec& spec) {
   return static_cast<int32_t>((2 * units * spec.scale_num + den) / (2 * den));
 }
 
-bool render_glyph(FT_Face face, uint32_t cp, const FontSpec& spec, Rendered& out) {
+// One glyph's inked box as quantized levels, row after row.
+struct Box {
+  int32_t advance = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t offset_x = 0;
+  int32_t top = 0;
+  std::vector<uint8_t> levels;
+
+  uint8_t at(int32_t x, int32_t y) const { return levels[static_cast<size_t>(y) * width + x]; }
+};
+
+// False when FreeType fails; `found` is false when the font lacks the glyph.
+bool draw_glyph(FT_Face face, uint32_t cp, const FontSpec& spec, Box& box, bool& found) {
   const FT_UInt index = FT_Get_Char_Index(face, cp);
-  if (index == 0) return true;  // not in the font: the glyph stays missing
+  found = index != 0;
+  if (!found) return true;
   if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0) return false;
-  GlyphOut g;
-  g.codepoint = cp;
-  g.advance = scaled_round(face->glyph->metrics.horiAdvance, spec);
+  box = {};
+  box.advance = scaled_round(face->glyph->metrics.horiAdvance, spec);
   if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
   if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
   const FT_Bitmap& bm = face->glyph->bitmap;
@@ -114,17 +127,61 @@ bool render_glyph(FT_Face face, uint32_t cp, const FontSpec& spec, Rendered& out
       y1 = std::max(y1, y);
     }
   }
+  if (x1 < 0) return true;
+  for (int32_t y = y0; y <= y1; ++y)
+    for (int32_t x = x0; x <= x1; ++x)
+      box.levels.push_back(quantize(bm.buffer[y * bm.pitch + x], spec.bits_per_pixel));
+  box.width = x1 - x0 + 1;
+  box.height = y1 - y0 + 1;
+  box.offset_x = face->glyph->bitmap_left + x0;
+  box.top = (spec.line_height - spec.base_line) - face->glyph->bitmap_top + y0;
+  return true;
+}
+
+// Jersey 10 has no "±": it is built from its own "+" with its "-" below,
+// one stroke apart, centred where the "+" sits.
+bool draw_plus_minus(FT_Face face, const FontSpec& spec, Box& box, bool& found) {
+  Box plus, minus;
+  bool plus_found = false, minus_found = false;
+  if (!draw_glyph(face, '+', spec, plus, plus_found)) return false;
+  if (!draw_glyph(face, '-', spec, minus, minus_found)) return false;
+  found = plus_found && minus_found && plus.width > 0 && minus.width > 0;
+  if (!found) return true;
+  const int32_t gap = minus.height;
+  box = {};
+  box.advance = plus.advance;
+  box.width = std::max(plus.width, minus.width);
+  box.height = plus.height + gap + minus.height;
+  box.offset_x = plus.offset_x - (box.width - plus.width) / 2;
+  box.top = plus.top - (gap + minus.height) / 2;
+  box.levels.assign(static_cast<size_t>(box.width) * box.height, 0);
+  auto stamp = [&box](const Box& part, int32_t row) {
+    const int32_t left = (box.width - part.width) / 2;
+    for (int32_t y = 0; y < part.height; ++y)
+      for (int32_t x = 0; x < part.width; ++x)
+        box.levels[static_cast<size_t>(row + y) * box.width + left + x] = part.at(x, y);
+  };
+  stamp(plus, 0);
+  stamp(minus, plus.height + gap);
+  return true;
+}
+
+bool render_glyph(FT_Face face, uint32_t cp, const FontSpec& spec, Rendered& out) {
+  Box box;
+  bool found = false;
+  if (!draw_glyph(face, cp, spec, box, found)) return false;
+  if (!found && cp == 0xB1 && !draw_plus_minus(face, spec, box, found)) return false;
+  if (!found) return true;  // not in the font: the glyph stays missing
+  GlyphOut g;
+  g.codepoint = cp;
+  g.advance = box.advance;
   g.offset = static_cast<uint32_t>(out.bitmaps.size());
-  if (x1 >= 0) {
-    std::vector<uint8_t> levels;
-    for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = x0; x <= x1; ++x)
-        levels.push_back(quantize(bm.buffer[y * bm.pitch + x], spec.bits_per_pixel));
-    pack(levels, spec.bits_per_pixel, out.bitmaps);
-    g.width = x1 - x0 + 1;
-    g.height = y1 - y0 + 1;
-    g.offset_x = face->glyph->bitmap_left + x0;
-    g.top = (spec.line_height - spec.base_line) - face->glyph->bitmap_top + y0;
+  if (box.width > 0) {
+    pack(box.levels, spec.bits_per_pixel, out.bitmaps);
+    g.width = box.width;
+    g.height = box.height;
+    g.offset_x = box.offset_x;
+    g.top = box.top;
   }
   out.glyphs.push_back(g);
   return true;
