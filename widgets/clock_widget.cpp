@@ -26,8 +26,7 @@ class ClockWidget final : public Widget {
     size_ = size;
     options_ = parse_clock_options(settings_json);
     const WidgetTheme& theme = context_.theme;
-    root_ = tile_object(parent);
-    root_->set_size(ui::percent(100), ui::percent(100));
+    root_ = tile_root(parent);
     if (size_ == WidgetSize::Full) {
       time_ = tile_label(*root_, &ui::kFontDigits60, theme.text, "--:--");
       time_->align(ui::Align::Center, 0, -30);

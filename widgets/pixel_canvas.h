@@ -40,8 +40,7 @@ struct PixelCanvas {
 // Creates the image under the parent and its buffer, cleared to fully
 // transparent. Without memory the image stays without a source and the
 // canvas is never painted.
-ui::Image* make_pixel_canvas(PixelCanvas& canvas, ui::Object& parent, int32_t cells,
-                             int32_t scale);
+ui::Image* make_pixel_canvas(PixelCanvas& canvas, ui::Object& parent, int32_t cells, int32_t scale);
 // Paints cells x cells CellPixels and has the image redrawn; nothing
 // without a buffer.
 void paint_pixel_canvas(PixelCanvas& canvas, const CellPixel* grid);

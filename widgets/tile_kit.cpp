@@ -24,6 +24,12 @@ ui::Object* tile_object(ui::Object& parent) {
   return o;
 }
 
+ui::Object* tile_root(ui::Object& parent) {
+  ui::Object* root = tile_object(parent);
+  root->set_size(ui::percent(100), ui::percent(100));
+  return root;
+}
+
 ui::Object* tile_block(ui::Object& parent, int32_t x, int32_t y, int32_t width, int32_t height,
                        uint32_t colour) {
   ui::Object* o = tile_object(parent);
@@ -34,8 +40,7 @@ ui::Object* tile_block(ui::Object& parent, int32_t x, int32_t y, int32_t width, 
   return o;
 }
 
-ui::Label* tile_label(ui::Object& parent, const ui::Font* font, uint32_t colour,
-                      const char* text) {
+ui::Label* tile_label(ui::Object& parent, const ui::Font* font, uint32_t colour, const char* text) {
   ui::Label* l = ui::Label::create(parent);
   if (font != nullptr) l->set_text_font(font);
   l->set_text_color(colour);

@@ -22,6 +22,8 @@ inline constexpr ui::Opa kTilePanelOpa = 204;
 // A plain object: no styles, not scrollable, not clickable, passing
 // gestures on to its parent. Callers add Clickable where a tile takes input.
 ui::Object* tile_object(ui::Object& parent);
+// A tile's root: a plain object filling the slot it is built in.
+ui::Object* tile_root(ui::Object& parent);
 // A plain object filled with one colour.
 ui::Object* tile_block(ui::Object& parent, int32_t x, int32_t y, int32_t width, int32_t height,
                        uint32_t colour);

@@ -14,33 +14,40 @@ constexpr uint32_t kSmallOffColourWithoutPanel = 0x333333;
 using ArtRows = const char* const[kPhaseArtCells];
 
 constexpr ArtRows kHourglass = {
-    ".FFFFFFFFFF.", "..F......F..", "..F.YYYY.F..", "...F.YY.F...",
-    "....F..F....", ".....FF.....", ".....FF.....", "....F.YF....",
-    "...F..Y.F...", "..F.YYYY.F..", "..FYYYYYYF..", ".FFFFFFFFFF.",
+    ".FFFFFFFFFF.", "..F......F..", "..F.YYYY.F..", "...F.YY.F...", "....F..F....", ".....FF.....",
+    ".....FF.....", "....F.YF....", "...F..Y.F...", "..F.YYYY.F..", "..FYYYYYYF..", ".FFFFFFFFFF.",
 };
 constexpr ArtRows kTomato = {
-    "....GG.G....", ".....GGG....", "...RRGRRR...", "..RRRRRRRR..",
-    ".RRRRRRRRRR.", ".RWRRRRRRRR.", ".RWRRRRRRRS.", ".RRRRRRRRRS.",
-    ".RRRRRRRRSS.", "..RRRRRRSS..", "...RSSSSS...", "............",
+    "....GG.G....", ".....GGG....", "...RRGRRR...", "..RRRRRRRR..", ".RRRRRRRRRR.", ".RWRRRRRRRR.",
+    ".RWRRRRRRRS.", ".RRRRRRRRRS.", ".RRRRRRRRSS.", "..RRRRRRSS..", "...RSSSSS...", "............",
 };
 constexpr ArtRows kCup = {
-    "...s..s.....", "....s..s....", "...s..s.....", "............",
-    ".CCCCCCCC...", ".CCCCCCCCCC.", ".CCCCCCCC.C.", ".CCCCCCCC.C.",
-    ".CCCCCCCCCC.", "..BCCCCCB...", "...BBBBB....", "............",
+    "...s..s.....", "....s..s....", "...s..s.....", "............", ".CCCCCCCC...", ".CCCCCCCCCC.",
+    ".CCCCCCCC.C.", ".CCCCCCCC.C.", ".CCCCCCCCCC.", "..BCCCCCB...", "...BBBBB....", "............",
 };
 
 CellPixel art_pixel(char letter, uint16_t frame) {
   switch (letter) {
-    case 'B': return {0xb5fe, 255};
-    case 'C': return {0xef7f, 255};
-    case 'G': return {0x5de9, 255};
-    case 'R': return {0xea87, 255};
-    case 'S': return {0xb1a5, 255};
-    case 'W': return {0xfdd5, 255};
-    case 'Y': return {0xff34, 255};
-    case 's': return {0x9d19, 255};
-    case 'F': return {frame, static_cast<uint8_t>(frame != 0 ? 255 : 0)};
-    default: return {};
+    case 'B':
+      return {0xb5fe, 255};
+    case 'C':
+      return {0xef7f, 255};
+    case 'G':
+      return {0x5de9, 255};
+    case 'R':
+      return {0xea87, 255};
+    case 'S':
+      return {0xb1a5, 255};
+    case 'W':
+      return {0xfdd5, 255};
+    case 'Y':
+      return {0xff34, 255};
+    case 's':
+      return {0x9d19, 255};
+    case 'F':
+      return {frame, static_cast<uint8_t>(frame != 0 ? 255 : 0)};
+    default:
+      return {};
   }
 }
 
@@ -52,21 +59,28 @@ bool is_set(TimerState state) { return state != TimerState::Idle; }
 
 std::string full_phase_text(const TimerService& timer, bool english) {
   switch (timer.alert) {
-    case TimerEvent::WorkDone: return pick_text(english, "Geschafft! Pause!", "Done! Take a break!");
-    case TimerEvent::BreakDone: return pick_text(english, "Pause vorbei", "Break is over");
-    case TimerEvent::TimerDone: return pick_text(english, "Zeit ist um!", "Time's up!");
-    case TimerEvent::None: break;
+    case TimerEvent::WorkDone:
+      return pick_text(english, "Geschafft! Pause!", "Done! Take a break!");
+    case TimerEvent::BreakDone:
+      return pick_text(english, "Pause vorbei", "Break is over");
+    case TimerEvent::TimerDone:
+      return pick_text(english, "Zeit ist um!", "Time's up!");
+    case TimerEvent::None:
+      break;
   }
   switch (timer.phase) {
-    case TimerPhase::Timer: return "Timer";
+    case TimerPhase::Timer:
+      return "Timer";
     case TimerPhase::Work:
       if (timer.mode != TimerMode::Pomodoro) return pick_text(english, "Arbeit", "Work");
       return english ? tile_text("Work · round %u of %u", unsigned{timer.round()},
                                  unsigned{timer.config.rounds})
                      : tile_text("Arbeit · Runde %u von %u", unsigned{timer.round()},
                                  unsigned{timer.config.rounds});
-    case TimerPhase::ShortBreak: return pick_text(english, "Kurze Pause", "Short break");
-    case TimerPhase::LongBreak: return pick_text(english, "Lange Pause", "Long break");
+    case TimerPhase::ShortBreak:
+      return pick_text(english, "Kurze Pause", "Short break");
+    case TimerPhase::LongBreak:
+      return pick_text(english, "Lange Pause", "Long break");
   }
   return "";
 }
@@ -75,22 +89,27 @@ const char* small_phase_text(const TimerService& timer, bool english) {
   if (timer.alert == TimerEvent::WorkDone) return pick_text(english, "Pause!", "Break!");
   if (timer.alert != TimerEvent::None) return pick_text(english, "Ende!", "Done!");
   switch (timer.phase) {
-    case TimerPhase::Timer: return "Timer";
-    case TimerPhase::Work: return pick_text(english, "Arbeit", "Work");
+    case TimerPhase::Timer:
+      return "Timer";
+    case TimerPhase::Work:
+      return pick_text(english, "Arbeit", "Work");
     case TimerPhase::ShortBreak:
-    case TimerPhase::LongBreak: return pick_text(english, "Pause", "Break");
+    case TimerPhase::LongBreak:
+      return pick_text(english, "Pause", "Break");
   }
   return "";
 }
 
 const char* full_hint(const TimerService& timer, bool english) {
-  if (timer.alert != TimerEvent::None) return pick_text(english, "Tippen: alles klar", "Tap: got it");
+  if (timer.alert != TimerEvent::None)
+    return pick_text(english, "Tippen: alles klar", "Tap: got it");
   switch (timer.state) {
     case TimerState::Running:
       return pick_text(english, "Tippen: Pause   Halten: zurück", "Tap: pause   Hold: reset");
     case TimerState::Paused:
       return pick_text(english, "Tippen: weiter   Halten: zurück", "Tap: resume   Hold: reset");
-    case TimerState::Idle: break;
+    case TimerState::Idle:
+      break;
   }
   return pick_text(english, "Tippen: Start   Wischen: ±", "Tap: start   Swipe: ±");
 }
@@ -164,8 +183,8 @@ int lit_segments(const TimerService& timer, uint32_t now_ms, int segments) {
   if (segments <= 0) return 0;
   if (timer.state == TimerState::Idle) return timer.alert != TimerEvent::None ? segments : 0;
   if (timer.duration == 0) return 0;
-  const uint64_t lit = uint64_t{static_cast<uint32_t>(segments)} * timer.elapsed_ms(now_ms) /
-                       timer.duration;
+  const uint64_t lit =
+      uint64_t{static_cast<uint32_t>(segments)} * timer.elapsed_ms(now_ms) / timer.duration;
   return static_cast<int>(std::min<uint64_t>(lit, static_cast<uint64_t>(segments)));
 }
 
@@ -180,8 +199,7 @@ uint32_t bar_off_colour(const WidgetTheme& theme, bool full) {
   return colour;
 }
 
-TimerFace timer_face(const TimerService& timer, const WidgetTheme& theme, bool full,
-                     bool english) {
+TimerFace timer_face(const TimerService& timer, const WidgetTheme& theme, bool full, bool english) {
   TimerFace face;
   const bool alert = timer.alert != TimerEvent::None;
   face.phase_colour = is_break(timer.phase) ? kBreakColour : theme.accent;

@@ -62,7 +62,6 @@ struct TimerFace {
   bool mode_locked = false;
 };
 
-TimerFace timer_face(const TimerService& timer, const WidgetTheme& theme, bool full,
-                     bool english);
+TimerFace timer_face(const TimerService& timer, const WidgetTheme& theme, bool full, bool english);
 
 }  // namespace vormelind

@@ -40,8 +40,7 @@ class TimerWidget final : public Widget {
     timer_ = context_.sources != nullptr ? context_.sources->timer : nullptr;
     frame_colour_ = context_.theme.accent;
     off_colour_ = bar_off_colour(context_.theme, full_);
-    root_ = tile_object(parent);
-    root_->set_size(ui::percent(100), ui::percent(100));
+    root_ = tile_root(parent);
     if (full_) {
       build_full();
     } else {
@@ -107,8 +106,8 @@ class TimerWidget final : public Widget {
     area.add_event_callback(&TimerWidget::on_area, ui::EventCode::All, this);
   }
 
-  void build_segments(ui::Object& parent, int count, int32_t x0, int32_t step, int32_t y,
-                      int32_t w, int32_t h) {
+  void build_segments(ui::Object& parent, int count, int32_t x0, int32_t step, int32_t y, int32_t w,
+                      int32_t h) {
     for (int k = 0; k < count; ++k) {
       segments_.push_back(tile_block(parent, x0 + step * k, y, w, h, off_colour_));
     }
@@ -246,9 +245,7 @@ class TimerWidget final : public Widget {
 
   // --- input
   static void on_area(ui::Event& e) { static_cast<TimerWidget*>(e.user_data())->area_event(e); }
-  static void on_button(ui::Event& e) {
-    static_cast<TimerWidget*>(e.user_data())->button_event(e);
-  }
+  static void on_button(ui::Event& e) { static_cast<TimerWidget*>(e.user_data())->button_event(e); }
 
   int32_t step_ms() const { return int32_t{timer_->config.step} * kMsPerMinute; }
 

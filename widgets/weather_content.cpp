@@ -44,7 +44,8 @@ std::string status_text(const WeatherSource* weather, bool full, bool english) {
                               "Weather is off.\nSwitch it on under\nModules in the web UI.")
                   : pick_text(english, "Wetter aus", "Weather off");
     case WeatherStatus::NoLocation:
-      return full ? pick_text(english, "Wo bist du?\nOrt in der Weboberfläche\nunter Module festlegen.",
+      return full ? pick_text(english,
+                              "Wo bist du?\nOrt in der Weboberfläche\nunter Module festlegen.",
                               "Where are you?\nSet your place under\nModules in the web UI.")
                   : pick_text(english, "Ort fehlt", "No place");
     case WeatherStatus::Loading:
@@ -126,8 +127,8 @@ WeatherFace weather_face(const WeatherSource* weather, const TimeSource* time,
   face.title = pick_text(english, "Wetter", "Weather");
   if (weather != nullptr && weather->provider_name() != nullptr &&
       weather->provider_name()[0] != '\0') {
-    face.provider = tile_text("%s %s", pick_text(english, "Daten:", "Data:"),
-                              weather->provider_name());
+    face.provider =
+        tile_text("%s %s", pick_text(english, "Daten:", "Data:"), weather->provider_name());
   }
   face.status = status_text(weather, full, english);
   if (!face.status.empty()) return face;
@@ -142,19 +143,21 @@ WeatherFace weather_face(const WeatherSource* weather, const TimeSource* time,
   if (!full) {
     face.condition_text = name;
     if (options.show_feels && felt != degrees) {
-      face.condition_text = tile_text("%s\n%s %d°", name, pick_text(english, "gef.", "feels"), felt);
+      face.condition_text =
+          tile_text("%s\n%s %d°", name, pick_text(english, "gef.", "feels"), felt);
     }
     return face;
   }
   face.condition_text = name;
   if (weather->status() == WeatherStatus::Stale) {
-    face.condition_text = tile_text("%s %s", name, pick_text(english, "(nicht aktuell)", "(not current)"));
+    face.condition_text =
+        tile_text("%s %s", name, pick_text(english, "(nicht aktuell)", "(not current)"));
   }
   const std::string wind = wind_text(now.wind_ms, options.wind_unit);
-  face.detail = options.show_feels ? tile_text("%s %d°  ·  Wind %s",
-                                               pick_text(english, "gefühlt", "feels"), felt,
-                                               wind.c_str())
-                                   : tile_text("Wind %s", wind.c_str());
+  face.detail = options.show_feels
+                    ? tile_text("%s %d°  ·  Wind %s", pick_text(english, "gefühlt", "feels"), felt,
+                                wind.c_str())
+                    : tile_text("Wind %s", wind.c_str());
   fill_forecast(face, now, time, options, english);
   return face;
 }

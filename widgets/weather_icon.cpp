@@ -22,8 +22,18 @@ constexpr uint32_t kPalette[kIconPaletteSize] = {
 };
 
 enum Ink : uint8_t {
-  kSun = 1, kSunShade, kMoon, kMoonShade, kLightCloud, kLightCloudLow, kDarkCloud, kDarkCloudLow,
-  kDrop, kGrain, kBolt, kFog
+  kSun = 1,
+  kSunShade,
+  kMoon,
+  kMoonShade,
+  kLightCloud,
+  kLightCloudLow,
+  kDarkCloud,
+  kDarkCloudLow,
+  kDrop,
+  kGrain,
+  kBolt,
+  kFog
 };
 constexpr uint8_t kQuestionMark = kLightCloudLow;
 
@@ -53,7 +63,8 @@ void draw_moon(IconGrid& grid, const Crescent& m) {
     for (int32_t x = 0; x < kIconGridSize; ++x) {
       if (distance_sq(x, y, m.cx, m.cy) > m.r_sq) continue;
       if (distance_sq(x, y, m.cut_x, m.cut_y) <= m.cut_r_sq) continue;
-      const float lean = (static_cast<float>(x) + 0.5f - m.cx) + (static_cast<float>(y) + 0.5f - m.cy);
+      const float lean =
+          (static_cast<float>(x) + 0.5f - m.cx) + (static_cast<float>(y) + 0.5f - m.cy);
       put(grid, x, y, lean > m.shade ? kMoonShade : kMoon);
     }
   }
@@ -100,7 +111,7 @@ void draw_rain(IconGrid& grid) {
 
 void draw_sleet(IconGrid& grid) {
   draw_drizzle(grid);
-  constexpr Cell kGrains[] = {{9, 13}, {10, 13}, {9, 14}, {10, 14},
+  constexpr Cell kGrains[] = {{9, 13},  {10, 13}, {9, 14},  {10, 14},
                               {12, 14}, {13, 14}, {12, 15}, {13, 15}};
   put_cells(grid, kGrains, kGrain);
 }

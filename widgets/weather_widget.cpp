@@ -43,8 +43,7 @@ class WeatherWidget final : public Widget {
     english_ = is_english(context_);
     options_ = parse_weather_options(settings_json);
     ring_width_ = full_ ? kFullRingPx : kSmallRingPx;
-    root_ = tile_object(parent);
-    root_->set_size(ui::percent(100), ui::percent(100));
+    root_ = tile_root(parent);
     if (full_) {
       build_full();
     } else {

@@ -29,9 +29,8 @@ class TimerWidgetTest : public TileFixture {
   TimerWidgetTest() {
     sources_.timer = &timer_;
     timer_.set_timer(10 * kMinuteMs, now_ms_);
-    display_.screen().add_event_callback(
-        [](ui::Event& e) { ++*static_cast<int*>(e.user_data()); }, ui::EventCode::Gesture,
-        &page_gestures_);
+    display_.screen().add_event_callback([](ui::Event& e) { ++*static_cast<int*>(e.user_data()); },
+                                         ui::EventCode::Gesture, &page_gestures_);
   }
 
   void tap_at(ui::Point p) { tap(p.x, p.y); }

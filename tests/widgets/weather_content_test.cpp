@@ -127,7 +127,8 @@ TEST(WeatherContent, ForecastColumnsFollowTheClock) {
   FakeWeather weather;
   FakeTime time;
   time.set(2028, 3, 5, 0, 22, 40);
-  weather.publish(WeatherStatus::Ok, with_steps(FakeWeather::record(WeatherCondition::Rain, 5.0f), 4));
+  weather.publish(WeatherStatus::Ok,
+                  with_steps(FakeWeather::record(WeatherCondition::Rain, 5.0f), 4));
   WeatherFace face = vormelind::weather_face(&weather, &time, {}, true, true);
   ASSERT_TRUE(face.forecast_shown);
   ASSERT_EQ(face.column_count, 4);
@@ -139,7 +140,8 @@ TEST(WeatherContent, ForecastColumnsFollowTheClock) {
   EXPECT_EQ(vormelind::weather_face(&weather, &time, {}, true, false).columns[0].hour, "1 Uhr");
 
   // Two steps and no clock.
-  weather.publish(WeatherStatus::Ok, with_steps(FakeWeather::record(WeatherCondition::Rain, 5.0f), 2));
+  weather.publish(WeatherStatus::Ok,
+                  with_steps(FakeWeather::record(WeatherCondition::Rain, 5.0f), 2));
   time.lose();
   face = vormelind::weather_face(&weather, &time, {}, true, true);
   ASSERT_EQ(face.column_count, 2);

@@ -86,9 +86,7 @@ class IconCanvasTest : public UiFixture {
   IconCanvasTest() : UiFixture(64, 64) {}
   ~IconCanvasTest() override { vormelind::free_icon_canvas(icon_); }
 
-  const uint16_t* colours() const {
-    return reinterpret_cast<const uint16_t*>(icon_.canvas.pixels);
-  }
+  const uint16_t* colours() const { return reinterpret_cast<const uint16_t*>(icon_.canvas.pixels); }
   const uint8_t* alphas(int32_t side) const { return icon_.canvas.pixels + side * side * 2; }
 
   vormelind::WeatherIconCanvas icon_;

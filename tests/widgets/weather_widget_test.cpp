@@ -34,10 +34,9 @@ class WeatherWidgetTest : public TileFixture {
 TEST_F(WeatherWidgetTest, FullPageShowsFourForecastColumns) {
   weather_.publish(WeatherStatus::Ok, forecast(4));
   build(vormelind::make_weather_widget(), WidgetSize::Full, R"({"wind_unit":"mph"})");
-  EXPECT_EQ(shown_texts(),
-            (std::vector<std::string>{"Weather", "7", "Rain", "feels 7°  ·  Wind 22 mph",
-                                      "17:00", "8°", "20:00", "9°", "23:00", "10°", "02:00",
-                                      "11°", "Data: MET Norway"}));
+  EXPECT_EQ(shown_texts(), (std::vector<std::string>{
+                               "Weather", "7", "Rain", "feels 7°  ·  Wind 22 mph", "17:00", "8°",
+                               "20:00", "9°", "23:00", "10°", "02:00", "11°", "Data: MET Norway"}));
 }
 
 TEST_F(WeatherWidgetTest, ShortForecastHidesTheOtherColumnsAndFollowsTheClock) {

@@ -128,9 +128,12 @@ struct Sources {
 
 int32_t height_of(WidgetSize size) {
   switch (size) {
-    case WidgetSize::Full: return kPageHeight;
-    case WidgetSize::Wide: return kWideHeight;
-    case WidgetSize::Small: break;
+    case WidgetSize::Full:
+      return kPageHeight;
+    case WidgetSize::Wide:
+      return kWideHeight;
+    case WidgetSize::Small:
+      break;
   }
   return kSmallHeight;
 }
