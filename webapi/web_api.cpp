@@ -28,16 +28,16 @@ constexpr std::array<Route, 42> kRoutes = {{
     {"/api/characters", "GET", &WebApi::list_characters},
     {"/api/modules", "GET", &WebApi::get_modules},
     {"/api/timezones", "GET", &WebApi::get_timezones},
-    {"/api/wifi", "PUT", &WebApi::not_built},
-    {"/api/wifi/scan", "GET", &WebApi::not_built},
+    {"/api/wifi", "PUT", &WebApi::put_wifi},
+    {"/api/wifi/scan", "GET", &WebApi::wifi_scan},
     {"/api/password", "PUT", &WebApi::put_password},
     {"/api/event", "POST", &WebApi::post_event},
     {"/api/claude", "GET", &WebApi::get_claude},
     {"/api/restart", "POST", &WebApi::restart},
-    {"/api/factory-reset", "POST", &WebApi::not_built},
-    {"/api/ota", "POST", &WebApi::not_built},
-    {"/api/ota", "GET", &WebApi::not_built},
-    {"/api/ota/rollback", "POST", &WebApi::not_built},
+    {"/api/factory-reset", "POST", &WebApi::factory_reset},
+    {"/api/ota", "POST", &WebApi::post_ota},
+    {"/api/ota", "GET", &WebApi::get_ota_status},
+    {"/api/ota/rollback", "POST", &WebApi::ota_rollback},
     {"/api/weather", "GET", &WebApi::get_weather},
     {"/api/timer", "GET", &WebApi::handle_timer},
     {"/api/timer", "POST", &WebApi::handle_timer},
@@ -47,13 +47,13 @@ constexpr std::array<Route, 42> kRoutes = {{
     {"/api/ha/entities", "GET", &WebApi::ha_entities},
     {"/api/ha/entities", "POST", &WebApi::ha_entities},
     {"/api/ha/call", "POST", &WebApi::ha_call},
-    {"/api/audio", "GET", &WebApi::not_built},
-    {"/api/audio/test", "POST", &WebApi::not_built},
-    {"/api/memory", "GET", &WebApi::not_built},
-    {"/api/memory/reset", "POST", &WebApi::not_built},
-    {"/api/voice", "GET", &WebApi::not_built},
-    {"/api/voice/test", "GET", &WebApi::not_built},
-    {"/api/voice/test", "POST", &WebApi::not_built},
+    {"/api/audio", "GET", &WebApi::handle_audio},
+    {"/api/audio/test", "POST", &WebApi::handle_audio},
+    {"/api/memory", "GET", &WebApi::handle_memory},
+    {"/api/memory/reset", "POST", &WebApi::handle_memory},
+    {"/api/voice", "GET", &WebApi::handle_voice},
+    {"/api/voice/test", "GET", &WebApi::handle_voice},
+    {"/api/voice/test", "POST", &WebApi::handle_voice},
     {"/api/calendar", "GET", &WebApi::handle_calendar},
     {"/api/calendar/test", "GET", &WebApi::handle_calendar},
     {"/api/calendar/test", "POST", &WebApi::handle_calendar},
@@ -61,8 +61,8 @@ constexpr std::array<Route, 42> kRoutes = {{
     {"/api/music/test", "GET", &WebApi::handle_music},
     {"/api/music/test", "POST", &WebApi::handle_music},
     {"/api/music/control", "POST", &WebApi::handle_music},
-    {"/api/adult", "GET", &WebApi::not_built},
-    {"/api/adult", "PUT", &WebApi::not_built},
+    {"/api/adult", "GET", &WebApi::handle_adult},
+    {"/api/adult", "PUT", &WebApi::handle_adult},
 }};
 
 }  // namespace
@@ -142,13 +142,6 @@ ApiResponse WebApi::get_settings(const ApiRequest& /*request*/) {
 ApiResponse WebApi::get_widgets(const ApiRequest& /*request*/) {
   ApiResponse response;
   response.body = write_widget_catalogue();
-  return response;
-}
-
-ApiResponse WebApi::restart(const ApiRequest& /*request*/) {
-  device_->restart();
-  ApiResponse response;
-  send_ok(response);
   return response;
 }
 

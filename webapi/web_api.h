@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,17 @@ class WebApi {
   ApiResponse handle_calendar(const ApiRequest& request);
   // "/api/music", its helper test and its player commands.
   ApiResponse handle_music(const ApiRequest& request);
+  // Device routes: voice, memory, audio, adult scenes, network, firmware.
+  ApiResponse handle_voice(const ApiRequest& request);
+  ApiResponse handle_memory(const ApiRequest& request);
+  ApiResponse handle_audio(const ApiRequest& request);
+  ApiResponse handle_adult(const ApiRequest& request);
+  ApiResponse put_wifi(const ApiRequest& request);
+  ApiResponse wifi_scan(const ApiRequest& request);
+  ApiResponse factory_reset(const ApiRequest& request);
+  ApiResponse get_ota_status(const ApiRequest& request);
+  ApiResponse post_ota(const ApiRequest& request);
+  ApiResponse ota_rollback(const ApiRequest& request);
   // Every path outside "/api/".
   ApiResponse serve_page(const ApiRequest& request);
   // Routes whose handlers are not built yet.
@@ -93,6 +105,16 @@ class WebApi {
   bool knows_character(std::string_view id) const;
   bool check_settings_member(const std::string& key, const Json& value, FieldError& error);
   bool check_modules(const Json& value, FieldError& error);
+  // Routes that act on the device as a whole take the password itself as
+  // well as a login: none when it passed, else the refusal to send.
+  std::optional<ApiResponse> password_refusal(const ApiRequest& request);
+  // Hex digits of the secure random source, 8 per word: salts and tokens.
+  static std::string random_hex(int words);
+  // A body that parses to an object whose "confirm" is the boolean true.
+  static bool confirmed(const ApiRequest& request);
+  Json adult_scene_state() const;
+  // The memory document over the journal the device keeps.
+  Json memory_document(const Journal& journal) const;
 
   DeviceControl* device_;
   const CharacterDef* const* characters_;

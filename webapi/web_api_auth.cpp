@@ -15,8 +15,9 @@ constexpr std::string_view kBearer = "Bearer ";
 constexpr size_t kMinPasswordBytes = 6;
 constexpr size_t kMaxPasswordBytes = 64;
 
-// Hex digits of secure random words: 8 per word.
-std::string random_hex(int words) {
+}  // namespace
+
+std::string WebApi::random_hex(int words) {
   std::string text;
   char part[9];
   for (int i = 0; i < words; ++i) {
@@ -25,8 +26,6 @@ std::string random_hex(int words) {
   }
   return text;
 }
-
-}  // namespace
 
 std::string WebApi::hash_password(std::string_view salt, std::string_view password) {
   std::string text;
@@ -89,6 +88,18 @@ WebApi::Access WebApi::check_password_header(const ApiRequest& request) {
   }
   note_failed_attempt();
   return Access::Refused;
+}
+
+std::optional<ApiResponse> WebApi::password_refusal(const ApiRequest& request) {
+  switch (check_password_header(request)) {
+    case Access::Allowed:
+      return std::nullopt;
+    case Access::Refused:
+      return error_response(403, "password_required");
+    case Access::Locked:
+      return locked_response();
+  }
+  return std::nullopt;
 }
 
 WebApi::Access WebApi::authorize(const ApiRequest& request) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,14 +27,14 @@ class FakeDevice : public DeviceControl {
   const char* mood_name() const override { return mood.c_str(); }
   NetworkStatus network_status() const override { return network; }
   bool scan_networks(std::vector<NetworkEntry>& list) override {
-    list.clear();
-    return true;
+    list = scan_results;
+    return scan_done;
   }
-  void connect_network() override {}
+  void connect_network() override { ++connects; }
   void restart() override { ++restarts; }
-  void factory_reset() override {}
+  void factory_reset() override { ++factory_resets; }
   const char* platform_name() const override { return "desktop"; }
-  bool update_supported() const override { return false; }
+  bool update_supported() const override { return firmware.has_value(); }
   uint32_t free_heap() const override { return 0; }
   uint32_t random() override { return 0x12345678; }
   uint32_t now_ms() const override { return clock_ms; }
@@ -49,6 +50,38 @@ class FakeDevice : public DeviceControl {
   CalendarService* calendar() override { return calendar_service; }
   MusicService* music() override { return music_service; }
 
+  // --- Device routes
+  bool audio(AudioReport& report) override {
+    if (!fill_audio) return DeviceControl::audio(report);
+    fill_audio(report);
+    return true;
+  }
+  bool play_test_sound(const char* name, const char* text, uint8_t volume) override {
+    sound_tests.push_back({name, text, volume});
+    return plays;
+  }
+  const Journal* journal() const override { return journal_record; }
+  void reset_memory() override {
+    ++memory_resets;
+    if (journal_record != nullptr) journal_record->reset();
+    worn = 0;
+  }
+  uint32_t shown_accessories() const override { return worn; }
+  VoiceClient* voice() override { return voice_client; }
+  bool adult_locked() const override { return adult_scenes_locked; }
+  const char* build_id() const override { return build.c_str(); }
+  bool firmware_info(FirmwareInfo& info) const override {
+    if (!firmware || !firmware_readable) return false;
+    info = *firmware;
+    return true;
+  }
+  bool firmware_rollback(std::string* error) override {
+    ++rollbacks;
+    if (rollback_error.empty()) return true;
+    if (error != nullptr && rollback_error != "-") *error = rollback_error;
+    return false;
+  }
+
   Settings settings_;
   NetworkStatus network;
   uint32_t clock_ms = 1000;
@@ -62,6 +95,30 @@ class FakeDevice : public DeviceControl {
   ClaudeSessions* claude_sessions = nullptr;
   CalendarService* calendar_service = nullptr;
   MusicService* music_service = nullptr;
+
+  // --- Device routes
+  struct SoundTest {
+    std::string sound;
+    std::string text;
+    int volume;
+  };
+  std::vector<NetworkEntry> scan_results;
+  bool scan_done = true;
+  int connects = 0;
+  int factory_resets = 0;
+  std::function<void(AudioReport&)> fill_audio;  // none: a device without audio
+  bool plays = true;
+  std::vector<SoundTest> sound_tests;
+  Journal* journal_record = nullptr;
+  int memory_resets = 0;
+  uint32_t worn = 0;
+  VoiceClient* voice_client = nullptr;
+  bool adult_scenes_locked = false;
+  std::string build;
+  std::optional<FirmwareInfo> firmware;  // set: a device that updates itself
+  bool firmware_readable = true;
+  int rollbacks = 0;
+  std::string rollback_error = "not_supported";  // empty: succeeds; "-": fails without a word
 };
 
 }  // namespace vormelind::testing

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app.h"
+#include "app/app_device.h"
+#include "character/ghost/ghost_character.h"
+#include "character/sound/sound_engine.h"
+#include "desktop/desktop_network.h"
+#include "webapi/web_api.h"
+
+namespace tavik {
+namespace {
+
+using vormelind::ApiRequest;
+using vormelind::ApiResponse;
+
+const vormelind::CharacterDef* const kDesktopCharacters[] = {&vormelind::kGhostCharacter};
+
+// The web API as the desktop program builds it: over the App's facade and
+// the desktop's network port.
+class DesktopApiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vormelind::AppPorts ports;
+    ports.persist = false;
+    app_.start(ports);
+    network_.on_restart = [this] { ++restarts_; };
+  }
+
+  void TearDown() override {
+    // The engine is the process's own; leave it quiet for the next test.
+    vormelind::SoundEngine& engine = vormelind::sound_engine();
+    engine.stop_all();
+    int16_t block[512];
+    for (int i = 0; i < 1000 && engine.busy(); ++i) engine.render(block, 512);
+  }
+
+  ApiResponse send(const std::string& method, const std::string& path,
+                   const std::string& body = "", const std::string& password = "") {
+    ApiRequest request;
+    request.method = method;
+    request.path = path;
+    request.body = body;
+    request.password = password;
+    return api_.handle_request(request);
+  }
+
+  vormelind::App app_;
+  DesktopNetwork network_;
+  vormelind::AppDevice device_{&app_, &network_};
+  vormelind::WebApi api_{&device_, kDesktopCharacters, 1, nullptr, 0};
+  int restarts_ = 0;
+};
+
+TEST_F(DesktopApiTest, VoiceAndFirmwareAreNotSupported) {
+  const std::pair<const char*, const char*> routes[] = {
+      {"GET", "/api/voice"}, {"GET", "/api/voice/test"},    {"POST", "/api/voice/test"},
+      {"GET", "/api/ota"},   {"POST", "/api/ota"},          {"POST", "/api/ota/rollback"},
+  };
+  for (const auto& [method, path] : routes) {
+    ApiResponse response = send(method, path, R"({"confirm":true})");
+    EXPECT_EQ(response.status, 501) << method << " " << path;
+    EXPECT_EQ(response.body, R"({"error":"not_supported"})") << path;
+  }
+  EXPECT_EQ(send("GET", "/api/wifi/scan").body, R"({"done":true,"networks":[]})");
+}
+
+TEST_F(DesktopApiTest, FactoryResetWithoutThePasswordResetsNothing) {
+  ASSERT_EQ(send("PUT", "/api/password", R"({"new":"secret1"})").status, 200);
+  ASSERT_EQ(send("PUT", "/api/settings", R"({"volume":11})", "secret1").status, 200);
+
+  ApiResponse response = send("POST", "/api/factory-reset", R"({"confirm":true})");
+  EXPECT_EQ(response.status, 401);  // no login at all
+  EXPECT_EQ(app_.settings().volume, 11);
+
+  // Logged in, but without the password itself.
+  ApiResponse login = send("POST", "/api/login", R"({"password":"secret1"})");
+  const std::string token = vormelind::Json::parse(login.body)["token"].get<std::string>();
+  ApiRequest request;
+  request.method = "POST";
+  request.path = "/api/factory-reset";
+  request.body = R"({"confirm":true})";
+  request.authorization = "Bearer " + token;
+  response = api_.handle_request(request);
+  EXPECT_EQ(response.status, 403);
+  EXPECT_EQ(response.body, R"({"error":"password_required"})");
+  EXPECT_EQ(app_.settings().volume, 11);
+  EXPECT_FALSE(app_.settings().security.password_hash.empty());
+  EXPECT_EQ(restarts_, 0);
+
+  request.password = "secret1";
+  EXPECT_EQ(api_.handle_request(request).body, R"({"ok":true})");
+  EXPECT_EQ(app_.settings().volume, vormelind::Settings{}.volume);
+  EXPECT_TRUE(app_.settings().security.password_hash.empty());
+  EXPECT_EQ(restarts_, 1);
+}
+
+TEST_F(DesktopApiTest, SoundTestIsQueuedInTheSoundEngine) {
+  ASSERT_FALSE(vormelind::sound_engine().busy());
+  EXPECT_EQ(send("POST", "/api/audio/test", R"({"sound":"chirp","volume":40})").body,
+            R"({"ok":true})");
+  EXPECT_TRUE(vormelind::sound_engine().busy());
+
+  const vormelind::Json status = vormelind::Json::parse(send("GET", "/api/audio").body);
+  EXPECT_EQ(status["output"]["playing"], true);
+  EXPECT_EQ(status["ears"]["last_event"], nullptr);
+}
+
+TEST_F(DesktopApiTest, MemoryResetAnswersTheEmptiedJournal) {
+  app_.note_journal(vormelind::JournalCounter::Taps);
+  ASSERT_GT(app_.journal().totals[0], 0u);
+  ApiResponse response = send("POST", "/api/memory/reset", R"({"confirm":true})");
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(app_.journal().totals[0], 0u);
+  const vormelind::Json memory = vormelind::Json::parse(response.body);
+  EXPECT_EQ(memory["today"]["date"], nullptr);
+  EXPECT_EQ(memory["total"]["taps"], 0);
+  EXPECT_EQ(send("GET", "/api/memory").body, response.body);
+}
+
+}  // namespace
+}  // namespace tavik
