@@ -57,6 +57,7 @@ class FakeDevice : public DeviceControl {
     return true;
   }
   bool play_test_sound(const char* name, const char* text, uint8_t volume) override {
+    if (!fill_audio) return DeviceControl::play_test_sound(name, text, volume);
     sound_tests.push_back({name, text, volume});
     return plays;
   }
@@ -107,7 +108,7 @@ class FakeDevice : public DeviceControl {
   int connects = 0;
   int factory_resets = 0;
   std::function<void(AudioReport&)> fill_audio;  // none: a device without audio
-  bool plays = true;
+  bool plays = true;  // with audio: whether a test sound plays
   std::vector<SoundTest> sound_tests;
   Journal* journal_record = nullptr;
   int memory_resets = 0;

@@ -24,13 +24,15 @@ class AudioApiTest : public testing::WebApiTest {
   AudioReport presets;
 };
 
-TEST_F(AudioApiTest, DeviceWithoutAudioIsNotSupported) {
-  device.fill_audio = nullptr;
-  EXPECT_EQ(send("GET", "/api/audio").body, R"({"error":"not_supported"})");
-  device.plays = false;
+TEST_F(AudioApiTest, NotPlayingIsNotSupported) {
+  device.plays = false;  // a volume of 0, say
   ApiResponse response = test_sound(R"({"sound":"chirp"})");
   EXPECT_EQ(response.status, 501);
   EXPECT_EQ(response.body, R"({"error":"not_supported"})");
+
+  device.fill_audio = nullptr;  // no audio at all
+  EXPECT_EQ(send("GET", "/api/audio").body, R"({"error":"not_supported"})");
+  EXPECT_EQ(test_sound(R"({"sound":"chirp"})").status, 501);
 }
 
 TEST_F(AudioApiTest, StatusWhileNotListening) {

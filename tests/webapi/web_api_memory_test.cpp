@@ -54,19 +54,19 @@ std::string emptied_document() {
                       R"({"de":"An 2 Tagen vorbeischauen","en":"Drop by on 2 days"})", 2, "days",
                       R"(["ears"])", R"(["pip"])"),
       empty_accessory("party_hat", R"({"de":"Partyhut","en":"Party hat"})",
-                      R"({"de":"10× streicheln (Figur gedrückt halten)",)"
-                      R"("en":"Stroke 10 times (hold the figure)"})",
+                      R"x({"de":"10× streicheln (Figur gedrückt halten)",)x"
+                      R"x("en":"Stroke 10 times (hold the figure)"})x",
                       10, "strokes", R"(["head","above"])", "[]"),
       empty_accessory("glasses", R"({"de":"Brille","en":"Glasses"})",
                       R"({"de":"5 Pomodoros schaffen","en":"Finish 5 Pomodoros"})", 5,
                       "pomodoros", R"(["eyes"])", "[]"),
       empty_accessory("flower", R"({"de":"Blume","en":"Flower"})",
-                      R"({"de":"3 Wetterlagen zusammen erleben (Modul Wetter)",)"
-                      R"("en":"Live through 3 kinds of weather (weather module)"})",
+                      R"x({"de":"3 Wetterlagen zusammen erleben (Modul Wetter)",)x"
+                      R"x("en":"Live through 3 kinds of weather (weather module)"})x",
                       3, "weather_kinds", R"(["hand"])", "[]"),
       empty_accessory("headphones", R"({"de":"Kopfhörer","en":"Headphones"})",
-                      R"({"de":"Claude wird 10× fertig (Modul Claude-Status)",)"
-                      R"("en":"Claude finishes 10 times (Claude status module)"})",
+                      R"x({"de":"Claude wird 10× fertig (Modul Claude-Status)",)x"
+                      R"x("en":"Claude finishes 10 times (Claude status module)"})x",
                       10, "claude_done", R"(["ears"])", "[]"),
       empty_accessory("crown", R"({"de":"Krone","en":"Crown"})",
                       R"({"de":"7 Tage in Folge vorbeischauen","en":"Drop by 7 days in a row"})",
@@ -75,8 +75,8 @@ std::string emptied_document() {
                       R"({"de":"100× antippen","en":"Tap 100 times"})", 100, "taps",
                       R"(["head","above"])", "[]"),
       empty_accessory("halo", R"({"de":"Heiligenschein","en":"Halo"})",
-                      R"({"de":"Sehr enge Bindung (900 von 1000)",)"
-                      R"("en":"A very close bond (900 of 1000)"})",
+                      R"x({"de":"Sehr enge Bindung (900 von 1000)",)x"
+                      R"x("en":"A very close bond (900 of 1000)"})x",
                       900, "bond", R"(["above"])", "[]"),
   };
   std::string list;
@@ -129,8 +129,9 @@ class MemoryApiTest : public testing::WebApiTest {
 
 TEST_F(MemoryApiTest, DeviceWithoutJournalIsNotSupported) {
   device.journal_record = nullptr;
-  for (const char* path : {"/api/memory", "/api/memory/reset"}) {
-    ApiResponse response = send(path[12] == '/' ? "POST" : "GET", path, R"({"confirm":true})");
+  for (const auto& [method, path] :
+       {std::pair{"GET", "/api/memory"}, {"POST", "/api/memory/reset"}}) {
+    ApiResponse response = send(method, path, R"({"confirm":true})");
     EXPECT_EQ(response.status, 501) << path;
     EXPECT_EQ(response.body, R"({"error":"not_supported"})") << path;
   }
@@ -170,7 +171,7 @@ TEST_F(MemoryApiTest, BondLevelsAndHabits) {
        {std::pair<uint16_t, const char*>{149, R"("level":0,"level_id":"shy","level_from":0,"level_to":150)"},
         {150, R"("level":1,"level_id":"familiar","level_from":150,"level_to":400)"},
         {400, R"("level":2,"level_id":"friends","level_from":400,"level_to":700)"},
-        {1000, R"("level":3,"level_id":"inseparable","level_from":700,"level_to":1000)"}}) {
+        {1000, R"x("level":3,"level_id":"inseparable","level_from":700,"level_to":1000)x"}}) {
     journal.bond = bond;
     EXPECT_EQ(json_write(memory()["bond"]), R"({"value":)" + std::to_string(bond) +
                                                 R"(,"max":1000,)" + expected + "}");
@@ -184,7 +185,7 @@ TEST_F(MemoryApiTest, BondLevelsAndHabits) {
 }
 
 TEST_F(MemoryApiTest, AccessoriesShowProgressUpToTheGoal) {
-  const Json& list = memory()["accessories"];
+  const Json list = memory()["accessories"];
   ASSERT_EQ(list.size(), 8u);
   EXPECT_EQ(list[0]["unlocked"], true);
   EXPECT_EQ(list[0]["worn"], false);

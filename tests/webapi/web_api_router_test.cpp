@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "web_api_fixture.h"
 
@@ -97,7 +98,9 @@ TEST_F(WebApiTest, FeatureRoutesOfADeviceWithoutThemAreNotSupported) {
       {"GET", "/api/ota"},           {"POST", "/api/ota/rollback"},
   };
   for (const auto& [method, path] : routes) {
-    ApiResponse response = send(method, path, "{}");
+    // The sound test reaches the device only with a body it accepts.
+    const bool sound_test = std::string_view(path) == "/api/audio/test";
+    ApiResponse response = send(method, path, sound_test ? R"({"sound":"chirp"})" : "{}");
     EXPECT_EQ(response.status, 501) << method << " " << path;
     EXPECT_EQ(response.body, R"({"error":"not_supported"})") << path;
   }
