@@ -284,7 +284,13 @@ void App::update_calendar(uint32_t now_ms) {
 
 void App::update_ears(uint32_t /*now_ms*/) {}
 
-void App::voice_step(uint32_t now_ms) { voice_.poll(now_ms); }
+void App::voice_step(uint32_t now_ms) {
+  voice_.poll(now_ms);
+  for (VoiceEvent event = voice_.pop_event(); event != VoiceEvent::None;
+       event = voice_.pop_event()) {
+    on_voice_event(event, now_ms);
+  }
+}
 
 void App::update_assistant(uint32_t now_ms) {
   if (settings_.modules.claude) claude_.expire(now_ms);

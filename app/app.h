@@ -187,6 +187,11 @@ class App final : public EventSink {
 
   void set_tick_observer(TickObserver* observer) { tick_observer_ = observer; }
 
+  // --- Voice answers
+  // Dispatches a finished turn's request with the App's services and applies the reply.
+  void answer_voice_intent(const VoiceIntent& intent);
+  void apply_intent_reply(const IntentReply& reply, uint32_t now_ms);
+
  private:
   using StepFn = void (App::*)(uint32_t now_ms);
   struct TickStepEntry {
@@ -230,6 +235,10 @@ class App final : public EventSink {
   void widgets_step(uint32_t now_ms);
   void expire_bubble(uint32_t now_ms);
   void refresh_overlay(uint32_t now_ms);
+
+  // A voice client event of this tick; the answer and a failure are spoken.
+  void on_voice_event(VoiceEvent event, uint32_t now_ms);
+  void react_to_emotion(Emotion emotion, uint32_t now_ms);
 
   AppPorts ports_;
   Settings settings_;

@@ -1,8 +1,11 @@
 #include "assistant/reply_builders.h"
 
+#include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include "core/character_ids.h"
+#include "core/text_helpers.h"
 
 namespace vormelind {
 namespace {
@@ -40,6 +43,28 @@ IntentReply reply_puzzled(std::string_view text) {
 }
 
 IntentReply reply_plain(std::string_view text) { return reply_with_emotion(text, Emotion::None); }
+
+IntentReply reply_with(const Answer& answer, bool german) {
+  return reply_with_emotion(answer.text.in(german), answer.emotion);
+}
+
+std::string format_within(size_t max_bytes, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (length > 0) {
+    // The whole text first: a byte cut by vsnprintf could split a character.
+    std::vector<char> buffer(static_cast<size_t>(length) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, again);
+    text = cut_utf8(std::string_view(buffer.data(), static_cast<size_t>(length)), max_bytes);
+  }
+  va_end(again);
+  return text;
+}
 
 std::string duration_words(uint32_t seconds, bool german) {
   const int language = german ? 1 : 0;

@@ -56,5 +56,12 @@ TEST(ReplyBuilders, CharacterDisplayName) {
   EXPECT_EQ(character_display_name("9lives", "a"), "9lives-a");
 }
 
+TEST(ReplyBuilders, FormatWithinCutsAtACharacterBoundary) {
+  EXPECT_EQ(format_within(5, "%s", "abcü"), "abcü");
+  EXPECT_EQ(format_within(4, "%s", "abcü"), "abc");  // not half of the ü
+  EXPECT_EQ(format_within(6, "%d:%02d", 7, 5), "7:05");
+  EXPECT_EQ(format_within(0, "%s", "a"), "");
+}
+
 }  // namespace
 }  // namespace vormelind

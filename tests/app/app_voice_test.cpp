@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app_fixture.h"
+#include "app/voice_entities.h"
+
+namespace vormelind {
+namespace {
+
+VoiceIntent asked(const char* word, const char* entity = "") {
+  VoiceIntent intent;
+  intent.intent = word;
+  intent.entity_id = entity;
+  return intent;
+}
+
+TEST_F(AppTest, VoiceAnswerIsSaidWithTheAppsClock) {
+  start();
+  app_->answer_voice_intent(asked("time.now"));
+  EXPECT_TRUE(app_->bubble_shown());
+  EXPECT_EQ(app_->bubble_text(), "It's 14:05.");
+  EXPECT_EQ(app_->bubble_until(), kStartMs + 6500);
+}
+
+TEST_F(AppTest, VoiceVolumeChangeIsAppliedAndStored) {
+  start();
+  ASSERT_TRUE(app_->settings().sound);
+  app_->answer_voice_intent(asked("volume.mute"));
+  EXPECT_FALSE(app_->settings().sound);
+  EXPECT_NE(stored("settings").find("\"sound\": false"), std::string::npos);
+  EXPECT_EQ(app_->bubble_text(), "Okay, I'll be quiet.");
+}
+
+TEST_F(AppTest, VoiceSwitchesOnlyTheAllowedEntity) {
+  start();
+  Settings next = app_->settings();
+  next.modules.home_assistant = true;
+  next.voice.entities = {"switch.fan"};
+  app_->apply_settings(next, false);
+  HaEntity fan;
+  fan.entity_id = "switch.fan";
+  fan.name = "Fan";
+  fan.state = "off";
+  HaEntity heater = fan;
+  heater.entity_id = "switch.heater";
+  heater.name = "Heater";
+  app_->home_assistant().inject_state(fan, kStartMs);
+  app_->home_assistant().inject_state(heater, kStartMs);
+
+  app_->answer_voice_intent(asked("ha.turn_on", "switch.heater"));
+  EXPECT_EQ(app_->bubble_text(), "I'm not allowed to switch that.");
+  EXPECT_EQ(app_->home_assistant().entity("switch.heater")->state, "off");
+
+  app_->answer_voice_intent(asked("ha.turn_on", "switch.fan"));
+  EXPECT_EQ(app_->bubble_text(), "Fan: on!");
+  EXPECT_EQ(app_->home_assistant().entity("switch.fan")->state, "on");
+}
+
+TEST(VoiceEntities, ControllableIdsOnceWithSpokenNames) {
+  Settings settings;
+  settings.voice.entities = {"light.desk_lamp", "sensor.outside", "light.desk_lamp", "Light.x",
+                             "scene.movie"};
+  HaService home_assistant;
+  EXPECT_TRUE(collect_voice_entities(settings, home_assistant).empty());
+
+  settings.modules.home_assistant = true;
+  HaEntity movie;
+  movie.entity_id = "scene.movie";
+  movie.name = "Movie night";
+  home_assistant.inject_state(movie, 0);
+  const NameList entities = collect_voice_entities(settings, home_assistant);
+  ASSERT_EQ(entities.size(), 2u);
+  EXPECT_EQ(entities[0].id, "light.desk_lamp");
+  EXPECT_EQ(entities[0].name, "desk lamp");
+  EXPECT_EQ(entities[1].name, "Movie night");
+}
+
+TEST(VoiceEntities, CharactersInTheAnswerLanguage) {
+  const NameList german = voice_characters(true);
+  ASSERT_FALSE(german.empty());
+  EXPECT_EQ(german[0].id, "tavik");
+  EXPECT_FALSE(german[0].name.empty());
+}
+
+}  // namespace
+}  // namespace vormelind
