@@ -73,7 +73,8 @@ IntentReply answer_music(const VoiceIntent& intent, bool german, MusicService* m
   if (word == nullptr || (word->command == MusicCommand::VolumeSet && intent.percent < 0)) {
     return reply_with(kNotUnderstood, german);
   }
-  const int32_t value = word->command == MusicCommand::VolumeSet ? std::min(intent.percent, 100) : -1;
+  const int32_t value =
+      word->command == MusicCommand::VolumeSet ? std::min(intent.percent, 100) : -1;
   const MusicResult result = music->control_current(word->command, value);
   // As the service holds it right after the command.
   const int volume = music->has_now_playing ? music->now_playing.volume : -1;

@@ -68,9 +68,10 @@ const std::array<MusicResultRow, 17> kMusicResultRows = {{
 
 // --- Home Assistant switching
 
-const Answer kNoSwitchesYet = {{"Ich darf noch nichts schalten. Wähle Schalter in der Weboberfläche.",
-                                "I may not switch anything yet. Pick switches in the web page."},
-                               Emotion::Puzzled};
+const Answer kNoSwitchesYet = {
+    {"Ich darf noch nichts schalten. Wähle Schalter in der Weboberfläche.",
+     "I may not switch anything yet. Pick switches in the web page."},
+    Emotion::Puzzled};
 const Answer kAmbiguousName = {{"Welches meinst du? Den Namen gibt es mehrmals.",
                                 "Which one? That name exists twice."},
                                Emotion::Puzzled};
@@ -104,7 +105,8 @@ const Answer kCalendarUnreachable = {{"Ich komme gerade nicht an deinen Kalender
                                      Emotion::None};
 
 namespace {
-constexpr Sentence kTimeUnknown = {"Ich weiß die Uhrzeit noch nicht.", "I don't know the time yet."};
+constexpr Sentence kTimeUnknown = {"Ich weiß die Uhrzeit noch nicht.",
+                                   "I don't know the time yet."};
 }  // namespace
 
 const Answer kCalendarClockUnknown = {kTimeUnknown, Emotion::None};

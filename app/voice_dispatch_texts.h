@@ -36,7 +36,9 @@ struct MusicResultRow {
 };
 extern const std::array<MusicResultRow, 17> kMusicResultRows;
 
-constexpr uint8_t bit(MusicResult result) { return static_cast<uint8_t>(1u << static_cast<int>(result)); }
+constexpr uint8_t bit(MusicResult result) {
+  return static_cast<uint8_t>(1u << static_cast<int>(result));
+}
 constexpr uint8_t bit(MusicCommand command) {
   return static_cast<uint8_t>(1u << static_cast<int>(command));
 }

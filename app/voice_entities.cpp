@@ -28,8 +28,8 @@ NameList collect_voice_entities(const Settings& settings, const HaService& home_
   auto add = [&](std::string_view id, std::string_view friendly_name) {
     if (!is_valid_entity_id(id) || !is_controllable_domain(entity_domain(id))) return;
     if (seen.count(id) != 0) return;
-    entities.push_back(
-        {std::string(id), friendly_name.empty() ? spoken_object_id(id) : std::string(friendly_name)});
+    std::string name = friendly_name.empty() ? spoken_object_id(id) : std::string(friendly_name);
+    entities.push_back({std::string(id), std::move(name)});
     seen.insert(id);
   };
 

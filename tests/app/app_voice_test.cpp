@@ -7,6 +7,28 @@
 namespace vormelind {
 namespace {
 
+// A helper that takes every turn and answers it with the body it was given.
+class AnsweringTransport : public VoiceTransport {
+ public:
+  bool available() override { return true; }
+  bool start(std::string_view, std::string_view, std::string_view) override { return accept; }
+  bool feed(const int16_t*, uint32_t) override { return true; }
+  void finish() override { finished = true; }
+  void abort() override {}
+  bool start_check(std::string_view) override { return false; }
+  bool poll(VoiceHttpResult& out) override {
+    if (!finished) return false;
+    finished = false;
+    out.status = 200;
+    out.body = body;
+    return true;
+  }
+
+  bool accept = true;
+  bool finished = false;
+  std::string body;
+};
+
 VoiceIntent asked(const char* word, const char* entity = "") {
   VoiceIntent intent;
   intent.intent = word;
@@ -54,6 +76,27 @@ TEST_F(AppTest, VoiceSwitchesOnlyTheAllowedEntity) {
   app_->answer_voice_intent(asked("ha.turn_on", "switch.fan"));
   EXPECT_EQ(app_->bubble_text(), "Fan: on!");
   EXPECT_EQ(app_->home_assistant().entity("switch.fan")->state, "on");
+}
+
+TEST_F(AppTest, FinishedTurnIsAnsweredInTheTick) {
+  AnsweringTransport transport;
+  transport.body = R"({"intent":"time.now"})";
+  AppPorts ports;
+  ports.voice = &transport;
+  app_->start(ports);
+  VoiceClient& voice = app_->voice();
+
+  voice.start_turn("http://helper", "en", "", -120.0f, kStartMs);
+  const int16_t block[256] = {};
+  for (uint32_t i = 0; i < 8; ++i) voice.feed(block, 256, -20.0f, false, kStartMs + i * 16);
+  voice.finish_listening(kStartMs + 128);
+  app_->tick();
+  EXPECT_EQ(app_->bubble_text(), "It's 14:05.");
+
+  transport.accept = false;
+  voice.start_turn("http://helper", "en", "", -120.0f, kStartMs);
+  app_->tick();
+  EXPECT_EQ(app_->bubble_text(), "Hold on, still on the last one.");
 }
 
 TEST(VoiceEntities, ControllableIdsOnceWithSpokenNames) {

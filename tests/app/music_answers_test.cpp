@@ -66,8 +66,8 @@ TEST_F(MusicAnswerTest, WhatPlays) {
       {MusicState::Paused, "One", "", "Paused: \"One\".", "Pausiert: „One“.", Emotion::None},
       {MusicState::Playing, "One", "Band", "Now playing: \"One\" by Band.",
        "Gerade läuft „One“ von Band.", Emotion::Happy},
-      {MusicState::Paused, "One", "Band", "Paused: \"One\" by Band.", "Pausiert: „One“ von Band.",
-       Emotion::None},
+      {MusicState::Paused, "One", "Band", "Paused: \"One\" by Band.",
+       "Pausiert: „One“ von Band.", Emotion::None},
   };
   for (const Case& c : cases) {
     play(c.state, 50, kAllControls, c.title, c.artist);

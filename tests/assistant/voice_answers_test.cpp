@@ -238,7 +238,8 @@ TEST_F(WeatherAnswerTest, NowRoundsHalfAwayFromZero) {
   EXPECT_EQ(answer_weather(intent("weather.now"), context), "Gerade 22 Grad, heiter.");
   context.german = false;
   const float temperatures[] = {-0.4f, 2.5f, -2.5f};
-  const char* said[] = {"Right now 0 degrees, partly cloudy.", "Right now 3 degrees, partly cloudy.",
+  const char* said[] = {"Right now 0 degrees, partly cloudy.",
+                        "Right now 3 degrees, partly cloudy.",
                         "Right now -3 degrees, partly cloudy."};
   for (size_t i = 0; i < std::size(temperatures); ++i) {
     weather.now.temperature_c = temperatures[i];
