@@ -52,6 +52,7 @@ void App::answer_voice_intent(const VoiceIntent& intent) {
   context.german = settings_.language != "en";
   context.timer = &timer_;
   context.home_assistant = &ha_;
+  context.music = settings_.modules.music ? &music_ : nullptr;
   context.assistant = &claude_;
   context.weather = &weather_;
   context.calendar = &calendar_;

@@ -78,6 +78,25 @@ TEST_F(AppTest, VoiceSwitchesOnlyTheAllowedEntity) {
   EXPECT_EQ(app_->home_assistant().entity("switch.fan")->state, "on");
 }
 
+TEST_F(AppTest, VoiceReachesTheMusicOnlyWithTheModuleOn) {
+  start();
+  PlayerState player;
+  player.id = "ha:media_player.kitchen";
+  player.state = MusicState::Playing;
+  player.capabilities = kCanPlayPause;
+  app_->music().push_player(player, nullptr, kStartMs);
+  app_->answer_voice_intent(asked("music.pause"));
+  EXPECT_EQ(app_->bubble_text(), "No music is set up.");
+
+  Settings next = app_->settings();
+  next.modules.music = true;
+  app_->apply_settings(next, false);
+  app_->music().push_player(player, nullptr, kStartMs);
+  app_->answer_voice_intent(asked("timer.pause"));
+  EXPECT_EQ(app_->bubble_text(), "Music paused.");
+  EXPECT_EQ(app_->music().now_playing.state, MusicState::Paused);
+}
+
 TEST_F(AppTest, FinishedTurnIsAnsweredInTheTick) {
   AnsweringTransport transport;
   transport.body = R"({"intent":"time.now"})";
