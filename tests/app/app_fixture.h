@@ -53,6 +53,7 @@ class AppTest : public ::testing::Test {
     ports.seed = seed;
     ports.persist = persist;
     ports.weather = weather_fetcher_;
+    ports.voice = voice_transport_;
     app_->start(ports);
   }
 
@@ -79,6 +80,7 @@ class AppTest : public ::testing::Test {
   static constexpr int32_t kCanvasHeight = 600;
 
   HttpFetcher* weather_fetcher_ = nullptr;  // set before start
+  VoiceTransport* voice_transport_ = nullptr;  // set before start
   // The screen outlives the App, whose objects live on it.
   ui::Runtime runtime_{[] { return sim::millis(); }};
   ui::Display& display_ = runtime_.create_display(kCanvasWidth, kCanvasHeight);

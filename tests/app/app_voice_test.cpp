@@ -100,9 +100,8 @@ TEST_F(AppTest, VoiceReachesTheMusicOnlyWithTheModuleOn) {
 TEST_F(AppTest, FinishedTurnIsAnsweredInTheTick) {
   AnsweringTransport transport;
   transport.body = R"({"intent":"time.now"})";
-  AppPorts ports;
-  ports.voice = &transport;
-  app_->start(ports);
+  voice_transport_ = &transport;
+  start();
   VoiceClient& voice = app_->voice();
 
   voice.start_turn("http://helper", "en", "", -120.0f, kStartMs);
