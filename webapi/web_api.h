@@ -123,7 +123,7 @@ class WebApi {
   size_t static_file_count_;
   std::vector<std::string> tokens_;  // least recently issued or used first
   int32_t failures_ = 0;             // consecutive failed attempts
-  bool locked_ = false;              // a lockout has been started
+  mutable bool locked_ = false;      // a lockout has been started
   uint32_t lock_start_ms_ = 0;
 };
 

@@ -59,7 +59,11 @@ bool WebApi::lockout_remaining(uint32_t* seconds) const {
   if (!locked_) return false;
   // Elapsed time, so that the lockout ends even across a clock wrap.
   uint32_t elapsed_ms = device_->now_ms() - lock_start_ms_;
-  if (elapsed_ms >= kLockoutMs) return false;
+  if (elapsed_ms >= kLockoutMs) {
+    // Forget it, or the difference comes round again 49.7 days later.
+    locked_ = false;
+    return false;
+  }
   if (seconds != nullptr) *seconds = (kLockoutMs - elapsed_ms + 999) / 1000;
   return true;
 }

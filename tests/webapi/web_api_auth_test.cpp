@@ -78,6 +78,9 @@ TEST_F(WebApiTest, LockoutEndsAcrossAClockWrap) {
   // Long after, the old lockout must not come back.
   device.clock_ms += 0x80000000u;
   EXPECT_EQ(send("POST", "/api/login", kRight).status, 200);
+  // A whole turn of the counter after the lockout began.
+  device.clock_ms = 0xFFFFF000u + 10;
+  EXPECT_EQ(send("POST", "/api/login", kRight).status, 200);
 }
 
 TEST_F(WebApiTest, SuccessResetsTheFailureCount) {
