@@ -332,6 +332,24 @@ void CharacterWindow::on_release() {
   read_pointer();
 }
 
+void CharacterWindow::simulate_press(int32_t x, int32_t y, uint32_t ms) {
+  pointer_x_ = x;
+  pointer_y_ = y;
+  pressed_ = true;
+  press_until_ms = sim::millis() + ms;
+  read_pointer();
+}
+
+void CharacterWindow::step_simulated_press(uint32_t now_ms) {
+  if (press_until_ms != 0 && static_cast<int32_t>(now_ms - press_until_ms) >= 0) {
+    pressed_ = false;
+    press_until_ms = 0;
+    read_pointer();
+  }
+  // A press still held may become a long press.
+  if (pressed_) read_pointer();
+}
+
 void CharacterWindow::on_capture_lost() {
   press_pending_ = false;
   if (dragging_) end_drag();

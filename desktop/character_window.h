@@ -77,6 +77,10 @@ class CharacterWindow {
   // The same paths as a real drag and stroke, for the test API.
   void simulate_drag(int32_t dx, int32_t dy);
   void simulate_shake(int32_t x);
+  // A left-button press at a window point that lasts ms; the tick's
+  // step_simulated_press releases it once its time has come.
+  void simulate_press(int32_t x, int32_t y, uint32_t ms);
+  void step_simulated_press(uint32_t now_ms);
 
   std::function<void()> on_drag_end;
   std::function<void()> on_display_change;

@@ -13,12 +13,18 @@
 #include "core/platform_services.h"
 #include "core/version.h"
 #include "widgets/tile_types.h"
+#include "app/app_device.h"
+#include "character/character_registry.h"
+#include "desktop/desktop_router.h"
 #include "desktop/log_file.h"
 #include "desktop/monitor_info.h"
 #include "desktop/termination_signals.h"
+#include "desktop/test_api.h"
 #include "platform/audio_service.h"
 #include "platform/transports.h"
 #include "ui/display.h"
+#include "webapi/static_file.h"
+#include "webapi/web_api.h"
 
 namespace tavik {
 
@@ -151,6 +157,7 @@ int Tavik::run(const Options& given) {
   sim::sim_options().data_dir = std::string(".");
   std::string stored;
   bool had_settings = sim::storage_read("settings", stored);
+  load_desktop_settings(desktop);
   if (!create_window()) {
     sim::log_printf("shell: the character window cannot be created\n");
     return 3;
@@ -171,9 +178,13 @@ int Tavik::run(const Options& given) {
   listen_for_instances();
   watch_termination_signals();
 
-  int port = 0;  // 0: no web server listens
+  start_web();
   sim::log_printf("%s %s (%s), port %d\n", vormelind::kProductName, vormelind::kDesktopVersion,
-                  vormelind::kDesktopBuild, port);
+                  vormelind::kDesktopBuild, network.port);
+  if (desktop.last_version != vormelind::kDesktopVersion) {
+    desktop.last_version = vormelind::kDesktopVersion;
+    save_desktop_settings(desktop);
+  }
 
   loop_ = std::make_unique<Loop>(*this);
   if (instances_.fd() >= 0) {
@@ -192,9 +203,12 @@ void Tavik::tick() {
   uint32_t now = sim::millis();
   sim::update_audio();
   housekeeping(now);
+  show_or_hide();
+  window.step_simulated_press(now);
   app.tick();
   if (app.bubble_shown()) bubble_seen_ms = now;
   if (app.view().visible()) window.track_cursor(now);
+  bridge.pump([this](const vormelind::ApiRequest& request) { return route_request(request); });
   uint32_t render_ms = window.render();
   vormelind::CharacterView& view = app.view();
   bool animating = view.is_animating() || view.dragging() || window.dragging();
@@ -206,13 +220,47 @@ void Tavik::tick() {
 void Tavik::quit(bool now) {
   // No character is on screen to vanish first, so both ways end at once.
   static_cast<void>(now);
+  save_desktop_settings(desktop);
   quit_requested = true;
+}
+
+void Tavik::start_web() {
+  device = std::make_unique<vormelind::AppDevice>(&app, &network);
+  const vormelind::CharacterRegistry& characters = vormelind::character_registry();
+  size_t file_count = 0;
+  const vormelind::StaticFile* files = vormelind::static_file_table(&file_count);
+  api = std::make_unique<vormelind::WebApi>(device.get(), characters.entries, characters.count,
+                                            files, file_count);
+  network.port = server.start(options.port, &bridge, options.test);
+  if (network.port == 0) {
+    sim::log_printf("web: no free port, the settings page is off\n");
+  } else if (network.port != options.port) {
+    sim::log_printf("web: port %d is taken, using %d\n", options.port, network.port);
+  }
+}
+
+vormelind::ApiResponse Tavik::route_request(const vormelind::ApiRequest& request) {
+  DesktopRoutes routes;
+  routes.test = [this](const vormelind::ApiRequest& r) { return handle_test_api(*this, r); };
+  routes.desktop = [this](const vormelind::ApiRequest& r) {
+    return handle_desktop_api(desktop, *api, r);
+  };
+  routes.core = [this](const vormelind::ApiRequest& r) { return api->handle_request(r); };
+  return route_desktop_api(routes, request);
+}
+
+// Until the away and back logic exists, only the user's hiding takes the
+// character off the screen.
+void Tavik::show_or_hide() {
+  bool hidden = (away_flags & kAwayUser) != 0;
+  if (window.created() && window.visible() == hidden) window.show(!hidden);
 }
 
 bool Tavik::create_window() {
   if (!window.create(runtime, &host_)) return false;
   window.on_drag_end = [this] { remember_placement(); };
-  MonitorChoice choice = choose_monitor(place, list_monitors(), size, wait_for_monitor);
+  MonitorChoice choice =
+      choose_monitor(desktop.place, list_monitors(), desktop.size, desktop.wait_for_monitor);
   monitor_missing = !choice.usable;
   apply_placement(choice);
   if (options.has_pos) {
@@ -239,8 +287,9 @@ void Tavik::apply_placement(const MonitorChoice& choice) {
 
 void Tavik::remember_placement() {
   std::vector<MonitorInfo> monitors = list_monitors();
-  place = capture_placement(window.anchor_x(), window.anchor_y(), monitors);
-  apply_placement(choose_monitor(place, monitors, size, wait_for_monitor));
+  desktop.place = capture_placement(window.anchor_x(), window.anchor_y(), monitors);
+  save_desktop_settings(desktop);
+  apply_placement(choose_monitor(desktop.place, monitors, desktop.size, desktop.wait_for_monitor));
 }
 
 void Tavik::start_core(bool had_settings) {
@@ -286,6 +335,7 @@ void Tavik::on_instance_message(InstanceMessage message) {
 
 void Tavik::shut_down() {
   std::this_thread::sleep_for(std::chrono::milliseconds(kShutdownPauseMs));
+  server.stop();
   sim::record_wav();
   window.destroy();
 }

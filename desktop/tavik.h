@@ -6,10 +6,19 @@
 #include "app/app.h"
 #include "core/settings.h"
 #include "desktop/character_window.h"
+#include "desktop/desktop_network.h"
+#include "desktop/desktop_settings.h"
 #include "desktop/options.h"
 #include "desktop/placement.h"
 #include "desktop/single_instance.h"
+#include "desktop/web_server.h"
 #include "ui/runtime.h"
+#include "webapi/api_bridge.h"
+
+namespace vormelind {
+class AppDevice;
+class WebApi;
+}  // namespace vormelind
 
 namespace tavik {
 
@@ -19,6 +28,13 @@ inline constexpr uint32_t kVisibleWaitMs = 45;
 inline constexpr uint32_t kAwayWaitMs = 100;
 inline constexpr uint32_t kInitialMusicWaitMs = 1000;
 inline constexpr uint8_t kFirstStartVolume = 40;
+
+// Why the character is away; any set flag keeps it off the screen.
+inline constexpr uint8_t kAwayUser = 1;
+inline constexpr uint8_t kAwayFullscreen = 2;
+inline constexpr uint8_t kAwayMonitor = 4;
+inline constexpr uint8_t kAwayMoving = 8;
+inline constexpr uint8_t kAwayQuit = 16;
 
 // The longest the loop may sleep before the next tick: 10 ms while
 // something on screen moves, 45 ms while the character is out and still,
@@ -70,14 +86,14 @@ class Tavik {
   void apply_placement(const MonitorChoice& choice);
   // Keeps where the user left the character, snapped to where it may stand.
   void remember_placement();
+  // The web server's requests, answered on the main thread.
+  vormelind::ApiResponse route_request(const vormelind::ApiRequest& request);
 
   Options options;
   vormelind::App app;
   ui::Runtime runtime;
   CharacterWindow window;
-  Placement place;
-  int32_t size = kDefaultPixelScale;
-  bool wait_for_monitor = false;
+  DesktopSettings desktop;  // size, place and the rest that the core does not keep
   bool monitor_missing = false;  // no usable monitor: the character stays away
   uint32_t music_wait_ms = kInitialMusicWaitMs;
   uint32_t start_ms = 0;
@@ -86,6 +102,16 @@ class Tavik {
   bool quit_requested = false;
   bool in_tick = false;
   uint32_t wait_ms = 0;
+  uint8_t away_flags = 0;
+  uint32_t beats_danced = 0;
+
+  // The web road: the server's threads queue requests on the bridge, the
+  // tick answers them through the web API over the device facade.
+  DesktopNetwork network;
+  vormelind::ApiBridge bridge;
+  WebServer server;
+  std::unique_ptr<vormelind::AppDevice> device;
+  std::unique_ptr<vormelind::WebApi> api;
 
  private:
   class Loop;
@@ -95,6 +121,8 @@ class Tavik {
   void housekeeping(uint32_t now_ms);
   void on_instance_message(InstanceMessage message);
   void listen_for_instances();
+  void start_web();
+  void show_or_hide();
   void shut_down();
 
   AppWindowHost host_{app};

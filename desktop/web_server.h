@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vormelind {
+class ApiBridge;
+}  // namespace vormelind
+
+// The local web server on 127.0.0.1: the settings page and the JSON API for
+// pages of this very server only. Its threads only check, copy, queue and
+// wait; every answer is made on the main thread through the ApiBridge.
+namespace tavik {
+
+inline constexpr int32_t kPortAttempts = 10;
+inline constexpr uint32_t kGatewayTimeoutMs = 8000;
+inline constexpr size_t kMaxRequestsPerConnection = 20;
+inline constexpr size_t kMaxRequestBodyBytes = 65536;
+
+// What the server library does not bound by itself: the bytes and lines of
+// a request's head, and how long a request may take to arrive.
+struct ConnectionLimits {
+  size_t max_head_bytes = 16384;
+  size_t max_head_lines = 100;  // the request line and the headers
+  uint32_t request_ms = 10000;  // from its first byte to its last
+};
+
+// The headers the request guard judges; the first of several counts.
+struct GuardRequest {
+  std::string method;
+  std::string host;
+  bool has_origin = false;
+  std::string origin;
+  std::string sec_fetch_site;
+};
+
+// True when the request comes from a page of this server: never OPTIONS,
+// Host exactly "127.0.0.1:port" or "localhost:port", an Origin (when sent)
+// exactly "http://" and one of those, and no cross-site or same-site fetch.
+bool is_allowed_request(const GuardRequest& request, int32_t port);
+
+class WebServer {
+ public:
+  WebServer();
+  ~WebServer();
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
+
+  // Binds the first free port of port..port+9 and serves from a thread of
+  // its own; gives that port, 0 when none was free. "/test/" paths are
+  // answered only with `test`. Call once.
+  int32_t start(int32_t port, vormelind::ApiBridge* bridge, bool test,
+                const ConnectionLimits& limits = {});
+  // Closes the listening socket, finishes the connections in progress and
+  // joins the thread; nothing when it never started.
+  void stop();
+  // 0 until start succeeded.
+  int32_t port() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tavik
