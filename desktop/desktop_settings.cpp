@@ -51,7 +51,7 @@ bool parse_desktop_settings(const std::string& text, DesktopSettings& settings) 
   Json empty = Json::object();
   const Json& object = document.is_object() ? document : empty;
   int32_t size = integer_or(object, "size", 3);
-  settings.size = static_cast<uint32_t>(size - 2) < 3 ? size : 3;
+  settings.size = static_cast<uint32_t>(size) - 2u < 3u ? size : 3;
   settings.wait_for_monitor = bool_or(object, "wait_for_monitor", false);
   settings.pc_music = bool_or(object, "pc_music", true);
   settings.intro_done = bool_or(object, "intro_done", false);

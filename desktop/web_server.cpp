@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -122,6 +124,10 @@ class GuardedStream final : public httplib::Stream {
   }
   socket_t socket() const override { return socket_; }
 
+  // The head of the request being read, as it came.
+  const std::string& head() const { return head_; }
+  bool failed() const { return failed_; }
+
   // Waits up to timeout_ms for the next request; false when the peer is
   // silent, or at once once `stopping` says the server is going down.
   bool wait_for_request(int timeout_ms, const std::atomic<socket_t>& listening) {
@@ -147,12 +153,14 @@ class GuardedStream final : public httplib::Stream {
     head_bytes_ = 0;
     head_lines_ = 0;
     line_bytes_ = 0;
+    head_.clear();
   }
 
   // Counts the head's bytes and lines until the empty line that ends it.
   bool count_head(const char* data, size_t n) {
     for (size_t i = 0; i < n && !head_done_; ++i) {
       if (++head_bytes_ > limits_.max_head_bytes) return false;
+      head_.push_back(data[i]);
       if (data[i] != '\n') {
         if (data[i] != '\r') ++line_bytes_;
         continue;
@@ -181,7 +189,11 @@ class GuardedStream final : public httplib::Stream {
   size_t head_bytes_ = 0;
   size_t head_lines_ = 0;
   size_t line_bytes_ = 0;
+  std::string head_;
 };
+
+// The stream of the request a worker thread is handling, for the guard.
+thread_local const GuardedStream* t_stream = nullptr;
 
 // The library's server with each connection read through a GuardedStream.
 class GuardedServer final : public httplib::Server {
@@ -197,8 +209,11 @@ class GuardedServer final : public httplib::Server {
       for (size_t left = keep_alive_max_count_; left > 0; --left) {
         if (!stream.wait_for_request(idle_ms, svr_sock_)) break;
         bool closed = false;
+        t_stream = &stream;
         ok = process_request(stream, left == 1, closed, nullptr);
-        if (!ok || closed) break;
+        t_stream = nullptr;
+        // A request over a limit ends its connection too.
+        if (!ok || closed || stream.failed()) break;
       }
     }
     ::shutdown(socket, SHUT_RDWR);
@@ -209,15 +224,57 @@ class GuardedServer final : public httplib::Server {
   ConnectionLimits limits_;
 };
 
-GuardRequest guard_request_of(const httplib::Request& request) {
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+}  // namespace
+
+// Read from the head as it came: the library's parser drops a header
+// with an empty value, and a present but empty Origin must be refused.
+GuardRequest guard_request_from_head(const std::string& method, std::string_view head) {
   GuardRequest guard;
-  guard.method = request.method;
-  guard.host = request.get_header_value("Host");
-  guard.has_origin = request.has_header("Origin");
-  guard.origin = request.get_header_value("Origin");
-  guard.sec_fetch_site = request.get_header_value("Sec-Fetch-Site");
+  guard.method = method;
+  bool host_seen = false;
+  bool fetch_seen = false;
+  size_t start = head.find('\n');  // past the request line
+  while (start != std::string_view::npos && start + 1 < head.size()) {
+    size_t end = head.find('\n', start + 1);
+    std::string_view line = head.substr(start + 1, end == std::string_view::npos
+                                                       ? std::string_view::npos
+                                                       : end - start - 1);
+    start = end;
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view name = line.substr(0, colon);
+    std::string_view value = trim_blanks(line.substr(colon + 1));
+    if (same_name(name, "Host") && !host_seen) {
+      host_seen = true;
+      guard.host = value;
+    } else if (same_name(name, "Origin") && !guard.has_origin) {
+      guard.has_origin = true;
+      guard.origin = value;
+    } else if (same_name(name, "Sec-Fetch-Site") && !fetch_seen) {
+      fetch_seen = true;
+      guard.sec_fetch_site = value;
+    }
+  }
   return guard;
 }
+
+namespace {
 
 // Address reuse lets a socket in TIME_WAIT go; port sharing is never
 // asked for, so a port another program holds counts as taken.
@@ -279,7 +336,8 @@ httplib::Server::HandlerResponse WebServer::Impl::request_guard(
   response.set_header("X-Content-Type-Options", "nosniff");
   response.set_header("Cross-Origin-Resource-Policy", "same-origin");
   response.set_header("X-Frame-Options", "DENY");
-  if (is_allowed_request(guard_request_of(request), port)) {
+  std::string_view head = t_stream != nullptr ? std::string_view(t_stream->head()) : "";
+  if (is_allowed_request(guard_request_from_head(request.method, head), port)) {
     return httplib::Server::HandlerResponse::Unhandled;
   }
   response.status = 403;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vormelind {
 class ApiBridge;
@@ -40,6 +41,9 @@ struct GuardRequest {
 // Host exactly "127.0.0.1:port" or "localhost:port", an Origin (when sent)
 // exactly "http://" and one of those, and no cross-site or same-site fetch.
 bool is_allowed_request(const GuardRequest& request, int32_t port);
+// The guard's headers from a request's head as received (the request line,
+// then one header per line); names compare without letter case.
+GuardRequest guard_request_from_head(const std::string& method, std::string_view head);
 
 class WebServer {
  public:

@@ -1,0 +1,406 @@
+#include "desktop/web_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "webapi/api_bridge.h"
+
+namespace tavik {
+namespace {
+
+using vormelind::ApiRequest;
+using vormelind::ApiResponse;
+
+// --- The guard's judgement
+
+TEST(RequestGuardTest, AllowsOnlyRequestsFromPagesOfThisServer) {
+  struct Case {
+    const char* method;
+    const char* host;
+    const char* origin;  // null: no Origin header
+    const char* fetch_site;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"GET", "127.0.0.1:4000", nullptr, "", true},
+      {"GET", "localhost:4000", nullptr, "", true},
+      {"POST", "localhost:4000", "http://127.0.0.1:4000", "same-origin", true},
+      {"PUT", "127.0.0.1:4000", "http://localhost:4000", "none", true},
+      {"GET", "127.0.0.1:4000", nullptr, "Cross-Site", true},
+      {"GET", "127.0.0.1:4000", nullptr, "SAME-SITE", true},
+      {"GET", "LOCALHOST:4000", nullptr, "", false},
+      {"GET", "localhost", nullptr, "", false},
+      {"GET", "127.0.0.1:4001", nullptr, "", false},
+      {"GET", "[::1]:4000", nullptr, "", false},
+      {"GET", "evil.example:4000", nullptr, "", false},
+      {"GET", "", nullptr, "", false},
+      {"GET", "127.0.0.1:4000", "https://127.0.0.1:4000", "", false},
+      {"GET", "127.0.0.1:4000", "null", "", false},
+      {"GET", "127.0.0.1:4000", "", "", false},
+      {"GET", "127.0.0.1:4000", "http://127.0.0.1:4000/", "", false},
+      {"GET", "127.0.0.1:4000", nullptr, "cross-site", false},
+      {"GET", "127.0.0.1:4000", nullptr, "same-site", false},
+      {"OPTIONS", "127.0.0.1:4000", nullptr, "", false},
+      {"OPTIONS", "127.0.0.1:4000", "http://127.0.0.1:4000", "same-origin", false},
+  };
+  for (const Case& c : cases) {
+    GuardRequest request;
+    request.method = c.method;
+    request.host = c.host;
+    request.has_origin = c.origin != nullptr;
+    request.origin = c.origin != nullptr ? c.origin : "";
+    request.sec_fetch_site = c.fetch_site;
+    EXPECT_EQ(is_allowed_request(request, 4000), c.allowed)
+        << c.method << " " << c.host << " " << (c.origin ? c.origin : "-") << " " << c.fetch_site;
+  }
+}
+
+TEST(RequestGuardTest, ReadsTheHeadAsItCame) {
+  GuardRequest none = guard_request_from_head("GET", "GET / HTTP/1.1\r\nX-A: b\r\n\r\n");
+  EXPECT_EQ(none.method, "GET");
+  EXPECT_EQ(none.host, "");
+  EXPECT_FALSE(none.has_origin);
+
+  GuardRequest got = guard_request_from_head(
+      "POST",
+      "POST / HTTP/1.1\r\nhOsT:  localhost:1 \r\nOrigin:\r\nHost: other\r\n"
+      "Origin: http://x\r\nsec-fetch-site:\tsame-site\r\n\r\n");
+  EXPECT_EQ(got.host, "localhost:1");
+  EXPECT_TRUE(got.has_origin);
+  EXPECT_EQ(got.origin, "");  // the first one counts, empty as it is
+  EXPECT_EQ(got.sec_fetch_site, "same-site");
+}
+
+// --- The running server
+
+// A socket bound (and listening) on 127.0.0.1:port, as another program holds it.
+class PortHolder {
+ public:
+  PortHolder(int port, bool reuse_port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    if (reuse_port) ::setsockopt(fd_, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+             ::listen(fd_, 1) == 0;
+  }
+  ~PortHolder() { ::close(fd_); }
+  bool bound() const { return bound_; }
+
+ private:
+  int fd_;
+  bool bound_ = false;
+};
+
+// A free port with nine free ones after it, as far as one can tell.
+int free_port_range() {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    int base = 20000 + static_cast<int>((::getpid() * 131 + attempt * 977) % 30000);
+    bool all_free = true;
+    for (int p = base; p < base + kPortAttempts && all_free; ++p) {
+      all_free = PortHolder(p, false).bound();
+    }
+    if (all_free) return base;
+  }
+  return 0;
+}
+
+// Sends raw bytes and reads whatever comes back until the server closes
+// or goes quiet for the given time.
+std::string raw_exchange(int port, const std::string& text, int quiet_ms = 1000) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    size_t sent = 0;
+    while (sent < text.size()) {
+      ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+    char buffer[4096];
+    pollfd entry{fd, POLLIN, 0};
+    while (::poll(&entry, 1, quiet_ms) > 0) {
+      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      answer.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  return answer;
+}
+
+class WebServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port_ = free_port_range();
+    ASSERT_NE(port_, 0);
+    host_ = "127.0.0.1:" + std::to_string(port_);
+  }
+
+  void TearDown() override {
+    server_.stop();
+    stop_pump();
+  }
+
+  // The main thread's part: answers every request with `answer`, recording it.
+  void start_pump() {
+    pumping_ = true;
+    pump_ = std::thread([this] {
+      while (pumping_) {
+        bridge_.pump([this](const ApiRequest& request) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          seen_.push_back(request);
+          return answer_;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+
+  void stop_pump() {
+    pumping_ = false;
+    if (pump_.joinable()) pump_.join();
+  }
+
+  int start(bool test = false, const ConnectionLimits& limits = {}) {
+    start_pump();
+    return server_.start(port_, &bridge_, test, limits);
+  }
+
+  httplib::Result get(const std::string& path, httplib::Headers headers = {}) {
+    httplib::Client client("127.0.0.1", server_.port());
+    if (headers.find("Host") == headers.end()) headers.emplace("Host", host_);
+    return client.Get(path.c_str(), headers);
+  }
+
+  std::vector<ApiRequest> seen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return seen_;
+  }
+
+  int port_ = 0;
+  std::string host_;
+  vormelind::ApiBridge bridge_;
+  WebServer server_;
+  std::atomic<bool> pumping_{false};
+  std::thread pump_;
+  std::mutex mutex_;
+  std::vector<ApiRequest> seen_;
+  ApiResponse answer_ = json_answer();
+
+  static ApiResponse json_answer() {
+    ApiResponse answer;
+    answer.body = R"({"a":1})";
+    return answer;
+  }
+};
+
+void expect_security_headers(const httplib::Response& response) {
+  EXPECT_EQ(response.get_header_value("X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(response.get_header_value("Cross-Origin-Resource-Policy"), "same-origin");
+  EXPECT_EQ(response.get_header_value("X-Frame-Options"), "DENY");
+}
+
+TEST_F(WebServerTest, PassesAllowedRequestsToTheMainThreadWithNoStore) {
+  ASSERT_EQ(start(), port_);
+  auto result = get("/api/info?x=1", {{"Authorization", "Bearer t"}, {"X-Password", "pw"}});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+  EXPECT_EQ(result->body, R"({"a":1})");
+  EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(result->get_header_value("Cache-Control"), "no-store");
+  expect_security_headers(*result);
+  std::vector<ApiRequest> requests = seen();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path, "/api/info");
+  EXPECT_EQ(requests[0].host, host_);
+  EXPECT_EQ(requests[0].authorization, "Bearer t");
+  EXPECT_EQ(requests[0].password, "pw");
+
+  httplib::Client client("127.0.0.1", port_);
+  httplib::Headers headers{{"Host", "localhost:" + std::to_string(port_)}};
+  auto posted = client.Post("/api/event", headers, R"({"k":2})", "application/json");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->status, 200);
+  EXPECT_EQ(seen().back().body, R"({"k":2})");
+  auto head = client.Head("/", headers);
+  ASSERT_TRUE(head);
+  EXPECT_EQ(seen().back().method, "HEAD");
+}
+
+TEST_F(WebServerTest, RefusesForeignRequestsWithoutReachingTheMainThread) {
+  ASSERT_EQ(start(), port_);
+  std::string port = std::to_string(port_);
+  const httplib::Headers refused[] = {
+      {{"Host", "LOCALHOST:" + port}},
+      {{"Host", "127.0.0.1"}},
+      {{"Host", "127.0.0.1:" + std::to_string(port_ + 1)}},
+      {{"Host", host_}, {"Origin", "http://evil.example"}},
+      {{"Host", host_}, {"Sec-Fetch-Site", "cross-site"}},
+      {{"Host", host_}, {"Sec-Fetch-Site", "same-site"}},
+  };
+  for (const httplib::Headers& headers : refused) {
+    auto result = get("/api/info", headers);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 403) << headers.begin()->second;
+    EXPECT_EQ(result->body, R"({"error":"forbidden"})");
+    EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
+    expect_security_headers(*result);
+  }
+  httplib::Client client("127.0.0.1", port_);
+  auto options = client.Options("/api/info", httplib::Headers{{"Host", host_}});
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->status, 403);
+
+  // No Host at all, and a first Host that is wrong.
+  std::string missing = raw_exchange(port_, "GET /api/info HTTP/1.1\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(missing.rfind("HTTP/1.1 403", 0), 0u) << missing;
+  std::string empty_origin = raw_exchange(
+      port_, "GET /api/info HTTP/1.1\r\nHost: " + host_ + "\r\nOrigin:\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(empty_origin.rfind("HTTP/1.1 403", 0), 0u) << empty_origin;
+  std::string doubled = raw_exchange(
+      port_, "GET /api/info HTTP/1.1\r\nHost: evil:" + port + "\r\nHost: " + host_ +
+                 "\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(doubled.rfind("HTTP/1.1 403", 0), 0u) << doubled;
+  EXPECT_TRUE(seen().empty());
+}
+
+TEST_F(WebServerTest, TestPathsAnswerNotFoundWithoutTestMode) {
+  ASSERT_EQ(start(false), port_);
+  auto result = get("/test/state");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 404);
+  EXPECT_EQ(result->body, R"({"error":"not_found"})");
+  EXPECT_FALSE(result->has_header("Cache-Control"));
+  EXPECT_TRUE(seen().empty());
+  // Five bytes are not the test prefix.
+  ASSERT_TRUE(get("/test"));
+  ASSERT_EQ(seen().size(), 1u);
+  EXPECT_EQ(seen()[0].path, "/test");
+}
+
+TEST_F(WebServerTest, TestPathsReachTheMainThreadInTestMode) {
+  ASSERT_EQ(start(true), port_);
+  auto result = get("/test/state");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+  ASSERT_EQ(seen().size(), 1u);
+  EXPECT_EQ(seen()[0].path, "/test/state");
+}
+
+TEST_F(WebServerTest, StaticAnswersCarryTheirHeaders) {
+  static const uint8_t kBytes[] = {0x1f, 0x8b, 0x08, 0x00};
+  answer_ = ApiResponse{};
+  answer_.status = 302;
+  answer_.content_type = "text/html; charset=utf-8";
+  answer_.data = kBytes;
+  answer_.size = sizeof kBytes;
+  answer_.gzip = true;
+  answer_.cacheable = true;
+  answer_.location = "/index.html";
+  ASSERT_EQ(start(), port_);
+  httplib::Client client("127.0.0.1", port_);
+  client.set_decompress(false);
+  auto result = client.Get("/", httplib::Headers{{"Host", host_}});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 302);
+  EXPECT_EQ(result->get_header_value("Location"), "/index.html");
+  EXPECT_EQ(result->get_header_value("Cache-Control"), "max-age=86400");
+  EXPECT_EQ(result->get_header_value("Content-Encoding"), "gzip");
+  EXPECT_EQ(result->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(result->body, std::string(reinterpret_cast<const char*>(kBytes), sizeof kBytes));
+}
+
+TEST_F(WebServerTest, ATakenPortMovesTheServerOn) {
+  PortHolder shared(port_, true);  // a program that would share the port
+  ASSERT_TRUE(shared.bound());
+  EXPECT_EQ(start(), port_ + 1);
+  EXPECT_EQ(server_.port(), port_ + 1);
+  // Nobody binds beside the server, not even with port sharing.
+  EXPECT_FALSE(PortHolder(port_ + 1, true).bound());
+  EXPECT_FALSE(PortHolder(port_ + 1, false).bound());
+}
+
+TEST_F(WebServerTest, NoFreePortLeavesTheServerOff) {
+  std::vector<std::unique_ptr<PortHolder>> holders;
+  for (int p = port_; p < port_ + kPortAttempts; ++p) {
+    holders.push_back(std::make_unique<PortHolder>(p, false));
+    ASSERT_TRUE(holders.back()->bound());
+  }
+  EXPECT_EQ(start(), 0);
+  EXPECT_EQ(server_.port(), 0);
+  server_.stop();  // no thread to join
+}
+
+TEST_F(WebServerTest, CapsTheHeadAndTheBody) {
+  ASSERT_EQ(start(), port_);
+  std::string head = "GET /api/info HTTP/1.1\r\nHost: " + host_ + "\r\n";
+  std::string long_line = head + "X-Long: " + std::string(20000, 'a') + "\r\n\r\n";
+  EXPECT_EQ(raw_exchange(port_, long_line).find("HTTP/1.1 200"), std::string::npos);
+  std::string many = head;
+  for (int i = 0; i < 150; ++i) many += "X-" + std::to_string(i) + ": 1\r\n";
+  EXPECT_EQ(raw_exchange(port_, many + "\r\n").find("HTTP/1.1 200"), std::string::npos);
+  EXPECT_TRUE(seen().empty());
+
+  std::string ok = raw_exchange(port_, head + "Connection: close\r\n\r\n");
+  EXPECT_EQ(ok.rfind("HTTP/1.1 200", 0), 0u) << ok;
+
+  httplib::Client client("127.0.0.1", port_);
+  auto large = client.Post("/api/event", httplib::Headers{{"Host", host_}},
+                           std::string(kMaxRequestBodyBytes + 1, 'x'), "text/plain");
+  ASSERT_TRUE(large);
+  EXPECT_EQ(large->status, 413);
+  EXPECT_EQ(seen().size(), 1u);
+}
+
+TEST_F(WebServerTest, CutsOffASlowRequest) {
+  ConnectionLimits limits;
+  limits.request_ms = 300;
+  ASSERT_EQ(start(false, limits), port_);
+  auto began = std::chrono::steady_clock::now();
+  // Half a head, then silence: the server gives up before the client does.
+  std::string answer = raw_exchange(port_, "GET /api/info HTTP/1.1\r\nHost: ", 3000);
+  auto took = std::chrono::steady_clock::now() - began;
+  EXPECT_EQ(answer.find("HTTP/1.1 200"), std::string::npos);
+  EXPECT_LT(took, std::chrono::milliseconds(2500));
+  EXPECT_TRUE(seen().empty());
+}
+
+TEST_F(WebServerTest, KeepsAConnectionForTwentyRequests) {
+  ASSERT_EQ(start(), port_);
+  std::string request = "GET /api/info HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n";
+  std::string pipeline;
+  for (int i = 0; i < 25; ++i) pipeline += request;
+  std::string answers = raw_exchange(port_, pipeline);
+  size_t count = 0;
+  for (size_t at = answers.find("HTTP/1.1 200"); at != std::string::npos;
+       at = answers.find("HTTP/1.1 200", at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, kMaxRequestsPerConnection);
+  EXPECT_NE(answers.find("Connection: close"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavik
