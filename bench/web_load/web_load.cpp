@@ -1,0 +1,90 @@
+// Load on the running program's web server: CLIENTS parallel keep-alive
+// clients ask GET "/api/info" for SECONDS, while one more client asks GET
+// "/test/state" one request after the other. Prints requests per second,
+// the 50th and 99th percentile and the longest latency of the load, and
+// the longest round trip of the probe: the longest the main loop kept a
+// request waiting, an upper bound of its longest tick under the load.
+//   web_load PORT [CLIENTS [SECONDS]]
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Tally {
+  std::vector<double> latencies_ms;
+  uint64_t failures = 0;
+};
+
+void run_client(int port, const char* path, const Clock::time_point end, Tally& tally) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_keep_alive(true);
+  httplib::Headers headers{{"Host", "127.0.0.1:" + std::to_string(port)}};
+  while (Clock::now() < end) {
+    auto began = Clock::now();
+    auto result = client.Get(path, headers);
+    std::chrono::duration<double, std::milli> took = Clock::now() - began;
+    if (result && result->status == 200) {
+      tally.latencies_ms.push_back(took.count());
+    } else {
+      ++tally.failures;
+    }
+  }
+}
+
+double percentile(const std::vector<double>& sorted, double p) {
+  if (sorted.empty()) return 0;
+  size_t at = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1));
+  return sorted[at];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: web_load PORT [CLIENTS [SECONDS]]\n");
+    return 2;
+  }
+  int port = std::atoi(argv[1]);
+  int clients = argc > 2 ? std::atoi(argv[2]) : 32;
+  int seconds = argc > 3 ? std::atoi(argv[3]) : 30;
+  auto end = Clock::now() + std::chrono::seconds(seconds);
+
+  std::vector<Tally> tallies(static_cast<size_t>(clients));
+  Tally probe;
+  std::vector<std::thread> threads;
+  for (Tally& tally : tallies) {
+    threads.emplace_back([&, port] { run_client(port, "/api/info", end, tally); });
+  }
+  threads.emplace_back([&, port] { run_client(port, "/test/state", end, probe); });
+  for (std::thread& thread : threads) thread.join();
+
+  std::vector<double> all;
+  uint64_t failures = 0;
+  for (const Tally& tally : tallies) {
+    all.insert(all.end(), tally.latencies_ms.begin(), tally.latencies_ms.end());
+    failures += tally.failures;
+  }
+  std::sort(all.begin(), all.end());
+  double probe_max = probe.latencies_ms.empty()
+                         ? 0
+                         : *std::max_element(probe.latencies_ms.begin(), probe.latencies_ms.end());
+  std::printf("clients %d, %d s: %.0f requests/s, %llu failed\n", clients, seconds,
+              static_cast<double>(all.size()) / seconds, static_cast<unsigned long long>(failures));
+  std::printf("latency ms: p50 %.3f, p99 %.3f, max %.3f\n", percentile(all, 0.50),
+              percentile(all, 0.99), all.empty() ? 0.0 : all.back());
+  std::printf("main loop: longest probe round trip %.3f ms over %zu probes (%llu failed)\n",
+              probe_max, probe.latencies_ms.size(),
+              static_cast<unsigned long long>(probe.failures));
+  return 0;
+}

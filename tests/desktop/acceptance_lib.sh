@@ -1,0 +1,64 @@
+# The shared part of the end-to-end runs: a private root folder, the checks
+# and their tally, a case's own folders and port, starting the program and
+# waiting for its log lines and its end. Source it after setting `program`.
+
+root=$(mktemp -d /tmp/quillop-acceptance-XXXXXX)
+passed=0
+failed=0
+started=()
+port=$((20000 + $$ % 20000))
+
+cleanup() {
+  for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  rm -rf "$root"
+}
+trap cleanup EXIT
+
+check() {  # check DESCRIPTION COMMAND...
+  local description=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $description" >&2
+  fi
+}
+
+# Gives the case its own folders and port.
+use_case() {
+  local dir=$root/$1
+  mkdir -p "$dir/data" "$dir/config" "$dir/run"
+  chmod 700 "$dir/run"
+  export XDG_DATA_HOME=$dir/data XDG_CONFIG_HOME=$dir/config XDG_RUNTIME_DIR=$dir/run
+  export QT_QPA_PLATFORM=offscreen
+  port=$((port + 1))
+  log=$dir/data/Quillop/quillop.log
+}
+
+# Starts the program in the background; `pid` is its process.
+start() {
+  "$program" --port "$port" --no-intro "$@" >/dev/null 2>&1 &
+  pid=$!
+  started+=("$pid")
+}
+
+wait_for_line() {  # wait_for_line TEXT [SECONDS [COUNT]]: COUNT lines hold TEXT
+  local deadline=$((SECONDS + ${2:-20})) count
+  until count=$(grep -cF -- "$1" "$log" 2>/dev/null); [ "${count:-0}" -ge "${3:-1}" ]; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+wait_for_end() {  # wait_for_end PID [SECONDS]: the exit code in `code`
+  local deadline=$((SECONDS + ${2:-10}))
+  while kill -0 "$1" 2>/dev/null; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+  wait "$1"
+  code=$?
+}
+
+startup_line="Quillop 0.2.1 (267a8b3+), port"

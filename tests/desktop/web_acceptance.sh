@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# The real program's web side, driven from outside as the settings page, a
+# local tool and a test harness do: the request guard, "/api/desktop" with
+# and without a password, the test API's state, picture, clock and window
+# commands, and a port that is taken.
+#   web_acceptance.sh PATH-TO-quillop PATH-TO-png_probe
+set -uo pipefail
+
+program=$1
+png_probe=$2
+source "$(dirname "$0")/acceptance_lib.sh"
+port=$((41000 + $$ % 10000))  # apart from the other end-to-end run's ports
+
+# One 1920 x 1080 screen at 96 DPI: scale 3 and a 450 x 719 window.
+screens=$root/screens.json
+cat >"$screens" <<'SCREENS'
+{"screens": [{"name": "main", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96}]}
+SCREENS
+
+# http METHOD PATH [BODY [CURL-ARGS...]]: sets `status`, `body` and
+# `headers` (the answer's header lines).
+http() {
+  local method=$1 path=$2 data=${3-}
+  shift 3 2>/dev/null || shift $#
+  local args=(-s -o "$root/body" -D "$root/headers" -w '%{http_code}' -X "$method")
+  # An empty body still goes with its length, as browsers send it.
+  [ -n "$data" ] || [ "$method" = POST ] || [ "$method" = PUT ] && args+=(--data-binary "$data")
+  status=$(curl "${args[@]}" "$@" "http://127.0.0.1:$port$path")
+  body=$(cat "$root/body")
+  headers=$(tr -d '\r' <"$root/headers")
+}
+
+has_header() { grep -qiF -- "$1" <<<"$headers"; }
+body_is() { [ "$body" = "$1" ]; }
+body_has() { grep -qF -- "$1" <<<"$body"; }
+status_is() { [ "$status" = "$1" ]; }
+
+start_program() {  # start_program ARGS...: started and serving
+  local starts
+  starts=$(grep -cF -- "$startup_line" "$log" 2>/dev/null)
+  QT_QPA_PLATFORM="offscreen:configfile=$screens" start "$@"
+  wait_for_line "$startup_line" 20 $((${starts:-0} + 1))
+}
+
+# --- The request guard
+use_case guard
+start_program --test
+check "the start-up line names the port" wait_for_line "$startup_line $port"
+
+http GET /api/info
+check "GET /api/info passes" status_is 200
+check "and ends with the desktop version" body_has ',"desktop":"0.2.1 (267a8b3+)"}'
+check "API answers are not stored" has_header "Cache-Control: no-store"
+for header in "X-Content-Type-Options: nosniff" "Cross-Origin-Resource-Policy: same-origin" \
+  "X-Frame-Options: DENY"; do
+  check "an allowed answer carries $header" has_header "$header"
+done
+http GET /api/info "" -H "Host: localhost:$port" -H "Origin: http://127.0.0.1:$port" \
+  -H "Sec-Fetch-Site: same-origin"
+check "the page's own fetch passes" status_is 200
+
+refusals=(
+  "-H|Host: evil.example:$port"
+  "-H|Host: LOCALHOST:$port"
+  "-H|Host: 127.0.0.1"
+  "-H|Host: 127.0.0.1:$((port + 1))"
+  "-H|Host:"
+  "-H|Origin: http://evil.example"
+  "-H|Origin: https://127.0.0.1:$port"
+  "-H|Origin: null"
+  "-H|Sec-Fetch-Site: cross-site"
+  "-H|Sec-Fetch-Site: same-site"
+)
+for refusal in "${refusals[@]}"; do
+  http GET /api/info "" "${refusal%%|*}" "${refusal#*|}"
+  check "refused: ${refusal#*|}" status_is 403
+  check "with {\"error\":\"forbidden\"}: ${refusal#*|}" body_is '{"error":"forbidden"}'
+  check "and the security headers: ${refusal#*|}" has_header "X-Frame-Options: DENY"
+done
+http OPTIONS /api/info ""
+check "OPTIONS is refused" status_is 403
+http GET /api/settings "" -H "Origin;"
+check "an empty Origin is refused" status_is 403
+
+# --- The desktop API
+http GET /api/desktop
+check "GET /api/desktop on a fresh start" body_is '{"pc_music":true}'
+http PUT /api/desktop '{"pc_music":false}'
+check "PUT /api/desktop switches pc_music" body_is '{"pc_music":false}'
+check "and writes desktop.json" grep -qF '"pc_music":false' "$XDG_DATA_HOME/Quillop/desktop.json"
+http PUT /api/desktop '{"pc_music":"false"}'
+check "PUT with a string is refused" body_is '{"error":"invalid","field":"pc_music"}'
+check "with 400" status_is 400
+http POST /api/desktop '{"pc_music":true}'
+check "POST /api/desktop is not allowed" status_is 405
+
+# --- The test API
+http GET /test/state
+check "the state document starts with the version" body_has '{"version":"0.2.1","visible":'
+check "and ends with the layers" bash -c '[[ $1 =~ ,\"layers\":[0-9]+\}$ ]]' _ "$body"
+check "scale 3 on a 96 DPI screen" body_has '"u":3,"dpi":96,"monitor":"main","work":[0,0,1920,1080]'
+check "the state names the port" body_has "\"port\":$port,"
+check "a window of 450 x 719" bash -c '[[ $1 =~ \"window\":\[(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+)\] ]] &&
+  (( BASH_REMATCH[3] - BASH_REMATCH[1] == 450 && BASH_REMATCH[4] - BASH_REMATCH[2] == 719 ))' _ "$body"
+anchor=$(grep -o '"anchor":\[[-0-9]*,[-0-9]*\]' <<<"$body")
+
+curl -s -o "$root/frame.png" "http://127.0.0.1:$port/test/frame.png"
+read -r width height colour transparent _ < <("$png_probe" "$root/frame.png")
+check "frame.png is a valid 450 x 719 RGBA picture" [ "${width:-}x${height:-}x${colour:-}" = 450x719x6 ]
+check "transparent where nothing is drawn" [ "${transparent:-0}" -gt 0 ]
+
+http POST /test/state ""
+check "POST /test/state is not found" status_is 404
+http GET /test/say ""
+check "GET /test/say is not allowed" status_is 405
+http POST /test/mood '{"mood":"grumpy"}'
+check "an unknown mood gives 400" status_is 400
+
+# The stopped clock holds a speech bubble until it is stepped past its end.
+http POST /test/clock '{}'
+check "the clock stops" status_is 200
+http POST /test/say '{"text":"Hallo","ms":100}'
+sleep 0.3
+http GET /test/state
+check "the bubble stays while the clock stands" body_has '"bubble":"Hallo"'
+http POST /test/clock '{"ms":-5}'
+check "a step backwards is refused" status_is 400
+http POST /test/clock '{"ms":200}'
+sleep 0.3
+http GET /test/state
+check "a step past its end retires the bubble" body_has '"bubble":"",'
+http POST /test/clock '{"stop":false}'
+
+http POST /test/hide '{}'
+sleep 0.2
+http GET /test/state
+check "hide takes the character away" body_has '"visible":false,"away":["user"]'
+http POST /test/hide '{"on":false}'
+sleep 0.2
+http GET /test/state
+check "and brings it back" body_has '"visible":true,"away":[]'
+
+http POST /test/drag '{"dx":-300,"dy":-200}'
+http GET /test/state
+moved=$(grep -o '"anchor":\[[-0-9]*,[-0-9]*\]' <<<"$body")
+check "a drag moves the character" bash -c '[ -n "$1" ] && [ "$1" != "$2" ]' _ "$moved" "$anchor"
+check "and the place is stored" grep -qF '"place":{' "$XDG_DATA_HOME/Quillop/desktop.json"
+
+http POST /test/quit '{"now":true}'
+check "quit answers ok" body_is '{"ok":true}'
+check "and the program ends with 0" wait_for_end "$pid"
+check "exit code 0" [ "${code:-}" = 0 ]
+
+# --- A restart keeps the desktop settings and the place
+start_program --test
+http GET /api/desktop
+check "pc_music survives a restart" body_is '{"pc_music":false}'
+http GET /test/state
+check "the character stands where it was dropped" body_has "$moved"
+
+# --- A password protects the desktop and test APIs alike
+http PUT /api/password '{"new":"geheim-1"}'
+check "a password is set" status_is 200
+http GET /api/desktop
+check "GET /api/desktop without the password is refused" status_is 401
+check "as the settings refuse it" body_is '{"error":"unauthorized"}'
+http PUT /api/desktop '{"pc_music":true}'
+check "so is PUT" status_is 401
+http GET /api/desktop "" -H "X-Password: geheim-1"
+check "with the password it answers" body_is '{"pc_music":false}'
+http GET /test/state
+check "the test API wants the password too" status_is 401
+http GET /test/state "" -H "X-Password: geheim-1"
+check "and answers with it" status_is 200
+http POST /test/command '{"id":307}' -H "X-Password: geheim-1"
+check "the menu's quit command ends the program" wait_for_end "$pid"
+
+# --- Without --test, and a port that is taken
+use_case plain
+start_program
+http GET /test/state
+check "without --test /test/ is not found" body_is '{"error":"not_found"}'
+check "with 404" status_is 404
+taken=$port
+first=$pid
+use_case second
+start_program --port "$taken"
+check "a taken port moves the server on" wait_for_line "web: port $taken is taken, using $((taken + 1))"
+check "and the start-up line names it" wait_for_line "$startup_line $((taken + 1))"
+"$program" --quit >/dev/null
+wait_for_end "$pid"
+use_case plain
+"$program" --quit >/dev/null
+wait_for_end "$first"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
