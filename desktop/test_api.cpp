@@ -100,6 +100,7 @@ bool run_command(Tavik& shell, const std::string& command, const TestParams& par
     // only shows it.
     app.on_mood_changed(mood, params.boolean("animate", false));
   } else if (command == "play") {
+    if (app.current_page() != 0) app.show_page(0);
     app.view().animator().play_clip(static_cast<uint16_t>(params.integer("animation", 0)), now);
   } else if (command == "carry") {
     app.view().set_drag(params.boolean("on", false), params.integer("dx", 0),
@@ -208,6 +209,7 @@ std::string test_state_json(Tavik& shell) {
   vormelind::App& app = shell.app;
   const CharacterWindow& window = shell.window;
   const vormelind::Journal& journal = app.journal();
+  vormelind::UiSnapshot ui = app.ui_snapshot();
   Json document = Json::object();
   document["version"] = vormelind::kDesktopVersion;
   document["visible"] = window.visible() && (shell.away_flags & ~kAwayQuit) == 0;
@@ -221,12 +223,13 @@ std::string test_state_json(Tavik& shell) {
   put_int_array(document, "cell", {window.geometry().margin_x, window.geometry().margin_top});
   document["u"] = window.scale();
   add_monitor(document, window);
-  document["bubble"] = app.bubble_shown() ? app.bubble_text() : std::string();
-  document["bubble_below"] = false;
-  put_int_array(document, "bubble_rect", {0, 0, 0, 0});
-  document["note"] = app.focus_on() ? app.focus_owner() : std::string();
-  document["timer"] = "";
-  document["dots"] = false;
+  document["bubble"] = ui.bubble_shown ? ui.bubble_text : std::string();
+  document["bubble_below"] = ui.bubble_below;
+  const std::array<int32_t, 4>& area = ui.bubble_area;
+  put_int_array(document, "bubble_rect", {area[0], area[1], area[2], area[3]});
+  document["note"] = ui.focus_shown ? ui.focus_text : std::string();
+  document["timer"] = ui.badge_shown ? ui.badge_text : std::string();
+  document["dots"] = ui.row_shown;
   document["mood"] = vormelind::mood_name(app.mood());
   document["flushes"] = window.flushes();
   document["updates"] = window.presents();
