@@ -123,6 +123,9 @@ http POST /test/say '{"text":"Hallo","ms":100}'
 sleep 0.3
 http GET /test/state
 check "the bubble stays while the clock stands" body_has '"bubble":"Hallo"'
+curl -s -o "$root/bubble.png" "http://127.0.0.1:$port/test/frame.png"
+read -r _ _ _ _ opaque < <("$png_probe" "$root/bubble.png")
+check "the bubble is in the picture" [ "${opaque:-0}" -gt 0 ]
 http POST /test/clock '{"ms":-5}'
 check "a step backwards is refused" status_is 400
 http POST /test/clock '{"ms":200}'
