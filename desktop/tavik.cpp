@@ -6,8 +6,13 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "character/sound/sound_engine.h"
 #include "core/platform_services.h"
@@ -95,8 +100,8 @@ class Tavik::Loop final : public QObject {
   ~Loop() override { QCoreApplication::instance()->removeEventFilter(this); }
 
   void watch(int fd, std::function<void()> on_readable) {
-    notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated,
+    notifiers_.push_back(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read));
+    QObject::connect(notifiers_.back().get(), &QSocketNotifier::activated,
                      [handler = std::move(on_readable)] { handler(); });
   }
 
@@ -126,7 +131,7 @@ class Tavik::Loop final : public QObject {
   Tavik& shell_;
   QTimer timer_;
   QEventLoop events_;
-  std::unique_ptr<QSocketNotifier> notifier_;
+  std::vector<std::unique_ptr<QSocketNotifier>> notifiers_;
 };
 
 int32_t AppWindowHost::font_px_for_scale(int32_t scale) const {
@@ -192,6 +197,14 @@ int Tavik::run(const Options& given) {
       instances_.poll([this](InstanceMessage message) { on_instance_message(message); });
     });
   }
+  if (request_signal_ >= 0) {
+    loop_->watch(request_signal_, [this] {
+      uint64_t count = 0;
+      ssize_t got = ::read(request_signal_, &count, sizeof count);
+      static_cast<void>(got);
+      serve_requests();
+    });
+  }
   loop_->run();
   shut_down();
   return 0;
@@ -231,6 +244,15 @@ void Tavik::start_web() {
   const vormelind::StaticFile* files = vormelind::static_file_table(&file_count);
   api = std::make_unique<vormelind::WebApi>(device.get(), characters.entries, characters.count,
                                             files, file_count);
+  // Requests wake the loop, so that an answer does not wait for the next tick.
+  request_signal_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (request_signal_ >= 0) {
+    bridge.on_queued = [fd = request_signal_] {
+      uint64_t one = 1;
+      ssize_t written = ::write(fd, &one, sizeof one);
+      static_cast<void>(written);
+    };
+  }
   network.port = server.start(options.port, &bridge, options.test);
   if (network.port == 0) {
     sim::log_printf("web: no free port, the settings page is off\n");
@@ -247,6 +269,13 @@ vormelind::ApiResponse Tavik::route_request(const vormelind::ApiRequest& request
   };
   routes.core = [this](const vormelind::ApiRequest& r) { return api->handle_request(r); };
   return route_desktop_api(routes, request);
+}
+
+void Tavik::serve_requests() {
+  if (in_tick) return;
+  in_tick = true;
+  bridge.pump([this](const vormelind::ApiRequest& request) { return route_request(request); });
+  in_tick = false;
 }
 
 // Until the away and back logic exists, only the user's hiding takes the

@@ -88,6 +88,8 @@ class Tavik {
   void remember_placement();
   // The web server's requests, answered on the main thread.
   vormelind::ApiResponse route_request(const vormelind::ApiRequest& request);
+  // Answers the queued requests between ticks; a tick answers them itself.
+  void serve_requests();
 
   Options options;
   vormelind::App app;
@@ -127,6 +129,7 @@ class Tavik {
 
   AppWindowHost host_{app};
   InstanceServer instances_;
+  int request_signal_ = -1;  // readable when the server has queued a request
   std::unique_ptr<Loop> loop_;
 };
 

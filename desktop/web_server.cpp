@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -202,6 +203,10 @@ class GuardedServer final : public httplib::Server {
 
  private:
   bool process_and_close_socket(socket_t socket) override {
+    // The library writes an answer's head and body apart; with Nagle's
+    // wait the body would sit out the client's delayed acknowledgement.
+    int yes = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     bool ok = false;
     {
       GuardedStream stream(socket, limits_, read_timeout_sec_, write_timeout_sec_);

@@ -25,6 +25,7 @@ ApiResponse ApiBridge::submit(const ApiRequest& request, uint32_t timeout_ms) {
   std::unique_lock lock(mutex_);
   job->number = ++submitted_;
   queue_.push_back(job);
+  if (on_queued) on_queued();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   if (wakeup_.wait_until(lock, deadline, [&] { return job->done; })) {
     return job->response;

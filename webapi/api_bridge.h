@@ -32,6 +32,10 @@ class ApiBridge {
   // Jobs waiting to be run.
   size_t queued() const;
 
+  // Run on the submitting thread right after each job is queued, so that
+  // the main thread can come at once. Set before the first submit.
+  std::function<void()> on_queued;
+
  private:
   struct Job {
     ApiRequest request;
