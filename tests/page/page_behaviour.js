@@ -1,0 +1,235 @@
+// The page's behaviour against mocked API answers.
+'use strict';
+const assert = require('assert');
+const csp = require('./csp');
+const { openPage, ready } = require('./harness');
+
+const EVIL = '<img src=x onerror=window.__x=1>';
+const tests = [];
+const test = (name, fn) => tests.push([name, fn]);
+
+test('the page carries a policy that matches its script and style', async () => {
+  assert.strictEqual(csp.check(), '');
+});
+
+test('first load: info, then the form documents, then the module documents', async (browser) => {
+  const { page, device, done } = await openPage(browser);
+  await ready(page);
+  await page.waitForSelector('[data-testid=pc-music]:not([disabled])');
+  const seq = device.apiPaths();
+  assert.strictEqual(seq[0], 'GET /api/info');
+  const first = ['GET /api/settings', 'GET /api/widgets', 'GET /api/characters', 'GET /api/modules'];
+  const later = ['GET /api/weather', 'GET /api/ha', 'GET /api/memory', 'GET /api/claude', 'GET /api/music',
+    'GET /api/adult', 'GET /api/timezones'];
+  assert.deepStrictEqual(seq.slice(1, 5).sort(), first.slice().sort());
+  assert.deepStrictEqual(seq.slice(5, 12).sort(), later.slice().sort());
+  assert.ok(!seq.includes('GET /api/ota'), 'no firmware document without "ota"');
+  assert.ok(seq.slice(12).includes('GET /api/desktop'), 'the PC-music switch reads its state');
+  await done();
+});
+
+test('editing makes the page dirty and undoing the edit clean again', async (browser) => {
+  const { page, done } = await openPage(browser);
+  await ready(page);
+  const bar = page.locator('[data-testid=savebar]');
+  assert.ok(await bar.isHidden());
+  await page.fill('[data-testid=name-input]', 'Pixel');
+  assert.ok(await bar.isVisible());
+  await page.fill('[data-testid=name-input]', '');
+  assert.ok(await bar.isHidden());
+  await page.click('[data-testid=tab-modules]');
+  await page.click('[data-testid=music-genre_lookup]');
+  assert.ok(await bar.isVisible());
+  await page.click('[data-testid=discard]');
+  assert.ok(await bar.isHidden());
+  await done();
+});
+
+const SUBSET = ['character', 'name', 'language', 'timezone_id', 'brightness', 'volume', 'sound', 'audio', 'mood',
+  'modules', 'voice', 'calendar', 'music', 'home_assistant', 'claude', 'weather', 'home', 'pages', 'memory',
+  'accessories'];
+
+test('save sends exactly the editable subset in its order', async (browser) => {
+  const { page, device, done } = await openPage(browser);
+  await ready(page);
+  await page.fill('[data-testid=name-input]', 'Pixel');
+  await page.click('[data-testid=save]');
+  await page.waitForFunction(() => document.body.dataset.dirty === '0');
+  const put = device.requests.find((r) => r.method === 'PUT' && r.path === '/api/settings');
+  assert.strictEqual(put.headers['content-type'], 'application/json');
+  const body = JSON.parse(put.body);
+  assert.deepStrictEqual(Object.keys(body), SUBSET);
+  assert.strictEqual(body.name, 'Pixel');
+  const keys = (o) => Object.keys(o);
+  assert.deepStrictEqual(keys(body.audio), ['babble', 'night_mute', 'focus_quiet', 'ears', 'ear_sensitivity']);
+  assert.deepStrictEqual(keys(body.mood), ['night_start_hour', 'night_end_hour', 'night_dim', 'dreams', 'sleep',
+    'sleep_day_min', 'sleep_night_min']);
+  assert.deepStrictEqual(keys(body.modules), ['claude', 'weather', 'home_assistant', 'voice', 'calendar', 'music']);
+  assert.deepStrictEqual(keys(body.voice), ['url', 'language', 'gesture', 'entities']);
+  assert.deepStrictEqual(keys(body.calendar), ['source', 'calendars', 'lead_min', 'announce', 'greeting', 'days']);
+  assert.deepStrictEqual(keys(body.music), ['players', 'control', 'cover', 'headphones', 'talk', 'genre_lookup',
+    'discord_url']);
+  assert.deepStrictEqual(keys(body.home_assistant), ['url', 'rules']);
+  assert.deepStrictEqual(keys(body.home_assistant.rules[0]), ['entity', 'match', 'and_entity', 'and_match',
+    'reaction', 'text', 'cooldown_s']);
+  assert.deepStrictEqual(keys(body.claude), ['show', 'drink_reminder', 'drink_after_min']);
+  assert.deepStrictEqual(keys(body.claude.show), ['reading', 'writing', 'running', 'building', 'testing',
+    'subagent', 'merged']);
+  assert.deepStrictEqual(body.weather, { lat: 52.52, lon: 13.405, place: 'Berlin, Germany', cold_c: 3, hot_c: 26,
+    windy_kmh: 35 });
+  // Widget options are completed from the catalogue's defaults.
+  assert.deepStrictEqual(body.home, { widget: 'clock', settings: { seconds: false, style: 'digital' } });
+  assert.deepStrictEqual(body.pages, [{ widget: 'weather', settings: { days: 3 } }]);
+  assert.deepStrictEqual(body.memory, { greeting: true, review: true, chatty: 'normal' });
+  assert.deepStrictEqual(body.accessories, { worn: ['bow'], shuffle: false });
+  // The bubble confirms with the new name.
+  await page.waitForFunction(() => document.querySelector('[data-testid=bubble]').textContent.includes('Pixel'));
+  await done();
+});
+
+test('secrets go out only when typed or deleted', async (browser) => {
+  const { page, device, done } = await openPage(browser, { hash: '#modules' });
+  await page.waitForSelector('[data-testid=panel-ha]');
+  await page.fill('[data-testid=ha-token]', 'abc123');
+  await page.click('[data-testid=ical-url-delete]');
+  await page.click('[data-testid=save]');
+  await page.waitForFunction(() => document.body.dataset.dirty === '0');
+  const body = JSON.parse(device.requests.find((r) => r.method === 'PUT').body);
+  assert.strictEqual(body.home_assistant.token, 'abc123');
+  assert.strictEqual(body.calendar.ical_url, '');
+  assert.ok(!('discord_token' in body.music));
+  await done();
+});
+
+test('a refused value names its field and reason', async (browser) => {
+  const { page, done } = await openPage(browser, { setup: (d) => d.on('PUT /api/settings', () => ({ status: 400,
+    body: { error: 'invalid', field: 'weather.cold_c', reason: 'order' } })) });
+  await ready(page);
+  await page.fill('[data-testid=name-input]', 'Pixel');
+  await page.click('[data-testid=save]');
+  const bubble = page.locator('[data-testid=bubble]');
+  await page.waitForFunction(() => /thresholds/.test(document.querySelector('[data-testid=bubble]').textContent));
+  const text = await bubble.textContent();
+  assert.match(text, /Weather thresholds: cold must be below hot \(weather\.cold_c, order\)/);
+  assert.ok(await page.locator('[data-testid=savebar]').isVisible(), 'the edit stays unsaved');
+  await done();
+});
+
+test('a 401 opens the login dialog, and the token lands in the session storage', async (browser) => {
+  const TOKEN = '0123456789abcdef0123456789abcdef';
+  let loggedIn = false;
+  const { page, device, done } = await openPage(browser, { setup: (d) => {
+    d.on('PUT /api/settings', (r) => (r.headers.authorization === 'Bearer ' + TOKEN ? undefined
+      : { status: 401, body: { error: 'unauthorized' } }));
+    d.on('POST /api/login', (r) => {
+      if (JSON.parse(r.body).password !== 'secret1') return { status: 403, body: { error: 'wrong_password' } };
+      loggedIn = true;
+      return { body: { token: TOKEN } };
+    });
+  } });
+  await ready(page);
+  await page.fill('[data-testid=name-input]', 'Pixel');
+  await page.click('[data-testid=save]');
+  await page.waitForSelector('[data-testid=login-dialog][open]');
+  await page.fill('[data-testid=login-password]', 'wrong-one');
+  await page.click('[data-testid=login-submit]');
+  await page.waitForFunction(() => document.querySelector('[data-testid=login-error]').textContent === 'Wrong password.');
+  await page.fill('[data-testid=login-password]', 'secret1');
+  await page.click('[data-testid=login-submit]');
+  await page.waitForFunction(() => !document.querySelector('[data-testid=login-dialog]').open);
+  assert.ok(loggedIn);
+  assert.strictEqual(await page.evaluate(() => sessionStorage.getItem('vormelind-token')), TOKEN);
+  // The start runs again, now with the token.
+  await page.waitForFunction(() => document.body.dataset.dirty === '0');
+  const after = device.requests.filter((r) => r.path === '/api/settings' && r.method === 'GET').pop();
+  assert.strictEqual(after.headers.authorization, 'Bearer ' + TOKEN);
+  await done();
+});
+
+test('a protected device asks for the password before anything else', async (browser) => {
+  const { page, device, done } = await openPage(browser, { info: { password_set: true, authorized: false } });
+  await page.waitForSelector('[data-testid=login-dialog][open]');
+  assert.deepStrictEqual(device.apiPaths(), ['GET /api/info']);
+  await done();
+});
+
+test('five wrong passwords lock the login and the page says how long', async (browser) => {
+  let failures = 0;
+  const { page, done } = await openPage(browser, { info: { password_set: true, authorized: false }, setup: (d) => {
+    d.on('POST /api/login', () => {
+      if (failures >= 5) return { status: 429, body: { error: 'locked', retry_after_s: 30 } };
+      failures++;
+      return { status: 403, body: { error: 'wrong_password' } };
+    });
+  } });
+  await page.waitForSelector('[data-testid=login-dialog][open]');
+  const error = page.locator('[data-testid=login-error]');
+  for (let i = 0; i < 6; i++) {
+    await page.fill('[data-testid=login-password]', 'guess' + i);
+    await page.click('[data-testid=login-submit]');
+    await page.waitForFunction(() => document.querySelector('[data-testid=login-error]').textContent !== '');
+    if (i < 5) assert.strictEqual(await error.textContent(), 'Wrong password.');
+  }
+  assert.strictEqual(await error.textContent(), 'Too many wrong attempts. Please wait 30 s.');
+  await done();
+});
+
+test('outside texts are shown as text, never as markup', async (browser) => {
+  const { page, done } = await openPage(browser, { hash: '#modules', calendarTitle: EVIL, setup: (d) => {
+    d.on('GET /api/claude', () => ({ body: { activity: 'idle', long_build: false, waiting: 0, work_streak_min: 0,
+      sessions: [{ session: 'x', project: EVIL, activity: 'reading', waiting: false, idle_s: 0, shown: true }],
+      enabled: true } }));
+    d.on('GET /api/ha', () => ({ body: { available: true, enabled: true, url: '', token_set: true, status: 'ok',
+      error: '', rules: 0, entities: [{ entity_id: 'sensor.x', fast: false, valid: true, missing: false,
+        pending: false, state: EVIL, name: EVIL, unit: '', device_class: '', age_s: 1 }] } }));
+    d.on('GET /api/music', () => ({ body: { available: true, enabled: true, sources: {}, players: [],
+      active: { key: 'ha:m', name: EVIL, state: 'playing', title: EVIL, artist: EVIL } } }));
+    d.settings.weather.place = EVIL;
+    d.settings.name = EVIL;
+  } });
+  await page.waitForSelector('[data-testid=calendar-event]');
+  const shown = await page.locator('[data-testid=calendar-event]').first().textContent();
+  assert.ok(shown.includes(EVIL), 'the calendar title is shown literally');
+  for (const id of ['claude-session', 'ha-entity', 'music-now', 'place', 'name']) {
+    assert.ok((await page.locator('[data-testid=' + id + ']').first().textContent()).includes(EVIL), id);
+  }
+  assert.strictEqual(await page.locator('main img[src=x], header img[src=x]').count(), 0);
+  await page.waitForTimeout(200);
+  assert.strictEqual(await page.evaluate(() => typeof window.__x), 'undefined');
+  assert.strictEqual(await page.title(), EVIL + ' · Quillop');
+  await done();
+});
+
+test('the PC-music switch applies at once and flips back when refused', async (browser) => {
+  let refuse = false;
+  const { page, device, done } = await openPage(browser, { setup: (d) => {
+    d.on('PUT /api/desktop', () => (refuse ? { status: 500, body: { error: 'x' } } : undefined));
+  } });
+  const sw = page.locator('[data-testid=pc-music]');
+  await page.waitForSelector('[data-testid=pc-music]:not([disabled])');
+  assert.ok(await sw.isChecked());
+  await sw.click();
+  await page.waitForFunction(() => !document.querySelector('[data-testid=pc-music]').checked);
+  assert.deepStrictEqual(JSON.parse(device.requests.filter((r) => r.method === 'PUT').pop().body), { pc_music: false });
+  assert.strictEqual(device.pcMusic, false);
+  refuse = true;
+  await sw.click();
+  await page.waitForFunction(() => document.querySelector('[data-testid=bubble]').textContent.includes('500'));
+  assert.ok(!(await sw.isChecked()));
+  assert.ok(await page.locator('[data-testid=savebar]').isHidden(), 'the switch is not part of the save');
+  await done();
+});
+
+test('the desktop edition lists no voice module and names its platform', async (browser) => {
+  const { page, done } = await openPage(browser, { hash: '#modules' });
+  await page.waitForSelector('[data-testid=module-list]');
+  assert.strictEqual(await page.locator('[data-testid=module-voice]').count(), 0);
+  assert.strictEqual(await page.locator('[data-testid=module-list] .list-item').count(), 5);
+  await page.click('[data-testid=tab-device]');
+  assert.strictEqual(await page.locator('[data-testid=tab-device]').textContent(), 'More');
+  assert.strictEqual(await page.locator('[data-testid=fact-platform]').textContent(), 'Linux');
+  assert.strictEqual(await page.locator('[data-testid=fact-version]').textContent(), 'Quillop 0.2.1 (267a8b3+)');
+  await done();
+});
+
+module.exports = { tests };
