@@ -35,3 +35,13 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
   echo "install: locale de_DE.UTF-8"
   "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
+
+# The settings page's browser tests drive the system's chromium through
+# playwright-core, pinned by tests/page/package-lock.json.
+page_tests=$(cd "$(dirname "$0")/../tests/page" && pwd)
+wanted=$(node -p "require('$page_tests/package-lock.json').packages['node_modules/playwright-core'].version")
+have=$(node -p "require('$page_tests/node_modules/playwright-core/package.json').version" 2>/dev/null || true)
+if [ "$wanted" != "$have" ]; then
+  echo "install: playwright-core $wanted (npm ci in tests/page)"
+  (cd "$page_tests" && npm ci --no-audit --no-fund)
+fi

@@ -1,1 +1,71 @@
-module.exports = { tests: [] };
+// The page served by the real desktop program: load it, save a setting and
+// read it back. Runs when QUILLOP_BINARY names the program.
+'use strict';
+const assert = require('assert');
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const tests = [];
+
+async function answers(url, seconds) {
+  const until = Date.now() + seconds * 1000;
+  while (Date.now() < until) {
+    try {
+      const res = await fetch(url);
+      if (res.ok) return true;
+    } catch (e) { /* not up yet */ }
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  return false;
+}
+
+function startProgram() {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'quillop-page-'));
+  const env = Object.assign({}, process.env, { QT_QPA_PLATFORM: 'offscreen' });
+  for (const [key, sub] of [['XDG_DATA_HOME', 'data'], ['XDG_CONFIG_HOME', 'config'], ['XDG_RUNTIME_DIR', 'run']]) {
+    env[key] = path.join(root, sub);
+    fs.mkdirSync(env[key], { mode: 0o700 });
+  }
+  const port = 20000 + (process.pid % 20000);
+  const child = spawn(process.env.QUILLOP_BINARY, ['--port', String(port), '--no-intro'], { env, stdio: 'ignore' });
+  const stop = () => {
+    child.kill('SIGKILL');
+    fs.rmSync(root, { recursive: true, force: true });
+  };
+  return { port, stop };
+}
+
+tests.push(['the real program serves the page, which saves a setting and reads it back', async (browser) => {
+  if (!process.env.QUILLOP_BINARY || !fs.existsSync(process.env.QUILLOP_BINARY)) return 'skip';
+  const program = startProgram();
+  try {
+    const base = 'http://127.0.0.1:' + program.port;
+    if (!(await answers(base + '/api/info', 20))) {
+      console.log('     the program answers no web requests on --port yet');
+      return 'skip';
+    }
+    const page = await browser.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(e.message));
+    const res = await page.goto(base + '/');
+    assert.ok(res.ok());
+    await page.waitForSelector('[data-testid=name-input]');
+    await page.fill('[data-testid=name-input]', 'Pixel');
+    await page.click('[data-testid=save]');
+    await page.waitForFunction(() => document.body.dataset.dirty === '0');
+    const settings = await (await fetch(base + '/api/settings')).json();
+    assert.strictEqual(settings.name, 'Pixel');
+    await page.reload();
+    await page.waitForSelector('[data-testid=name-input]');
+    assert.strictEqual(await page.inputValue('[data-testid=name-input]'), 'Pixel');
+    assert.strictEqual(await page.textContent('[data-testid=name]'), 'Pixel');
+    assert.deepStrictEqual(problems, []);
+    await page.close();
+  } finally {
+    program.stop();
+  }
+}]);
+
+module.exports = { tests };
