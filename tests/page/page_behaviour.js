@@ -232,4 +232,35 @@ test('the desktop edition lists no voice module and names its platform', async (
   await done();
 });
 
+test('a connection test polls until done; the entity picker fills a tile option', async (browser) => {
+  let gets = 0;
+  const { page, device, done } = await openPage(browser, { hash: '#modules', setup: (d) => {
+    d.on('POST /api/ha/test', () => ({ body: { started: true, done: false, ok: false } }));
+    d.on('GET /api/ha/test', () => (++gets < 2 ? { body: { started: true, done: false, ok: false } }
+      : { body: { started: true, done: true, ok: true, http_status: 200, error: '', version: '2026.12',
+        location_name: 'Home' } }));
+    d.on('POST /api/ha/entities', () => ({ body: { done: false, ok: false, error: '', entities: [] } }));
+    d.on('GET /api/ha/entities', () => ({ body: { done: true, ok: true, error: '', entities: [
+      { id: 'sensor.temp', name: 'Living room', domain: 'sensor', unit: '°C' },
+      { id: 'light.desk', name: 'Desk', domain: 'light', unit: '' }], total: 2, truncated: false } }));
+  } });
+  await page.waitForSelector('[data-testid=ha-test]');
+  await page.click('[data-testid=ha-test]');
+  await page.waitForFunction(() => document.querySelector('[data-testid=ha-test-result]').textContent.startsWith('Connected'));
+  assert.strictEqual(await page.textContent('[data-testid=ha-test-result]'), 'Connected to Home (2026.12).');
+  assert.deepStrictEqual(JSON.parse(device.requests.find((r) => r.path === '/api/ha/test').body),
+    { url: 'http://ha.local:8123' });
+  await page.click('[data-testid=tab-pages]');
+  await page.selectOption('[data-testid=page-type-0]', { label: 'HA value' });
+  await page.click('[data-testid=page-0-entity]');
+  await page.waitForSelector('[data-testid=pick-sensor\\.temp]');
+  assert.strictEqual(await page.locator('[data-testid=picker-list] button').count(), 1, 'only the allowed domain');
+  await page.click('[data-testid=pick-sensor\\.temp]');
+  await page.click('[data-testid=save]');
+  await page.waitForFunction(() => document.body.dataset.dirty === '0');
+  const body = JSON.parse(device.requests.find((r) => r.method === 'PUT').body);
+  assert.deepStrictEqual(body.home, { widget: 'ha_value', settings: { entity: 'sensor.temp', color: '', title: '' } });
+  await done();
+});
+
 module.exports = { tests };
