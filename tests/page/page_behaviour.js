@@ -220,6 +220,21 @@ test('the PC-music switch applies at once and flips back when refused', async (b
   await done();
 });
 
+test('a device without memory, adult scenes or music still draws every tab', async (browser) => {
+  const { page, done } = await openPage(browser, { setup: (d) => {
+    for (const p of ['/api/memory', '/api/adult', '/api/music', '/api/claude']) {
+      d.on('GET ' + p, () => ({ status: 501, body: { error: 'not_supported' } }));
+    }
+  } });
+  for (const tab of ['figure', 'pages', 'album', 'modules', 'device']) {
+    await page.click('[data-testid=tab-' + tab + ']');
+    await page.waitForSelector('[data-tab=' + tab + '] section');
+    const text = await page.locator('[data-testid=panel]').textContent();
+    assert.ok(!/null|undefined|NaN/.test(text), tab + ' shows no stray value');
+  }
+  await done();
+});
+
 test('the desktop edition lists no voice module and names its platform', async (browser) => {
   const { page, done } = await openPage(browser, { hash: '#modules' });
   await page.waitForSelector('[data-testid=module-list]');
