@@ -220,6 +220,22 @@ test('the PC-music switch applies at once and flips back when refused', async (b
   await done();
 });
 
+test('the language button switches the page and keeps the choice', async (browser) => {
+  const { page, device, done } = await openPage(browser);
+  await page.waitForSelector('[data-testid=characters]');
+  assert.strictEqual(await page.textContent('[data-testid=tab-figure]'), 'Figure');
+  await page.click('[data-testid=lang-toggle]');
+  assert.strictEqual(await page.textContent('[data-testid=tab-figure]'), 'Figur');
+  assert.strictEqual(await page.evaluate(() => localStorage.getItem('vormelind-ui-lang')), 'de');
+  assert.match(await page.textContent('[data-testid=bubble]'), /Hallo/);
+  assert.ok(await page.locator('[data-testid=savebar]').isHidden(), 'the page language is no setting');
+  await page.reload();
+  await page.waitForSelector('[data-testid=characters]');
+  assert.strictEqual(await page.textContent('[data-testid=tab-figure]'), 'Figur');
+  assert.strictEqual(device.settings.language, 'en');
+  await done();
+});
+
 test('a device without memory, adult scenes or music still draws every tab', async (browser) => {
   const { page, done } = await openPage(browser, { setup: (d) => {
     for (const p of ['/api/memory', '/api/adult', '/api/music', '/api/claude']) {
