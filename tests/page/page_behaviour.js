@@ -277,8 +277,10 @@ test('a connection test polls until done; the entity picker fills a tile option'
   } });
   await page.waitForSelector('[data-testid=ha-test]');
   await page.click('[data-testid=ha-test]');
+  await page.click('[data-testid=drink]');  // redraws the tab while the test runs
+  assert.ok(await page.locator('[data-testid=ha-test]').isDisabled());
   await page.waitForFunction(() => document.querySelector('[data-testid=ha-test-result]').textContent.startsWith('Connected'));
-  assert.strictEqual(await page.textContent('[data-testid=ha-test-result]'), 'Connected to Home (2026.12).');
+  assert.strictEqual(await page.textContent('[data-testid=ha-test-result]'), 'Connected to Home (2026.12). Now save it.');
   assert.deepStrictEqual(JSON.parse(device.requests.find((r) => r.path === '/api/ha/test').body),
     { url: 'http://ha.local:8123' });
   await page.click('[data-testid=tab-pages]');
