@@ -251,6 +251,53 @@ test('a device without memory, adult scenes or music still draws every tab', asy
   await done();
 });
 
+test('a device in set-up mode shows only the set-up view and saves before it joins the network', async (browser) => {
+  const net = { setup_mode: true, connected: false, ssid: '', ip: '', rssi: 0, ap_ssid: 'Quillop-Setup',
+    ap_ip: '192.168.4.1', hostname: '' };
+  const { page, device, done } = await openPage(browser, { info: { network: net }, setup: (d) => {
+    d.on('PUT /api/wifi', () => ({ body: { ok: true } }));
+  } });
+  await page.waitForSelector('[data-testid=setup]');
+  assert.ok(await page.locator('[data-testid=tabs]').isHidden());
+  await page.fill('[data-testid=setup-name]', 'Pixel');
+  await page.fill('[data-testid=setup-ssid]', 'Home');
+  await page.fill('[data-testid=setup-password]', 'secret-wifi');
+  await page.click('[data-testid=setup-connect]');
+  await page.waitForFunction(() => document.querySelector('[data-testid=bubble]').textContent.startsWith('Connecting'));
+  const puts = device.requests.filter((r) => r.method === 'PUT');
+  assert.deepStrictEqual(puts.map((r) => r.path), ['/api/settings', '/api/wifi']);
+  assert.deepStrictEqual(JSON.parse(puts[0].body), { name: 'Pixel', language: 'en', timezone_id: 'Europe/Berlin' });
+  assert.deepStrictEqual(JSON.parse(puts[1].body), { ssid: 'Home', password: 'secret-wifi' });
+  await done();
+});
+
+test('firmware: only an image file is sent, with the password, as raw bytes', async (browser) => {
+  const { page, device, done } = await openPage(browser, { hash: '#device',
+    info: { ota: true, password_set: true, authorized: true }, setup: (d) => {
+      d.on('GET /api/ota', () => ({ body: { build: 'b1', running: { partition: 'app0', present: true,
+        has_image: true, state: 'valid', firmware_id: 'x', build: 'b1', idf: '5' }, other: {}, boot_state: 'valid',
+        pending: false, rollback_possible: false, can_boot_other: false } }));
+      d.on('POST /api/ota', () => ({ body: { ready: true, simulated: true } }));
+    } });
+  await page.waitForSelector('[data-testid=firmware]');
+  assert.ok(device.apiPaths().includes('GET /api/ota'), 'the firmware document is read at the start');
+  await page.setInputFiles('[data-testid=firmware-file]', { name: 'x.txt', mimeType: 'text/plain',
+    buffer: Buffer.from('hello') });
+  await page.click('[data-testid=firmware-upload]');
+  await page.waitForFunction(() => document.querySelector('[data-testid=bubble]').textContent.includes('no firmware'));
+  await page.setInputFiles('[data-testid=firmware-file]', { name: 'fw.bin', mimeType: 'application/octet-stream',
+    buffer: Buffer.from([0xe9, 1, 2, 3]) });
+  await page.click('[data-testid=firmware-upload]');
+  await page.fill('[data-testid=ask-input]', 'secret1');
+  await page.click('[data-testid=ask-yes]');
+  await page.waitForFunction(() => document.querySelector('[data-testid=bubble]').textContent.startsWith('Simulated'));
+  const posts = device.requests.filter((r) => r.method === 'POST' && r.path === '/api/ota');
+  assert.strictEqual(posts.length, 1);
+  assert.strictEqual(posts[0].headers['content-type'], 'application/octet-stream');
+  assert.strictEqual(posts[0].headers['x-password'], 'secret1');
+  await done();
+});
+
 test('the desktop edition lists no voice module and names its platform', async (browser) => {
   const { page, done } = await openPage(browser, { hash: '#modules' });
   await page.waitForSelector('[data-testid=module-list]');

@@ -22,6 +22,15 @@ tests.push(['screenshots of every tab in German and English', async (browser) =>
     }
     await done();
   }
+  const net = { setup_mode: true, connected: false, ssid: '', ip: '', rssi: 0, ap_ssid: 'Quillop-Setup',
+    ap_ip: '192.168.4.1', hostname: '' };
+  const { page, done } = await openPage(browser, { lang: 'de', info: { network: net, ota: true }, setup: (d) => {
+    d.on('GET /api/ota', () => ({ body: { build: 'b1', running: { partition: 'app0', state: 'valid', build: 'b1' },
+      other: {}, boot_state: 'valid', pending: false, rollback_possible: true, can_boot_other: true } }));
+  } });
+  await page.waitForSelector('[data-testid=setup]');
+  await page.screenshot({ path: path.join(dir, 'setup-de.png'), fullPage: true });
+  await done();
 }]);
 
 module.exports = { tests };
