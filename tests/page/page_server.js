@@ -42,10 +42,7 @@ tests.push(['the real program serves the page, which saves a setting and reads i
   const program = startProgram();
   try {
     const base = 'http://127.0.0.1:' + program.port;
-    if (!(await answers(base + '/api/info', 20))) {
-      console.log('     the program answers no web requests on --port yet');
-      return 'skip';
-    }
+    assert.ok(await answers(base + '/api/info', 30), 'the program answers on its --port');
     const page = await browser.newPage();
     const problems = [];
     page.on('pageerror', (e) => problems.push(e.message));
