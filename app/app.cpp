@@ -66,7 +66,9 @@ void App::start(const AppPorts& ports) {
   apply_audio();
   load_journal();
 
+  mood_engine_.init(mood_params_from_settings(settings_), mood_seed_);
   update_mood_params();
+  mood_engine_.restart_sulk_clock(sim::millis());
 
   sleep_.asleep = false;
   sleep_.last_activity_ms = sim::millis();
@@ -98,6 +100,8 @@ void App::start(const AppPorts& ports) {
   choose_character();
   build_ui();
 
+  mood_ = mood_engine_.step(sim::millis(), current_hour());
+  mood_engine_.take_changed();
   view_.animator().set_mood(mood_, sim::millis(), animator_started_);
   animator_started_ = true;
   update_status_led();
@@ -193,13 +197,7 @@ WeatherOutfit App::current_props() const {
   return props;
 }
 
-bool App::play_sound(SoundId id) {
-  if (!sim::speaker_available()) return false;
-  if (!sound_engine().play(id, sound_priority(id))) return false;
-  last_sound_ms_ = sim::millis();
-  sound_played_ = true;
-  return true;
-}
+bool App::play_sound(SoundId id) { return play_sound_at(id, sound_priority(id)); }
 
 bool App::play_test_sound(const char* name, const char* text, uint8_t volume) {
   if (!sim::speaker_available()) return false;
@@ -216,11 +214,6 @@ bool App::play_test_sound(const char* name, const char* text, uint8_t volume) {
   return sound_engine().play_clip_at(clip, volume);
 }
 
-// Waking and the mood engine's waiting input join this with the mood engine.
-void App::set_focus(bool on, const char* owner) {
-  focus_on_ = on;
-  focus_owner_ = on && owner != nullptr ? owner : "";
-  update_focus_panel();
 }
 
 bool App::fireworks_active() const {
@@ -243,26 +236,8 @@ void App::choose_character() {
 
 // --- Members that the character's behaviour fills in
 
-void App::on_touch(bool stroke, bool /*hit*/, int32_t /*x*/, int32_t /*y*/) {
-  note_journal(stroke ? JournalCounter::Strokes : JournalCounter::Taps);
-  if (stroke) view_.animator().hop(sim::millis());
-}
-
-// Rebuilds the mood engine's parameters from the settings, the weather and
-// the journal's bond.
-void App::update_mood_params() {}
-
-// Sleep joins this with the time of the last wake-up.
-bool App::woke_recently(uint32_t /*now_ms*/) const { return false; }
-
 // The coding assistant's sessions, said when its row is clicked.
 void App::say_session_list() {}
-
-// The sound of a mood change.
-void App::mood_sound(Mood /*mood*/) {}
-
-// The mood engine takes an interaction: a happy spell, or one step out of a sulk.
-void App::note_interaction(uint32_t /*now_ms*/) {}
 
 // --- The tick's steps
 
@@ -282,7 +257,12 @@ void App::update_calendar(uint32_t now_ms) {
   calendar_.update(now_ms);
 }
 
-void App::update_ears(uint32_t /*now_ms*/) {}
+// The sound engine learns every tick whether it is night (the quiet hours or
+// sleep) and whether focus work runs.
+void App::update_ears(uint32_t /*now_ms*/) {
+  sound_engine().set_context(mood_engine_.in_quiet_hours(current_hour()) || sleep_.asleep,
+                             pomodoro_focus_);
+}
 
 void App::voice_step(uint32_t now_ms) {
   voice_.poll(now_ms);
@@ -295,18 +275,6 @@ void App::voice_step(uint32_t now_ms) {
 void App::update_assistant(uint32_t now_ms) {
   if (settings_.modules.claude) claude_.expire(now_ms);
 }
-
-void App::sleep_step(uint32_t /*now_ms*/) {}
-
-// The mood engine's step; a change reaches on_mood_changed.
-void App::mood_step(uint32_t /*now_ms*/) {}
-
-void App::character_step(uint32_t /*now_ms*/) {}
-
-void App::adult_step(uint32_t /*now_ms*/) {}
-
-// This edition never starts a dream.
-void App::dream_step(uint32_t /*now_ms*/) {}
 
 void App::brightness_step(uint32_t /*now_ms*/) { apply_brightness(); }
 

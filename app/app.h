@@ -9,9 +9,11 @@
 #include "app/adult_scene_state.h"
 #include "app/app_ports.h"
 #include "app/event_sink.h"
+#include "app/mood_engine.h"
 #include "app/sleep_controller.h"
 #include "app/tick_step.h"
 #include "app/ui_snapshot.h"
+#include "app/touch_zones.h"
 #include "assistant/claude_sessions.h"
 #include "assistant/timer_service.h"
 #include "assistant/voice_client.h"
@@ -34,6 +36,7 @@ class Display;
 class Event;
 class Label;
 class Object;
+class InputDevice;
 }  // namespace ui
 
 namespace vormelind {
@@ -192,6 +195,56 @@ class App final : public EventSink {
   void answer_voice_intent(const VoiceIntent& intent);
   void apply_intent_reply(const IntentReply& reply, uint32_t now_ms);
 
+  // --- The character's own life: moods, sounds, sleep, touch, adult scenes
+  static constexpr uint32_t kSetMoodDefaultMs = 60000;
+  static constexpr uint32_t kMoodSoundHoldMs = 1500;
+  // Forces the mood for the duration (0: one minute); animate plays the
+  // animator's transition clip at the change.
+  void set_mood(Mood mood, uint32_t duration_ms, bool animate);
+  // The PC-music beat follower asks whether the character may dance.
+  bool may_dance() const;
+  // True when the character was asleep.
+  bool wake(EventSource reason);
+  // Sleep that a sound ended: the wake is logged and remembered.
+  void log_wake(EventSource reason, uint32_t time_ms);
+  // Recent user input at the computer.
+  void note_user_input(uint32_t time_ms);
+  // Non-zero while something keeps the character awake.
+  uint8_t busy_reason(uint32_t now_ms) const;
+  bool play_sound_at(SoundId id, uint8_t priority);
+  // Not within the quiet hours; during focus work only the assistant's call.
+  bool gentle_sound(SoundId id);
+  void touch_sound(bool stroke, bool cheered);
+  // Reactions with a sound of their own keep mood sounds quiet until then.
+  void hold_mood_sounds(uint32_t until_ms) { mood_sound_hold_ms_ = until_ms; }
+  SoundId zone_sound(int zone) const;
+  const char* petting_line(int row);
+  // 0 focus start, 1 touched in focus, 2 time up, 3 break starts, 4 break over.
+  const char* timer_line(int kind);
+  bool scene_ready(int row, uint32_t now_ms) const;
+  // True when a clip was started.
+  bool adult_scene(int row, uint32_t now_ms, int32_t times_seen);
+  // True when a scene took the tap.
+  bool adult_tap_scene(bool greeting_due, uint32_t now_ms);
+  // A player started or changed its track; true when the repeat scene played.
+  bool track_repeat_scene(const std::string& title, const std::string& artist, uint32_t now_ms);
+  bool tests_red_scene(uint32_t now_ms);
+  // The pointer the character looks after when it is pressed.
+  void set_pointer(const ui::InputDevice* pointer) { pointer_ = pointer; }
+
+  const MoodEngine& mood_engine() const { return mood_engine_; }
+  const LevelTimer& idle_timer() const { return idle_timer_; }
+  uint32_t wake_time() const { return wake_ms_; }
+  bool just_woke() const { return just_woke_; }
+  const TapCounter& quick_taps() const { return quick_taps_; }
+  bool quirk_pending() const { return quirk_pending_; }
+  const std::string& quirk_text() const { return quirk_text_; }
+  uint32_t quirk_time() const { return quirk_ms_; }
+  bool dream_ready() const { return dream_ready_; }
+  int dream_index() const { return dream_index_; }
+  uint32_t last_sound_time() const { return last_sound_ms_; }
+  SoundId last_sound() const { return last_sound_id_; }
+
  private:
   using StepFn = void (App::*)(uint32_t now_ms);
   struct TickStepEntry {
@@ -239,6 +292,20 @@ class App final : public EventSink {
   // A voice client event of this tick; the answer and a failure are spoken.
   void on_voice_event(VoiceEvent event, uint32_t now_ms);
   void react_to_emotion(Emotion emotion, uint32_t now_ms);
+
+  // The character's own life.
+  void follow_pointer(uint32_t now_ms);
+  void update_character_context(uint32_t now_ms);
+  void schedule_quirk(int row, uint32_t now_ms);
+  void show_quirk(uint32_t now_ms);
+  void answer_touch(const JournalNote& note, int zone, uint8_t quick);
+  void say_mood_phrase();
+  void note_ears_activity();
+  std::string today_summary();
+  void idle_remark(uint32_t now_ms);
+  bool timer_running() const;
+  bool timer_alert_showing() const;
+  bool assistant_working() const;
 
   AppPorts ports_;
   Settings settings_;
@@ -303,6 +370,26 @@ class App final : public EventSink {
   SleepController sleep_;
 
   CalendarService calendar_;
+
+  MoodEngine mood_engine_;
+  LevelTimer idle_timer_;
+  uint32_t last_character_step_ms_ = 0;
+  uint32_t assistant_turns_seen_ = 0;
+  uint32_t mood_sound_hold_ms_ = 0;
+  SoundId last_sound_id_ = SoundId::None;  // the last one the engine took
+  uint32_t wake_ms_ = 0;
+  bool just_woke_ = false;
+  bool timer_was_running_ = false;
+  TapCounter quick_taps_;
+  const ui::InputDevice* pointer_ = nullptr;
+  bool pointer_pressed_ = false;
+  std::string last_track_key_;
+  uint32_t last_track_ms_ = 0;
+  std::string quirk_text_;
+  bool quirk_pending_ = false;
+  uint32_t quirk_ms_ = 0;
+  bool dream_ready_ = false;
+  int dream_index_ = -1;
 
   TickObserver* tick_observer_ = nullptr;
 

@@ -158,6 +158,7 @@ void App::apply_adult_scenes() {
   adult_.enabled = settings_.adult.enabled;
   adult_.scenes = settings_.adult.scenes;
   adult_.locked = false;
+  if (!adult_.enabled) quirk_pending_ = false;
 }
 
 void App::apply_sleep() {

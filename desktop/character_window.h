@@ -92,6 +92,7 @@ class CharacterWindow {
   // The Qt widget, null until created.
   QWidget* widget() const;
   ui::Display* display() const { return display_; }
+  ui::InputDevice* input() const { return input_; }
   const WindowGeometry& geometry() const { return geometry_; }
   int32_t scale() const { return geometry_.scale; }
   int32_t width() const { return geometry_.width; }

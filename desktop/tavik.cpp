@@ -173,6 +173,7 @@ int Tavik::run(const Options& given) {
   // The App builds its screen on the window's display, at the canvas the
   // window gave.
   app.set_display(window.display());
+  app.set_pointer(window.input());
   start_core(had_settings);
   // Out of sight until the away and back logic brings it out.
   app.view().set_visible(false, sim::millis());

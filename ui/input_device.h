@@ -51,6 +51,8 @@ class InputDevice {
   Point point() const { return point_; }
   // The direction of the gesture of the current or last press.
   Direction gesture_direction() const { return gesture_dir_; }
+  // Whether the button was down at the last read.
+  bool pressed() const { return was_pressed_; }
   // The object the current press started on, else null.
   Object* pressed_object() const { return pressed_; }
 

@@ -1,0 +1,321 @@
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "character/character_registry.h"
+#include "character/sound/sound_engine.h"
+#include "core/journal_texts.h"
+
+namespace vormelind {
+namespace {
+
+constexpr uint32_t kMinuteMs = 60000;
+
+bool one_of(std::span<const char* const> lines, const std::string& text) {
+  for (const char* line : lines) {
+    if (text == line) return true;
+  }
+  return false;
+}
+
+// A started App whose character view has its character, as the shell gives
+// it; every touch starts with an empty sound queue.
+class AppLifeTest : public AppTest {
+ protected:
+  void start_life(bool greeting = true, bool adult = false) {
+    start(false);
+    Settings settings = app_->settings();
+    settings.memory.greeting = greeting;
+    settings.adult.enabled = adult;
+    app_->apply_settings(settings, false);
+    app_->view().set_character(app_->character(), sim::millis());
+    app_->tick();
+  }
+
+  void tap(int32_t x, int32_t y, bool hit = true) {
+    sound_engine().stop_all();
+    app_->on_touch(false, hit, x, y);
+  }
+
+  void stroke() {
+    sound_engine().stop_all();
+    app_->on_touch(true, false, 0, 0);
+  }
+
+  // Steps the clock a minute at a time, ticking after each step.
+  void idle_minutes(int minutes) {
+    for (int i = 0; i < minutes; ++i) {
+      advance(kMinuteMs);
+      app_->tick();
+    }
+  }
+
+  const CharacterTraits& traits() const { return *default_character().traits; }
+};
+
+TEST_F(AppLifeTest, FallsAsleepAfterThirtyIdleMinutesByDay) {
+  sim::sim_options().minute = 0;
+  start_life();
+  testing::internal::CaptureStderr();
+  idle_minutes(29);
+  EXPECT_FALSE(app_->sleep().asleep);
+  idle_minutes(1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "sleep: fell asleep (nobody around for 30 min)\n");
+  EXPECT_TRUE(app_->sleep().asleep);
+  EXPECT_EQ(app_->mood(), Mood::Asleep);
+  // A sleeping character says nothing.
+  app_->say("Hello", 4500);
+  EXPECT_FALSE(app_->bubble_shown());
+}
+
+TEST_F(AppLifeTest, FallsAsleepAfterFiveMinutesAtNight) {
+  sim::sim_options().hour = 23;
+  sim::sim_options().minute = 30;
+  start_life();
+  testing::internal::CaptureStderr();
+  idle_minutes(5);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "sleep: fell asleep (nobody around for 5 min)\n");
+}
+
+TEST_F(AppLifeTest, ARunningTimerKeepsTheCharacterAwakeAndWakesIt) {
+  start_life();
+  idle_minutes(30);
+  ASSERT_TRUE(app_->sleep().asleep);
+  testing::internal::CaptureStderr();
+  app_->timer().toggle(sim::millis());
+  app_->tick();
+  idle_minutes(60);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "sleep: woke up (timer)\n");
+  EXPECT_FALSE(app_->sleep().asleep);
+}
+
+TEST_F(AppLifeTest, SwitchingSleepOffWakesWithoutAWokeUpLine) {
+  start_life();
+  idle_minutes(30);
+  ASSERT_TRUE(app_->sleep().asleep);
+  testing::internal::CaptureStderr();
+  Settings settings = app_->settings();
+  settings.mood.sleep = false;
+  app_->apply_settings(settings, false);
+  app_->tick();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "sleep: switched off\n");
+  EXPECT_NE(app_->mood(), Mood::Asleep);
+}
+
+// This edition never dreams: the sleeping character shows no dream, and a
+// tap wakes it.
+TEST_F(AppLifeTest, SleepsWithoutDreamingAndWakesOnATap) {
+  start_life();
+  idle_minutes(30);
+  ASSERT_TRUE(app_->sleep().asleep);
+  idle_minutes(20);
+  EXPECT_EQ(app_->dream_index(), -1);
+  EXPECT_FALSE(app_->dream_ready());
+
+  testing::internal::CaptureStderr();
+  tap(20, 40);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "sleep: woke up (touch)\n");
+  EXPECT_FALSE(app_->sleep().asleep);
+  EXPECT_TRUE(app_->just_woke());
+  EXPECT_EQ(app_->wake_time(), sim::millis());
+  app_->tick();
+  EXPECT_NE(app_->mood(), Mood::Asleep);
+
+  testing::internal::CaptureStderr();
+  tap(20, 40);  // awake: no second line
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(AppLifeTest, FirstTapOfAFreshStartSaysTheGreeting) {
+  start_life();
+  tap(0, 0, false);
+  JournalNote first;
+  first.first_visit = true;
+  first.greeting = GreetingKind::First;
+  const char* greeting = greeting_text(first, LocalTime{}, 0, false, 0);
+  ASSERT_NE(greeting, nullptr);
+  EXPECT_EQ(app_->bubble_text(), greeting);
+  EXPECT_EQ(app_->last_sound(), SoundId::Greeting);
+  EXPECT_EQ(app_->journal().today.counters[0], 1u);
+}
+
+// Awake, no greeting due, outside focus work: each body part plays its clip
+// and sound and answers with a line of its petting row.
+TEST_F(AppLifeTest, TapOnEachZoneGivesThatPartsReaction) {
+  start_life(false);
+  struct Case {
+    const char* part;
+    int32_t x, y;
+    int clip;
+    SoundId sound;
+    int row;
+  };
+  const Case cases[] = {
+      {"head", 20, 40, 41, SoundId::Purr, 0},
+      {"tummy", 30, 58, 42, SoundId::Giggle, 1},
+      {"hem", 30, 72, 43, SoundId::Startle, 2},
+      {"hand", 10, 56, 44, SoundId::Greeting, 3},
+  };
+  for (const Case& c : cases) {
+    advance(10000);  // not a quick tap
+    app_->tick();
+    tap(c.x, c.y);
+    EXPECT_EQ(app_->view().animator().one_shot(), c.clip) << c.part;
+    EXPECT_EQ(app_->last_sound(), c.sound) << c.part;
+    EXPECT_TRUE(one_of(traits().trait_lines[c.row].en, app_->bubble_text())) << c.part;
+    EXPECT_EQ(app_->bubble_until(), sim::millis() + 4500) << c.part;
+  }
+
+  // Outside every zone: a hop, a chirp and a bond phrase or a tap line.
+  advance(10000);
+  app_->tick();
+  tap(0, 0, false);
+  EXPECT_EQ(app_->last_sound(), SoundId::Chirp);
+  EXPECT_TRUE(app_->bubble_shown());
+}
+
+TEST_F(AppLifeTest, QuickTapsProtest) {
+  start_life(false);
+  for (int i = 0; i < 5; ++i) {
+    advance(100);
+    tap(20, 40);
+    if (i < 2) {
+      EXPECT_EQ(app_->view().animator().one_shot(), 41) << i;
+      continue;
+    }
+    const bool third = i == 2;
+    EXPECT_EQ(app_->view().animator().one_shot(),
+              (third ? traits().pestered_clip : traits().fed_up_clip) - 1)
+        << i;
+    EXPECT_EQ(app_->last_sound(), third ? SoundId::Hey : SoundId::Huff) << i;
+    EXPECT_TRUE(one_of(traits().trait_lines[third ? 4 : 5].en, app_->bubble_text())) << i;
+    EXPECT_EQ(app_->bubble_until(), sim::millis() + 2500) << i;
+  }
+}
+
+TEST_F(AppLifeTest, StrokeStartsAHappySpellAndGiggles) {
+  start_life(false);
+  advance(1000);
+  stroke();
+  EXPECT_EQ(app_->last_sound(), SoundId::Giggle);
+  EXPECT_EQ(app_->journal().today.counters[1], 1u);
+  EXPECT_EQ(app_->quick_taps().count, 0);
+  // A new journal's bond of 0 makes happy spells 85 % as long.
+  const uint32_t spell = app_->mood_engine().happy_until() - sim::millis();
+  EXPECT_GE(spell, 18000u / 100 * 85);
+  EXPECT_LE(spell, 30000u / 100 * 85);
+  app_->tick();
+  EXPECT_EQ(app_->mood(), Mood::Happy);
+}
+
+TEST_F(AppLifeTest, SulkyCharacterHuffsAtTapsUntilCheeredUp) {
+  start_life(false);
+  app_->set_mood(Mood::Sulky, 0, false);
+  app_->tick();
+  ASSERT_EQ(app_->mood(), Mood::Sulky);
+  for (int i = 0; i < 3; ++i) {
+    advance(100);
+    tap(0, 0, false);
+    EXPECT_NE(app_->view().animator().one_shot(), traits().pestered_clip - 1) << i;
+  }
+}
+
+TEST_F(AppLifeTest, ATouchEndsTheFocus) {
+  start_life(false);
+  app_->set_focus(true, "Timer");
+  app_->tick();
+  EXPECT_EQ(app_->mood(), Mood::Waiting);
+  tap(0, 0, false);
+  EXPECT_FALSE(app_->focus_on());
+  EXPECT_EQ(app_->focus_owner(), "");
+  app_->tick();
+  EXPECT_NE(app_->mood(), Mood::Waiting);
+}
+
+TEST_F(AppLifeTest, FourQuickTapsRunThePokeStepsWithAdultScenesOn) {
+  start_life(true, true);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 4; ++i) {
+    advance(1000);
+    app_->tick();
+    tap(20, 40);
+    EXPECT_EQ(app_->view().animator().one_shot(), 76 + i) << i;
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "adult: poke (step)\nadult: poke (step)\nadult: poke (step)\n"
+            "adult: poke (last step)\n");
+  EXPECT_FALSE(app_->adult().allowed(3, sim::millis() + 599999));
+  EXPECT_TRUE(app_->adult().allowed(3, sim::millis() + 600000));
+  ASSERT_TRUE(app_->quirk_pending());
+  EXPECT_TRUE(one_of(default_character().adult_scenes[3].lines.en, app_->quirk_text()));
+  EXPECT_EQ(app_->quirk_time(), sim::millis() + 600);
+  const std::string line = app_->quirk_text();
+  advance(600);
+  app_->tick();
+  EXPECT_EQ(app_->bubble_text(), line);
+  EXPECT_EQ(app_->bubble_until(), sim::millis() + std::min<uint32_t>(7500, 3000 + 45 * line.size()));
+
+  // The poke cools down; a fifth quick tap rolls the eyes.
+  testing::internal::CaptureStderr();
+  advance(1000);
+  tap(20, 40);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "adult: eye_roll\n");
+  EXPECT_EQ(app_->view().animator().one_shot(), 75);
+}
+
+TEST_F(AppLifeTest, NoAdultScenesWhileOff) {
+  start_life(true, false);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 4; ++i) {
+    advance(1000);
+    app_->tick();
+    tap(20, 40);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(app_->quirk_pending());
+  EXPECT_EQ(app_->view().animator().one_shot(), traits().fed_up_clip - 1);
+}
+
+TEST_F(AppLifeTest, NightShiftLineNamesTheHour) {
+  sim::sim_options().hour = 2;
+  start_life(true, true);
+  tap(20, 40);
+  ASSERT_TRUE(app_->quirk_pending());
+  EXPECT_NE(app_->quirk_text().find("2"), std::string::npos);
+  EXPECT_EQ(app_->view().animator().one_shot(), 83);
+}
+
+TEST_F(AppLifeTest, MoodSoundsFollowTheMoodAndStayQuietAfterATouch) {
+  start_life(false);
+  advance(5000);
+  tap(0, 0, false);  // chirps and cheers up
+  ASSERT_EQ(app_->last_sound(), SoundId::Chirp);
+  app_->tick();
+  EXPECT_EQ(app_->mood(), Mood::Happy);
+  EXPECT_EQ(app_->last_sound(), SoundId::Chirp);  // no happy sound right after
+
+  sound_engine().stop_all();
+  app_->set_focus(true, "Timer");
+  app_->tick();
+  EXPECT_EQ(app_->last_sound(), SoundId::Alert);
+}
+
+TEST_F(AppLifeTest, ForcedMoodShowsAtTheNextTick) {
+  start_life(false);
+  app_->set_mood(Mood::Tired, 0, false);
+  app_->tick();
+  EXPECT_EQ(app_->mood(), Mood::Tired);
+  advance(59999);
+  app_->tick();
+  EXPECT_EQ(app_->mood(), Mood::Tired);
+  advance(1);
+  app_->tick();
+  advance(4000);
+  app_->tick();
+  EXPECT_NE(app_->mood(), Mood::Tired);
+}
+
+}  // namespace
+}  // namespace vormelind
