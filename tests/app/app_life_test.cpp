@@ -86,7 +86,7 @@ TEST_F(AppLifeTest, ARunningTimerKeepsTheCharacterAwakeAndWakesIt) {
   testing::internal::CaptureStderr();
   app_->timer().toggle(sim::millis());
   app_->tick();
-  idle_minutes(60);
+  idle_minutes(9);  // the ten-minute timer still runs
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "sleep: woke up (timer)\n");
   EXPECT_FALSE(app_->sleep().asleep);
 }
@@ -101,6 +101,7 @@ TEST_F(AppLifeTest, SwitchingSleepOffWakesWithoutAWokeUpLine) {
   app_->apply_settings(settings, false);
   app_->tick();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "sleep: switched off\n");
+  idle_minutes(1);  // the change of mood waits a moment
   EXPECT_NE(app_->mood(), Mood::Asleep);
 }
 

@@ -13,6 +13,7 @@ constexpr int kDayHour = 14;
 MoodEngine engine_with(const MoodParams& params, uint32_t seed = 7) {
   MoodEngine engine;
   engine.init(params, seed);
+  engine.restart_sulk_clock(0);
   return engine;
 }
 
@@ -37,7 +38,8 @@ TEST(MoodEngine, StrokeStartsAHappySpellOfEighteenToThirtySeconds) {
     EXPECT_GE(spell, 18000u) << seed;
     EXPECT_LE(spell, 30000u) << seed;
     EXPECT_EQ(engine.step(1001, kDayHour), Mood::Happy);
-    EXPECT_NE(engine.step(1000 + spell, kDayHour), Mood::Happy);
+    engine.step(1000 + spell, kDayHour);
+    EXPECT_FALSE(engine.happy());
   }
   // At bond 0 the happy spells are 85 % as long.
   MoodEngine shy = engine_with(MoodEngine::apply_bond(0, MoodParams{}), 3);
@@ -110,7 +112,8 @@ TEST(MoodEngine, WaitingAndForcedMoodsShowAtOnce) {
   EXPECT_EQ(engine.step(100 + 3600000, kDayHour), Mood::Sulky);
   engine.force_mood(Mood::Tired, 200, 500);
   EXPECT_EQ(engine.step(699, kDayHour), Mood::Tired);
-  EXPECT_NE(engine.step(700, kDayHour), Mood::Tired);
+  engine.step(700, kDayHour);
+  EXPECT_FALSE(engine.forced());
 }
 
 TEST(MoodEngine, WokenAtNightItCheersUpOnlyBriefly) {

@@ -13,13 +13,18 @@ TEST(CountTaps, QuickTapsEscalateAndTimeDrainsThem) {
   const uint8_t quick[] = {0, 0, 1, 2, 2, 2, 2};
   uint32_t now = 1000;
   for (uint8_t expected : quick) {
-    EXPECT_EQ(count_taps(counter, now), expected) << now;
     now += 2400;
+    EXPECT_EQ(count_taps(counter, now), expected) << now;
   }
   EXPECT_EQ(counter.count, TapCounter::kMaxCount);
   // Every 2500 ms without a tap takes one off.
-  EXPECT_EQ(count_taps(counter, now + 4 * 2500), 0);
-  EXPECT_EQ(count_taps(counter, now + 20 * 2500), 0);
+  now += 3 * 2500;
+  EXPECT_EQ(count_taps(counter, now), 2);
+  EXPECT_EQ(counter.count, 4);
+  now += 2 * 2500;
+  EXPECT_EQ(count_taps(counter, now), 1);
+  now += 20 * 2500;
+  EXPECT_EQ(count_taps(counter, now), 0);
   EXPECT_EQ(counter.count, 1);
 }
 
