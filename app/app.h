@@ -227,7 +227,7 @@ class App final : public EventSink {
   // True when a scene took the tap.
   bool adult_tap_scene(bool greeting_due, uint32_t now_ms);
   // A player started or changed its track; true when the repeat scene played.
-  bool track_repeat_scene(const std::string& title, const std::string& artist, uint32_t now_ms);
+  bool track_repeat_scene(const PlayerState& player, uint32_t now_ms);
   bool tests_red_scene(uint32_t now_ms);
   // The pointer the character looks after when it is pressed.
   void set_pointer(const ui::InputDevice* pointer) { pointer_ = pointer; }

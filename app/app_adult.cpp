@@ -167,10 +167,9 @@ void App::adult_step(uint32_t now_ms) {
   show_quirk(now_ms);
 }
 
-bool App::track_repeat_scene(const std::string& title, const std::string& artist,
-                             uint32_t now_ms) {
+bool App::track_repeat_scene(const PlayerState& player, uint32_t now_ms) {
   if (!adult_.enabled || adult_.locked) return false;
-  const std::string key = title + "|" + artist;
+  const std::string key = player.title + "|" + player.artist;
   if (key == "|") return false;
   if (key == last_track_key_ && now_ms - last_track_ms_ < kSameTrackMs) return false;
   last_track_key_ = key;

@@ -27,7 +27,7 @@ uint32_t elapsed_ms(uint32_t now_ms, uint32_t since_ms) {
 
 // Why the character stays awake; any non-zero value keeps it so.
 enum BusyReason : uint8_t {
-  kNotBusy, kBusyFocus, kBusyTimer, kBusyAssistant, kBusyClip
+  kNotBusy, kBusyFocus, kBusyTimer, kBusyMusic, kBusyAssistant, kBusyClip
 };
 
 }  // namespace
@@ -164,6 +164,9 @@ bool App::assistant_working() const {
 uint8_t App::busy_reason(uint32_t /*now_ms*/) const {
   if (mood_engine_.waiting() || timer_alert_showing()) return kBusyFocus;
   if (timer_running()) return kBusyTimer;
+  if (music_.has_now_playing && music_.now_playing.state == MusicState::Playing) {
+    return kBusyMusic;
+  }
   if (settings_.modules.claude) {
     const bool someone_waits =
         std::any_of(claude_.sessions.begin(), claude_.sessions.end(),

@@ -279,6 +279,26 @@ TEST_F(AppLifeTest, NoAdultScenesWhileOff) {
   EXPECT_EQ(app_->view().animator().one_shot(), traits().fed_up_clip - 1);
 }
 
+TEST_F(AppLifeTest, ThirdPlayOfASongWithinAnHourRollsItsEyes) {
+  start_life(false, true);
+  PlayerState song;
+  song.title = "Song";
+  song.artist = "Band";
+  PlayerState other;
+  other.title = "Other";
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(app_->track_repeat_scene(song, sim::millis()));
+  advance(30000);
+  EXPECT_FALSE(app_->track_repeat_scene(song, sim::millis()));  // the same change again
+  EXPECT_FALSE(app_->track_repeat_scene(other, sim::millis()));
+  EXPECT_FALSE(app_->track_repeat_scene(song, sim::millis()));
+  advance(1000);
+  EXPECT_TRUE(app_->track_repeat_scene(other, sim::millis()) ||
+              app_->track_repeat_scene(song, sim::millis()));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "adult: music_repeat\n");
+  EXPECT_EQ(app_->view().animator().one_shot(), 82);
+}
+
 TEST_F(AppLifeTest, NightShiftLineNamesTheHour) {
   sim::sim_options().hour = 2;
   start_life(true, true);
