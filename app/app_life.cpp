@@ -20,11 +20,6 @@ constexpr uint32_t kRecentSoundMs = 1500;
 constexpr uint8_t kLongRainScale = 70;
 constexpr uint32_t kWokeRecentlyMs = 6000;
 
-uint32_t elapsed_ms(uint32_t now_ms, uint32_t since_ms) {
-  const int32_t elapsed = static_cast<int32_t>(now_ms - since_ms);
-  return elapsed < 0 ? 0 : static_cast<uint32_t>(elapsed);
-}
-
 // Why the character stays awake; any non-zero value keeps it so.
 enum BusyReason : uint8_t {
   kNotBusy, kBusyFocus, kBusyTimer, kBusyMusic, kBusyAssistant, kBusyClip
@@ -189,7 +184,7 @@ void App::sleep_step(uint32_t now_ms) {
   sleep_.step(now_ms, mood_engine_.in_quiet_hours(current_hour()));
   if (sleep_.take_fell_asleep()) {
     sim::log_printf("sleep: fell asleep (nobody around for %u min)\n",
-                    static_cast<unsigned>(elapsed_ms(now_ms, sleep_.last_activity_ms) / kMinuteMs));
+                    static_cast<unsigned>(elapsed_since(now_ms, sleep_.last_activity_ms) / kMinuteMs));
     if (bubble_shown_) bubble_until_ = now_ms;
   }
   if (sleep_.take_end_reason() == EventSource::Off) sim::log_printf("sleep: switched off\n");
@@ -233,7 +228,7 @@ void App::update_character_context(uint32_t now_ms) {
   situation.assistant_active = settings_.modules.claude && claude_.last_activity != 0 &&
                                now_ms - claude_.last_activity <= kRecentPresenceMs;
   situation.idle_minutes =
-      static_cast<int>(elapsed_ms(now_ms, mood_engine_.last_activity()) / kMinuteMs);
+      static_cast<int>(elapsed_since(now_ms, mood_engine_.last_activity()) / kMinuteMs);
 
   idle_timer_.set_kind(chatty_kind(settings_.memory.chatty.c_str()), now_ms);
   LevelTimer::Inputs inputs;

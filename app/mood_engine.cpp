@@ -15,12 +15,6 @@ namespace {
 constexpr uint32_t kMinuteMs = 60000;
 constexpr uint32_t kMaxBond = 1000;
 
-// Elapsed time from `since` to `now`, 0 when `since` lies ahead.
-uint32_t elapsed_ms(uint32_t now_ms, uint32_t since_ms) {
-  const int32_t elapsed = static_cast<int32_t>(now_ms - since_ms);
-  return elapsed < 0 ? 0 : static_cast<uint32_t>(elapsed);
-}
-
 }  // namespace
 
 MoodParams mood_params_from_settings(const Settings& settings) {
@@ -82,7 +76,7 @@ Mood MoodEngine::step(uint32_t now_ms, int hour) {
     last_activity_ms_ = now_ms;  // no sulking at night
   } else {
     if (asleep_) last_activity_ms_ = now_ms;
-    if (!sulky_ && elapsed_ms(now_ms, last_activity_ms_) >= sulk_interval_ms_) {
+    if (!sulky_ && elapsed_since(now_ms, last_activity_ms_) >= sulk_interval_ms_) {
       sulky_ = true;
       cheer_needed_ = std::max<uint32_t>(1, draw(params_.cheer_min, params_.cheer_max));
     }

@@ -1,5 +1,7 @@
 #include "app/sleep_controller.h"
 
+#include "core/deadline.h"
+
 namespace vormelind {
 
 namespace {
@@ -15,8 +17,7 @@ bool SleepController::step(uint32_t now_ms, bool night) {
   }
   if (enabled) {
     if (asleep) return true;
-    const int32_t signed_elapsed = static_cast<int32_t>(now_ms - last_activity_ms);
-    const uint32_t elapsed = signed_elapsed < 0 ? 0 : static_cast<uint32_t>(signed_elapsed);
+    const uint32_t elapsed = elapsed_since(now_ms, last_activity_ms);
     const uint32_t limit_ms = uint32_t{night ? night_min : day_min} * kMinuteMs;
     if (elapsed >= limit_ms) {
       asleep = true;

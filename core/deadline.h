@@ -11,4 +11,10 @@ constexpr bool deadline_reached(uint32_t now_ms, uint32_t deadline_ms) {
   return static_cast<int32_t>(now_ms - deadline_ms) >= 0;
 }
 
+// The time from `since_ms` to `now_ms`; 0 while `since_ms` lies ahead.
+constexpr uint32_t elapsed_since(uint32_t now_ms, uint32_t since_ms) {
+  const auto elapsed = static_cast<int32_t>(now_ms - since_ms);
+  return elapsed < 0 ? 0 : static_cast<uint32_t>(elapsed);
+}
+
 }  // namespace vormelind
