@@ -214,8 +214,6 @@ bool App::play_test_sound(const char* name, const char* text, uint8_t volume) {
   return sound_engine().play_clip_at(clip, volume);
 }
 
-}
-
 bool App::fireworks_active() const {
   const CharacterRenderer& renderer = view_.renderer();
   return view_.created() && renderer.fireworks().on &&

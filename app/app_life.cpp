@@ -168,7 +168,7 @@ uint8_t App::busy_reason(uint32_t /*now_ms*/) const {
                     [](const ClaudeSession& session) { return session.waiting; });
     if (assistant_working() || someone_waits) return kBusyAssistant;
   }
-  const bool quirk_showing = bubble_shown_ && !quirk_text_.empty() && bubble_text_ == quirk_text_;
+  const bool quirk_showing = bubble_shown_ && !quirk_text_.empty() && bubble_text() == quirk_text_;
   if (!sleep_.asleep && (view_.animator().one_shot() >= 0 || quirk_showing)) return kBusyClip;
   return kNotBusy;
 }

@@ -73,6 +73,12 @@ TEST_F(AppLifeTest, FallsAsleepAfterFiveMinutesAtNight) {
   sim::sim_options().hour = 23;
   sim::sim_options().minute = 30;
   start_life();
+  // Turning tired plays a clip, which keeps the character awake meanwhile.
+  for (int i = 0; i < 10; ++i) {
+    advance(1000);
+    app_->tick();
+  }
+  ASSERT_EQ(app_->busy_reason(sim::millis()), 0);
   testing::internal::CaptureStderr();
   idle_minutes(5);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
