@@ -98,6 +98,8 @@ void App::build_ui() {
   view_.create(*home_, char_x_, char_y_, pixel_scale_);
   view_.image()->add_event_callback(&App::on_character_event, ui::EventCode::ShortClicked, this);
   view_.image()->add_event_callback(&App::on_character_event, ui::EventCode::LongPressed, this);
+  dream_ready_ = false;  // no dream is ever started
+  dream_index_ = -1;
 
   page_dots_ = make_plain(*home_);
   page_dots_->add_flag(ui::ObjectFlag::Hidden);

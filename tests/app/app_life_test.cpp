@@ -5,6 +5,7 @@
 #include "character/character_registry.h"
 #include "character/sound/sound_engine.h"
 #include "core/journal_texts.h"
+#include "ui/input_device.h"
 
 namespace vormelind {
 namespace {
@@ -28,7 +29,6 @@ class AppLifeTest : public AppTest {
     settings.memory.greeting = greeting;
     settings.adult.enabled = adult;
     app_->apply_settings(settings, false);
-    app_->view().set_character(app_->character(), sim::millis());
     app_->tick();
   }
 
@@ -133,6 +133,26 @@ TEST_F(AppLifeTest, SleepsWithoutDreamingAndWakesOnATap) {
   testing::internal::CaptureStderr();
   tap(20, 40);  // awake: no second line
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+ui::PointerData pointer_state;
+
+TEST_F(AppLifeTest, PressingThePointerWakesTheCharacter) {
+  start_life();
+  ui::InputDevice& pointer = runtime_.create_input_device(display_);
+  pointer.set_read_callback([](ui::InputDevice&, ui::PointerData& data) { data = pointer_state; });
+  app_->set_pointer(&pointer);
+  idle_minutes(30);
+  ASSERT_TRUE(app_->sleep().asleep);
+
+  testing::internal::CaptureStderr();
+  pointer_state = {{200, 300}, true};
+  pointer.read();
+  app_->tick();
+  app_->tick();  // held: not a new press
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "sleep: woke up (touch)\n");
+  pointer_state.pressed = false;
+  pointer.read();
 }
 
 TEST_F(AppLifeTest, FirstTapOfAFreshStartSaysTheGreeting) {
