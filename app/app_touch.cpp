@@ -21,9 +21,8 @@ constexpr int kTouchedInFocus = 1;
 void App::on_touch(bool stroke, bool hit, int32_t x, int32_t y) {
   const uint32_t now_ms = sim::millis();
   const bool was_asleep = wake(EventSource::Touch);
+  // Counting the touch also records that someone is there.
   const JournalNote note = note_journal(stroke ? JournalCounter::Strokes : JournalCounter::Taps);
-  presence_time_ = now_ms;
-  present_ = true;
   CharacterAnimator& animator = view_.animator();
   const CharacterTraits* traits = def_ != nullptr ? def_->traits : nullptr;
 
