@@ -78,7 +78,10 @@ void App::apply_intent_reply(const IntentReply& reply, uint32_t now_ms) {
   }
   if (reply.interaction) note_interaction(now_ms);
   react_to_emotion(reply.emotion, now_ms);
-  if (!reply.text.empty()) say(reply.text.c_str(), kVoiceReplyMs);
+  if (!reply.text.empty()) {
+    say(reply.text.c_str(), kVoiceReplyMs);
+    skip_mood_phrase_ = true;  // the cheer it causes adds no phrase over the answer
+  }
 }
 
 // The mood engine adds a short forced mood for sulky, sleepy and puzzled.
