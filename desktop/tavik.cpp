@@ -157,6 +157,8 @@ Tavik::~Tavik() = default;
 int Tavik::run(const Options& given) {
   options = given;
   start_ms = sim::millis();
+  // The first housekeeping run comes a second after start, like every other.
+  last_housekeeping_ms = start_ms;
   // Stored documents and curl work files live in the current directory,
   // which is the data folder by now; set before any request starts.
   sim::sim_options().data_dir = std::string(".");

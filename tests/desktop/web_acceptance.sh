@@ -188,8 +188,11 @@ taken=$port
 first=$pid
 use_case second
 start_program --port "$taken"
-check "a taken port moves the server on" wait_for_line "web: port $taken is taken, using $((taken + 1))"
-check "and the start-up line names it" wait_for_line "$startup_line $((taken + 1))"
+check "a taken port moves the server on" wait_for_line "web: port $taken is taken, using "
+# Not always the next one: other programs on this machine hold ports too.
+moved=$(grep -o "web: port $taken is taken, using [0-9]*" "$log" | tail -n 1 | grep -o '[0-9]*$')
+check "to one of the next nine" [ "${moved:-0}" -gt "$taken" -a "${moved:-0}" -le $((taken + 9)) ]
+check "and the start-up line names it" wait_for_line "$startup_line ${moved:-0}"
 "$program" --quit >/dev/null
 wait_for_end "$pid"
 use_case plain
