@@ -22,6 +22,7 @@
 #include "character/character_registry.h"
 #include "desktop/desktop_router.h"
 #include "desktop/log_file.h"
+#include "desktop/menu_commands.h"
 #include "desktop/monitor_info.h"
 #include "desktop/termination_signals.h"
 #include "desktop/test_api.h"
@@ -183,16 +184,20 @@ int Tavik::run(const Options& given) {
   audio.lazy = true;  // the output device opens when there is something to hear
   sim::init_audio(audio);
 
+  create_tray();
   listen_for_instances();
   watch_termination_signals();
 
   start_web();
   sim::log_printf("%s %s (%s), port %d\n", vormelind::kProductName, vormelind::kDesktopVersion,
                   vormelind::kDesktopBuild, network.port);
+  hints.port_moved = network.port != 0 && network.port != options.port;
   if (desktop.last_version != vormelind::kDesktopVersion) {
+    hints.updated = !desktop.last_version.empty();
     desktop.last_version = vormelind::kDesktopVersion;
     save_desktop_settings(desktop);
   }
+  if (!desktop.intro_done && !options.no_intro) hints.intro_step = 0;
 
   loop_ = std::make_unique<Loop>(*this);
   if (instances_.fd() >= 0) {
@@ -219,11 +224,12 @@ void Tavik::tick() {
   uint32_t now = sim::millis();
   sim::update_audio();
   housekeeping(now);
-  show_or_hide();
+  update_away(now);
   window.step_simulated_press(now);
+  if (shown) window.track_cursor(now);
   app.tick();
   if (app.bubble_shown()) bubble_seen_ms = now;
-  if (app.view().visible()) window.track_cursor(now);
+  update_hints(now);
   bridge.pump([this](const vormelind::ApiRequest& request) { return route_request(request); });
   uint32_t render_ms = window.render();
   vormelind::CharacterView& view = app.view();
@@ -234,10 +240,14 @@ void Tavik::tick() {
 }
 
 void Tavik::quit(bool now) {
-  // No character is on screen to vanish first, so both ways end at once.
-  static_cast<void>(now);
+  tray.close_menu();
+  app.save_journal();
   save_desktop_settings(desktop);
-  quit_requested = true;
+  if (now || !window.visible()) {
+    quit_requested = true;
+  } else {
+    away_flags |= kAwayQuit;  // the character vanishes first
+  }
 }
 
 void Tavik::start_web() {
@@ -281,19 +291,13 @@ void Tavik::serve_requests() {
   in_tick = false;
 }
 
-// Until the away and back logic exists, only the user's hiding takes the
-// character off the screen.
-void Tavik::show_or_hide() {
-  bool hidden = (away_flags & kAwayUser) != 0;
-  if (window.created() && window.visible() == hidden) window.show(!hidden);
-}
-
 bool Tavik::create_window() {
   if (!window.create(runtime, &host_)) return false;
   window.on_drag_end = [this] { remember_placement(); };
   MonitorChoice choice =
       choose_monitor(desktop.place, list_monitors(), desktop.size, desktop.wait_for_monitor);
   monitor_missing = !choice.usable;
+  if (monitor_missing) away_flags |= kAwayMonitor;
   apply_placement(choice);
   if (options.has_pos) {
     std::vector<MonitorInfo> monitors = list_monitors();
@@ -306,7 +310,6 @@ bool Tavik::create_window() {
     }
     window.move_to(x, y);
   }
-  window.show(true);
   return true;
 }
 
@@ -343,13 +346,6 @@ void Tavik::start_core(bool had_settings) {
   }
 }
 
-void Tavik::housekeeping(uint32_t now_ms) {
-  if (now_ms - last_housekeeping_ms < kHousekeepingMs) return;
-  last_housekeeping_ms = now_ms;
-  // Without a log there is nowhere to say what goes wrong: end in order.
-  if (log_too_large() && !restart_log()) quit_requested = true;
-}
-
 void Tavik::listen_for_instances() {
   if (!instances_.listen(runtime_folder(), kInstanceName)) {
     sim::log_printf("shell: other starts cannot reach this one\n");
@@ -363,12 +359,14 @@ void Tavik::on_instance_message(InstanceMessage message) {
     return;
   }
   sim::log_printf("shell: asked to come back\n");
+  run_menu_command(*this, command_id(MenuCommand::bring_back));
 }
 
 void Tavik::shut_down() {
   std::this_thread::sleep_for(std::chrono::milliseconds(kShutdownPauseMs));
   server.stop();
   sim::record_wav();
+  tray.remove();
   window.destroy();
 }
 

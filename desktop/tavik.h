@@ -1,16 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "app/app.h"
 #include "core/settings.h"
+#include "desktop/away_rules.h"
 #include "desktop/character_window.h"
 #include "desktop/desktop_network.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/hints.h"
 #include "desktop/options.h"
 #include "desktop/placement.h"
 #include "desktop/single_instance.h"
+#include "desktop/tray_icon.h"
 #include "desktop/web_server.h"
 #include "ui/runtime.h"
 #include "webapi/api_bridge.h"
@@ -28,13 +32,6 @@ inline constexpr uint32_t kVisibleWaitMs = 45;
 inline constexpr uint32_t kAwayWaitMs = 100;
 inline constexpr uint32_t kInitialMusicWaitMs = 1000;
 inline constexpr uint8_t kFirstStartVolume = 40;
-
-// Why the character is away; any set flag keeps it off the screen.
-inline constexpr uint8_t kAwayUser = 1;
-inline constexpr uint8_t kAwayFullscreen = 2;
-inline constexpr uint8_t kAwayMonitor = 4;
-inline constexpr uint8_t kAwayMoving = 8;
-inline constexpr uint8_t kAwayQuit = 16;
 
 // The longest the loop may sleep before the next tick: 10 ms while
 // something on screen moves, 45 ms while the character is out and still,
@@ -104,7 +101,6 @@ class Tavik {
   bool quit_requested = false;
   bool in_tick = false;
   uint32_t wait_ms = 0;
-  uint8_t away_flags = 0;
   uint32_t beats_danced = 0;
 
   // The web road: the server's threads queue requests on the bridge, the
@@ -115,16 +111,44 @@ class Tavik {
   std::unique_ptr<vormelind::AppDevice> device;
   std::unique_ptr<vormelind::WebApi> api;
 
+  // Away and back, the hints and the tray (tavik_away.cpp).
+  void update_away(uint32_t now_ms);
+  void update_hints(uint32_t now_ms);
+  void show_hint(const HintText& text, uint32_t duration_ms);
+  std::string status_text();
+  MenuModel build_menu_model();
+  void open_settings_page();
+  // Places the character again by the size and rule; with animate it
+  // vanishes and comes back at the new place when it is out.
+  void reposition(bool animate);
+  // The network port's restart: the character leaves and comes back.
+  void restart_moment();
+  uint32_t away_flags = 0;
+  bool shown = false;    // out or coming out
+  bool hiding = false;   // a vanish runs; the window is still to be hidden
+  bool move_on_return = false;
+  bool restart_pending = false;
+  OffDelay fullscreen_delay;
+  uint32_t last_presence_ms = 0;
+  bool alert_seen = false;
+  HintState hints;
+  TrayIcon tray;
+  // Told when the user has touched mouse or keyboard lately.
+  std::function<void(uint32_t now_ms)> on_presence;
+
  private:
   class Loop;
 
   bool create_window();
   void start_core(bool had_settings);
   void housekeeping(uint32_t now_ms);
+  void report_presence(uint32_t now_ms);
+  void check_fullscreen(uint32_t now_ms);
+  void finish_vanish();
+  void create_tray();
   void on_instance_message(InstanceMessage message);
   void listen_for_instances();
   void start_web();
-  void show_or_hide();
   void shut_down();
 
   AppWindowHost host_{app};

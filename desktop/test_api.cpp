@@ -1,5 +1,9 @@
 #include "desktop/test_api.h"
 
+#include <QCursor>
+#include <QPoint>
+#include <QTimer>
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -7,6 +11,7 @@
 #include "app/app.h"
 #include "core/enums.h"
 #include "core/version.h"
+#include "desktop/menu_commands.h"
 #include "desktop/monitor_info.h"
 #include "desktop/png_encoder.h"
 #include "desktop/tavik.h"
@@ -18,7 +23,6 @@ namespace {
 
 using vormelind::Json;
 
-constexpr uint16_t kQuitCommand = 307;
 constexpr const char* kDefaultSay = "Huhu!";
 constexpr int32_t kDefaultSayMs = 5000;
 constexpr size_t kPcmDigits = 4;
@@ -31,11 +35,31 @@ int32_t clamp32(int64_t value) {
 // A duration in ms: negative counts as none.
 uint32_t duration_ms(int32_t value) { return value < 0 ? 0 : static_cast<uint32_t>(value); }
 
+const char* tray_word(int32_t icon_id) {
+  if (icon_id == static_cast<int32_t>(TrayState::Waiting)) return "waiting";
+  if (icon_id == static_cast<int32_t>(TrayState::Hidden)) return "hidden";
+  return "normal";
+}
+
+// The menu opens where the mouse is, once this request has been answered:
+// its own loop would hold the answer back until it closes.
+void open_or_close_menu(Tavik& shell, const TestParams& params) {
+  shell.tray.menu_mode = params.integer("theme", 1);
+  if (!params.boolean("on", true)) {
+    shell.tray.close_menu();
+    return;
+  }
+  QTimer::singleShot(0, [&shell] {
+    QPoint at = QCursor::pos();
+    shell.tray.show_menu(at.x(), at.y());
+  });
+}
+
 vormelind::ApiResponse not_found() { return vormelind::error_response(404, "not_found"); }
 
-Json away_words(uint8_t flags) {
+Json away_words(uint32_t flags) {
   static constexpr struct {
-    uint8_t flag;
+    uint32_t flag;
     const char* word;
   } kWords[] = {{kAwayUser, "user"},
                 {kAwayFullscreen, "fullscreen"},
@@ -91,7 +115,7 @@ bool run_command(Tavik& shell, const std::string& command, const TestParams& par
     if (params.boolean("on", true)) {
       shell.away_flags |= kAwayUser;
     } else {
-      shell.away_flags &= static_cast<uint8_t>(~kAwayUser);
+      shell.away_flags &= ~kAwayUser;
     }
   } else if (command == "mood") {
     vormelind::Mood mood;
@@ -121,12 +145,16 @@ bool run_command(Tavik& shell, const std::string& command, const TestParams& par
     app.view().animator().hop(now);
     app.view().set_last_draw_ms(now - 1000);
   } else if (command == "command") {
-    // The menu's commands arrive with the tray; quitting is the one there is.
-    if (params.integer("id", 0) == kQuitCommand) shell.quit(false);
+    run_menu_command(shell, params.integer("id", 0));
   } else if (command == "quit") {
     shell.quit(params.boolean("now", false));
-  } else if (command == "intro" || command == "moment" || command == "menu") {
-    // The introduction, the away logic and the tray are not there yet.
+  } else if (command == "intro") {
+    shell.hints.intro_step = 0;
+  } else if (command == "moment") {
+    shell.away_flags |= kAwayMoving;
+    shell.restart_pending = true;
+  } else if (command == "menu") {
+    open_or_close_menu(shell, params);
   } else {
     return false;
   }
@@ -212,11 +240,9 @@ std::string test_state_json(Tavik& shell) {
   vormelind::UiSnapshot ui = app.ui_snapshot();
   Json document = Json::object();
   document["version"] = vormelind::kDesktopVersion;
-  document["visible"] = window.visible() && (shell.away_flags & ~kAwayQuit) == 0;
-  uint8_t away = shell.away_flags;
-  if (shell.monitor_missing) away |= kAwayMonitor;
-  document["away"] = away_words(away);
-  document["moment"] = false;
+  document["visible"] = shell.shown && window.visible();
+  document["away"] = away_words(shell.away_flags);
+  document["moment"] = app.view().appear_mode() != vormelind::AppearMode::None;
   ScreenRect rect = window.window_rect();
   put_int_array(document, "window", {rect.left, rect.top, rect.right, rect.bottom});
   put_int_array(document, "anchor", {window.anchor_x(), window.anchor_y()});
@@ -233,9 +259,9 @@ std::string test_state_json(Tavik& shell) {
   document["mood"] = vormelind::mood_name(app.mood());
   document["flushes"] = window.flushes();
   document["updates"] = window.presents();
-  document["tray_adds"] = 0;
-  document["tray"] = "normal";
-  document["menu"] = false;
+  document["tray_adds"] = shell.tray.adds;
+  document["tray"] = tray_word(shell.tray.icon_id);
+  document["menu"] = shell.tray.menu_open;
   document["port"] = shell.network.port;
   document["audio_open"] = sim::audio_output_open();
   document["strokes"] = journal.today.count(vormelind::JournalCounter::Strokes);

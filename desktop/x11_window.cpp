@@ -9,15 +9,11 @@
 
 namespace tavik {
 
-namespace {
-
 Display* x11_display() {
   if (!on_x11()) return nullptr;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   return x11 != nullptr ? x11->display() : nullptr;
 }
-
-}  // namespace
 
 bool on_x11() {
   return qGuiApp != nullptr && QGuiApplication::platformName() == QLatin1String("xcb");

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// The About box: name, version and build, what the program sends to the
+// internet, the character's name, the licence line and, behind a button,
+// the licences of what the program is built from.
+namespace tavik {
+
+struct AboutTexts {
+  std::string title;
+  std::string heading;
+  std::string content;
+  std::string licences;
+  std::string licences_button;
+};
+
+AboutTexts about_texts(const std::string& name, const std::string& build, bool german);
+
+// Modal; returns when the user closes it. The shell keeps ticking meanwhile.
+void show_about_box(const AboutTexts& texts);
+
+}  // namespace tavik

@@ -1,0 +1,108 @@
+#include "desktop/menu_commands.h"
+
+#include "assistant/timer_documents.h"
+#include "core/platform_services.h"
+#include "core/version.h"
+#include "desktop/about_box.h"
+#include "desktop/autostart.h"
+#include "desktop/hints.h"
+#include "desktop/tavik.h"
+
+namespace tavik {
+
+namespace {
+
+void set_size(Tavik& shell, int32_t size) {
+  shell.desktop.size = size;
+  // The place is taken anew, so the new size stands where the old one stood.
+  std::vector<MonitorInfo> monitors = list_monitors();
+  shell.desktop.place = capture_placement(shell.window.anchor_x(), shell.window.anchor_y(), monitors);
+}
+
+void toggle_sound(vormelind::App& app) {
+  vormelind::Settings next = app.settings();
+  next.sound = !next.sound;
+  app.apply_settings(next, false);
+}
+
+void bring_back(Tavik& shell, uint32_t now_ms) {
+  if ((shell.away_flags & kAwayUser) != 0) {
+    shell.away_flags &= ~kAwayUser;
+    return;
+  }
+  if (!shell.shown) return;
+  shell.app.view().animator().hop(now_ms);
+  shell.show_hint(kGreetingHint, kGreetingMs);
+}
+
+}  // namespace
+
+const char* timer_command_body(int32_t id) {
+  switch (static_cast<MenuCommand>(id)) {
+    case MenuCommand::start_pomodoro:
+      return R"({"action":"start","mode":"pomodoro"})";
+    case MenuCommand::start_5_min:
+      return R"({"action":"start","minutes":5})";
+    case MenuCommand::start_15_min:
+      return R"({"action":"start","minutes":15})";
+    default:
+      return nullptr;
+  }
+}
+
+void run_menu_command(Tavik& shell, int32_t id) {
+  uint32_t now = sim::millis();
+  vormelind::App& app = shell.app;
+  if (const char* body = timer_command_body(id)) {
+    // A refusal leaves the timer as it was; the menu says nothing about it.
+    vormelind::parse_timer_request(app.timer(), body, now, nullptr, nullptr);
+    return;
+  }
+  switch (static_cast<MenuCommand>(id)) {
+    case MenuCommand::pause_resume:
+      app.timer().toggle(now);
+      return;
+    case MenuCommand::timer_reset:
+      app.timer().reset(now);
+      return;
+    case MenuCommand::size_small:
+    case MenuCommand::size_medium:
+    case MenuCommand::size_large:
+      set_size(shell, id - 198);
+      save_desktop_settings(shell.desktop);
+      shell.reposition(true);
+      return;
+    case MenuCommand::come_along:
+    case MenuCommand::wait_for_screen:
+      shell.desktop.wait_for_monitor = id == command_id(MenuCommand::wait_for_screen);
+      save_desktop_settings(shell.desktop);
+      shell.reposition(true);
+      return;
+    case MenuCommand::toggle_sound:
+      toggle_sound(app);
+      return;
+    case MenuCommand::open_settings:
+      shell.open_settings_page();
+      return;
+    case MenuCommand::toggle_autostart:
+      set_autostart(!autostart_enabled());
+      return;
+    case MenuCommand::hide_show:
+      shell.away_flags ^= kAwayUser;
+      return;
+    case MenuCommand::show_about:
+      show_about_box(about_texts(app.display_name(), vormelind::kDesktopBuild,
+                                 app.settings().language != "en"));
+      return;
+    case MenuCommand::quit_program:
+      shell.quit(false);
+      return;
+    case MenuCommand::bring_back:
+      bring_back(shell, now);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace tavik

@@ -1,0 +1,231 @@
+// The shell's away and back logic, its once-a-second housekeeping, the
+// hints and the tray's view of the program.
+
+#include <QProcess>
+#include <QString>
+#include <QWidget>
+
+#include "core/platform_services.h"
+#include "desktop/autostart.h"
+#include "desktop/fullscreen_probe.h"
+#include "desktop/idle_time.h"
+#include "desktop/log_file.h"
+#include "desktop/menu_commands.h"
+#include "desktop/monitor_info.h"
+#include "desktop/tavik.h"
+#include "platform/audio_service.h"
+
+namespace tavik {
+
+namespace {
+
+constexpr uint32_t kPresenceEveryMs = 30000;
+constexpr uint32_t kRecentInputMs = 60000;
+constexpr uint32_t kAudioAwayFlags = kAwayUser | kAwayFullscreen | kAwayMonitor;
+
+}  // namespace
+
+void Tavik::update_away(uint32_t now_ms) {
+  vormelind::CharacterView& view = app.view();
+  if (away_flags != 0 && shown) {
+    shown = false;
+    hiding = true;
+    app.touch_bubble();
+    view.start_vanish(now_ms);
+  }
+  if (away_flags == 0 && !shown) {
+    view.set_frozen(false);
+    shown = true;
+    hiding = false;
+    view.set_visible(false, now_ms);
+    // The window holds the empty frame before it is mapped.
+    app.tick();
+    window.render();
+    window.show(true);
+    view.start_appear(now_ms);
+  }
+  if (hiding && view.appear_mode() == vormelind::AppearMode::None && !window.dragging()) {
+    finish_vanish();
+  }
+  sim::set_audio_suspended((away_flags & kAudioAwayFlags) != 0);
+}
+
+void Tavik::finish_vanish() {
+  hiding = false;
+  window.render();
+  window.show(false);
+  app.view().set_frozen(true);
+  if (move_on_return) {
+    move_on_return = false;
+    // Hidden, so the jump is not seen.
+    apply_placement(choose_monitor(desktop.place, list_monitors(), desktop.size,
+                                   desktop.wait_for_monitor));
+    away_flags &= ~kAwayMoving;
+  }
+  if (restart_pending) {
+    restart_pending = false;
+    away_flags &= ~kAwayMoving;
+  }
+  if ((away_flags & kAwayQuit) != 0) quit_requested = true;
+}
+
+void Tavik::housekeeping(uint32_t now_ms) {
+  if (now_ms - last_housekeeping_ms < kHousekeepingMs) return;
+  last_housekeeping_ms = now_ms;
+  // Without a log there is nowhere to say what goes wrong: end in order.
+  if (log_too_large() && !restart_log()) quit_requested = true;
+
+  report_presence(now_ms);
+
+  check_fullscreen(now_ms);
+
+  vormelind::TimerService& timer = app.timer();
+  bool alert = timer.alert != vormelind::TimerEvent::None;
+  if (alert && !alert_seen) away_flags &= ~kAwayUser;  // once per alert
+  alert_seen = alert;
+  int32_t waiting = alert ? 0 : app.claude().summary(now_ms).waiting_count;
+  TrayState state = tray_state_for(alert, waiting, away_flags);
+  tray.update(static_cast<int32_t>(state), status_text());
+}
+
+void Tavik::report_presence(uint32_t now_ms) {
+  uint32_t idle_ms = 0;
+  if (now_ms - last_presence_ms < kPresenceEveryMs || !user_idle_ms(idle_ms) ||
+      idle_ms >= kRecentInputMs) {
+    return;
+  }
+  // While the user is away this repeats every second, so the next input is
+  // reported within a second.
+  last_presence_ms = now_ms;
+  if (on_presence) on_presence(now_ms);
+}
+
+void Tavik::check_fullscreen(uint32_t now_ms) {
+  std::vector<MonitorInfo> monitors = list_monitors();
+  ScreenRect monitor;
+  int32_t nearest = nearest_monitor(window.anchor_x(), window.anchor_y() - 1, monitors);
+  if (nearest >= 0) monitor = monitors[static_cast<size_t>(nearest)].rect;
+  unsigned long own = window.widget() != nullptr ? window.widget()->winId() : 0;
+  bool fullscreen = fullscreen_delay.update(is_fullscreen_app(probe_fullscreen(own, monitor)), now_ms);
+  if (fullscreen) {
+    away_flags |= kAwayFullscreen;
+  } else {
+    away_flags &= ~kAwayFullscreen;
+  }
+}
+
+std::string Tavik::status_text() {
+  uint32_t now = sim::millis();
+  const vormelind::TimerService& timer = app.timer();
+  StatusFacts facts;
+  facts.english = app.settings().language == "en";
+  facts.waiting_sessions = app.claude().summary(now).waiting_count;
+  facts.alert = timer.alert != vormelind::TimerEvent::None;
+  facts.timer_running = timer.state == vormelind::TimerState::Running;
+  facts.timer_paused = timer.state == vormelind::TimerState::Paused;
+  facts.remaining_ms = timer.remaining_ms(now);
+  facts.name = app.display_name();
+  facts.away_flags = away_flags;
+  facts.mood = app.mood();
+  return tavik::status_text(facts);
+}
+
+void Tavik::update_hints(uint32_t now_ms) {
+  const vormelind::TimerService& timer = app.timer();
+  HintMoment moment;
+  moment.now_ms = now_ms;
+  moment.start_ms = start_ms;
+  moment.bubble_seen_ms = bubble_seen_ms;
+  moment.shown = shown;
+  moment.transition = app.view().appear_mode() != vormelind::AppearMode::None;
+  moment.bubble_shown = app.bubble_shown();
+  moment.pomodoro_work = timer.phase == vormelind::TimerPhase::Work &&
+                         timer.state == vormelind::TimerState::Running;
+  moment.weather_on = app.settings().modules.weather;
+  hints.intro_done = desktop.intro_done;
+  hints.weather_hint_done = desktop.weather_hint_done;
+  HintChoice choice = next_hint(hints, moment);
+  if (choice.save) {
+    desktop.intro_done = hints.intro_done;
+    desktop.weather_hint_done = hints.weather_hint_done;
+    save_desktop_settings(desktop);
+  }
+  if (choice.text != nullptr) show_hint(*choice.text, choice.duration_ms);
+}
+
+void Tavik::show_hint(const HintText& text, uint32_t duration_ms) {
+  std::string line = format_hint(text, app.settings().language == "en", app.display_name());
+  app.say(line.c_str(), duration_ms, false);
+}
+
+MenuModel Tavik::build_menu_model() {
+  MenuModel model;
+  model.german = app.settings().language != "en";
+  model.status = status_text();
+  const vormelind::TimerService& timer = app.timer();
+  model.paused = timer.state == vormelind::TimerState::Paused;
+  model.idle = timer.state == vormelind::TimerState::Idle;
+  model.size = desktop.size;
+  model.wait_for_monitor = desktop.wait_for_monitor;
+  model.sound = app.settings().sound;
+  model.autostart = autostart_enabled();
+  model.hidden = (away_flags & kAwayUser) != 0;
+  vormelind::CharacterView& view = app.view();
+  bool showing = view.appear_mode() == vormelind::AppearMode::Appearing ||
+                 (view.appear_mode() == vormelind::AppearMode::None && view.visible());
+  if (showing) {
+    const vormelind::CharacterRenderer& frame = view.renderer();
+    model.face = face_crop(frame.colour(), frame.alpha(), frame.width(), frame.height());
+    if (!model.face.empty()) {
+      model.face_width = kFaceWidth;
+      model.face_height = kFaceHeight;
+    }
+  }
+  return model;
+}
+
+void Tavik::open_settings_page() {
+  QString address = QStringLiteral("http://127.0.0.1:%1/").arg(network.port);
+  QProcess::startDetached(QStringLiteral("xdg-open"), {address});
+}
+
+void Tavik::reposition(bool animate) {
+  MonitorChoice choice =
+      choose_monitor(desktop.place, list_monitors(), desktop.size, desktop.wait_for_monitor);
+  if (!choice.usable) {
+    away_flags |= kAwayMonitor;
+    return;
+  }
+  away_flags &= ~kAwayMonitor;
+  int32_t scale = options.scale != 0 ? options.scale : choice.scale;
+  if (choice.x == window.anchor_x() && choice.y == window.anchor_y() && scale == window.scale()) {
+    return;
+  }
+  if (animate && shown && away_flags == 0) {
+    away_flags = kAwayMoving;
+    move_on_return = true;
+    return;
+  }
+  apply_placement(choice);
+}
+
+void Tavik::restart_moment() {
+  away_flags |= kAwayMoving;
+  restart_pending = true;
+  // Only the end of a vanish clears the two, and an absent character does
+  // not vanish: it would never come back.
+  if (!shown && !hiding) {
+    away_flags &= ~kAwayMoving;
+    restart_pending = false;
+  }
+}
+
+void Tavik::create_tray() {
+  tray.create("Quillop");
+  tray.model_callback = [this] { return build_menu_model(); };
+  tray.command_callback = [this](int32_t id) { run_menu_command(*this, id); };
+  network.on_restart = [this] { restart_moment(); };
+  window.on_right_click = [this](int32_t x, int32_t y) { tray.show_menu(x, y); };
+}
+
+}  // namespace tavik

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+
+// The program's icon in the panel's notification area and its one context
+// menu, opened from the icon and from a right click on the character. The
+// menu is built fresh each time from a snapshot of the program's state.
+// Main thread only.
+namespace tavik {
+
+// The state the menu shows.
+struct MenuModel {
+  bool german = true;  // false only for the language "en"
+  std::string status;  // the header line, as the tooltip
+  std::vector<uint32_t> face;  // 0xAARRGGBB, row by row; empty: no face
+  int32_t face_width = 0;
+  int32_t face_height = 0;
+  bool paused = false;
+  bool idle = true;
+  int32_t size = 3;
+  bool sound = true;
+  bool wait_for_monitor = false;
+  bool autostart = false;
+  bool hidden = false;
+};
+
+inline constexpr int32_t kFaceWidth = 38;
+inline constexpr int32_t kFaceHeight = 25;
+inline constexpr int32_t kTrayAddTries = 5;
+inline constexpr int32_t kTrayRetryMs = 3000;
+
+// The character's face for the menu's header: columns 13 to 50 and rows
+// 33 to 57 of a frame 64 pixels wide, RGB565 widened to 0xffRRGGBB where
+// the alpha is full, transparent elsewhere. Empty for any other frame.
+std::vector<uint32_t> face_crop(const std::vector<uint16_t>& colour,
+                                const std::vector<uint8_t>& alpha, int32_t width, int32_t height);
+
+// Fills an empty menu from the model; each command item carries its
+// command id as data. Exposed for tests.
+void fill_menu(QMenu& menu, const MenuModel& model, int32_t dpi);
+
+class TrayIcon {
+ public:
+  TrayIcon();
+  ~TrayIcon();
+  TrayIcon(const TrayIcon&) = delete;
+  TrayIcon& operator=(const TrayIcon&) = delete;
+
+  // Creates the icon; false only when that is impossible. Without a tray
+  // host yet it tries again four times, 3 s apart.
+  bool create(const std::string& title);
+  // Shows a new icon (2 normal, 3 waiting, 4 hidden) and tooltip when
+  // either changed.
+  void update(int32_t icon_id, const std::string& tooltip);
+  // Builds and runs the menu at the screen point, then hands the chosen
+  // command on. Dropped while a menu is open.
+  void show_menu(int32_t x, int32_t y);
+  // Closes an open menu, as if nothing was chosen.
+  void close_menu();
+  void remove();
+
+  std::function<MenuModel()> model_callback;
+  std::function<void(int32_t id)> command_callback;
+
+  int32_t icon_id = 2;
+  std::string tooltip;
+  bool shown = false;
+  int32_t tries = 0;
+  int32_t adds = 0;
+  bool menu_open = false;
+  MenuModel model;
+  int32_t dpi = 96;
+  int32_t menu_mode = 1;
+
+ private:
+  void add();
+
+  std::unique_ptr<QSystemTrayIcon> icon_;
+  std::unique_ptr<QTimer> retry_;
+  QMenu* open_menu_ = nullptr;
+};
+
+}  // namespace tavik
