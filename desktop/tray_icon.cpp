@@ -8,9 +8,12 @@
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "desktop/menu_commands.h"
 #include "desktop/menu_glyphs.h"
@@ -34,9 +37,28 @@ QImage to_image(const GlyphImage& glyph) {
   return image;
 }
 
+// Qt lines the item texts up by itself, so only the glyph's own square of
+// the common-width bitmap is kept.
 QIcon glyph_icon(MenuGlyph glyph, int32_t dpi) {
-  return QIcon(QPixmap::fromImage(to_image(menu_item_bitmap(glyph, dpi))));
+  GlyphImage bitmap = menu_item_bitmap(glyph, dpi);
+  int32_t side = bitmap.height;
+  QImage image = to_image(bitmap).copy((bitmap.width - side) / 2, 0, side, side);
+  return QIcon(QPixmap::fromImage(image));
 }
+
+// Room for the face at its own size, and the glyphs unscaled beside it.
+class MenuStyle final : public QProxyStyle {
+ public:
+  explicit MenuStyle(int32_t icon_px) : icon_px_(icon_px) {}
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_SmallIconSize) return icon_px_;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+
+ private:
+  int32_t icon_px_;
+};
 
 QIcon face_icon(const MenuModel& model, int32_t dpi) {
   if (model.face.empty() || model.face_width <= 0 || model.face_height <= 0) return {};
@@ -117,6 +139,10 @@ std::vector<uint32_t> face_crop(const std::vector<uint16_t>& colour,
 }
 
 void fill_menu(QMenu& menu, const MenuModel& model, int32_t dpi) {
+  int32_t face_px = kFaceHeight * (dpi < kLargeFaceDpi ? 1 : 2);
+  auto* style = new MenuStyle(std::max(face_px, menu_item_bitmap(MenuGlyph::Quit, dpi).height));
+  style->setParent(&menu);
+  menu.setStyle(style);
   QAction* header = add_item(menu, MenuCommand::bring_back, QString::fromStdString(model.status));
   menu.setDefaultAction(header);  // drawn bold
   QIcon face = face_icon(model, dpi);
