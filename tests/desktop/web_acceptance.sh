@@ -2,7 +2,8 @@
 # The real program's web side, driven from outside as the settings page, a
 # local tool and a test harness do: the request guard, "/api/desktop" with
 # and without a password, the test API's state, picture, clock and window
-# commands, and a port that is taken.
+# commands, away and back, the hints and the menu's commands, and a port
+# that is taken.
 #   web_acceptance.sh PATH-TO-quillop PATH-TO-png_probe
 set -uo pipefail
 
@@ -178,6 +179,74 @@ check "and answers with it" status_is 200
 http POST /test/command '{"id":307}' -H "X-Password: geheim-1"
 check "the menu's quit command ends the program" wait_for_end "$pid"
 
+# --- Away and back, the hints and the menu's commands
+# state_until TEXT [SECONDS]: polls the state until it holds TEXT.
+state_until() {
+  local deadline=$((SECONDS + ${2:-5}))
+  until http GET /test/state && body_has "$1"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+bubble_now() { http GET /test/state && grep -o '"bubble":"[^"]*"' <<<"$body"; }
+
+use_case away
+mkdir -p "$XDG_DATA_HOME/Quillop"
+echo '{"last_version":"0.1.0"}' >"$XDG_DATA_HOME/Quillop/desktop.json"
+start_program --test --lang en
+check "the character comes out" state_until '"visible":true,"away":[]'
+check "an update is told after the start" state_until "\"bubble\":\"I've learnt something new!\"" 10
+http POST /test/hide '{}'
+check "hidden: away for the user" state_until '"visible":false,"away":["user"]'
+check "the vanish ends" state_until '"moment":false'
+curl -s -o "$root/hidden.png" "http://127.0.0.1:$port/test/frame.png"
+read -r _ _ _ _ opaque < <("$png_probe" "$root/hidden.png")
+check "nothing of the character is left in the picture" [ "${opaque:-1}" -eq 0 ]
+check "the tray shows it hidden" state_until '"tray":"hidden"' 3
+http POST /test/command '{"id":308}'
+check "bring back returns it" state_until '"visible":true,"away":[]'
+check "the tray is normal again" state_until '"tray":"normal"' 3
+check "and it is whole again" state_until '"moment":false'
+
+# The introduction with the clock in hand: each line once the previous
+# bubble has gone.
+http POST /test/clock '{}'
+http POST /test/intro ""
+said=()
+for _ in 1 2 3 4; do
+  http POST /test/clock '{"ms":400}'
+  sleep 0.3
+  said+=("$(bubble_now)")
+  http POST /test/clock '{"ms":6000}'
+  sleep 0.2
+done
+check "the introduction's first line" \
+  [ "${said[0]}" = "\"bubble\":\"Hi there! I'm Quillop. I live on your screen now.\"" ]
+check "its second" [ "${said[1]}" = \
+  '"bubble":"Drag me wherever you like. Click me or stroke me with the mouse."' ]
+check "its third" [ "${said[2]}" = '"bubble":"Right-click me for settings, hide and quit. My symbol sits at the bottom right, behind the arrow."' ]
+check "its fourth" [ "${said[3]}" = '"bubble":"When you play full screen, I slip away for a while."' ]
+http POST /test/clock '{"ms":400}'
+sleep 0.3
+check "then intro_done is stored" grep -qF '"intro_done":true' "$XDG_DATA_HOME/Quillop/desktop.json"
+http POST /test/clock '{"stop":false}'
+
+http POST /test/command '{"id":200}'
+check "size small places the character anew" state_until '"visible":true,"away":[],' 5
+check "at scale 2" state_until '"u":2,' 5
+check "and is stored" grep -qF '"size":2' "$XDG_DATA_HOME/Quillop/desktop.json"
+http POST /test/command '{"id":300}'
+http GET /api/settings
+check "sound off" body_has '"sound": false'
+http POST /test/command '{"id":304}'
+check "start with the desktop writes the XDG entry" [ -f "$XDG_CONFIG_HOME/autostart/quillop.desktop" ]
+check "--diag reports it" bash -c '"$1" --diag | grep -qF "\"autostart\": true"' _ "$program"
+http POST /test/command '{"id":999}'
+check "an unknown command does nothing" status_is 200
+http POST /test/command '{"id":307}'
+check "quit from the menu ends the program" wait_for_end "$pid"
+check "with 0" [ "${code:-}" = 0 ]
+
 # --- Without --test, and a port that is taken
 use_case plain
 start_program
@@ -187,12 +256,15 @@ check "with 404" status_is 404
 taken=$port
 first=$pid
 use_case second
-start_program --port "$taken"
+start_program --test --port "$taken"
 check "a taken port moves the server on" wait_for_line "web: port $taken is taken, using "
 # Not always the next one: other programs on this machine hold ports too.
 moved=$(grep -o "web: port $taken is taken, using [0-9]*" "$log" | tail -n 1 | grep -o '[0-9]*$')
 check "to one of the next nine" [ "${moved:-0}" -gt "$taken" -a "${moved:-0}" -le $((taken + 9)) ]
 check "and the start-up line names it" wait_for_line "$startup_line ${moved:-0}"
+port=${moved:-0}
+check "the character says its port moved" \
+  state_until "\"bubble\":\"My port is a different one today, Claude can't reach me right now.\"" 10
 "$program" --quit >/dev/null
 wait_for_end "$pid"
 use_case plain
