@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "app/app.h"
@@ -133,8 +132,6 @@ class Tavik {
   bool alert_seen = false;
   HintState hints;
   TrayIcon tray;
-  // Told when the user has touched mouse or keyboard lately.
-  std::function<void(uint32_t now_ms)> on_presence;
 
  private:
   class Loop;

@@ -97,7 +97,7 @@ void Tavik::report_presence(uint32_t now_ms) {
   // While the user is away this repeats every second, so the next input is
   // reported within a second.
   last_presence_ms = now_ms;
-  if (on_presence) on_presence(now_ms);
+  app.note_user_input(now_ms);
 }
 
 void Tavik::check_fullscreen(uint32_t now_ms) {
