@@ -15,7 +15,7 @@ constexpr const char* kProduct = "Quillop";
 const char* const kLicencesGerman =
     "Qt 6: GNU LGPL 3\n"
     "SDL2: zlib-Lizenz\n"
-    "cpp-httplib: MIT\n"
+    "cpp-httplib: MIT, mit OpenSSL: Apache 2.0, zlib: zlib-Lizenz, Brotli: MIT\n"
     "nlohmann/json: MIT\n"
     "stb_image: gemeinfrei oder MIT\n"
     "libpulse: GNU LGPL 2.1\n"
@@ -29,7 +29,7 @@ const char* const kLicencesGerman =
 const char* const kLicencesEnglish =
     "Qt 6: GNU LGPL 3\n"
     "SDL2: zlib licence\n"
-    "cpp-httplib: MIT\n"
+    "cpp-httplib: MIT, with OpenSSL: Apache 2.0, zlib: zlib licence, Brotli: MIT\n"
     "nlohmann/json: MIT\n"
     "stb_image: public domain or MIT\n"
     "libpulse: GNU LGPL 2.1\n"
