@@ -11,6 +11,8 @@ constexpr const char* kWeekdaysDe[7] = {"Sonntag",    "Montag",  "Dienstag", "Mi
                                         "Donnerstag", "Freitag", "Samstag"};
 constexpr const char* kWeekdaysEn[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                         "Thursday", "Friday", "Saturday"};
+constexpr const char* kWeekdaysShortDe[7] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+constexpr const char* kWeekdaysShortEn[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kMonthsDe[12] = {"Januar", "Februar", "März", "April",
                                        "Mai",    "Juni",    "Juli",     "August",
                                        "September", "Oktober", "November", "Dezember"};
@@ -81,6 +83,11 @@ int32_t journal_minute_of_day(const LocalTime& time) {
 const char* weekday_name(int32_t weekday, bool german) {
   if (weekday < 0 || weekday > 6) weekday = 0;
   return german ? kWeekdaysDe[weekday] : kWeekdaysEn[weekday];
+}
+
+const char* weekday_short_name(int32_t weekday, bool german) {
+  if (weekday < 0 || weekday > 6) weekday = 0;
+  return german ? kWeekdaysShortDe[weekday] : kWeekdaysShortEn[weekday];
 }
 
 const char* month_name(int32_t month, bool german) {

@@ -27,6 +27,8 @@ int32_t journal_minute_of_day(const LocalTime& time);
 // Full names; a weekday outside 0..6 (0 Sunday) counts as Sunday, a month
 // outside 1..12 as January.
 const char* weekday_name(int32_t weekday, bool german);
+// "Sun" .. "Sat", "So" .. "Sa".
+const char* weekday_short_name(int32_t weekday, bool german);
 const char* month_name(int32_t month, bool german);
 
 }  // namespace vormelind

@@ -65,7 +65,7 @@ class CalendarService : public CalendarSource {
   uint32_t days() const override { return config_.days; }
 
   // Grows after every finished refresh cycle and every change of the list.
-  uint32_t revision() const { return revision_; }
+  uint32_t revision() const override { return revision_; }
 
   // Borrowed; while null, update does nothing.
   void set_transport(CalTransport* transport) { transport_ = transport; }

@@ -22,6 +22,8 @@ class CalendarSource : public DataSource {
   // How many local days ahead, starting today, the events reach.
   virtual uint32_t days() const = 0;
   virtual bool is_stale() const { return status() == CalendarStatus::Stale; }
+  // Grows whenever what the source offers changes.
+  virtual uint32_t revision() const = 0;
 };
 
 }  // namespace vormelind

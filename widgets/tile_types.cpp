@@ -1,6 +1,7 @@
 #include "widgets/tile_types.h"
 
 #include "core/widget_types.h"
+#include "widgets/calendar_widget.h"
 #include "widgets/clock_widget.h"
 #include "widgets/timer_widget.h"
 #include "widgets/weather_widget.h"
@@ -12,6 +13,7 @@ void register_tile_types() {
   factories.weather = &make_weather_widget;
   factories.timer = &make_timer_widget;
   factories.clock = &make_clock_widget;
+  factories.calendar = &make_calendar_widget;
   register_builtin_widget_types(factories);
 }
 

@@ -23,6 +23,8 @@ TEST(TileTypes, FactoriesMakeTheTilesTheirSizesAllow) {
   EXPECT_NE(make("clock", WidgetSize::Wide), nullptr);
   EXPECT_NE(make("weather", WidgetSize::Small), nullptr);
   EXPECT_NE(make("timer", WidgetSize::Full), nullptr);
+  EXPECT_NE(make("calendar", WidgetSize::Small), nullptr);
+  EXPECT_EQ(make("calendar", WidgetSize::Wide), nullptr);
   EXPECT_EQ(make("weather", WidgetSize::Wide), nullptr);
   EXPECT_EQ(make("music", WidgetSize::Small), nullptr);  // no tile of its own yet
   EXPECT_EQ(make("gauge", WidgetSize::Small), nullptr);
