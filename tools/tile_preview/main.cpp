@@ -1,6 +1,6 @@
-// Draws the clock, weather and timer tiles in each size they support, in a
-// few telling states, over sample data, and writes each as a PNG; also a
-// sheet of every weather icon.
+// Draws the clock, weather, timer and calendar tiles in each size they
+// support, in a few telling states, over sample data, and writes each as a
+// PNG; also a sheet of every weather icon.
 //
 //   tile_preview <out-dir>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assistant/timer_service.h"
+#include "core/civil_date.h"
 #include "core/time_source.h"
 #include "core/weather_source.h"
 #include "platform/png_writer.h"
@@ -17,6 +18,8 @@
 #include "ui/image.h"
 #include "ui/object.h"
 #include "ui/runtime.h"
+#include "weather_calendar/calendar_source.h"
+#include "widgets/calendar_widget.h"
 #include "widgets/clock_widget.h"
 #include "widgets/tile_kit.h"
 #include "widgets/timer_widget.h"
@@ -175,6 +178,90 @@ bool draw_icon_sheet(const std::string& dir) {
   return ok;
 }
 
+// Monday 13 December 2027, 10:00 in Central Europe, with a busy day.
+class SampleCalendar final : public vormelind::CalendarSource {
+ public:
+  SampleCalendar() {
+    vormelind::parse_posix_tz("CET-1CEST,M3.5.0,M10.5.0/3", rule);
+    now = at(0, 10, 0);
+    add_all_day("Book fair", 0, 3);
+    add_timed("Night shift handover", -1, 22, 0, 12 * 60 + 30);
+    add_timed("Stand-up with the whole platform team", 0, 9, 45, 30);
+    add_timed("Dentist", 0, 11, 30, 45);
+    add_timed("Lunch with Mara", 0, 13, 0, 60);
+    add_timed("", 0, 15, 0, 30);
+    add_timed("Yoga", 0, 18, 30, 60);
+    add_timed("Call home", 0, 20, 0, 15);
+    add_timed("Train to Leipzig", 1, 7, 15, 120);
+    add_timed("Workshop", 1, 10, 0, 240);
+    vormelind::sort_events(list, rule);
+  }
+
+  const char* name() const override { return "calendar"; }
+  void update(uint32_t) override {}
+  vormelind::CalendarStatus status() const override { return state; }
+  const std::vector<vormelind::CalendarEvent>& events() const override { return list; }
+  bool clock_valid() const override { return true; }
+  int64_t now_utc() const override { return now; }
+  const vormelind::TzRule& tz_rule() const override { return rule; }
+  uint32_t days() const override { return 7; }
+  uint32_t revision() const override { return 1; }
+
+  int64_t at(int32_t day, int32_t hour, int32_t minute) const {
+    const int32_t date = vormelind::days_from_civil(2027, 12, 13) + day;
+    return rule.local_to_utc(int64_t{date} * vormelind::kSecondsPerDay + hour * 3600 +
+                             minute * 60);
+  }
+
+  vormelind::CalendarStatus state = vormelind::CalendarStatus::Ok;
+  std::vector<vormelind::CalendarEvent> list;
+  vormelind::TzRule rule;
+  int64_t now = 0;
+
+ private:
+  void add_timed(const char* title, int32_t day, int32_t hour, int32_t minute, int32_t minutes) {
+    vormelind::CalendarEvent e;
+    e.start = at(day, hour, minute);
+    e.end = e.start + int64_t{minutes} * 60;
+    e.title = title;
+    list.push_back(e);
+  }
+  void add_all_day(const char* title, int32_t day, int32_t days) {
+    vormelind::CalendarEvent e;
+    e.all_day = true;
+    e.start_day = vormelind::days_from_civil(2027, 12, 13) + day;
+    e.end_day = e.start_day + days;
+    e.start = at(day, 0, 0);
+    e.end = at(day + days, 0, 0);
+    e.title = title;
+    list.push_back(e);
+  }
+};
+
+bool draw_calendar_tiles(const std::string& dir) {
+  Sources s;
+  SampleCalendar calendar;
+  s.table.calendar = &calendar;
+  bool ok = true;
+  for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
+    ok &= draw_tile(dir, "calendar", &vormelind::make_calendar_widget, size, s, "en");
+    ok &= draw_tile(dir, "calendar_de_today_only", &vormelind::make_calendar_widget, size, s,
+                    "de", R"({"tomorrow":false})");
+  }
+  // Late in the evening: the day is over, tomorrow starts early.
+  calendar.now = calendar.at(0, 20, 30);
+  calendar.state = vormelind::CalendarStatus::Stale;
+  for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
+    ok &= draw_tile(dir, "calendar_evening_stale", &vormelind::make_calendar_widget, size, s,
+                    "en");
+  }
+  calendar.state = vormelind::CalendarStatus::NotConfigured;
+  for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
+    ok &= draw_tile(dir, "calendar_not_set_up", &vormelind::make_calendar_widget, size, s, "de");
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,5 +316,6 @@ int main(int argc, char** argv) {
       ok &= draw_tile(dir, "timer_break", &vormelind::make_timer_widget, size, s, "en");
     }
   }
+  ok &= draw_calendar_tiles(dir);
   return ok ? 0 : 1;
 }
