@@ -42,6 +42,7 @@ class StatusCalendar : public CalendarSource {
   int64_t now_utc() const override { return 0; }
   const TzRule& tz_rule() const override { return rule; }
   uint32_t days() const override { return 7; }
+  uint32_t revision() const override { return 0; }
 
   CalendarStatus state = CalendarStatus::Ok;
   bool clock = true;
