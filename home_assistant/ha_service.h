@@ -101,7 +101,7 @@ class HaService final : public HomeAssistantSource {
                          uint32_t now_ms);
   void start_test(const std::string& url, const std::string& token);
 
-  uint32_t revision() const { return revision_; }
+  uint32_t revision() const override { return revision_; }
   const std::vector<HaWatchItem>& watch() const { return watch_; }
   const std::string& error() const { return error_; }
   const HaTestResult& test_result() const { return test_; }

@@ -20,6 +20,8 @@ class HomeAssistantSource : public DataSource {
   virtual bool is_pending(const char* entity_id) const = 0;
   // The last action on the entity failed, or was dropped, under 5 s ago.
   virtual bool recently_changed(const char* entity_id, uint32_t now_ms) const = 0;
+  // Grows whenever the link, an entity or the answer to a call changes.
+  virtual uint32_t revision() const = 0;
 };
 
 }  // namespace vormelind

@@ -26,7 +26,8 @@ TEST(TileTypes, FactoriesMakeTheTilesTheirSizesAllow) {
   EXPECT_NE(make("calendar", WidgetSize::Small), nullptr);
   EXPECT_EQ(make("calendar", WidgetSize::Wide), nullptr);
   EXPECT_EQ(make("weather", WidgetSize::Wide), nullptr);
-  EXPECT_EQ(make("music", WidgetSize::Small), nullptr);  // no tile of its own yet
+  EXPECT_NE(make("music", WidgetSize::Small), nullptr);
+  EXPECT_NE(make("ha_switch", WidgetSize::Full), nullptr);
   EXPECT_EQ(make("gauge", WidgetSize::Small), nullptr);
 }
 

@@ -1,6 +1,6 @@
-// Draws the clock, weather, timer and calendar tiles in each size they
-// support, in a few telling states, over sample data, and writes each as a
-// PNG; also a sheet of every weather icon.
+// Draws the tiles in each size they support, in a few telling states, over
+// sample data, and writes each as a PNG; also sheets of every weather icon
+// and every Home Assistant icon.
 //
 //   tile_preview <out-dir>
 
@@ -20,8 +20,15 @@
 #include "ui/runtime.h"
 #include "weather_calendar/calendar_source.h"
 #include "widgets/calendar_widget.h"
+#include "home_assistant/home_assistant_source.h"
+#include "music/music_service.h"
 #include "widgets/clock_widget.h"
+#include "widgets/ha_icon.h"
+#include "widgets/ha_switch_widget.h"
+#include "widgets/ha_value_widget.h"
+#include "widgets/music_widget.h"
 #include "widgets/tile_kit.h"
+#include "widgets/tile_types.h"
 #include "widgets/timer_widget.h"
 #include "widgets/weather_icon.h"
 #include "widgets/weather_widget.h"
@@ -116,16 +123,47 @@ class Sheet {
   ui::Object* slot_ = nullptr;
 };
 
+// A Home Assistant link with a few entities and no server behind it.
+class SampleHomeAssistant final : public vormelind::HomeAssistantSource {
+ public:
+  const char* name() const override { return "home_assistant"; }
+  void update(uint32_t) override {}
+  vormelind::HaLinkState link_state() const override { return link; }
+  const vormelind::HaEntity* entity(const char* id) const override {
+    for (const vormelind::HaEntity& e : entities) {
+      if (id != nullptr && e.entity_id == id) return &e;
+    }
+    return nullptr;
+  }
+  bool request_action(const char*, vormelind::HaAction) override { return false; }
+  bool is_pending(const char*) const override { return pending; }
+  bool recently_changed(const char*, uint32_t) const override { return false; }
+  uint32_t revision() const override { return 1; }
+
+  void add(const char* id, const char* state, const char* name, const char* unit = "",
+           const char* device_class = "") {
+    entities.push_back({id, state, name, unit, device_class, true, false, 0});
+  }
+
+  vormelind::HaLinkState link = vormelind::HaLinkState::Ok;
+  std::vector<vormelind::HaEntity> entities;
+  bool pending = false;
+};
+
 struct Sources {
   SampleTime time;
   SampleWeather weather = rainy_afternoon();
   vormelind::TimerService timer;
+  SampleHomeAssistant home_assistant;
+  vormelind::MusicService music;
   vormelind::WidgetSources table;
 
   Sources() {
     table.time = &time;
     table.weather = &weather;
     table.timer = &timer;
+    table.home_assistant = &home_assistant;
+    table.music = &music;
   }
 };
 
@@ -258,6 +296,99 @@ bool draw_calendar_tiles(const std::string& dir) {
   calendar.state = vormelind::CalendarStatus::NotConfigured;
   for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
     ok &= draw_tile(dir, "calendar_not_set_up", &vormelind::make_calendar_widget, size, s, "de");
+// Every Home Assistant icon on (top row) and off (bottom row) at scale 4.
+bool draw_ha_icon_sheet(const std::string& dir) {
+  constexpr int32_t kScale = 4;
+  constexpr int32_t kCell = 16 * kScale + 8;
+  constexpr int kIcons = vormelind::kHaIconCount;
+  Sheet sheet(kIcons * kCell, 2 * kCell);
+  std::vector<vormelind::HaIconView> icons(2 * kIcons);
+  for (int off = 0; off < 2; ++off) {
+    for (int i = 0; i < kIcons; ++i) {
+      vormelind::HaIconView& icon = icons[off * kIcons + i];
+      vormelind::make_ha_icon_view(icon, sheet.slot(), kScale)->set_pos(i * kCell, off * kCell);
+      vormelind::draw_ha_icon(icon, static_cast<uint8_t>(i), off == 0);
+    }
+  }
+  const bool ok = sheet.write(dir + "/ha_icons.png");
+  for (vormelind::HaIconView& icon : icons) vormelind::free_ha_icon_view(icon);
+  return ok;
+}
+
+bool draw_music_tiles(const std::string& dir) {
+  Sources s;
+  bool ok = true;
+  for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
+    ok &= draw_tile(dir, "music_off", &vormelind::make_music_widget, size, s, "en",
+                    R"({"clock_when_idle":false})");
+  }
+  vormelind::MusicSettings settings;
+  settings.enabled = true;
+  settings.ha_enabled = true;
+  s.music.apply_settings(settings, 0);
+  vormelind::PlayerState player;
+  player.id = "ha:media_player.kitchen";
+  player.name = "Kitchen";
+  player.state = vormelind::MusicState::Playing;
+  player.title = "Heart of the Mountain";
+  player.artist = "The Long Evenings";
+  player.duration_s = 3725;
+  player.position_s = 1312;
+  player.volume = 40;
+  player.capabilities = vormelind::kCanPlayPause | vormelind::kCanNext | vormelind::kCanVolumeSet;
+  s.music.push_player(player, nullptr, 100000);
+  for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
+    ok &= draw_tile(dir, "music_playing", &vormelind::make_music_widget, size, s, "en");
+  }
+  vormelind::CoverImage cover;
+  cover.count = 4;
+  cover.palette = {0x18c3, 0xfd20, 0x7d9f, 0xffff};
+  for (size_t i = 0; i < cover.pixels.size(); ++i) {
+    const size_t x = i % 32, y = i / 32;
+    cover.pixels[i] = static_cast<uint8_t>((x / 8 + y / 8) % 4);
+  }
+  player.state = vormelind::MusicState::Paused;
+  player.cover_url = "/cover/1";
+  s.music.push_player(player, &cover, 100000);
+  for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
+    ok &= draw_tile(dir, "music_paused_de", &vormelind::make_music_widget, size, s, "de",
+                    R"({"clock_when_idle":false})");
+    // Built while nothing plays: the clock shows at once.
+    ok &= draw_tile(dir, "music_idle_clock", &vormelind::make_music_widget, size, s, "en");
+  }
+  return ok;
+}
+
+bool draw_ha_tiles(const std::string& dir) {
+  Sources s;
+  SampleHomeAssistant& ha = s.home_assistant;
+  ha.add("sensor.living_temp", "21.456", "Living room", "°C", "temperature");
+  ha.add("binary_sensor.front_door", "on", "Front door", "", "door");
+  ha.add("light.desk", "on", "Desk lamp");
+  ha.add("light.hall", "off", "Hall light with a rather long name");
+  ha.add("scene.evening", "2026-12-14T18:00:00", "Evening");
+  bool ok = true;
+  for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
+    ok &= draw_tile(dir, "ha_value_de", &vormelind::make_ha_value_widget, size, s, "de",
+                    R"({"entity":"sensor.living_temp"})");
+    ok &= draw_tile(dir, "ha_value_en", &vormelind::make_ha_value_widget, size, s, "en",
+                    R"({"entity":"sensor.living_temp"})");
+    ok &= draw_tile(dir, "ha_value_door", &vormelind::make_ha_value_widget, size, s, "en",
+                    R"({"entity":"binary_sensor.front_door"})");
+    ok &= draw_tile(dir, "ha_value_no_entity", &vormelind::make_ha_value_widget, size, s, "en");
+    ok &= draw_tile(dir, "ha_switch_on", &vormelind::make_ha_switch_widget, size, s, "en",
+                    R"({"entity":"light.desk"})");
+    ok &= draw_tile(dir, "ha_switch_off", &vormelind::make_ha_switch_widget, size, s, "de",
+                    R"({"entity":"light.hall"})");
+    ok &= draw_tile(dir, "ha_switch_scene", &vormelind::make_ha_switch_widget, size, s, "en",
+                    R"({"entity":"scene.evening"})");
+  }
+  ha.link = vormelind::HaLinkState::Unreachable;
+  for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
+    ok &= draw_tile(dir, "ha_value_stale", &vormelind::make_ha_value_widget, size, s, "en",
+                    R"({"entity":"sensor.living_temp","decimals":"2"})");
+    ok &= draw_tile(dir, "ha_value_unreachable", &vormelind::make_ha_value_widget, size, s, "en",
+                    R"({"entity":"sensor.missing"})");
   }
   return ok;
 }
@@ -270,7 +401,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
+  vormelind::register_tile_types();  // the music tile's idle clock is made by type
   bool ok = draw_icon_sheet(dir);
+  ok &= draw_ha_icon_sheet(dir);
+  ok &= draw_music_tiles(dir);
+  ok &= draw_ha_tiles(dir);
   {
     Sources s;
     for (WidgetSize size : {WidgetSize::Small, WidgetSize::Wide, WidgetSize::Full}) {
