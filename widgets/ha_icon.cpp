@@ -12,14 +12,6 @@ namespace {
 
 CellPixel opaque(uint16_t colour) { return {colour, 255}; }
 
-void set_shown(ui::Object& o, bool shown) {
-  if (shown) {
-    o.remove_flag(ui::ObjectFlag::Hidden);
-  } else {
-    o.add_flag(ui::ObjectFlag::Hidden);
-  }
-}
-
 }  // namespace
 
 CellPixel ha_icon_pixel(char c, bool on) {

@@ -39,9 +39,7 @@ class HaSwitchWidget final : public Widget {
   void create(ui::Object& parent, WidgetSize size, const WidgetContext& context,
               const char* settings_json) override {
     context_ = context;
-    tile_.full = size == WidgetSize::Full;
-    tile_.german = !is_english(context_);
-    read_ha_tile_options(settings_json, tile_);
+    tile_ = make_ha_tile(size == WidgetSize::Full, is_english(context_), settings_json);
     root_ = tile_root(parent);
     if (tile_.full) {
       build_full();

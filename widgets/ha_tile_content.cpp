@@ -85,6 +85,14 @@ void read_ha_tile_options(const char* text, HaTile& tile) {
   tile.decimals = decimals_of(decimals);
 }
 
+HaTile make_ha_tile(bool full, bool english, const char* settings_json) {
+  HaTile tile;
+  tile.full = full;
+  tile.german = !english;
+  read_ha_tile_options(settings_json, tile);
+  return tile;
+}
+
 const char* ha_status_message(const HomeAssistantSource* service, const std::string& entity,
                               bool german, bool long_form) {
   if (service == nullptr) return pick_text(!german, "Kein Home Assistant", "No Home Assistant");

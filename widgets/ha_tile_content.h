@@ -25,6 +25,8 @@ struct HaTile {
 // other kind keeps the default) into the tile; null or unreadable text
 // keeps every default.
 void read_ha_tile_options(const char* text, HaTile& tile);
+// A tile of the size in the context's language with its options read.
+HaTile make_ha_tile(bool full, bool english, const char* settings_json);
 
 // Why a tile shows no data, or null while the entity's state is known.
 // The long forms are for the value tile's full page.

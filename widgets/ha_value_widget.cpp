@@ -29,9 +29,7 @@ class HaValueWidget final : public Widget {
   void create(ui::Object& parent, WidgetSize size, const WidgetContext& context,
               const char* settings_json) override {
     context_ = context;
-    tile_.full = size == WidgetSize::Full;
-    tile_.german = !is_english(context_);
-    read_ha_tile_options(settings_json, tile_);
+    tile_ = make_ha_tile(size == WidgetSize::Full, is_english(context_), settings_json);
     root_ = tile_root(parent);
     if (tile_.full) {
       build_full();
@@ -108,13 +106,13 @@ class HaValueWidget final : public Widget {
     title_->set_text(content.name);
     if (content.value.empty()) {
       show_value_view(number_, false);
-      show(*message_, true);
+      set_shown(*message_, true);
       message_->set_text(content.message != nullptr ? content.message : content.state_text);
       message_->set_text_color(content.message != nullptr ? context_.theme.dim
                                                           : context_.theme.text);
       return;
     }
-    show(*message_, false);
+    set_shown(*message_, false);
     fill_number(content);
     place_number(kSmallLeftPx, kSmallNumberTopPx);
   }
@@ -124,14 +122,14 @@ class HaValueWidget final : public Widget {
     caption_->set_text(content.caption);
     if (content.value.empty()) {
       show_value_view(number_, false);
-      show(*card_, true);
+      set_shown(*card_, true);
       const bool word = content.message == nullptr;
       message_->set_text(word ? content.state_text : content.message);
       card_->set_border_width(word ? kCardBorderPx : 0);
       card_->align(ui::Align::TopMid, 0, word ? kCardWordTopPx : kCardMessageTopPx);
       return;
     }
-    show(*card_, false);
+    set_shown(*card_, false);
     fill_number(content);
     int32_t total = number_.whole_label->width();
     if (number_.split) total += number_.fraction_label->width() + 2 * number_.comma_unit;
@@ -160,14 +158,6 @@ class HaValueWidget final : public Widget {
     }
     const int32_t unit_drop = ui::kFontText29.line_height - ui::kFontText29.base_line;
     number_.unit_label->set_pos(x + 2 * gap, base_line - unit_drop);
-  }
-
-  static void show(ui::Object& o, bool shown) {
-    if (shown) {
-      o.remove_flag(ui::ObjectFlag::Hidden);
-    } else {
-      o.add_flag(ui::ObjectFlag::Hidden);
-    }
   }
 
   HaTile tile_;

@@ -252,11 +252,7 @@ class MusicWidget final : public Widget {
     if (!full_) {
       ui::Object& play = *buttons_[0].button;
       const int32_t width = player != nullptr ? kSmallLabelWidth : kSmallLabelWidthAlone;
-      if (player != nullptr) {
-        play.remove_flag(ui::ObjectFlag::Hidden);
-      } else {
-        play.add_flag(ui::ObjectFlag::Hidden);
-      }
+      set_shown(play, player != nullptr);
       title_->set_width(width);
       second_->set_width(width);
     }

@@ -53,6 +53,14 @@ void set_tile_panel(ui::Object& root, const WidgetTheme& theme) {
   root.set_bg_opa(kTilePanelOpa);
 }
 
+void set_shown(ui::Object& o, bool shown) {
+  if (shown) {
+    o.remove_flag(ui::ObjectFlag::Hidden);
+  } else {
+    o.add_flag(ui::ObjectFlag::Hidden);
+  }
+}
+
 const char* pick_text(bool english, const char* german, const char* english_text) {
   return english ? english_text : german;
 }

@@ -32,6 +32,8 @@ ui::Label* tile_label(ui::Object& parent, const ui::Font* font, uint32_t colour,
                       const char* text = "");
 // The root of a small or wide tile: the panel colour, mostly covering.
 void set_tile_panel(ui::Object& root, const WidgetTheme& theme);
+// Clears or sets the object's hidden flag.
+void set_shown(ui::Object& o, bool shown);
 
 const char* pick_text(bool english, const char* german, const char* english_text);
 // snprintf into a string; the result is cut at 127 bytes.
