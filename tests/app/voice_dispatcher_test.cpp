@@ -27,6 +27,7 @@ class RecordingHomeAssistant : public HomeAssistantSource {
   }
   bool is_pending(const char*) const override { return false; }
   bool recently_changed(const char*, uint32_t) const override { return false; }
+  uint32_t revision() const override { return 0; }
 
   std::vector<std::string> calls;
   bool accept = true;
