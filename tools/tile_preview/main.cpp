@@ -296,6 +296,10 @@ bool draw_calendar_tiles(const std::string& dir) {
   calendar.state = vormelind::CalendarStatus::NotConfigured;
   for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
     ok &= draw_tile(dir, "calendar_not_set_up", &vormelind::make_calendar_widget, size, s, "de");
+  }
+  return ok;
+}
+
 // Every Home Assistant icon on (top row) and off (bottom row) at scale 4.
 bool draw_ha_icon_sheet(const std::string& dir) {
   constexpr int32_t kScale = 4;
