@@ -255,13 +255,6 @@ void App::update_calendar(uint32_t now_ms) {
   calendar_.update(now_ms);
 }
 
-// The sound engine learns every tick whether it is night (the quiet hours or
-// sleep) and whether focus work runs.
-void App::update_ears(uint32_t /*now_ms*/) {
-  sound_engine().set_context(mood_engine_.in_quiet_hours(current_hour()) || sleep_.asleep,
-                             pomodoro_focus_);
-}
-
 void App::voice_step(uint32_t now_ms) {
   voice_.poll(now_ms);
   for (VoiceEvent event = voice_.pop_event(); event != VoiceEvent::None;

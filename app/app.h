@@ -8,6 +8,7 @@
 
 #include "app/adult_scene_state.h"
 #include "app/app_ports.h"
+#include "app/ears_detector.h"
 #include "app/event_sink.h"
 #include "app/mood_engine.h"
 #include "app/sleep_controller.h"
@@ -244,6 +245,26 @@ class App final : public EventSink {
   int dream_index() const { return dream_index_; }
   uint32_t last_sound_time() const { return last_sound_ms_; }
   SoundId last_sound() const { return last_sound_id_; }
+  // --- Ears: the microphone's sound events, and music the computer plays
+  static constexpr uint32_t kEarsHoldMs = 1500;
+  static constexpr uint32_t kStartleLineMs = 1800;
+  static constexpr uint32_t kKnockLineMs = 2500;
+  static constexpr uint32_t kKnockWaitingMs = 4000;
+  static constexpr uint32_t kMusicLineMs = 2500;
+  static constexpr uint32_t kMusicGreetingGapMs = 600000;
+  static constexpr int kEarsFramesPerTick = 32;
+  void react_to_sound(SoundEvent event, uint32_t now_ms);
+  // The shell's PC-music listener holds a tempo lock.
+  void set_pc_music(bool on) { pc_music_ = on; }
+  bool pc_music() const { return pc_music_; }
+  const MicMeter& mic_meter() const { return mic_meter_; }
+  const EarsDetector& ears() const { return ears_; }
+  bool mic_on() const { return mic_on_; }
+  uint32_t ears_clock() const { return ears_clock_; }
+  SoundEvent last_sound_event() const { return last_sound_event_; }
+  uint32_t last_sound_event_time() const { return last_sound_event_ms_; }
+  uint32_t beat_interval_ms() const { return beat_interval_ms_; }
+  uint32_t last_nod_time() const { return last_nod_ms_; }
 
  private:
   using StepFn = void (App::*)(uint32_t now_ms);
@@ -390,6 +411,22 @@ class App final : public EventSink {
   uint32_t quirk_ms_ = 0;
   bool dream_ready_ = false;
   int dream_index_ = -1;
+  bool ears_night() const;
+  void take_ears_events(uint32_t now_ms);
+  bool music_player_playing();
+
+  MicMeter mic_meter_;
+  EarsDetector ears_;
+  bool mic_on_ = false;
+  uint32_t ears_clock_ = 0;
+  SoundEvent last_sound_event_ = SoundEvent::None;
+  uint32_t last_sound_event_ms_ = 0;
+  uint32_t beat_interval_ms_ = 0;
+  uint32_t beat_measured_ms_ = 0;
+  uint32_t last_nod_ms_ = 0;
+  uint32_t music_greeting_ms_ = 0;
+  bool music_greeted_ = false;
+  bool pc_music_ = false;
 
   TickObserver* tick_observer_ = nullptr;
 

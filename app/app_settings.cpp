@@ -152,6 +152,7 @@ void App::apply_audio() {
   config.night_mute = settings_.audio.night_mute;
   config.focus_quiet = settings_.audio.focus_quiet;
   sound_engine().configure(config);
+  ears_.set_sensitivity(settings_.audio.ear_sensitivity);
 }
 
 void App::apply_adult_scenes() {

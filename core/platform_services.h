@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/local_time.h"
+#include "core/mic_frame.h"
 
 namespace sim {
 
@@ -54,6 +55,9 @@ bool storage_remove(const std::string& key);
 
 bool speaker_available();
 bool mic_available();
+// Frames of the microphone; none arrive while it is off or has no source.
+void set_mic_enabled(bool on);
+bool mic_read_frame(MicFrame& out);
 void set_brightness(uint8_t level);
 void set_led_rgb(uint8_t red, uint8_t green, uint8_t blue);
 void configure_time_sync(const char* tz_rule, const char* ntp_server);

@@ -4,14 +4,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/mic_frame.h"
+
 namespace sim {
-
-inline constexpr uint32_t kMicFrameSamples = 256;  // 16 ms at 16 kHz
-
-struct MicFrame {
-  int16_t samples[kMicFrameSamples] = {};
-  bool speaker_active = false;  // the character's own sound played as it completed
-};
 
 // Bounded ring from producer threads (which push under one mutex) to a
 // single consumer (which pops without it). The counters run on and wrap;
