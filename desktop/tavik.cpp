@@ -227,6 +227,7 @@ void Tavik::tick() {
   update_away(now);
   window.step_simulated_press(now);
   if (shown) window.track_cursor(now);
+  update_music_listening(now);
   app.tick();
   if (app.bubble_shown()) bubble_seen_ms = now;
   update_hints(now);

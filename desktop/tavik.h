@@ -10,6 +10,7 @@
 #include "desktop/desktop_network.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/hints.h"
+#include "desktop/music_listen.h"
 #include "desktop/options.h"
 #include "desktop/placement.h"
 #include "desktop/single_instance.h"
@@ -86,6 +87,9 @@ class Tavik {
   vormelind::ApiResponse route_request(const vormelind::ApiRequest& request);
   // Answers the queued requests between ticks; a tick answers them itself.
   void serve_requests();
+  // Listens while the character is out and sways it to the beat of the
+  // music the computer plays; sets music_wait_ms to wake at the next beat.
+  void update_music_listening(uint32_t now_ms);
 
   Options options;
   vormelind::App app;
@@ -100,7 +104,6 @@ class Tavik {
   bool quit_requested = false;
   bool in_tick = false;
   uint32_t wait_ms = 0;
-  uint32_t beats_danced = 0;
 
   // The web road: the server's threads queue requests on the bridge, the
   // tick answers them through the web API over the device facade.
@@ -132,6 +135,11 @@ class Tavik {
   bool alert_seen = false;
   HintState hints;
   TrayIcon tray;
+  // PC music: the listener and the beat follower's state.
+  MusicListen music;
+  uint32_t last_dance_ms = 0;
+  uint32_t beats_danced = 0;
+  int64_t last_danced_beat = 0;
 
  private:
   class Loop;

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "app/beat_detector.h"
+
+namespace tavik {
+
+// What the main thread reads of the listener; all zero while it is off.
+struct MusicSnapshot {
+  bool music = false;        // the detector holds a tempo lock
+  bool beat = false;         // and confirmed it within the last 4.5 s
+  float period_ms = 0.0f;
+  double last_beat_ms = 0.0;  // on the millis() clock
+};
+
+// Listens to what the computer plays (the monitor of the default PulseAudio
+// or PipeWire sink) on a thread of its own named "Musik" and feeds the beat
+// detector with 16 kHz mono. The flags are atomics; the detector and the
+// snapshot are shared under one mutex, which the main thread takes only for
+// snapshot(), set_active(false) and feed_pcm(). Without a sound server the
+// thread keeps retrying every 5 s and has_device() stays false.
+class MusicListen {
+ public:
+  static constexpr uint32_t kDeviceCheckMs = 2000;
+  static constexpr uint32_t kNoDeviceRetryMs = 5000;
+  static constexpr uint32_t kMeterPollMs = 1000;
+  static constexpr uint32_t kCaptureDrainMs = 40;
+  static constexpr uint32_t kQuietCaptureEndMs = 20000;
+  static constexpr uint32_t kOwnSoundMuteMs = 350;
+  static constexpr uint32_t kSilenceFeedAfterMs = 200;
+  static constexpr uint32_t kBeatFreshSteps = 449;
+  static constexpr float kPeakToCapture = 0.0008f;
+
+  MusicListen() = default;
+  MusicListen(const MusicListen&) = delete;
+  MusicListen& operator=(const MusicListen&) = delete;
+  // Stops and joins the thread, so that a shell built in a test can end.
+  ~MusicListen();
+
+  // Starts the thread on the first call with true; off clears the state.
+  void set_active(bool on);
+  MusicSnapshot snapshot() const;
+  // 16 kHz mono from the test API; from then on the capture stays off.
+  void feed_pcm(const int16_t* samples, uint32_t count, bool own_sound);
+
+  bool active() const { return active_.load(); }
+  bool capturing() const { return capturing_.load(); }
+  bool has_device() const { return has_device_.load(); }
+  bool test_feeding() const { return test_feeding_.load(); }
+
+ private:
+  void run();
+  void signal_wake();
+  // Waits for a wake-up, up to the time (0: without limit).
+  void wait(uint32_t ms);
+  // Under the lock, while active.
+  void publish(double time_ms);
+  void feed_locked(const int16_t* samples, uint32_t count, bool own_sound, double time_ms);
+  void feed_silence_locked(uint32_t ms, double time_ms);
+
+  std::thread thread_;
+  std::atomic<bool> active_{false};
+  std::atomic<bool> capturing_{false};
+  std::atomic<bool> has_device_{false};
+  std::atomic<bool> test_feeding_{false};
+  std::atomic<bool> stopping_{false};
+  std::mutex wake_mutex_;
+  std::condition_variable wake_;
+  bool woken_ = false;  // an auto-resetting event
+  mutable std::mutex mutex_;
+  vormelind::BeatDetector detector_;
+  MusicSnapshot state_;
+};
+
+}  // namespace tavik

@@ -1,0 +1,54 @@
+#include <cmath>
+
+#include "app/quiet_hours.h"
+#include "core/enums.h"
+#include "desktop/tavik.h"
+
+namespace tavik {
+
+namespace {
+
+constexpr float kMinDancePeriodMs = 200.0f;
+constexpr double kDoubleBelowMs = 380.0;  // fast music is danced on every second beat
+constexpr double kLeadMs = 45.0;          // the movement lands on the beat
+constexpr double kLateFraction = 0.35;
+constexpr double kMinDanceGap = 0.6;
+
+// No focus work, not within the quiet hours, and a mood that dances.
+bool may_dance(const vormelind::App& app) {
+  const vormelind::MoodSection& mood = app.settings().mood;
+  if (app.pomodoro_focus()) return false;
+  if (vormelind::in_quiet_hours(app.current_hour(), mood.night_start_hour, mood.night_end_hour)) {
+    return false;
+  }
+  const vormelind::Mood m = app.mood();
+  return m == vormelind::Mood::Awake || m == vormelind::Mood::Happy || m == vormelind::Mood::Waiting;
+}
+
+}  // namespace
+
+void Tavik::update_music_listening(uint32_t now_ms) {
+  const bool out = window.visible();
+  music.set_active(out);
+  const MusicSnapshot s = music.snapshot();
+  music_wait_ms = kInitialMusicWaitMs;
+  app.set_pc_music(s.music);
+  if (!s.beat || s.period_ms < kMinDancePeriodMs || !out || !may_dance(app)) return;
+
+  double interval = s.period_ms;
+  if (interval < kDoubleBelowMs) interval *= 2.0;
+  const double beat = (now_ms + kLeadMs - s.last_beat_ms) / interval;
+  const double whole = std::floor(beat);
+  const double fraction = beat - whole;
+  music_wait_ms = static_cast<uint32_t>((1.0 - fraction) * interval + 1.0);
+  if (static_cast<int64_t>(whole) == last_danced_beat || fraction >= kLateFraction ||
+      now_ms - last_dance_ms <= kMinDanceGap * interval) {
+    return;
+  }
+  ++beats_danced;
+  last_danced_beat = static_cast<int64_t>(whole);
+  last_dance_ms = now_ms;
+  app.view().beat(static_cast<int32_t>(interval), now_ms);
+}
+
+}  // namespace tavik
