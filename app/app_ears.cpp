@@ -96,7 +96,7 @@ void App::react_to_sound(SoundEvent event, uint32_t now_ms) {
       return;
     case SoundEvent::Knock:
       if (blocked) return;
-      if (!home) current_page_ = 0;
+      if (!home) show_page(0);
       animator.hop(now_ms);
       animator.perk_up(now_ms);
       say(english ? "Yes?" : "Ja?", kKnockLineMs);
