@@ -18,6 +18,20 @@ struct MusicSnapshot {
   double last_beat_ms = 0.0;  // on the millis() clock
 };
 
+// The beat follower's decision at now_ms for a snapshot with a fresh beat:
+// whether a dance step is due (on a new beat, early in it, not too soon
+// after the last step), which beat, the sway length and the wait until the
+// next beat. Fast music (a period below 380 ms) is danced on every second
+// beat; a period below 200 ms is never danced.
+struct DanceStep {
+  bool due = false;
+  int64_t beat = 0;
+  uint32_t interval_ms = 0;
+  uint32_t wait_ms = 0;  // 0: no beat to wait for
+};
+DanceStep next_dance_step(const MusicSnapshot& s, uint32_t now_ms, int64_t last_danced_beat,
+                          uint32_t last_dance_ms);
+
 // Listens to what the computer plays (the monitor of the default PulseAudio
 // or PipeWire sink) on a thread of its own named "Musik" and feeds the beat
 // detector with 16 kHz mono. The flags are atomics; the detector and the

@@ -77,3 +77,44 @@ TEST_F(MusicListenTest, OwnSoundNeverCountsAsMusic) {
 
 }  // namespace
 }  // namespace tavik
+
+namespace tavik {
+namespace {
+
+TEST(DanceStep, FollowsTheBeatAhead) {
+  MusicSnapshot s;
+  s.music = s.beat = true;
+  s.period_ms = 500.0f;
+  s.last_beat_ms = 10000.0;
+  struct Case {
+    float period_ms;
+    uint32_t now_ms;
+    int64_t last_beat;
+    uint32_t last_dance_ms;
+    bool due;
+    int64_t beat;
+    uint32_t interval_ms;
+    uint32_t wait_ms;
+  };
+  const Case cases[] = {
+      {500.0f, 10955, 0, 0, true, 2, 500, 501},     // 45 ms ahead: beat 2 starts
+      {500.0f, 10955, 2, 0, false, 2, 500, 501},    // already danced
+      {500.0f, 11205, 0, 0, false, 2, 500, 251},    // too late in the beat
+      {500.0f, 10955, 0, 10700, false, 2, 500, 501},  // 255 ms after the last step
+      {353.0f, 10661, 0, 0, true, 1, 706, 707},     // 170 bpm: every second beat
+      {199.0f, 10955, 0, 0, false, 0, 0, 0},        // too fast to dance
+  };
+  for (const Case& c : cases) {
+    s.period_ms = c.period_ms;
+    const DanceStep step = next_dance_step(s, c.now_ms, c.last_beat, c.last_dance_ms);
+    EXPECT_EQ(step.due, c.due) << c.period_ms << " at " << c.now_ms;
+    EXPECT_EQ(step.beat, c.beat) << c.period_ms << " at " << c.now_ms;
+    EXPECT_EQ(step.interval_ms, c.interval_ms) << c.period_ms;
+    EXPECT_EQ(step.wait_ms, c.wait_ms) << c.period_ms << " at " << c.now_ms;
+  }
+  s.beat = false;
+  EXPECT_FALSE(next_dance_step(s, 10955, 0, 0).due);
+}
+
+}  // namespace
+}  // namespace tavik
