@@ -75,12 +75,6 @@ TEST_F(MusicListenTest, OwnSoundNeverCountsAsMusic) {
   EXPECT_FALSE(listen.snapshot().music);
 }
 
-}  // namespace
-}  // namespace tavik
-
-namespace tavik {
-namespace {
-
 TEST(DanceStep, FollowsTheBeatAhead) {
   MusicSnapshot s;
   s.music = s.beat = true;
