@@ -45,8 +45,8 @@ DanceStep next_dance_step(const MusicSnapshot& s, uint32_t now_ms, int64_t last_
 }
 
 void Tavik::update_music_listening(uint32_t now_ms) {
-  const bool out = window.visible();
-  music.set_active(out);
+  const bool out = window.visible() && (away_flags & ~kAwayQuit) == 0;
+  music.set_active(desktop.pc_music && out);
   const MusicSnapshot s = music.snapshot();
   music_wait_ms = kInitialMusicWaitMs;
   app.set_pc_music(s.music);

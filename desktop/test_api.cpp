@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -130,8 +131,9 @@ bool run_command(Tavik& shell, const std::string& command, const TestParams& par
     app.view().set_drag(params.boolean("on", false), params.integer("dx", 0),
                         params.integer("dy", 0), now);
   } else if (command == "sound") {
-    // No music listener takes the samples yet; they are decoded all the same.
-    static_cast<void>(decode_pcm(params.text("pcm", "")));
+    const std::vector<int16_t> samples = decode_pcm(params.text("pcm", ""));
+    shell.music.feed_pcm(samples.data(), static_cast<uint32_t>(samples.size()),
+                         params.boolean("own", false));
   } else if (command == "clock") {
     return step_test_clock(params, now, sim::sim_options());
   } else if (command == "freeze") {
@@ -266,13 +268,20 @@ std::string test_state_json(Tavik& shell) {
   document["audio_open"] = sim::audio_output_open();
   document["strokes"] = journal.today.count(vormelind::JournalCounter::Strokes);
   document["taps"] = journal.today.count(vormelind::JournalCounter::Taps);
-  document["music"] = false;
-  document["beat"] = false;
-  document["bpm"] = 0;
-  document["listening"] = false;
-  document["sound_device"] = false;
+  const MusicSnapshot music = shell.music.snapshot();
+  document["music"] = music.music;
+  document["beat"] = music.beat;
+  document["bpm"] = music.period_ms > 0.0f ? 60000.0f / music.period_ms : 0.0f;
+  document["listening"] = shell.music.capturing();
+  document["sound_device"] = shell.music.has_device();
   document["beats_danced"] = shell.beats_danced;
-  document["since_beat_ms"] = -1;
+  if (!music.music) {
+    document["since_beat_ms"] = -1;
+  } else if (music.period_ms == 0.0f) {
+    document["since_beat_ms"] = nullptr;
+  } else {
+    document["since_beat_ms"] = std::fmod(sim::millis() - music.last_beat_ms, music.period_ms);
+  }
   document["layers"] = 0;
   return vormelind::json_write(document);
 }

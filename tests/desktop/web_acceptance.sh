@@ -247,6 +247,41 @@ http POST /test/command '{"id":307}'
 check "quit from the menu ends the program" wait_for_end "$pid"
 check "with 0" [ "${code:-}" = 0 ]
 
+# --- PC music fed through the test API: the beat detector locks, the
+# character dances, and the computer's own output is no longer captured
+use_case music
+start_program --test --time 14:00
+for _ in $(seq 50); do  # the listener runs while the character is out
+  http GET /test/state
+  body_has '"visible":true' && break
+  sleep 0.1
+done
+# Ten seconds of 16 kHz noise with a decaying kick every half second (120
+# beats a minute), as hexadecimal 16-bit samples, 100 ms per request (the server refuses large bodies).
+awk 'BEGIN { srand(7); for (i = 0; i < 160000; i++) { t = (i % 8000) / 16000;
+  v = int((rand() - 0.5) * 3000 + 20000 * exp(-t * 30) * sin(6.2831853 * 60 * t));
+  if (v < 0) v += 65536; printf "%04x", v; if (i % 1600 == 1599) printf "\n" } }' >"$root/kicks.hex"
+first_block=yes
+while read -r second; do
+  http POST /test/sound "{\"pcm\":\"$second\"}"
+  if [ "$first_block" = yes ]; then
+    http GET /test/state
+    check "the first fed block ends listening to the computer" body_has '"listening":false'
+    first_block=no
+  fi
+done <"$root/kicks.hex"
+http GET /test/state
+check "fed music is recognised" body_has '"music":true'
+bpm=$(grep -o '"bpm":[0-9.]*' <<<"$body" | cut -d: -f2)
+check "at 117 to 123 beats a minute ($bpm)" awk -v b="${bpm:-0}" 'BEGIN { exit !(b >= 117 && b <= 123) }'
+danced=$(grep -o '"beats_danced":[0-9]*' <<<"$body" | cut -d: -f2)
+sleep 2
+http GET /test/state
+now_danced=$(grep -o '"beats_danced":[0-9]*' <<<"$body" | cut -d: -f2)
+check "the character dances to it ($danced, then $now_danced)" [ "${now_danced:-0}" -gt "${danced:-0}" ]
+http POST /test/quit '{"now":true}'
+wait_for_end "$pid"
+
 # --- Without --test, and a port that is taken
 use_case plain
 start_program
