@@ -42,6 +42,8 @@ void App::update_ears(uint32_t now_ms) {
       take_ears_events(now_ms);
     }
   }
+  mood_engine_.set_quiet_room(mic_on_ && ears_.quiet() && !night && !pomodoro_focus_ &&
+                              !ears_.music() && !music_player_playing());
 }
 
 void App::take_ears_events(uint32_t now_ms) {
@@ -88,6 +90,7 @@ void App::react_to_sound(SoundEvent event, uint32_t now_ms) {
     case SoundEvent::Startle:
       if (home) animator.shake(now_ms);
       if (blocked) return;
+      hold_mood_sounds(now_ms + kEarsHoldMs);
       play_sound(SoundId::Startle);
       if (!bubble_shown_) {
         say(english ? "Eek!" : "Huch!", kStartleLineMs);
@@ -97,6 +100,8 @@ void App::react_to_sound(SoundEvent event, uint32_t now_ms) {
     case SoundEvent::Knock:
       if (blocked) return;
       if (!home) show_page(0);
+      hold_mood_sounds(now_ms + kEarsHoldMs);
+      mood_engine_.force_mood(Mood::Waiting, now_ms, kKnockWaitingMs);
       animator.hop(now_ms);
       animator.perk_up(now_ms);
       say(english ? "Yes?" : "Ja?", kKnockLineMs);
