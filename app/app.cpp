@@ -243,8 +243,6 @@ void App::poll_clock(uint32_t now_ms) { clock_.update(now_ms); }
 
 void App::update_timer(uint32_t now_ms) { timer_.update(now_ms); }
 
-void App::update_ha(uint32_t now_ms) { ha_.update(now_ms); }
-
 // The service needs the wall clock in UTC before every update.
 void App::update_calendar(uint32_t now_ms) {
   if (clock_.valid()) {

@@ -27,7 +27,9 @@
 #include "core/settings.h"
 #include "core/platform_services.h"
 #include "core/system_time_source.h"
+#include "home_assistant/ha_rule_set.h"
 #include "home_assistant/ha_service.h"
+#include "app/listening_stretch.h"
 #include "music/music_service.h"
 #include "weather_calendar/calendar_service.h"
 #include "weather_calendar/weather_service.h"
@@ -428,6 +430,41 @@ class App final : public EventSink {
   bool music_greeted_ = false;
   bool pc_music_ = false;
 
+  // --- Reactions to the weather, the music and Home Assistant; idle remarks
+ public:
+  // The PC-music listener's finding of this tick.
+  void set_pc_music(bool playing) { pc_music_ = playing; }
+  bool pc_music() const { return pc_music_; }
+  const ListeningStretch& listening_stretch() const { return stretch_; }
+  Genre genre_class() const { return genre_class_; }
+  const std::string& alert_focus_text() const { return alert_focus_text_; }
+  void say_weather_change(const WeatherOutfit& old_outfit, const WeatherOutfit& new_outfit);
+  void comment_on_music(bool forced, uint32_t now_ms);
+  const char* music_comment_line(bool liked);
+  const char* remark_line(int row);
+
+ private:
+  void follow_music(uint32_t now_ms);
+  bool may_react_to_music() const;
+  void nod_along(bool known_music, uint32_t now_ms);
+  int trick_clip();
+  bool context_remark();
+  void on_ha_rule(const HaRuleEvent& firing);
+  void log_entity_list();
+
+  int64_t weather_version_seen_ = -1;
+  bool pc_music_ = false;
+  bool pc_music_noted_ = false;
+  Genre genre_class_ = Genre::Unknown;
+  uint32_t genre_time_ms_ = 0;
+  ListeningStretch stretch_;
+  uint32_t music_comment_ms_ = 0;
+  bool music_commented_ = false;
+  uint32_t last_nod_ms_ = 0;
+  HaRuleSet ha_rules_;
+  std::string alert_focus_text_;
+  bool ha_list_running_ = false;
+
   TickObserver* tick_observer_ = nullptr;
 
   // --- The screen's objects, all on display_'s screen; rebuilt by build_ui.
@@ -471,5 +508,9 @@ class App final : public EventSink {
 // null spec ends the simulation. A spec that does not parse gives false with
 // the parser's error word and changes nothing.
 bool apply_weather_spec(App& app, const char* spec, std::string& error);
+
+// Appends the valid entity ids of one widget's options to a watch list;
+// sensors and weather entities are read slowly.
+void collect_widget_entities(std::vector<HaWatchItem>& list, const WidgetSlot& slot);
 
 }  // namespace vormelind

@@ -253,9 +253,6 @@ void App::follow_pointer(uint32_t now_ms) {
   pointer_pressed_ = pressed;
 }
 
-// The weather, music and idle remarks say something of their own here.
-void App::idle_remark(uint32_t /*now_ms*/) {}
-
 // The ears forget a silence they heard once someone is around.
 void App::note_ears_activity() {}
 

@@ -37,6 +37,7 @@ void App::update_music(uint32_t now_ms) {
   music_.wall_clock_ms =
       clock_.valid() && system_s > kEarliestWallClockS ? system_s * 1000 : 0;
   music_.update(now_ms);
+  follow_music(now_ms);
 }
 
 }  // namespace vormelind

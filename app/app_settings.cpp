@@ -198,14 +198,4 @@ void App::apply_calendar() {
   calendar_.configure(build_calendar_config(settings_), sim::millis());
 }
 
-// The watch list and the reaction rules join the link settings with the
-// Home Assistant reactions.
-void App::apply_home_assistant() {
-  HaConfig config;
-  config.enabled = settings_.modules.home_assistant;
-  config.url = settings_.home_assistant.url;
-  config.token = settings_.home_assistant.token;
-  ha_.configure(config, sim::millis());
-}
-
 }  // namespace vormelind

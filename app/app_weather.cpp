@@ -16,8 +16,6 @@ void App::apply_weather() {
   weather_reevaluate_ = true;
 }
 
-void App::update_weather(uint32_t now_ms) { weather_.update(now_ms); }
-
 void App::set_weather_override(const WeatherNow* weather) {
   weather_.set_simulated(weather);
   weather_reevaluate_ = true;
