@@ -279,6 +279,14 @@ sleep 2
 http GET /test/state
 now_danced=$(grep -o '"beats_danced":[0-9]*' <<<"$body" | cut -d: -f2)
 check "the character dances to it ($danced, then $now_danced)" [ "${now_danced:-0}" -gt "${danced:-0}" ]
+
+# --- A simulated rain from the start
+use_case rain
+start_program --test --weather rain --lang en
+http POST /test/clock '{}'
+http GET /test/state
+check "rain at the start puts up the umbrella line" \
+  body_has '"bubble":"It'"'"'s raining. Good thing I have an umbrella."'
 http POST /test/quit '{"now":true}'
 wait_for_end "$pid"
 
