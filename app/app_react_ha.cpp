@@ -77,7 +77,8 @@ void App::update_ha(uint32_t now_ms) {
 
 void App::log_entity_list() {
   const HaEntityList& list = ha_.entity_list();
-  const std::string& error = ha_.error();
+  // A failed list read keeps its own word; the link's word is the fallback.
+  const std::string& error = !list.error.empty() ? list.error : ha_.error();
   sim::log_printf("ha: list %s%s%s, %u of %u entities, %u B read, %u B in PSRAM, "
                   "internal free now %u B\n",
                   list.ok ? "ok" : "failed", error.empty() ? "" : " ", error.c_str(),

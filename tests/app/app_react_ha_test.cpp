@@ -3,6 +3,7 @@
 
 #include "app_fixture.h"
 #include "core/widget_types.h"
+#include "tests/home_assistant/fake_ha_transport.h"
 
 namespace vormelind {
 namespace {
@@ -116,6 +117,33 @@ TEST_F(AppHaRulesTest, ModuleOffEmptiesTheRulesAndEndsTheAlertFocus) {
   tick_log();
   set_state("binary_sensor.front_door", "on");
   EXPECT_EQ(tick_log(), "");
+}
+
+TEST_F(AppHaRulesTest, EntityListReadIsLoggedOnceWhenItEnds) {
+  testing::FakeHaTransport transport;
+  AppPorts ports;
+  ports.seed = 7;
+  ports.home_assistant = &transport;
+  app_->start(ports);
+  HaService& ha = app_->home_assistant();
+
+  ha.start_entity_list("http://ha.local:8123", "token", true, sim::millis());
+  EXPECT_EQ(tick_log(), "");  // sent, not answered
+  ASSERT_TRUE(transport.running());
+  transport.answer(200, testing::states_list(3));
+  const std::string line = tick_log();
+  EXPECT_EQ(line.rfind("ha: list ok, 3 of 3 entities, ", 0), 0u) << line;
+  EXPECT_NE(line.find(" B read, "), std::string::npos) << line;
+  EXPECT_NE(line.find(", internal free now 0 B\n"), std::string::npos) << line;
+  EXPECT_EQ(tick_log(), "");
+
+  ha.start_entity_list("http://ha.local:8123", "token", true, sim::millis());
+  tick_log();
+  transport.answer(401);
+  const std::string failed = tick_log();
+  const std::string& word = ha.entity_list().error;
+  EXPECT_FALSE(word.empty());
+  EXPECT_EQ(failed.rfind("ha: list failed " + word + ", 0 of 0 entities", 0), 0u) << failed;
 }
 
 Widget* no_tile() { return nullptr; }
