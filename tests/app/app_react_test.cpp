@@ -18,10 +18,12 @@ bool one_of(std::span<const char* const> lines, const std::string& text) {
 
 class AppReactTest : public AppTest {
  protected:
-  void start_english() {
+  void start_english() { start_in("en"); }
+
+  void start_in(const char* language) {
     start(false);
     Settings settings = app_->settings();
-    settings.language = "en";
+    settings.language = language;
     settings.memory.greeting = false;
     app_->apply_settings(settings, false);
     app_->tick();
@@ -86,13 +88,7 @@ TEST_F(AppReactTest, NewPropsChooseTheRemarkInOrder) {
 }
 
 TEST_F(AppReactTest, GermanUmbrellaLine) {
-  start(false);
-  Settings settings = app_->settings();
-  settings.language = "de";
-  settings.memory.greeting = false;
-  app_->apply_settings(settings, false);
-  app_->tick();
-  end_bubble();
+  start_in("de");
   weather("rain");
   EXPECT_EQ(app_->bubble_text(), "Es regnet. Gut, dass ich einen Schirm hab.");
 }
