@@ -432,9 +432,6 @@ class App final : public EventSink {
 
   // --- Reactions to the weather, the music and Home Assistant; idle remarks
  public:
-  // The PC-music listener's finding of this tick.
-  void set_pc_music(bool playing) { pc_music_ = playing; }
-  bool pc_music() const { return pc_music_; }
   const ListeningStretch& listening_stretch() const { return stretch_; }
   Genre genre_class() const { return genre_class_; }
   const std::string& alert_focus_text() const { return alert_focus_text_; }
@@ -453,14 +450,12 @@ class App final : public EventSink {
   void log_entity_list();
 
   int64_t weather_version_seen_ = -1;
-  bool pc_music_ = false;
   bool pc_music_noted_ = false;
   Genre genre_class_ = Genre::Unknown;
   uint32_t genre_time_ms_ = 0;
   ListeningStretch stretch_;
   uint32_t music_comment_ms_ = 0;
   bool music_commented_ = false;
-  uint32_t last_nod_ms_ = 0;
   HaRuleSet ha_rules_;
   std::string alert_focus_text_;
   bool ha_list_running_ = false;

@@ -15,6 +15,8 @@ constexpr uint32_t kCommentGapMs = 240000;
 constexpr uint32_t kCommentChancePercent = 45;
 constexpr uint32_t kCommentLineMs = 3000;
 constexpr uint32_t kNodIntervalMs = 600;
+// A beat the ears measured longer ago than this no longer sets the pace.
+constexpr uint32_t kBeatFreshMs = 180000;
 
 constexpr std::array<const char*, 2> kStartDe{"Oh, Musik!", "Musik! Da wipp ich mit."};
 constexpr std::array<const char*, 2> kStartEn{"Ooh, music!", "Music! I'll bob along."};
@@ -92,8 +94,12 @@ bool App::may_react_to_music() const {
 void App::nod_along(bool known_music, uint32_t now_ms) {
   if (!known_music || current_page_ != 0 || pomodoro_focus_ || pc_music_) return;
   if (mood_engine_.in_quiet_hours(current_hour())) return;
+  if (settings_.audio.ears && ears_.music()) return;
+  const bool beat_fresh =
+      beat_interval_ms_ != 0 && now_ms - beat_measured_ms_ < kBeatFreshMs;
+  const uint32_t interval_ms = beat_fresh ? beat_interval_ms_ : kNodIntervalMs;
   CharacterAnimator& animator = view_.animator();
-  if (animator.one_shot() >= 0 || now_ms - last_nod_ms_ < kNodIntervalMs) return;
+  if (animator.one_shot() >= 0 || now_ms - last_nod_ms_ < interval_ms) return;
   animator.nod(now_ms);
   last_nod_ms_ = now_ms;
 }
