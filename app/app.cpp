@@ -232,26 +232,9 @@ void App::choose_character() {
   settings_.character = def_->id;
 }
 
-// --- Members that the character's behaviour fills in
-
-// The coding assistant's sessions, said when its row is clicked.
-void App::say_session_list() {}
-
 // --- The tick's steps
 
 void App::poll_clock(uint32_t now_ms) { clock_.update(now_ms); }
-
-void App::update_timer(uint32_t now_ms) { timer_.update(now_ms); }
-
-// The service needs the wall clock in UTC before every update.
-void App::update_calendar(uint32_t now_ms) {
-  if (clock_.valid()) {
-    calendar_.set_clock(true, utc_now());
-  } else {
-    calendar_.set_clock(false, 0);
-  }
-  calendar_.update(now_ms);
-}
 
 void App::voice_step(uint32_t now_ms) {
   voice_.poll(now_ms);
@@ -259,10 +242,6 @@ void App::voice_step(uint32_t now_ms) {
        event = voice_.pop_event()) {
     on_voice_event(event, now_ms);
   }
-}
-
-void App::update_assistant(uint32_t now_ms) {
-  if (settings_.modules.claude) claude_.expire(now_ms);
 }
 
 void App::brightness_step(uint32_t /*now_ms*/) { apply_brightness(); }

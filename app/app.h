@@ -32,6 +32,7 @@
 #include "app/listening_stretch.h"
 #include "music/music_service.h"
 #include "weather_calendar/calendar_service.h"
+#include "weather_calendar/reminder_tracker.h"
 #include "weather_calendar/weather_service.h"
 
 namespace ui {
@@ -324,7 +325,6 @@ class App final : public EventSink {
   void answer_touch(const JournalNote& note, int zone, uint8_t quick);
   void say_mood_phrase();
   void note_ears_activity();
-  std::string today_summary();
   void idle_remark(uint32_t now_ms);
   bool timer_running() const;
   bool timer_alert_showing() const;
@@ -363,15 +363,12 @@ class App final : public EventSink {
   std::string timer_options_text_;
   bool timer_options_valid_ = false;
   bool pomodoro_focus_ = false;
-  bool timer_light_blinking_ = false;
 
   HaService ha_;
 
   uint32_t last_sound_ms_ = 0;
   bool sound_played_ = false;
   ClaudeSessions claude_;
-  bool assistant_waiting_focus_ = false;
-  std::string assistant_focus_text_;
   uint16_t status_icons_ = 0;
 
   Journal journal_;
@@ -475,7 +472,6 @@ class App final : public EventSink {
   // sleepy head.
   bool woke_recently(uint32_t now_ms) const;
   void update_focus_panel();
-  void say_session_list();
 
   ui::Display* display_ = nullptr;
   ui::Object* screen_ = nullptr;  // null until the first build
@@ -497,6 +493,68 @@ class App final : public EventSink {
   std::string overlay_key_;
   bool last_hit_ = false;
   SpritePoint last_cell_{};
+
+  // --- Reactions: the timer and the Pomodoro cycle, the coding assistant
+  // and the drink reminder, calendar reminders.
+ public:
+  void on_timer_event(TimerEvent event, uint32_t now_ms);
+  // The timer's alert still waits for the user (the tray shows it).
+  bool timer_alert_pending() const { return timer_.alert != TimerEvent::None; }
+  bool timer_focus() const { return timer_focus_; }
+  const std::string& timer_focus_text() const { return timer_focus_text_; }
+  bool timer_light_blinking() const { return timer_light_blinking_; }
+  void react_to_assistant(ClaudeSignal signal, const ClaudeSummary& summary, uint32_t now_ms);
+  void update_waiting_focus(const ClaudeSummary& summary);
+  void fill_session_chips(const ClaudeSummary& summary);
+  void blink_waiting_chips(uint32_t now_ms);
+  void remark_on_activity(const ClaudeSummary& summary, uint32_t now_ms);
+  void drink_reminder(uint32_t now_ms);
+  uint16_t assistant_icons(const ClaudeSummary& summary, uint32_t now_ms) const;
+  const char* assistant_line(int row);
+  // The bubble lists the sessions; the assistant row's click.
+  void say_session_list();
+  bool assistant_waiting_focus() const { return assistant_waiting_focus_; }
+  bool assistant_dismissed() const { return assistant_dismissed_; }
+  void announce_reminder(const DueReminder& item, int more, uint32_t now_ms);
+  const char* reminder_phrase(bool started);
+  void end_reminder();
+  // Today's appointments in one sentence, or empty.
+  std::string today_summary();
+  bool reminder_shown() const { return reminder_shown_; }
+  const std::string& reminder_line() const { return reminder_line_; }
+
+ private:
+  bool pomodoro_focus_now() const;
+  void release_timer_focus();
+  bool assistant_focus_held() const;
+  void configure_reminders();
+
+  bool timer_focus_ = false;
+  std::string timer_focus_text_;
+  bool timer_light_blinking_ = false;
+  uint32_t timer_blink_end_ms_ = 0;
+  int32_t timer_blink_phase_ = -1;
+
+  int32_t assistant_version_seen_ = 0;
+  bool assistant_waiting_focus_ = false;
+  bool assistant_dismissed_ = false;
+  std::string assistant_focus_text_;
+  SessionActivity last_remark_activity_ = SessionActivity::Idle;
+  uint32_t last_remark_ms_ = 0;
+  bool remark_made_ = false;
+  uint16_t reaction_icon_ = 0;
+  uint32_t reaction_icon_end_ms_ = 0;
+  uint32_t drink_icon_end_ms_ = 0;
+  int32_t chip_blink_phase_ = -1;
+  std::vector<bool> chip_waiting_;
+
+  ReminderTracker reminders_;
+  uint32_t last_reminder_check_ms_ = 0;
+  bool reminder_shown_ = false;
+  bool reminder_quiet_ = false;
+  std::string reminder_line_;
+  int64_t reminder_end_ = 0;
+  uint32_t reminder_event_id_ = 0;
 };
 
 // Applies a simulated-weather spec such as "rain,night,temp=4"; an empty or

@@ -192,10 +192,9 @@ void App::apply_brightness() {
   brightness_sent_ = level;
 }
 
-// The reminders take their lead time and announce switch with the calendar
-// reactions.
 void App::apply_calendar() {
   calendar_.configure(build_calendar_config(settings_), sim::millis());
+  configure_reminders();
 }
 
 }  // namespace vormelind

@@ -169,8 +169,4 @@ const char* App::timer_line(int kind) {
   return pick_phrase(builtin_timer_lines(kind));
 }
 
-// The calendar's line for today joins the greeting with the calendar
-// reminders.
-std::string App::today_summary() { return {}; }
-
 }  // namespace vormelind

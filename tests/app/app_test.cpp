@@ -198,7 +198,10 @@ TEST_F(AppTest, TickStepsTheTimer) {
   app_->timer().toggle(sim::millis());
   advance(5000);
   app_->tick();
-  EXPECT_EQ(app_->timer().pop_event(), TimerEvent::TimerDone);
+  // The tick takes the event and announces it.
+  EXPECT_EQ(app_->timer().pop_event(), TimerEvent::None);
+  EXPECT_TRUE(app_->timer_alert_pending());
+  EXPECT_TRUE(app_->timer_focus());
 }
 
 // Also when the millisecond counter wraps between the bubble's start and end.
