@@ -27,6 +27,7 @@ using vormelind::Json;
 constexpr const char* kDefaultSay = "Huhu!";
 constexpr int32_t kDefaultSayMs = 5000;
 constexpr size_t kPcmDigits = 4;
+constexpr uint32_t kForcedMoodMs = 600000;
 
 int32_t clamp32(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
@@ -121,9 +122,7 @@ bool run_command(Tavik& shell, const std::string& command, const TestParams& par
   } else if (command == "mood") {
     vormelind::Mood mood;
     if (!vormelind::parse_mood(params.text("mood", "").c_str(), &mood)) return false;
-    // Until the mood engine can force a mood for a while, the character
-    // only shows it.
-    app.on_mood_changed(mood, params.boolean("animate", false));
+    app.set_mood(mood, kForcedMoodMs, params.boolean("animate", false));
   } else if (command == "play") {
     if (app.current_page() != 0) app.show_page(0);
     app.view().animator().play_clip(static_cast<uint16_t>(params.integer("animation", 0)), now);

@@ -133,7 +133,28 @@ http POST /test/clock '{"ms":200}'
 sleep 0.3
 http GET /test/state
 check "a step past its end retires the bubble" body_has '"bubble":"",'
+
+# A timer follows the stopped clock: it ends when the clock passes its end.
+http PUT /api/settings '{"language":"en"}'
+check "the character speaks English" status_is 200
+http POST /api/timer '{"action":"start","minutes":5}'
+check "a 5-minute timer starts" status_is 200
+http POST /test/clock '{"ms":299000}'
+sleep 0.3
+http GET /test/state
+check "a second before its end nothing is announced" body_has '"note":"",'
+http POST /test/clock '{"ms":1000}'
+sleep 0.3
+http GET /test/state
+check "at its end the focus says time is up" body_has "\"note\":\"Time's up!\","
+check "and the bubble has a line" bash -c '[[ $1 == *\"bubble\":\"?* && $1 != *\"bubble\":\"\",* ]]' _ "$body"
+check "the log names the timer event" wait_for_line "timer: timer_done" 5
 http POST /test/clock '{"stop":false}'
+
+http POST /test/mood '{"mood":"sulky"}'
+check "a mood word is taken" status_is 200
+http GET /test/state
+check "the forced mood shows in the state" body_has '"mood":"sulky",'
 
 http POST /test/hide '{}'
 sleep 0.2
