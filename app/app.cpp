@@ -161,9 +161,8 @@ void App::on_mood_changed(Mood mood, bool speak) {
 
   if (speak && !skip_mood_phrase_) {
     // During focus work only the call of a waiting assistant gets through.
-    const bool may_speak = !pomodoro_focus_ ||
-                           (mood == Mood::Waiting && assistant_waiting_focus_ && focus_on_ &&
-                            focus_owner_ == assistant_focus_text_);
+    const bool may_speak =
+        !pomodoro_focus_ || (mood == Mood::Waiting && assistant_focus_held());
     if (may_speak && def_ != nullptr && def_->moods != nullptr) {
       say(pick_phrase(def_->moods[static_cast<uint8_t>(mood)].lines), kMoodPhraseMs);
     }

@@ -97,7 +97,7 @@ void App::mood_sound(Mood mood) {
       return;
     case Mood::Waiting:
       if (timer_alert_showing()) return;
-      if (assistant_waiting_focus_ && focus_on_ && focus_owner_ == assistant_focus_text_) {
+      if (assistant_focus_held()) {
         gentle_sound(SoundId::ClaudeWaiting);
       } else {
         play_sound(SoundId::Alert);

@@ -298,6 +298,24 @@ TEST_F(AppRemindersTest, TestsFailedWithTestingHiddenOnlyCounts) {
   EXPECT_NE(app_->status_icons(), 256);
 }
 
+TEST_F(AppRemindersTest, ActivityRemarksKeepTheirDistance) {
+  start_with("en", true);
+  std::vector<uint32_t> remarks;
+  for (int step = 0; step < 60; ++step) {
+    hook(step % 2 == 0 ? ClaudeHookType::Reading : ClaudeHookType::Writing, "s1");
+    run_seconds(10);
+    // Every line said here lasts three seconds, so it has gone by the next change.
+    if (app_->bubble_until() + 10000 > sim::millis() && app_->bubble_until() <= sim::millis() &&
+        (remarks.empty() || app_->bubble_until() - 3000 != remarks.back())) {
+      remarks.push_back(app_->bubble_until() - 3000);
+    }
+  }
+  ASSERT_GE(remarks.size(), 2u);
+  for (size_t i = 1; i < remarks.size(); ++i) EXPECT_GE(remarks[i] - remarks[i - 1], 90000u);
+  // Half of the changes at most: far fewer than the 60 changes.
+  EXPECT_LE(remarks.size(), 7u);
+}
+
 class AppCalendarTest : public AppRemindersTest {
  protected:
   void simulate(const std::vector<CalendarEvent>& events) {
