@@ -254,6 +254,6 @@ void App::follow_pointer(uint32_t now_ms) {
 }
 
 // The ears forget a silence they heard once someone is around.
-void App::note_ears_activity() {}
+void App::note_ears_activity() { ears_.note_activity(ears_clock_); }
 
 }  // namespace vormelind
