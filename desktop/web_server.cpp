@@ -369,8 +369,18 @@ void WebServer::Impl::api_gateway(const httplib::Request& request,
   response.status = answer.status;
   if (!answer.location.empty()) response.set_header("Location", answer.location);
   response.set_header("Cache-Control", answer.cacheable ? "max-age=86400" : "no-store");
-  if (answer.data != nullptr) {
-    if (answer.gzip) response.set_header("Content-Encoding", "gzip");
+  if (answer.data != nullptr && answer.gzip) {
+    // The library would compress a text body a second time for a client that
+    // takes gzip; a body given with its length it sends as it is.
+    response.set_header("Content-Encoding", "gzip");
+    const char* data = reinterpret_cast<const char*>(answer.data);
+    const size_t size = answer.size;
+    response.set_content_provider(
+        size, answer.content_type,
+        [data, size](size_t offset, size_t length, httplib::DataSink& sink) {
+          return offset <= size && sink.write(data + offset, std::min(length, size - offset));
+        });
+  } else if (answer.data != nullptr) {
     response.set_content(reinterpret_cast<const char*>(answer.data),
                          static_cast<size_t>(answer.size), answer.content_type);
   } else {

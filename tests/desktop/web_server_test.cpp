@@ -330,6 +330,14 @@ TEST_F(WebServerTest, StaticAnswersCarryTheirHeaders) {
   EXPECT_EQ(result->get_header_value("Content-Encoding"), "gzip");
   EXPECT_EQ(result->get_header_value("Content-Type"), "text/html; charset=utf-8");
   EXPECT_EQ(result->body, std::string(reinterpret_cast<const char*>(kBytes), sizeof kBytes));
+
+  // A client that takes gzip gets the stored stream once, not compressed again.
+  answer_.status = 200;
+  answer_.location.clear();
+  result = client.Get("/", httplib::Headers{{"Host", host_}, {"Accept-Encoding", "gzip, deflate"}});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->get_header_value("Content-Encoding"), "gzip");
+  EXPECT_EQ(result->body, std::string(reinterpret_cast<const char*>(kBytes), sizeof kBytes));
 }
 
 TEST_F(WebServerTest, ATakenPortMovesTheServerOn) {
