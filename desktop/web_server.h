@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
+
+#include "desktop/request_guard.h"
 
 namespace vormelind {
 class ApiBridge;
@@ -27,23 +28,6 @@ struct ConnectionLimits {
   size_t max_head_lines = 100;  // the request line and the headers
   uint32_t request_ms = 10000;  // from its first byte to its last
 };
-
-// The headers the request guard judges; the first of several counts.
-struct GuardRequest {
-  std::string method;
-  std::string host;
-  bool has_origin = false;
-  std::string origin;
-  std::string sec_fetch_site;
-};
-
-// True when the request comes from a page of this server: never OPTIONS,
-// Host exactly "127.0.0.1:port" or "localhost:port", an Origin (when sent)
-// exactly "http://" and one of those, and no cross-site or same-site fetch.
-bool is_allowed_request(const GuardRequest& request, int32_t port);
-// The guard's headers from a request's head as received (the request line,
-// then one header per line); names compare without letter case.
-GuardRequest guard_request_from_head(const std::string& method, std::string_view head);
 
 class WebServer {
  public:
