@@ -1,6 +1,7 @@
-// libFuzzer entry: any bytes as an iCalendar download. The first byte picks
-// the piece size; the result must not depend on it, must be sorted, at most
-// 64 events long and made of well-formed events.
+// libFuzzer entry: any bytes as an iCalendar download, fed whole and in
+// pieces of a size the bytes pick (so that a seed is a plain calendar file).
+// The result must not depend on the piece size, must be sorted, at most 64
+// events long and made of well-formed events.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,10 +34,9 @@ bool same(const CalendarEvent& a, const CalendarEvent& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const size_t piece = data[0] % 64 + 1;
-  ++data;
-  --size;
+  size_t sum = 0;
+  for (size_t i = 0; i < size; ++i) sum += data[i];
+  const size_t piece = sum % 64 + 1;
   IcsParser::Options options;
   vormelind::parse_posix_tz("CET-1CEST,M3.5.0,M10.5.0/3", options.local_rule);
   options.window_start = int64_t{vormelind::days_from_civil(2026, 12, 1)} * 86400 - 3600;

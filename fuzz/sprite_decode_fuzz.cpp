@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "character/sprite_codec.h"
+#include "character/drawing/sprite_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vormelind;
