@@ -2,7 +2,7 @@
 
 #include "character/sound/sound_engine.h"
 #include "core/platform_services.h"
-#include "core/version.h"
+#include "core/build_id.h"
 
 namespace vormelind {
 
@@ -99,7 +99,7 @@ MusicService* AppDevice::music() { return &app_->music(); }
 
 bool AppDevice::adult_locked() const { return app_->adult().locked; }
 
-const char* AppDevice::build_id() const { return kCoreBuildId; }
+const char* AppDevice::build_id() const { return kBuildId; }
 
 bool AppDevice::firmware_info(FirmwareInfo& info) const { return port_->firmware_info(info); }
 

@@ -4,6 +4,9 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/version.h"
 
 namespace tavik {
@@ -11,38 +14,67 @@ namespace tavik {
 namespace {
 
 constexpr const char* kProduct = "Quillop";
+constexpr const char* kLicenceFile = "LIZENZEN.txt";
+// Where `cmake --install` puts it, seen from the installed program.
+constexpr const char* kInstalledLicenceFile = "../share/doc/quillop/LIZENZEN.txt";
 
-const char* const kLicencesGerman =
-    "Qt 6: GNU LGPL 3\n"
-    "SDL2: zlib-Lizenz\n"
-    "cpp-httplib: MIT, mit OpenSSL: Apache 2.0, zlib: zlib-Lizenz, Brotli: MIT\n"
-    "nlohmann/json: MIT\n"
-    "stb_image: gemeinfrei oder MIT\n"
-    "libpulse: GNU LGPL 2.1\n"
-    "Xlib und X-Erweiterungen: MIT/X11\n"
-    "GNU C-Bibliothek: GNU LGPL 2.1; GCC-Laufzeitbibliotheken: GPL 3 mit der "
-    "Laufzeitbibliothek-Ausnahme\n"
-    "Schrift \"Jersey 10\": SIL Open Font License 1.1\n"
-    "\n"
-    "Alles im Wortlaut: LIZENZEN.txt im Programmordner.";
+// One line per part the program is built from, with its licence. The
+// English line is also the heading of that part in LIZENZEN.txt
+// (cmake/licence_texts.cmake), which a test holds to this list.
+struct LicenceLine {
+  const char* german;
+  const char* english;
+};
 
-const char* const kLicencesEnglish =
-    "Qt 6: GNU LGPL 3\n"
-    "SDL2: zlib licence\n"
-    "cpp-httplib: MIT, with OpenSSL: Apache 2.0, zlib: zlib licence, Brotli: MIT\n"
-    "nlohmann/json: MIT\n"
-    "stb_image: public domain or MIT\n"
-    "libpulse: GNU LGPL 2.1\n"
-    "Xlib and X extensions: MIT/X11\n"
-    "GNU C library: GNU LGPL 2.1; GCC runtime libraries: GPL 3 with the runtime library "
-    "exception\n"
-    "Font \"Jersey 10\": SIL Open Font License 1.1\n"
-    "\n"
-    "Full texts: LIZENZEN.txt in the program folder.";
+constexpr LicenceLine kLicenceLines[] = {
+    {"Qt 6: GNU LGPL 3", "Qt 6: GNU LGPL 3"},
+    {"SDL2: zlib-Lizenz, mit HIDAPI: BSD", "SDL2: zlib licence, with HIDAPI: BSD"},
+    {"cpp-httplib: MIT", "cpp-httplib: MIT"},
+    {"OpenSSL: Apache 2.0", "OpenSSL: Apache 2.0"},
+    {"zlib: zlib-Lizenz", "zlib: zlib licence"},
+    {"Brotli: MIT", "Brotli: MIT"},
+    {"nlohmann/json: MIT", "nlohmann/json: MIT"},
+    {"stb_image: gemeinfrei oder MIT", "stb_image: public domain or MIT"},
+    {"libpulse: GNU LGPL 2.1", "libpulse: GNU LGPL 2.1"},
+    {"Xlib und X-Erweiterungen: MIT/X11", "Xlib and X extensions: MIT/X11"},
+    {"GNU C-Bibliothek: GNU LGPL 2.1", "GNU C library: GNU LGPL 2.1"},
+    {"GCC-Laufzeitbibliotheken: GPL 3 mit der Laufzeitbibliothek-Ausnahme",
+     "GCC runtime libraries: GPL 3 with the runtime library exception"},
+    {"Schrift \"Jersey 10\": SIL Open Font License 1.1",
+     "Font \"Jersey 10\": SIL Open Font License 1.1"},
+};
+
+std::string licence_list(bool german, const std::string& licence_file) {
+  std::string list;
+  for (const LicenceLine& line : kLicenceLines) {
+    list += german ? line.german : line.english;
+    list += '\n';
+  }
+  if (licence_file.empty()) {
+    list += german ? "\nAlles im Wortlaut: LIZENZEN.txt im Programmordner."
+                   : "\nFull texts: LIZENZEN.txt in the program folder.";
+  } else {
+    list += (german ? "\nAlles im Wortlaut: " : "\nFull texts: ") + licence_file;
+  }
+  return list;
+}
 
 }  // namespace
 
-AboutTexts about_texts(const std::string& name, const std::string& build, bool german) {
+std::string licence_file_path() {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::string();
+  std::filesystem::path folder = program.parent_path();
+  for (const std::filesystem::path& candidate :
+       {folder / kLicenceFile, (folder / kInstalledLicenceFile).lexically_normal()}) {
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate.string();
+  }
+  return std::string();
+}
+
+AboutTexts about_texts(const std::string& name, const std::string& build, bool german,
+                       const std::string& licence_file) {
   AboutTexts texts;
   texts.title = std::string(german ? "Über " : "About ") + kProduct;
   texts.heading = kProduct;
@@ -57,7 +89,7 @@ AboutTexts about_texts(const std::string& name, const std::string& build, bool g
   }
   // The project publishes no licence of its own yet.
   texts.content += german ? "\n\nQuillop: alle Rechte vorbehalten." : "\n\nQuillop: all rights reserved.";
-  texts.licences = german ? kLicencesGerman : kLicencesEnglish;
+  texts.licences = licence_list(german, licence_file);
   texts.licences_button = german ? "Lizenzen" : "Licences";
   return texts;
 }

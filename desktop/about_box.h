@@ -15,7 +15,14 @@ struct AboutTexts {
   std::string licences_button;
 };
 
-AboutTexts about_texts(const std::string& name, const std::string& build, bool german);
+// The licence file names where the full texts are (empty: "LIZENZEN.txt
+// in the program folder").
+AboutTexts about_texts(const std::string& name, const std::string& build, bool german,
+                       const std::string& licence_file);
+
+// LIZENZEN.txt beside the program, else where `cmake --install` puts it;
+// empty when neither exists.
+std::string licence_file_path();
 
 // Modal; returns when the user closes it. The shell keeps ticking meanwhile.
 void show_about_box(const AboutTexts& texts);

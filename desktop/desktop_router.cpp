@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/build_id.h"
 #include "core/version.h"
 
 namespace tavik {
@@ -18,7 +19,7 @@ vormelind::ApiResponse route_desktop_api(const DesktopRoutes& routes,
     answer.body += ",\"desktop\":\"";
     answer.body += vormelind::kDesktopVersion;
     answer.body += " (";
-    answer.body += vormelind::kDesktopBuild;
+    answer.body += vormelind::kBuildId;
     answer.body += ")\"}";
   }
   return answer;

@@ -1,6 +1,7 @@
 #include "desktop/diag_report.h"
 
 #include "core/json.h"
+#include "core/build_id.h"
 #include "core/version.h"
 #include "desktop/autostart.h"
 #include "desktop/data_folder.h"
@@ -19,7 +20,7 @@ std::string diag_report(const Options& options, const std::vector<MonitorInfo>& 
 
   Json report = Json::object();
   report["version"] = vormelind::kDesktopVersion;
-  report["build"] = vormelind::kDesktopBuild;
+  report["build"] = vormelind::kBuildId;
   report["product"] = vormelind::kProductName;
   report["data"] = folder;
   report["data_legacy"] = legacy;

@@ -2,7 +2,7 @@
 
 #include "assistant/timer_documents.h"
 #include "core/platform_services.h"
-#include "core/version.h"
+#include "core/build_id.h"
 #include "desktop/about_box.h"
 #include "desktop/autostart.h"
 #include "desktop/hints.h"
@@ -91,8 +91,8 @@ void run_menu_command(Tavik& shell, int32_t id) {
       shell.away_flags ^= kAwayUser;
       return;
     case MenuCommand::show_about:
-      show_about_box(about_texts(app.display_name(), vormelind::kDesktopBuild,
-                                 app.settings().language != "en"));
+      show_about_box(about_texts(app.display_name(), vormelind::kBuildId,
+                                 app.settings().language != "en", licence_file_path()));
       return;
     case MenuCommand::quit_program:
       shell.quit(false);

@@ -16,6 +16,7 @@
 
 #include "character/sound/sound_engine.h"
 #include "core/platform_services.h"
+#include "core/build_id.h"
 #include "core/version.h"
 #include "widgets/tile_types.h"
 #include "app/app_device.h"
@@ -190,7 +191,7 @@ int Tavik::run(const Options& given) {
 
   start_web();
   sim::log_printf("%s %s (%s), port %d\n", vormelind::kProductName, vormelind::kDesktopVersion,
-                  vormelind::kDesktopBuild, network.port);
+                  vormelind::kBuildId, network.port);
   hints.port_moved = network.port != 0 && network.port != options.port;
   if (desktop.last_version != vormelind::kDesktopVersion) {
     hints.updated = !desktop.last_version.empty();

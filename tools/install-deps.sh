@@ -1,23 +1,44 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program and the tests need.
-# Idempotent: it only calls apt-get when something is missing.
+# install-deps.sh run  : installs the Debian packages that building and
+#                        running the program need
+# install-deps.sh test : those and everything the tests need besides
+# Idempotent and quick when nothing is missing: one dpkg-query for all.
 set -euo pipefail
 
-packages=(
+run_packages=(
   build-essential cmake ninja-build pkg-config git
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libsdl2-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
-  curl libstb-dev libfreetype-dev tzdata locales
+  curl xdg-utils libstb-dev libfreetype-dev
   qt6-base-dev libx11-dev libxss-dev libxext-dev libpulse-dev
-  clang sox xvfb xauth
+)
+test_packages=(
+  libgtest-dev libgmock-dev googletest libbenchmark-dev tzdata locales
+  clang sox xvfb xauth desktop-file-utils
   chromium
 )
-# The machine's own Node.js brings npm; Debian's npm would conflict with it.
-command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
+case "${1:-}" in
+  run) packages=("${run_packages[@]}") ;;
+  test)
+    packages=("${run_packages[@]}" "${test_packages[@]}")
+    # The machine's own Node.js brings npm; Debian's npm would conflict with it.
+    command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+    ;;
+  *)
+    echo "usage: tools/install-deps.sh run|test" >&2
+    exit 2
+    ;;
+esac
+
+# Packages dpkg does not know at all are missing too: they print nothing.
+# No process per package: a loaded machine pays dearly for each fork.
+declare -A installed=()
+while read -r status name; do
+  [ "$status" = ii ] && installed[$name]=1
+done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
 sudo_cmd=()
@@ -29,6 +50,8 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+[ "$1" = test ] || exit 0
 
 # The number tests also run under a German locale (decimal comma).
 if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then

@@ -1,28 +1,40 @@
 #!/usr/bin/env bash
-# quillop.sh run  : install what is missing, build, and start Quillop
-# quillop.sh test : install what is missing, build the test build, run every test
+# quillop.sh run  : install what building and running need, build, and start Quillop
+# quillop.sh test : install that and what the tests need, build the test build, run every test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
-bash tools/install-deps.sh
+
+# configure BUILD-DIR CMAKE-ARGS...: only a build folder that has never been
+# configured; after that `cmake --build` configures again by itself whenever
+# a CMakeLists.txt changed.
+configure() {
+  local dir=$1
+  shift
+  [ -f "$dir/build.ninja" ] && return 0
+  echo "configure: $dir"
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+}
 
 case "${1:-}" in
   run)
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLOP_TESTS=OFF
+    bash tools/install-deps.sh run
+    configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLOP_TESTS=OFF
+    echo "build: build/release"
     cmake --build build/release -j "$jobs"
     shift
-    if [ -x build/release/desktop/quillop ]; then
-      if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-        export QT_QPA_PLATFORM=offscreen
-      fi
-      exec build/release/desktop/quillop "$@"
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      export QT_QPA_PLATFORM=offscreen
     fi
-    echo "quillop: the desktop program is not built yet; the libraries and tools are in build/release."
+    exec build/release/desktop/quillop "$@"
     ;;
   test)
-    cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLOP_SANITIZE=ON
+    bash tools/install-deps.sh test
+    configure build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLOP_SANITIZE=ON
+    echo "build: build/test"
     cmake --build build/test -j "$jobs"
+    echo "test: build/test (every test)"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build/test --output-on-failure -j "$jobs"
     ;;

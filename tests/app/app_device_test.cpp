@@ -3,6 +3,7 @@
 
 #include "app/app_device.h"
 #include "app_fixture.h"
+#include "core/build_id.h"
 #include "core/settings_document.h"
 
 namespace vormelind {
@@ -104,7 +105,7 @@ TEST_F(AppDeviceTest, AnswersFromTheApp) {
   EXPECT_EQ(device_.voice(), nullptr);  // started without a voice transport
   EXPECT_FALSE(device_.adult_locked());
   EXPECT_FALSE(device_.fireworks_active());
-  EXPECT_STREQ(device_.build_id(), "267a8b3-dirty");
+  EXPECT_STREQ(device_.build_id(), kBuildId);
   EXPECT_EQ(device_.now_ms(), sim::millis());
   EXPECT_EQ(device_.free_heap(), 0u);
 

@@ -11,7 +11,8 @@ source "$(dirname "$0")/acceptance_lib.sh"
 use_case oneshot
 output=$("$program" --version)
 check "--version ends 0" [ $? -eq 0 ]
-check "--version prints the version" [ "$output" = "0.2.1" ]
+check "--version prints the version and the build" \
+  [[ "$output" =~ ^0\.2\.1\ \(([0-9a-f]{7,}\+?|unknown)\)$ ]]
 
 "$program" --diag >"$root/diag.txt"
 check "--diag ends 0" [ $? -eq 0 ]
@@ -20,6 +21,7 @@ check "--diag lists its members in order" [ "$keys" = \
   "version build product data data_legacy port autostart autostart_command packaged running legacy_running monitors " ]
 # Every line but the last ends in CR LF; the report itself ends in one "\n".
 check "--diag uses CR LF line breaks" [ "$(grep -c $'\r$' "$root/diag.txt")" -eq "$(($(wc -l <"$root/diag.txt") - 1))" ]
+check "--diag names the same build" grep -qF "\"build\": \"$build_id\"" "$root/diag.txt"
 check "--diag reports the offscreen monitor" grep -q '"primary": true' "$root/diag.txt"
 check "--diag left no data folder behind" [ ! -e "$XDG_DATA_HOME/Quillop" ]
 

@@ -61,4 +61,9 @@ wait_for_end() {  # wait_for_end PID [SECONDS]: the exit code in `code`
   code=$?
 }
 
-startup_line="Quillop 0.2.1 (267a8b3+), port"
+# The build id comes from git and changes with every commit; every place
+# that shows it must show the one that --version prints.
+version_line=$("$program" --version)
+build_id=${version_line#* (}
+build_id=${build_id%)}
+startup_line="Quillop $version_line, port"

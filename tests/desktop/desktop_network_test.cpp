@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/app_device.h"
+#include "core/build_id.h"
 #include "core/platform_services.h"
 #include "desktop/desktop_network.h"
 
@@ -73,7 +74,7 @@ TEST(DesktopNetwork, ThroughTheFacade) {
   EXPECT_EQ(device.network_status().hostname, "127.0.0.1:48680");
   EXPECT_STREQ(device.platform_name(), "desktop");
   EXPECT_FALSE(device.update_supported());
-  EXPECT_STREQ(device.build_id(), "267a8b3-dirty");
+  EXPECT_STREQ(device.build_id(), vormelind::kBuildId);
   std::string error;
   EXPECT_FALSE(device.firmware_rollback(&error));
   EXPECT_EQ(error, "not_supported");

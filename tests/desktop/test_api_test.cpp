@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/build_id.h"
 #include "desktop/desktop_router.h"
 
 namespace tavik {
@@ -118,7 +119,8 @@ TEST_F(RouterTest, SendsEachPathToItsHandler) {
 }
 
 TEST_F(RouterTest, InfoGainsTheDesktopVersionOnlyWhenItSucceeded) {
-  EXPECT_EQ(route("/api/info").body, R"x({"a":1,"desktop":"0.2.1 (267a8b3+)"})x");
+  EXPECT_EQ(route("/api/info").body,
+            std::string(R"({"a":1,"desktop":"0.2.1 ()") + vormelind::kBuildId + ")\"}");
   core_answer.status = 405;
   EXPECT_EQ(route("/api/info").body, R"({"a":1})");
   core_answer.status = 200;

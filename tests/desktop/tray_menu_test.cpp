@@ -134,15 +134,15 @@ TEST(FaceCrop, OpaquePixelsOfTheFaceWidenedFromRgb565) {
 }
 
 TEST(AboutBox, ParagraphsInOrderAndTheNameLineOnlyWithAName) {
-  AboutTexts german = about_texts("Tavik", "267a8b3+", true);
+  AboutTexts german = about_texts("Tavik", "1a2b3c4+", true, "");
   EXPECT_EQ(german.title, "Über Quillop");
-  EXPECT_EQ(german.content.rfind("Version 0.2.1  \u00b7  Build 267a8b3+\n\nEin kleiner Geist", 0), 0u);
+  EXPECT_EQ(german.content.rfind("Version 0.2.1  \u00b7  Build 1a2b3c4+\n\nEin kleiner Geist", 0), 0u);
   EXPECT_NE(german.content.find("\n\nDein Geist heißt Tavik.\n\n"), std::string::npos);
   EXPECT_EQ(german.licences_button, "Lizenzen");
   EXPECT_NE(german.licences.find("\n\nAlles im Wortlaut: LIZENZEN.txt im Programmordner."),
             std::string::npos);
 
-  AboutTexts english = about_texts("", "267a8b3+", false);
+  AboutTexts english = about_texts("", "1a2b3c4+", false, "");
   EXPECT_EQ(english.title, "About Quillop");
   EXPECT_EQ(english.content.find("called"), std::string::npos);
   size_t paragraphs = 1;

@@ -50,7 +50,8 @@ check "the start-up line names the port" wait_for_line "$startup_line $port"
 
 http GET /api/info
 check "GET /api/info passes" status_is 200
-check "and ends with the desktop version" body_has ',"desktop":"0.2.1 (267a8b3+)"}'
+check "and ends with the desktop version and build" body_has ",\"desktop\":\"$version_line\"}"
+check "and names the same build" body_has "\"build\":\"$build_id\","
 check "API answers are not stored" has_header "Cache-Control: no-store"
 for header in "X-Content-Type-Options: nosniff" "Cross-Origin-Resource-Policy: same-origin" \
   "X-Frame-Options: DENY"; do

@@ -57,7 +57,7 @@ function info(extra) {
     platform: 'desktop', mood: 'awake', password_set: false, authorized: true, ota: false, uptime_s: 5400,
     free_heap: 0, claude: { activity: 'idle', sessions: 1, waiting: 0, props: [], fireworks: false },
     network: { setup_mode: false, connected: true, ssid: '', ip: '127.0.0.1', rssi: 0, ap_ssid: '', ap_ip: '',
-               hostname: '127.0.0.1:8080' }, desktop: '0.2.1 (267a8b3+)' }, extra || {});
+               hostname: '127.0.0.1:8080' }, desktop: '0.2.1 (1a2b3c4+)' }, extra || {});
 }
 
 const weather = { enabled: true, available: true, state: 'ok', place: 'Berlin, Germany', lat: 52.52, lon: 13.405,

@@ -306,7 +306,7 @@ test('the desktop edition lists no voice module and names its platform', async (
   await page.click('[data-testid=tab-device]');
   assert.strictEqual(await page.locator('[data-testid=tab-device]').textContent(), 'More');
   assert.strictEqual(await page.locator('[data-testid=fact-platform]').textContent(), 'Linux');
-  assert.strictEqual(await page.locator('[data-testid=fact-version]').textContent(), 'Quillop 0.2.1 (267a8b3+)');
+  assert.strictEqual(await page.locator('[data-testid=fact-version]').textContent(), 'Quillop 0.2.1 (1a2b3c4+)');
   await done();
 });
 

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The program installed as a Linux desktop program: `cmake --install` into a
+# prefix of its own puts the program, its licence texts, a valid launcher and
+# the icons where the freedesktop rules look; the installed program runs and
+# its autostart entry names it; `cpack -G DEB` packs the same with its
+# package dependencies.
+#   install_check.sh BUILD-DIR
+set -uo pipefail
+
+build=$1
+program=$build/desktop/quillop
+source "$(dirname "$0")/acceptance_lib.sh"
+prefix=$root/prefix
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+check "cmake --install succeeds" [ $? -eq 0 ]
+check "the program is installed" [ -x "$prefix/bin/quillop" ]
+check "the licence texts are installed where the About box looks" \
+  cmp -s "$build/desktop/LIZENZEN.txt" "$prefix/bin/../share/doc/quillop/LIZENZEN.txt"
+
+launcher=$prefix/share/applications/quillop.desktop
+check "the launcher is installed" [ -f "$launcher" ]
+if command -v desktop-file-validate >/dev/null; then
+  check "the launcher validates" desktop-file-validate "$launcher"
+fi
+for key in Name Comment Icon Categories Exec; do
+  check "the launcher has $key" grep -q "^$key=." "$launcher"
+done
+check "the launcher starts the installed program" \
+  [ -x "$prefix/bin/$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$launcher")" ]
+icon=$(sed -n 's/^Icon=//p' "$launcher")
+
+png_size() {  # the width and height in a PNG's header, as "W H"
+  od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'
+}
+for size in 16 24 32 48 64 128 256; do
+  file=$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png
+  check "the ${size}px icon is a ${size} x ${size} PNG" [ "$(png_size "$file" 2>/dev/null)" = "$size $size" ]
+done
+
+# The installed program runs, and its autostart entry names it.
+program=$prefix/bin/quillop
+check "the installed program tells its version" [ "$("$program" --version)" = "$version_line" ]
+use_case installed
+start --test
+check "the installed program starts" wait_for_line "$startup_line $port"
+curl -s -o /dev/null -X POST --data-binary '{"id":304}' "http://127.0.0.1:$port/test/command"
+entry=$XDG_CONFIG_HOME/autostart/quillop.desktop
+check "its autostart entry starts the installed program" \
+  grep -qxF "Exec=\"$prefix/bin/quillop\" --autostart" "$entry"
+"$program" --quit >/dev/null
+check "and it ends on --quit" wait_for_end "$pid"
+
+# The Debian package: the same files under /usr and the libraries' packages.
+if command -v dpkg-shlibdeps >/dev/null; then
+  (cd "$root" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/deb" >/dev/null 2>&1)
+  deb=$(ls "$root"/deb/quillop_*.deb 2>/dev/null | head -1)
+  check "cpack -G DEB makes a package" [ -f "$deb" ]
+  depends=$(dpkg-deb -f "$deb" Depends 2>/dev/null)
+  for dependency in libqt6widgets6 libsdl2-2.0-0 libpulse0 libcpp-httplib curl xdg-utils; do
+    check "the package depends on $dependency" grep -q "$dependency" <<<"$depends"
+  done
+  contents=$(dpkg-deb -c "$deb" 2>/dev/null)
+  for path in ./usr/bin/quillop ./usr/share/doc/quillop/LIZENZEN.txt \
+    ./usr/share/applications/quillop.desktop ./usr/share/icons/hicolor/256x256/apps/quillop.png; do
+    check "the package holds $path" grep -qF " $path" <<<"$contents"
+  done
+fi
+
+echo "install: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
