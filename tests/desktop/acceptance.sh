@@ -12,7 +12,7 @@ use_case oneshot
 output=$("$program" --version)
 check "--version ends 0" [ $? -eq 0 ]
 check "--version prints the version and the build" \
-  [[ "$output" =~ ^0\.2\.1\ \(([0-9a-f]{7,}\+?|unknown)\)$ ]]
+  grep -qxE '0\.2\.1 \(([0-9a-f]{7,}\+?|unknown)\)' <<<"$output"
 
 "$program" --diag >"$root/diag.txt"
 check "--diag ends 0" [ $? -eq 0 ]
