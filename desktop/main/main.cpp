@@ -9,7 +9,6 @@
 #include <string>
 
 #include "core/platform_services.h"
-#include "core/build_id.h"
 #include "core/version.h"
 #include "desktop/data_folder.h"
 #include "desktop/diag_report.h"
@@ -91,7 +90,7 @@ int main(int argc, char** argv) {
 
   Options options = parse_options(argc, argv, sim::sim_options());
   if (options.version) {
-    print(std::string(vormelind::kDesktopVersion) + " (" + vormelind::kBuildId + ")\n");
+    print(std::string(vormelind::kDesktopVersion) + "\n");
     end_process(0);
   }
   if (options.diag) end_process(print_diag(argc, argv, options));

@@ -11,8 +11,7 @@ source "$(dirname "$0")/acceptance_lib.sh"
 use_case oneshot
 output=$("$program" --version)
 check "--version ends 0" [ $? -eq 0 ]
-check "--version prints the version and the build" \
-  grep -qxE '0\.2\.1 \(([0-9a-f]{7,}\+?|unknown)\)' <<<"$output"
+check "--version prints the version alone" [ "$output" = "0.2.1" ]
 
 "$program" --diag >"$root/diag.txt"
 check "--diag ends 0" [ $? -eq 0 ]
