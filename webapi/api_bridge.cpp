@@ -18,14 +18,36 @@ ApiResponse busy_response() {
 
 }  // namespace
 
+uint64_t ApiBridge::enqueue(std::shared_ptr<Job> job) {
+  job->number = ++submitted_;
+  queue_.push_back(std::move(job));
+  if (on_queued) on_queued();
+  return submitted_;
+}
+
+uint64_t ApiBridge::post(const ApiRequest& request, Done done) {
+  auto job = std::make_shared<Job>();
+  job->request = request;
+  job->on_done = std::move(done);
+  std::lock_guard lock(mutex_);
+  return enqueue(std::move(job));
+}
+
+bool ApiBridge::withdraw(uint64_t number) {
+  std::lock_guard lock(mutex_);
+  auto queued = std::find_if(queue_.begin(), queue_.end(),
+                             [number](const auto& job) { return job->number == number; });
+  if (queued == queue_.end()) return false;
+  queue_.erase(queued);
+  return true;
+}
+
 ApiResponse ApiBridge::submit(const ApiRequest& request, uint32_t timeout_ms) {
   auto job = std::make_shared<Job>();
   job->request = request;
 
   std::unique_lock lock(mutex_);
-  job->number = ++submitted_;
-  queue_.push_back(job);
-  if (on_queued) on_queued();
+  enqueue(job);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   if (wakeup_.wait_until(lock, deadline, [&] { return job->done; })) {
     return job->response;
@@ -51,6 +73,10 @@ void ApiBridge::pump(const Handler& handler) {
       queue_.pop_front();
     }
     ApiResponse response = handler(job->request);
+    if (job->on_done) {
+      job->on_done(std::move(response));
+      continue;
+    }
     {
       std::lock_guard lock(mutex_);
       job->response = std::move(response);

@@ -11,7 +11,9 @@
 
 // Hands requests from the web server's threads to the main thread.
 // - submit: any server thread; blocks until answered or timed out.
-// - pump: the main thread only; handlers run there, outside the lock.
+// - post / withdraw: any thread; the answer comes to a callback instead.
+// - pump: the main thread only; handlers and callbacks run there, outside
+//   the lock.
 // - A job whose waiter gave up while it was still queued never runs.
 namespace vormelind {
 
@@ -20,9 +22,17 @@ class WebApi;
 class ApiBridge {
  public:
   using Handler = std::function<ApiResponse(const ApiRequest&)>;
+  using Done = std::function<void(ApiResponse&&)>;
 
   // The answer of the main thread, or 503 {"error":"busy"} after timeout_ms.
   ApiResponse submit(const ApiRequest& request, uint32_t timeout_ms);
+
+  // Queues without waiting; `done` gets the answer on the main thread right
+  // after the handler. Gives the job's number for withdraw.
+  uint64_t post(const ApiRequest& request, Done done);
+  // Takes a posted job back while it is still queued: true when it was, and
+  // then its `done` never runs.
+  bool withdraw(uint64_t number);
 
   // Runs the jobs queued when it starts, in order; jobs submitted meanwhile
   // wait for the next turn, so a busy client cannot hold the main loop.
@@ -42,7 +52,10 @@ class ApiBridge {
     ApiResponse response;
     bool done = false;
     uint64_t number = 0;  // order of submission
+    Done on_done;         // set for posted jobs
   };
+
+  uint64_t enqueue(std::shared_ptr<Job> job);
 
   mutable std::mutex mutex_;
   std::condition_variable wakeup_;

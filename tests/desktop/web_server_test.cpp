@@ -108,6 +108,28 @@ class PortHolder {
   bool bound_ = false;
 };
 
+// A socket listening on [::1]:port, as a squatter there holds it.
+class Ipv6PortHolder {
+ public:
+  explicit Ipv6PortHolder(int port) {
+    fd_ = ::socket(AF_INET6, SOCK_STREAM, 0);
+    int yes = 1;
+    ::setsockopt(fd_, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(static_cast<uint16_t>(port));
+    address.sin6_addr = in6addr_loopback;
+    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+             ::listen(fd_, 1) == 0;
+  }
+  ~Ipv6PortHolder() { ::close(fd_); }
+  bool bound() const { return bound_; }
+
+ private:
+  int fd_;
+  bool bound_ = false;
+};
+
 // A free port with nine free ones after it, as far as one can tell.
 int free_port_range() {
   for (int attempt = 0; attempt < 50; ++attempt) {
@@ -121,16 +143,38 @@ int free_port_range() {
   return 0;
 }
 
+// A connected socket to the server's loopback address, -1 when refused.
+int connect_to(int port, bool ipv6 = false) {
+  int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+  sockaddr_storage address{};
+  socklen_t length = 0;
+  if (ipv6) {
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(static_cast<uint16_t>(port));
+    v6->sin6_addr = in6addr_loopback;
+    length = sizeof *v6;
+  } else {
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(static_cast<uint16_t>(port));
+    v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    length = sizeof *v4;
+  }
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // Sends raw bytes and reads whatever comes back until the server closes
 // or goes quiet for the given time.
-std::string raw_exchange(int port, const std::string& text, int quiet_ms = 1000) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+std::string raw_exchange(int port, const std::string& text, int quiet_ms = 1000,
+                         bool ipv6 = false) {
+  int fd = connect_to(port, ipv6);
   std::string answer;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+  if (fd >= 0) {
     size_t sent = 0;
     while (sent < text.size()) {
       ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
@@ -144,9 +188,15 @@ std::string raw_exchange(int port, const std::string& text, int quiet_ms = 1000)
       if (n <= 0) break;
       answer.append(buffer, static_cast<size_t>(n));
     }
+    ::close(fd);
   }
-  ::close(fd);
   return answer;
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
 }
 
 class WebServerTest : public ::testing::Test {
@@ -408,6 +458,140 @@ TEST_F(WebServerTest, KeepsAConnectionForTwentyRequests) {
   }
   EXPECT_EQ(count, kMaxRequestsPerConnection);
   EXPECT_NE(answers.find("Connection: close"), std::string::npos);
+}
+
+// Every answer given before a request's body was read ends the connection,
+// so the body, here a request of its own, is never taken as the next one;
+// and every answer the server makes itself carries the security headers.
+TEST_F(WebServerTest, AnEarlyAnswerClosesTheConnectionWithTheBodyUnread) {
+  ASSERT_EQ(start(), port_);
+  std::string port = std::to_string(port_);
+  std::string smuggled = "PUT /api/settings HTTP/1.1\r\nHost: " + host_ +
+                         "\r\nContent-Length: 2\r\n\r\n{}";
+  std::string carried = "Content-Length: " + std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled;
+  struct Case {
+    std::string request;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"POST /api/event HTTP/1.1\r\nHost: " + host_ +
+           "\r\nOrigin: http://evil.example\r\nContent-Type: text/plain\r\n" + carried,
+       "403"},
+      {"POST /api/event HTTP/1.1\r\nHost: evil.example:" + port + "\r\n" + carried, "403"},
+      {"OPTIONS /api/settings HTTP/1.1\r\nHost: " + host_ + "\r\n" + carried, "403"},
+      {"POST /test/say HTTP/1.1\r\nHost: " + host_ + "\r\n" + carried, "404"},
+      {"PATCH /api/settings HTTP/1.1\r\nHost: " + host_ + "\r\n" + carried, "405"},
+      {"POST /api/event HTTP/1.1\r\nHost: " + host_ + "\r\nContent-Length: 70000\r\n\r\n" +
+           smuggled,
+       "413"},
+      {"POST /api/event HTTP/1.1\r\nHost: " + host_ + "\r\nTransfer-Encoding: chunked\r\n\r\n" +
+           smuggled,
+       "411"},
+      {"POST /api/event HTTP/1.1\r\nHost: " + host_ + "\r\nContent-Length: 1, 2\r\n\r\n" +
+           smuggled,
+       "400"},
+      {"GET /api/info HTTP/1.1\r\nHost : " + host_ + "\r\n\r\n" + smuggled, "400"},
+      {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n" + smuggled,
+       "414"},
+  };
+  for (const Case& c : cases) {
+    std::string answer = raw_exchange(port_, c.request);
+    EXPECT_EQ(answer.rfind(std::string("HTTP/1.1 ") + c.status, 0), 0u) << answer;
+    EXPECT_EQ(count_of(answer, "HTTP/1.1 "), 1u) << answer;
+    EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("\r\nX-Content-Type-Options: nosniff\r\n"), std::string::npos);
+    EXPECT_NE(answer.find("\r\nCross-Origin-Resource-Policy: same-origin\r\n"), std::string::npos);
+    EXPECT_NE(answer.find("\r\nX-Frame-Options: DENY\r\n"), std::string::npos);
+  }
+  EXPECT_TRUE(seen().empty());
+}
+
+TEST_F(WebServerTest, BodiesAreTakenWhateverTheirTypeAndNoLengthIsNoBody) {
+  ASSERT_EQ(start(), port_);
+  std::string json = "{\"text\":\"" + std::string(10000, 'a') + "\"}";
+  std::string form = raw_exchange(
+      port_, "POST /api/event HTTP/1.1\r\nHost: " + host_ +
+                 "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                 std::to_string(json.size()) + "\r\nConnection: close\r\n\r\n" + json);
+  EXPECT_EQ(form.rfind("HTTP/1.1 200", 0), 0u) << form;
+  std::string empty = raw_exchange(
+      port_, "POST /api/event HTTP/1.1\r\nHost: " + host_ + "\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(empty.rfind("HTTP/1.1 200", 0), 0u) << empty;
+  std::vector<ApiRequest> requests = seen();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body, json);
+  EXPECT_EQ(requests[1].body, "");
+
+  // curl's way with a body over a kilobyte: it waits for "100 Continue".
+  httplib::Client client("127.0.0.1", port_);
+  auto posted = client.Post("/api/event", httplib::Headers{{"Host", host_}, {"Expect", "100-continue"}},
+                            json, "application/x-www-form-urlencoded");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->status, 200);
+  EXPECT_EQ(seen().back().body, json);
+}
+
+TEST_F(WebServerTest, ListensOnTheIpv6LoopbackToo) {
+  Ipv6PortHolder squatter(port_);
+  if (!squatter.bound()) GTEST_SKIP() << "no IPv6 loopback here";
+  // A squatter on [::1] would get the requests of "localhost": the port is taken.
+  EXPECT_EQ(start(), port_ + 1);
+  std::string host = "localhost:" + std::to_string(port_ + 1);
+  std::string answer = raw_exchange(
+      port_ + 1, "GET /api/info HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n",
+      1000, true);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_FALSE(Ipv6PortHolder(port_ + 1).bound());
+}
+
+// Slow clients hold nothing but their own connection.
+TEST_F(WebServerTest, SlowConnectionsDoNotHoldUpOthers) {
+  constexpr int kSlowClients = 64;
+  ASSERT_EQ(start(), port_);
+  std::vector<int> slow;
+  for (int i = 0; i < kSlowClients; ++i) {
+    int fd = connect_to(port_);
+    ASSERT_GE(fd, 0);
+    std::string part = "GET /api/info HTTP/1.1\r\nHo";
+    ASSERT_EQ(::send(fd, part.data(), part.size(), MSG_NOSIGNAL), static_cast<ssize_t>(part.size()));
+    slow.push_back(fd);
+  }
+  std::atomic<bool> trickling{true};
+  std::thread trickle([&] {
+    while (trickling) {
+      for (int fd : slow) ::send(fd, "s", 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  });
+  for (int i = 0; i < 3; ++i) {
+    auto result = get("/api/info");
+    ASSERT_TRUE(result) << "request " << i;
+    EXPECT_EQ(result->status, 200);
+  }
+  trickling = false;
+  trickle.join();
+  for (int fd : slow) ::close(fd);
+  EXPECT_EQ(seen().size(), 3u);
+}
+
+TEST_F(WebServerTest, StopAnswersAWaitingRequestBusyAtOnce) {
+  // Nobody pumps: the request waits for a main thread that never comes.
+  port_ = server_.start(port_, &bridge_, false);
+  ASSERT_NE(port_, 0);
+  int fd = connect_to(port_);
+  std::string request = "GET /api/info HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n";
+  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  for (int i = 0; i < 500 && bridge_.queued() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(bridge_.queued(), 1u);
+  server_.stop();
+  EXPECT_EQ(bridge_.queued(), 0u);
+  char buffer[512] = {};
+  ssize_t got = ::recv(fd, buffer, sizeof buffer - 1, 0);
+  ::close(fd);
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(std::string(buffer).rfind("HTTP/1.1 503", 0), 0u) << buffer;
 }
 
 }  // namespace

@@ -146,5 +146,24 @@ TEST(ApiBridgeTest, EachWaiterGetsItsOwnAnswer) {
   for (int i = 0; i < kWaiters; ++i) EXPECT_EQ(waiters[i].get().body, "/" + std::to_string(i));
 }
 
+TEST(ApiBridgeTest, PostedJobsAnswerTheirCallbackUnlessWithdrawn) {
+  ApiBridge bridge;
+  std::vector<std::string> answers;
+  auto record = [&](ApiResponse&& answer) { answers.push_back(answer.body); };
+  bridge.post(request_for("/a"), record);
+  uint64_t dropped = bridge.post(request_for("/b"), record);
+  bridge.post(request_for("/c"), record);
+  EXPECT_TRUE(bridge.withdraw(dropped));
+  EXPECT_FALSE(bridge.withdraw(dropped));
+
+  std::vector<std::string> ran;
+  bridge.pump([&](const ApiRequest& request) {
+    ran.push_back(request.path);
+    return echo(request);
+  });
+  EXPECT_EQ(ran, (std::vector<std::string>{"/a", "/c"}));
+  EXPECT_EQ(answers, (std::vector<std::string>{"/a", "/c"}));
+}
+
 }  // namespace
 }  // namespace vormelind

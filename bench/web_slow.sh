@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Slow connections against the running program's web server: for each
+# PROGRAM given (say the one before a change and the one after), starts it
+# offscreen with its own folders and port and runs web_load with one
+# keep-alive client beside 0, 8 and 64 connections that send one byte
+# every two seconds, then 32 keep-alive clients alone. Each run prints the
+# client's p50/p99/longest latency and the longest round trip through the
+# main loop meanwhile (see web_load.cpp).
+#   bench/web_slow.sh [--seconds N] WEB_LOAD PROGRAM...
+set -euo pipefail
+
+seconds=10
+if [ "${1:-}" = "--seconds" ]; then seconds=$2; shift 2; fi
+load=${1:?usage: web_slow.sh [--seconds N] WEB_LOAD PROGRAM...}
+shift
+[ $# -gt 0 ] || { echo "usage: web_slow.sh [--seconds N] WEB_LOAD PROGRAM..." >&2; exit 2; }
+
+run_program() {
+  local program=$1
+  local work port pid log
+  work=$(mktemp -d /tmp/quillop-web-slow-XXXXXX)
+  mkdir -p "$work/data" "$work/config" "$work/run"
+  chmod 700 "$work/run"
+  port=$((30000 + ($$ + RANDOM) % 20000))
+  XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run \
+    QT_QPA_PLATFORM=offscreen "$program" --port "$port" --test --no-intro >/dev/null 2>&1 &
+  pid=$!
+  log=$work/data/Quillop/quillop.log
+  for _ in $(seq 200); do grep -q ", port" "$log" 2>/dev/null && break; sleep 0.05; done
+  port=$(sed -n 's/.*, port \([0-9]*\)$/\1/p' "$log" | tail -1)
+  echo "== $program (port $port)"
+  for slow in 0 8 64; do "$load" "$port" 1 "$seconds" "$slow"; done
+  "$load" "$port" 32 "$seconds" 0
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+
+for program in "$@"; do run_program "$program"; done
