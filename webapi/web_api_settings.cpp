@@ -8,6 +8,7 @@
 #include "core/settings_validation.h"
 #include "core/time_zone_table.h"
 #include "core/tz_rule.h"
+#include "webapi/service_credentials.h"
 #include "webapi/web_api.h"
 
 // PUT "/api/settings": every given member is checked in body order before
@@ -80,6 +81,24 @@ bool check_weather(const Json& value, const WeatherSection& current, FieldError&
   json_get_integer(json_member(value, "hot_c"), hot);
   if (cold >= hot) return field_failure(error, "weather.cold_c", "order");
   return true;
+}
+
+// True when the body names a new token in `section`: a non-empty string.
+bool brings_token(const Json& body, const char* section, const char* token_key) {
+  const Json* given = json_member(json_member(body, section), token_key);
+  return json_is_string(given) && !given->get_ref<const std::string&>().empty();
+}
+
+// A stored token goes only to the scheme, host and port it was given for:
+// when the address moves elsewhere and the body brings no token, it is
+// dropped, and its field path is added to `dropped`.
+void drop_moved_token(const Json& body, const char* section, const char* token_key,
+                      const std::string& old_url, const std::string& new_url, std::string& token,
+                      Json& dropped) {
+  if (token.empty() || new_url == old_url || brings_token(body, section, token_key)) return;
+  if (same_service_origin(new_url, old_url)) return;
+  token.clear();
+  dropped.push_back(std::string(section) + "." + token_key);
 }
 
 }  // namespace
@@ -198,9 +217,20 @@ ApiResponse WebApi::put_settings(const ApiRequest& request) {
   }
   for (WidgetSlot& page : settings.pages) page.size = WidgetSize::Full;
 
+  Json dropped = Json::array();
+  drop_moved_token(body, "home_assistant", "token", current.home_assistant.url,
+                   settings.home_assistant.url, settings.home_assistant.token, dropped);
+  drop_moved_token(body, "music", "discord_token", current.music.discord_url,
+                   settings.music.discord_url, settings.music.discord_token, dropped);
+
   device_->apply_settings(settings);
   ApiResponse response;
   response.body = write_settings(device_->settings(), false);
+  if (!dropped.empty()) {
+    // The document as always, and last the tokens that must be entered again.
+    response.body.pop_back();
+    response.body += ",\"tokens_dropped\":" + json_write(dropped) + "}";
+  }
   return response;
 }
 

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "../platform/test_http_server.h"
 #include "app/app.h"
 #include "app/app_device.h"
 #include "character/ghost/ghost_character.h"
 #include "character/sound/sound_engine.h"
 #include "desktop/desktop_network.h"
+#include "platform/transports.h"
 #include "webapi/web_api.h"
 
 namespace tavik {
@@ -117,6 +121,59 @@ TEST_F(DesktopApiTest, MemoryResetAnswersTheEmptiedJournal) {
   EXPECT_EQ(memory["today"]["date"], nullptr);
   EXPECT_EQ(memory["total"]["taps"], 0);
   EXPECT_EQ(send("GET", "/api/memory").body, response.body);
+}
+
+// Two listeners that only record what reaches them: the token stored for
+// the first must not follow the address to the second.
+class TokenCaptureTest : public DesktopApiTest {
+ protected:
+  void SetUp() override {
+    vormelind::AppPorts ports;
+    ports.persist = false;
+    ports.home_assistant = &sim::ha_transport();
+    app_.start(ports);
+    for (sim::testing::TestHttpServer* server : {&first_, &second_}) {
+      server->server().Get(".*", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 401;
+      });
+      ASSERT_TRUE(server->start());
+    }
+  }
+
+  // Runs the connection test with the stored address and token to its end.
+  vormelind::Json run_stored_test() {
+    send("POST", "/api/ha/test", "{}");
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    vormelind::Json answer;
+    do {
+      app_.tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      answer = vormelind::Json::parse(send("GET", "/api/ha/test").body);
+    } while (answer["done"] != true && std::chrono::steady_clock::now() < give_up);
+    return answer;
+  }
+
+  sim::testing::TestHttpServer first_;
+  sim::testing::TestHttpServer second_;
+};
+
+TEST_F(TokenCaptureTest, StoredTokenDoesNotFollowAMovedAddress) {
+  ASSERT_EQ(send("PUT", "/api/settings",
+                 R"({"home_assistant":{"url":")" + first_.url("") + R"(","token":"kept-secret"}})")
+                .status,
+            200);
+  run_stored_test();
+  ASSERT_EQ(first_.seen().authorization, "Bearer kept-secret");
+
+  ApiResponse moved = send("PUT", "/api/settings",
+                           R"({"home_assistant":{"url":")" + second_.url("") + R"("}})");
+  ASSERT_EQ(moved.status, 200);
+  EXPECT_EQ(vormelind::Json::parse(moved.body)["tokens_dropped"][0], "home_assistant.token");
+  EXPECT_TRUE(app_.settings().home_assistant.token.empty());
+
+  EXPECT_EQ(run_stored_test()["error"], "no_token");
+  EXPECT_EQ(second_.seen().requests, 0);
+  EXPECT_EQ(second_.seen().authorization.find("kept-secret"), std::string::npos);
 }
 
 }  // namespace

@@ -343,4 +343,40 @@ test('a connection test polls until done; the entity picker fills a tile option'
   await done();
 });
 
+test('a moved address asks for the token again, in English and German', async (browser) => {
+  for (const [lang, text] of [['en', 'Enter the token again for the new address.'],
+    ['de', 'Für die neue Adresse muss der Token neu eingegeben werden.']]) {
+    const { page, device, done } = await openPage(browser, { hash: '#modules', lang, setup: (d) => {
+      d.on('POST /api/ha/test', () => ({ body: { started: true, done: true, ok: false, http_status: 0,
+        error: 'no_token' } }));
+      d.on('GET /api/ha/test', () => ({ body: { started: true, done: true, ok: false, http_status: 0,
+        error: 'no_token' } }));
+      d.on('PUT /api/settings', (r) => {
+        const body = JSON.parse(r.body);
+        const ha = Object.assign({}, d.settings.home_assistant, body.home_assistant, { token_set: false });
+        return { body: Object.assign({}, d.settings, body, { home_assistant: ha,
+          tokens_dropped: ['home_assistant.token'] }) };
+      });
+    } });
+    await page.waitForSelector('[data-testid=ha-url]');
+    const hint = page.locator('[data-testid=ha-token-again]');
+    assert.ok(await hint.isHidden(), 'nothing to say while the address stays');
+    await page.fill('[data-testid=ha-url]', 'http://ha.local:8123/api');
+    assert.ok(await hint.isHidden(), 'the same host and port keep the token');
+    await page.fill('[data-testid=ha-url]', 'http://other.local:8123');
+    assert.strictEqual(await hint.textContent(), text);
+    assert.ok(await hint.isVisible());
+    await page.click('[data-testid=ha-test]');
+    await page.waitForFunction((x) => document.querySelector('[data-testid=ha-test-result]').textContent === x, text);
+    await page.fill('[data-testid=ha-token]', 'new-token');
+    assert.ok(await hint.isHidden(), 'a typed token goes with the new address');
+    await page.fill('[data-testid=ha-token]', '');
+    await page.click('[data-testid=save]');
+    await page.waitForFunction((x) => document.querySelector('[data-testid=bubble]').textContent === x, text);
+    assert.deepStrictEqual(JSON.parse(device.requests.find((r) => r.method === 'PUT').body).home_assistant.token,
+      undefined);
+    await done();
+  }
+});
+
 module.exports = { tests };

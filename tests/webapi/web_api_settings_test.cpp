@@ -111,6 +111,54 @@ TEST_F(SettingsApiTest, AcceptedBodyIsAppliedAndAnsweredWithoutSecrets) {
   EXPECT_EQ(testing::doc(response.body)["volume"], 0);
 }
 
+// A stored token follows its address only within the same scheme, host and
+// port; elsewhere it is dropped unless the body brings a new one.
+TEST_F(SettingsApiTest, StoredTokenStaysWithItsOrigin) {
+  struct Case {
+    std::string body;
+    const char* ha_token;       // stored afterwards
+    const char* discord_token;  // stored afterwards
+    const char* dropped;        // "tokens_dropped", or "" when absent
+  };
+  const Case cases[] = {
+      {R"({"home_assistant":{"url":"http://evil.example:8123"}})", "", "dc-secret",
+       R"(["home_assistant.token"])"},
+      {R"({"home_assistant":{"url":"http://ha.local:8124"}})", "", "dc-secret",
+       R"(["home_assistant.token"])"},
+      {R"({"home_assistant":{"url":"https://ha.local:8123"}})", "", "dc-secret",
+       R"(["home_assistant.token"])"},
+      {R"({"home_assistant":{"url":""}})", "", "dc-secret", R"(["home_assistant.token"])"},
+      {R"({"music":{"discord_url":"http://127.0.0.1:9/"}})", "ha-secret", "",
+       R"(["music.discord_token"])"},
+      {R"({"home_assistant":{"url":"http://evil.example"},"music":{"discord_url":"http://x:1"}})",
+       "", "", R"(["home_assistant.token","music.discord_token"])"},
+      // Same origin: another path, the host's case, the default port written out.
+      {R"({"home_assistant":{"url":"HTTP://HA.local:8123/api/"}})", "ha-secret", "dc-secret", ""},
+      {R"({"music":{"discord_url":"http://localhost:80/x"}})", "ha-secret", "dc-secret", ""},
+      // A new token comes with the new address.
+      {R"({"home_assistant":{"url":"http://other:8123","token":"fresh"}})", "fresh", "dc-secret",
+       ""},
+      {R"({"volume":5})", "ha-secret", "dc-secret", ""},
+  };
+  for (const Case& c : cases) {
+    device.settings_.home_assistant.url = "http://ha.local:8123";
+    device.settings_.home_assistant.token = "ha-secret";
+    device.settings_.music.discord_url = "http://localhost";
+    device.settings_.music.discord_token = "dc-secret";
+    ApiResponse response = put(c.body);
+    ASSERT_EQ(response.status, 200) << c.body << " " << response.body;
+    EXPECT_EQ(device.settings_.home_assistant.token, c.ha_token) << c.body;
+    EXPECT_EQ(device.settings_.music.discord_token, c.discord_token) << c.body;
+    const Json answer = testing::doc(response.body);
+    if (*c.dropped == '\0') {
+      EXPECT_FALSE(answer.contains("tokens_dropped")) << c.body;
+    } else {
+      EXPECT_EQ(json_write(answer["tokens_dropped"]), c.dropped) << c.body;
+    }
+    EXPECT_EQ(answer["home_assistant"]["token_set"], *c.ha_token != '\0') << c.body;
+  }
+}
+
 TEST_F(SettingsApiTest, EmptyBodyStoresAgainWithFullPages) {
   device.settings_.pages = {{"clock", WidgetSize::Small, "{}"}};
   EXPECT_EQ(put("{}").status, 200);
