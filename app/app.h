@@ -79,10 +79,15 @@ class App final : public EventSink {
   // --- Settings: load, save, apply
   const Settings& settings() const { return settings_; }
   void load_settings();
-  void save_settings();
-  void apply_settings(const Settings& next, bool announce);
-  void factory_reset();
-  void reset_memory();
+  // False when the document could not be written (logged).
+  bool save_settings();
+  // Stores `next`, then applies it. False when it could not be stored:
+  // then nothing has changed.
+  bool apply_settings(const Settings& next, bool announce);
+  // False when a stored document stayed; what was removed is reset.
+  bool factory_reset();
+  // False when the emptied journal could not be stored: it stays as it was.
+  bool reset_memory();
   void apply_audio();
   void apply_adult_scenes();
   void apply_music();
@@ -147,7 +152,8 @@ class App final : public EventSink {
   // Says the day's summary when it is due; true when said. A touch forces
   // it past the presence, page, bubble and mood checks.
   bool daily_review(bool forced);
-  void save_journal();
+  // False when the journal could not be written; it stays dirty.
+  bool save_journal();
 
   // --- State the shell, the device facade and tests read
   bool persist() const { return ports_.persist; }
@@ -278,6 +284,9 @@ class App final : public EventSink {
   static const std::array<TickStepEntry, kTickStepCount> kTickSteps;
 
   uint32_t next_random();
+  bool store_settings(const Settings& settings);
+  // True once nothing readable is stored under the key.
+  bool forget_stored(const char* key);
   // Every per-area step, in the order a settings change runs them.
   void apply_areas();
   void choose_character();
@@ -379,6 +388,7 @@ class App final : public EventSink {
   uint32_t last_journal_tick_ = 0;
   // A stored file that was not a journal stays until something is counted.
   bool journal_file_kept_ = false;
+  bool journal_write_failed_ = false;  // logged once until a write succeeds
 
   MusicService music_;
   bool music_listening_ = false;

@@ -18,8 +18,8 @@ bool same_credentials(const Settings& a, const Settings& b) {
 
 const Settings& AppDevice::settings() const { return app_->settings(); }
 
-void AppDevice::apply_settings(const Settings& settings) {
-  app_->apply_settings(settings, same_credentials(settings, app_->settings()));
+bool AppDevice::apply_settings(const Settings& settings) {
+  return app_->apply_settings(settings, same_credentials(settings, app_->settings()));
 }
 
 void AppDevice::event(uint8_t kind, const char* text) { app_->event(kind, text); }
@@ -34,9 +34,10 @@ void AppDevice::connect_network() { port_->connect(); }
 
 void AppDevice::restart() { port_->restart(); }
 
-void AppDevice::factory_reset() {
-  app_->factory_reset();
+bool AppDevice::factory_reset() {
+  if (!app_->factory_reset()) return false;
   port_->restart();
+  return true;
 }
 
 const char* AppDevice::platform_name() const { return port_->platform_name(); }
@@ -85,7 +86,7 @@ bool AppDevice::fireworks_active() const { return app_->fireworks_active(); }
 
 const Journal* AppDevice::journal() const { return &app_->journal(); }
 
-void AppDevice::reset_memory() { app_->reset_memory(); }
+bool AppDevice::reset_memory() { return app_->reset_memory(); }
 
 uint32_t AppDevice::shown_accessories() const { return app_->shown_accessories(); }
 

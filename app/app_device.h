@@ -19,14 +19,14 @@ class AppDevice final : public DeviceControl {
 
   const Settings& settings() const override;
   // Announced unless the Wi-Fi credentials or the access password changed.
-  void apply_settings(const Settings& settings) override;
+  bool apply_settings(const Settings& settings) override;
   void event(uint8_t kind, const char* text) override;
   const char* mood_name() const override;
   NetworkStatus network_status() const override;
   bool scan_networks(std::vector<NetworkEntry>& list) override;
   void connect_network() override;
   void restart() override;
-  void factory_reset() override;
+  bool factory_reset() override;
   const char* platform_name() const override;
   bool update_supported() const override;
   uint32_t free_heap() const override;
@@ -42,7 +42,7 @@ class AppDevice final : public DeviceControl {
   uint16_t status_icons() const override;
   bool fireworks_active() const override;
   const Journal* journal() const override;
-  void reset_memory() override;
+  bool reset_memory() override;
   uint32_t shown_accessories() const override;
   VoiceClient* voice() override;
   CalendarService* calendar() override;

@@ -206,12 +206,19 @@ void App::load_journal() {
   }
 }
 
-void App::save_journal() {
-  if (!ports_.persist || !journal_.dirty || journal_file_kept_) return;
-  if (!sim::storage_write(kJournalKey, journal_.to_json())) return;
+bool App::save_journal() {
+  if (!ports_.persist || !journal_.dirty || journal_file_kept_) return true;
+  if (!sim::storage_write(kJournalKey, journal_.to_json())) {
+    // The journal step tries again each tick; one line says so.
+    if (!journal_write_failed_) sim::log_printf("journal: could not write journal.json\n");
+    journal_write_failed_ = true;
+    return false;
+  }
+  journal_write_failed_ = false;
   journal_.dirty = false;
   journal_.save_soon = false;
   journal_.last_save_ms = sim::millis();
+  return true;
 }
 
 }  // namespace vormelind

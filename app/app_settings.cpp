@@ -55,12 +55,26 @@ void App::load_settings() {
   }
 }
 
-void App::save_settings() {
-  if (!ports_.persist) return;
-  sim::storage_write(kSettingsKey, write_settings(settings_, true));
+bool App::store_settings(const Settings& settings) {
+  if (!ports_.persist) return true;
+  if (sim::storage_write(kSettingsKey, write_settings(settings, true))) return true;
+  sim::log_printf("settings: could not write settings.json, the stored settings stay\n");
+  return false;
 }
 
-void App::apply_settings(const Settings& next, bool announce) {
+bool App::save_settings() { return store_settings(settings_); }
+
+bool App::forget_stored(const char* key) {
+  if (!ports_.persist || sim::storage_remove(key)) return true;
+  std::string text;
+  if (!sim::storage_read(key, text)) return true;  // there was none
+  sim::log_printf("%s: could not remove %s.json\n", key, key);
+  return false;
+}
+
+bool App::apply_settings(const Settings& next, bool announce) {
+  // Stored first: what runs is never ahead of what the next start reads.
+  if (!store_settings(next)) return false;
   const Settings old = settings_;
   settings_ = next;
   update_mood_params();
@@ -73,13 +87,12 @@ void App::apply_settings(const Settings& next, bool announce) {
     choose_character();
     build_ui();
   }
-  save_settings();
   refresh_accessories();
 
   brightness_sent_ = -1;
   apply_brightness();
 
-  if (!announce) return;
+  if (!announce) return true;
   note_interaction(sim::millis());
   view_.animator().hop(sim::millis());
   const bool english = settings_.language == "en";
@@ -93,19 +106,27 @@ void App::apply_settings(const Settings& next, bool announce) {
   play_sound(SoundId::Saved);
   say(line, kSavedLineMs);
   skip_mood_phrase_ = true;
+  return true;
 }
 
-void App::factory_reset() {
-  const std::string network_name = settings_.network_name;
-  settings_ = Settings{};
-  settings_.network_name = network_name;
-  if (ports_.persist) sim::storage_remove(kSettingsKey);
-  if (network_name != Settings{}.network_name) save_settings();
+bool App::factory_reset() {
+  bool stored = true;
+  if (forget_stored(kSettingsKey)) {
+    const std::string network_name = settings_.network_name;
+    settings_ = Settings{};
+    settings_.network_name = network_name;
+    if (network_name != Settings{}.network_name) stored = save_settings();
+  } else {
+    stored = false;
+  }
 
-  journal_ = Journal{};
-  journal_file_kept_ = false;
-  pending_album_ = 0;
-  if (ports_.persist) sim::storage_remove(kJournalKey);
+  if (forget_stored(kJournalKey)) {
+    journal_ = Journal{};
+    journal_file_kept_ = false;
+    pending_album_ = 0;
+  } else {
+    stored = false;
+  }
 
   update_mood_params();
   apply_areas();
@@ -114,20 +135,32 @@ void App::factory_reset() {
   brightness_sent_ = -1;
   apply_brightness();
   build_ui();
+  return stored;
 }
 
-void App::reset_memory() {
+bool App::reset_memory() {
+  const Journal before = journal_;
+  const bool kept_before = journal_file_kept_;
   journal_.reset();
   journal_file_kept_ = false;
-  save_journal();
+  journal_write_failed_ = false;  // a reset asked for is its own event in the log
+  if (!save_journal()) {
+    journal_ = before;
+    journal_file_kept_ = kept_before;
+    return false;
+  }
   present_ = false;
   pending_album_ = 0;
+  bool stored = true;
   if (!settings_.accessories.worn.empty()) {
-    settings_.accessories.worn.clear();
-    save_settings();
+    Settings next = settings_;
+    next.accessories.worn.clear();
+    stored = store_settings(next);
+    if (stored) settings_ = next;
   }
   refresh_accessories();
   update_mood_params();
+  return stored;
 }
 
 // --- One area each

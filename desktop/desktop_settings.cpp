@@ -86,7 +86,9 @@ void load_desktop_settings(DesktopSettings& settings) {
 }
 
 bool save_desktop_settings(const DesktopSettings& settings) {
-  return sim::storage_write(kStorageKey, desktop_settings_json(settings));
+  if (sim::storage_write(kStorageKey, desktop_settings_json(settings))) return true;
+  sim::log_printf("desktop: could not write desktop.json\n");
+  return false;
 }
 
 vormelind::ApiResponse settings_access(vormelind::WebApi& api,
@@ -115,8 +117,10 @@ vormelind::ApiResponse handle_desktop_api(DesktopSettings& settings, vormelind::
     if (!vormelind::json_is_bool(value)) {
       return vormelind::error_response(400, "invalid", "pc_music");
     }
-    settings.pc_music = value->get<bool>();
-    save_desktop_settings(settings);
+    DesktopSettings next = settings;
+    next.pc_music = value->get<bool>();
+    if (!save_desktop_settings(next)) return vormelind::error_response(500, vormelind::kSaveFailed);
+    settings = next;
   } else if (request.method != "GET") {
     return vormelind::error_response(405, "method_not_allowed");
   }

@@ -35,6 +35,7 @@ const HintText kWeatherHint = {
     "Soll ich mich nach dem Wetter anziehen? Rechtsklick, Einstellungen, Wetter.",
     "Shall I dress for the weather? Right-click, settings, weather."};
 const HintText kGreetingHint = {"Huhu!", "Hi there!"};
+const HintText kSaveFailedHint = {"Das konnte ich nicht speichern.", "I could not save that."};
 
 HintChoice next_hint(HintState& state, const HintMoment& moment) {
   HintChoice choice;

@@ -22,12 +22,15 @@ inline constexpr uint32_t kBubbleGapMs = 350;
 inline constexpr uint32_t kHintStartDelayMs = 2500;
 inline constexpr uint32_t kWeatherHintDelayMs = 600000;
 inline constexpr uint32_t kGreetingMs = 2500;
+inline constexpr uint32_t kSaveFailedMs = 5000;
 
 extern const HintText kIntroHints[kIntroLines];
 extern const HintText kUpdateHint;
 extern const HintText kPortHint;
 extern const HintText kWeatherHint;
 extern const HintText kGreetingHint;
+// A menu command whose change could not be stored; nothing changed.
+extern const HintText kSaveFailedHint;
 
 // The shell's members the hints read and advance.
 struct HintState {

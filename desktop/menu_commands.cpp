@@ -12,17 +12,31 @@ namespace tavik {
 
 namespace {
 
-void set_size(Tavik& shell, int32_t size) {
-  shell.desktop.size = size;
-  // The place is taken anew, so the new size stands where the old one stood.
-  std::vector<MonitorInfo> monitors = list_monitors();
-  shell.desktop.place = capture_placement(shell.window.anchor_x(), shell.window.anchor_y(), monitors);
+void say_not_saved(Tavik& shell) { shell.show_hint(kSaveFailedHint, kSaveFailedMs); }
+
+// Stored first; a change that cannot be stored is not made.
+void change_desktop(Tavik& shell, const DesktopSettings& next) {
+  if (!save_desktop_settings(next)) {
+    say_not_saved(shell);
+    return;
+  }
+  shell.desktop = next;
+  shell.reposition(true);
 }
 
-void toggle_sound(vormelind::App& app) {
-  vormelind::Settings next = app.settings();
+void set_size(Tavik& shell, int32_t size) {
+  DesktopSettings next = shell.desktop;
+  next.size = size;
+  // The place is taken anew, so the new size stands where the old one stood.
+  std::vector<MonitorInfo> monitors = list_monitors();
+  next.place = capture_placement(shell.window.anchor_x(), shell.window.anchor_y(), monitors);
+  change_desktop(shell, next);
+}
+
+void toggle_sound(Tavik& shell) {
+  vormelind::Settings next = shell.app.settings();
   next.sound = !next.sound;
-  app.apply_settings(next, false);
+  if (!shell.app.apply_settings(next, false)) say_not_saved(shell);
 }
 
 void bring_back(Tavik& shell, uint32_t now_ms) {
@@ -69,17 +83,16 @@ void run_menu_command(Tavik& shell, int32_t id) {
     case MenuCommand::size_medium:
     case MenuCommand::size_large:
       set_size(shell, id - 198);
-      save_desktop_settings(shell.desktop);
-      shell.reposition(true);
       return;
     case MenuCommand::come_along:
-    case MenuCommand::wait_for_screen:
-      shell.desktop.wait_for_monitor = id == command_id(MenuCommand::wait_for_screen);
-      save_desktop_settings(shell.desktop);
-      shell.reposition(true);
+    case MenuCommand::wait_for_screen: {
+      DesktopSettings next = shell.desktop;
+      next.wait_for_monitor = id == command_id(MenuCommand::wait_for_screen);
+      change_desktop(shell, next);
       return;
+    }
     case MenuCommand::toggle_sound:
-      toggle_sound(app);
+      toggle_sound(shell);
       return;
     case MenuCommand::open_settings:
       shell.open_settings_page();

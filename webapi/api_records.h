@@ -41,6 +41,10 @@ void send_error_body(ApiResponse& response, int32_t status, const char* error,
 ApiResponse error_response(int32_t status, const char* error, const char* field = nullptr,
                            const char* reason = nullptr);
 
+// The error word of a 500 when a document could not be stored; what was
+// stored before stays in force.
+inline constexpr const char* kSaveFailed = "save_failed";
+
 // A body check's refusal: reason "invalid_json" alone, any other with its
 // field, both as 400.
 ApiResponse refusal_response(const std::string& field, const std::string& reason);

@@ -16,7 +16,7 @@ ClaudeSessions* DeviceControl::claude() { return nullptr; }
 uint16_t DeviceControl::status_icons() const { return 0; }
 bool DeviceControl::fireworks_active() const { return false; }
 const Journal* DeviceControl::journal() const { return nullptr; }
-void DeviceControl::reset_memory() {}
+bool DeviceControl::reset_memory() { return true; }
 uint32_t DeviceControl::shown_accessories() const { return 0; }
 VoiceClient* DeviceControl::voice() { return nullptr; }
 CalendarService* DeviceControl::calendar() { return nullptr; }

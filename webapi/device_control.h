@@ -55,8 +55,9 @@ class DeviceControl {
   virtual ~DeviceControl() = default;
 
   virtual const Settings& settings() const = 0;
-  // Takes a complete, already validated record; applies and stores it.
-  virtual void apply_settings(const Settings& settings) = 0;
+  // Takes a complete, already validated record; stores and applies it.
+  // False when it could not be stored: then nothing has changed.
+  virtual bool apply_settings(const Settings& settings) = 0;
   // kind 0 focus on (text: the owner), 1 focus off, 2 an assistant task
   // finished; text may be null for 1 and 2.
   virtual void event(uint8_t kind, const char* text) = 0;
@@ -65,7 +66,8 @@ class DeviceControl {
   virtual bool scan_networks(std::vector<NetworkEntry>& list) = 0;
   virtual void connect_network() = 0;
   virtual void restart() = 0;
-  virtual void factory_reset() = 0;
+  // False when a stored document could not be removed or written.
+  virtual bool factory_reset() = 0;
   virtual const char* platform_name() const = 0;
   virtual bool update_supported() const = 0;
   virtual uint32_t free_heap() const = 0;
@@ -83,7 +85,8 @@ class DeviceControl {
   virtual uint16_t status_icons() const;
   virtual bool fireworks_active() const;
   virtual const Journal* journal() const;
-  virtual void reset_memory();
+  // False when the emptied journal could not be stored: nothing changed.
+  virtual bool reset_memory();
   // Bit i: row i of the accessory table is worn.
   virtual uint32_t shown_accessories() const;
   virtual VoiceClient* voice();

@@ -126,7 +126,7 @@ ApiResponse WebApi::handle_adult(const ApiRequest& request) {
 
   Settings settings = device_->settings();
   settings.adult = change.section;
-  device_->apply_settings(settings);
+  if (!device_->apply_settings(settings)) return error_response(500, kSaveFailed);
   send_json(response, 200, adult_scene_state());
   return response;
 }

@@ -164,7 +164,6 @@ ApiResponse WebApi::put_password(const ApiRequest& request) {
   }
 
   Settings settings = device_->settings();
-  tokens_.clear();
   if (password.empty()) {
     settings.security.salt.clear();
     settings.security.password_hash.clear();
@@ -172,7 +171,8 @@ ApiResponse WebApi::put_password(const ApiRequest& request) {
     settings.security.salt = random_hex(2);
     settings.security.password_hash = hash_password(settings.security.salt, password);
   }
-  device_->apply_settings(settings);
+  if (!device_->apply_settings(settings)) return error_response(500, kSaveFailed);
+  tokens_.clear();
 
   ApiResponse response;
   std::string token = password.empty() ? std::string() : new_token();

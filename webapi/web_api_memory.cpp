@@ -188,7 +188,7 @@ ApiResponse WebApi::handle_memory(const ApiRequest& request) {
       response.body = R"({"error":"confirm_required"})";
       return response;
     }
-    device_->reset_memory();
+    if (!device_->reset_memory()) return error_response(500, kSaveFailed);
     journal = device_->journal();
     if (journal == nullptr) return error_response(501, "not_supported");
   }

@@ -49,7 +49,7 @@ ApiResponse WebApi::put_wifi(const ApiRequest& request) {
   Settings settings = device_->settings();
   settings.wifi.ssid = ssid->get<std::string>();
   settings.wifi.password = password;
-  device_->apply_settings(settings);
+  if (!device_->apply_settings(settings)) return error_response(500, kSaveFailed);
   device_->connect_network();
   ApiResponse response;
   send_ok(response);
@@ -87,9 +87,9 @@ ApiResponse WebApi::restart(const ApiRequest& request) {
 ApiResponse WebApi::factory_reset(const ApiRequest& request) {
   if (std::optional<ApiResponse> refusal = password_refusal(request)) return *refusal;
   if (!confirmed(request)) return error_response(400, "confirm_required");
+  if (!device_->factory_reset()) return error_response(500, kSaveFailed);
   // The reset also removes the password, so no session may outlive it.
   tokens_.clear();
-  device_->factory_reset();
   ApiResponse response;
   send_ok(response);
   return response;

@@ -223,7 +223,7 @@ ApiResponse WebApi::put_settings(const ApiRequest& request) {
   drop_moved_token(body, "music", "discord_token", current.music.discord_url,
                    settings.music.discord_url, settings.music.discord_token, dropped);
 
-  device_->apply_settings(settings);
+  if (!device_->apply_settings(settings)) return error_response(500, kSaveFailed);
   ApiResponse response;
   response.body = write_settings(device_->settings(), false);
   if (!dropped.empty()) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -9,7 +11,9 @@
 #include "app/app_device.h"
 #include "character/ghost/ghost_character.h"
 #include "character/sound/sound_engine.h"
+#include "core/platform_services.h"
 #include "desktop/desktop_network.h"
+#include "desktop/desktop_settings.h"
 #include "platform/transports.h"
 #include "webapi/web_api.h"
 
@@ -174,6 +178,95 @@ TEST_F(TokenCaptureTest, StoredTokenDoesNotFollowAMovedAddress) {
   EXPECT_EQ(run_stored_test()["error"], "no_token");
   EXPECT_EQ(second_.seen().requests, 0);
   EXPECT_EQ(second_.seen().authorization.find("kept-secret"), std::string::npos);
+}
+
+// Stored documents in a private folder, where a folder planted at the
+// name of a document's fresh copy makes every write of it fail for real.
+class StorageFailureTest : public DesktopApiTest {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quillop-storage-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    saved_folder_ = sim::sim_options().data_dir;
+    sim::sim_options().data_dir = folder_;
+    vormelind::AppPorts ports;
+    app_.start(ports);
+  }
+
+  void TearDown() override {
+    sim::sim_options().data_dir = saved_folder_;
+    std::filesystem::remove_all(folder_);
+    DesktopApiTest::TearDown();
+  }
+
+  void break_writes(const std::string& key) {
+    std::filesystem::create_directories(folder_ + "/" + key + ".json.neu/in-the-way");
+  }
+
+  std::string stored(const std::string& key) const {
+    std::ifstream in(folder_ + "/" + key + ".json");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::string folder_;
+  std::string saved_folder_;
+};
+
+TEST_F(StorageFailureTest, FailedWritesAreReportedAndChangeNothing) {
+  ASSERT_EQ(send("PUT", "/api/settings", R"({"volume":30})").status, 200);
+  app_.note_journal(vormelind::JournalCounter::Taps);
+  ASSERT_TRUE(app_.save_journal());
+  const std::string settings_before = stored("settings");
+  const std::string journal_before = stored("journal");
+  break_writes("settings");
+  break_writes("journal");
+
+  struct Case {
+    const char* method;
+    const char* path;
+    const char* body;
+    const char* log_line;
+  };
+  const Case cases[] = {
+      {"PUT", "/api/settings", R"({"volume":70})", "settings: could not write settings.json"},
+      {"PUT", "/api/password", R"({"new":"secret12"})", "settings: could not write settings.json"},
+      {"PUT", "/api/adult", R"({"enabled":true,"pin":"1234"})",
+       "settings: could not write settings.json"},
+      {"POST", "/api/memory/reset", R"({"confirm":true})", "journal: could not write journal.json"},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    ApiResponse response = send(c.method, c.path, c.body);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(response.status, 500) << c.path;
+    EXPECT_EQ(response.body, R"({"error":"save_failed"})") << c.path;
+    EXPECT_NE(log.find(c.log_line), std::string::npos) << c.path << ": " << log;
+  }
+  EXPECT_EQ(app_.settings().volume, 30);
+  EXPECT_TRUE(app_.settings().security.password_hash.empty());
+  EXPECT_TRUE(app_.settings().adult.pin_hash.empty());
+  EXPECT_EQ(app_.journal().totals[0], 1u);
+  EXPECT_EQ(stored("settings"), settings_before);
+  EXPECT_EQ(stored("journal"), journal_before);
+  EXPECT_EQ(send("GET", "/api/settings").status, 200) << "no password is asked for";
+}
+
+TEST_F(StorageFailureTest, DesktopSettingsStayAsStoredWhenTheirWriteFails) {
+  DesktopSettings desktop;
+  ASSERT_TRUE(save_desktop_settings(desktop));
+  break_writes("desktop");
+  ApiRequest request;
+  request.method = "PUT";
+  request.path = "/api/desktop";
+  request.body = R"({"pc_music":false})";
+  ::testing::internal::CaptureStderr();
+  ApiResponse response = handle_desktop_api(desktop, api_, request);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(response.status, 500);
+  EXPECT_EQ(response.body, R"({"error":"save_failed"})");
+  EXPECT_TRUE(desktop.pc_music);
+  EXPECT_NE(log.find("desktop: could not write desktop.json"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -17,9 +17,11 @@ namespace vormelind::testing {
 class FakeDevice : public DeviceControl {
  public:
   const Settings& settings() const override { return settings_; }
-  void apply_settings(const Settings& settings) override {
+  bool apply_settings(const Settings& settings) override {
+    if (storage_fails) return false;
     settings_ = settings;
     ++applied;
+    return true;
   }
   void event(uint8_t kind, const char* text) override {
     events.emplace_back(kind, text != nullptr ? text : "(null)");
@@ -32,7 +34,11 @@ class FakeDevice : public DeviceControl {
   }
   void connect_network() override { ++connects; }
   void restart() override { ++restarts; }
-  void factory_reset() override { ++factory_resets; }
+  bool factory_reset() override {
+    if (storage_fails) return false;
+    ++factory_resets;
+    return true;
+  }
   const char* platform_name() const override { return "desktop"; }
   bool update_supported() const override { return firmware.has_value(); }
   uint32_t free_heap() const override { return 0; }
@@ -62,10 +68,12 @@ class FakeDevice : public DeviceControl {
     return plays;
   }
   const Journal* journal() const override { return journal_record; }
-  void reset_memory() override {
+  bool reset_memory() override {
+    if (storage_fails) return false;
     ++memory_resets;
     if (journal_record != nullptr) journal_record->reset();
     worn = 0;
+    return true;
   }
   uint32_t shown_accessories() const override { return worn; }
   VoiceClient* voice() override { return voice_client; }
@@ -87,6 +95,7 @@ class FakeDevice : public DeviceControl {
   NetworkStatus network;
   uint32_t clock_ms = 1000;
   int applied = 0;
+  bool storage_fails = false;  // every store is refused and changes nothing
   int restarts = 0;
   std::string mood = "happy";
   std::vector<std::pair<int, std::string>> events;  // kind and text of each event()

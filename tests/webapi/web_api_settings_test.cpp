@@ -3,6 +3,8 @@
 #include <string>
 
 #include "character/ghost/ghost_character.h"
+#include "core/journal.h"
+#include "core/settings_document.h"
 #include "core/time_zone_table.h"
 #include "web_api_fixture.h"
 
@@ -157,6 +159,35 @@ TEST_F(SettingsApiTest, StoredTokenStaysWithItsOrigin) {
     }
     EXPECT_EQ(answer["home_assistant"]["token_set"], *c.ha_token != '\0') << c.body;
   }
+}
+
+// A store the device cannot make is a 500 with "save_failed", and the
+// record stays what was stored before.
+TEST_F(SettingsApiTest, EveryStoringRouteReportsAFailedWrite) {
+  Journal journal;
+  journal.totals[0] = 9;
+  device.journal_record = &journal;
+  device.storage_fails = true;
+  const std::string before = write_settings(device.settings_, true);
+  const std::pair<const char*, const char*> requests[] = {
+      {"/api/settings", R"({"volume":5})"},
+      {"/api/password", R"({"new":"secret12"})"},
+      {"/api/adult", R"({"enabled":true,"pin":"1234"})"},
+      {"/api/wifi", R"({"ssid":"home","password":"12345678"})"},
+      {"/api/memory/reset", R"({"confirm":true})"},
+      {"/api/factory-reset", R"({"confirm":true})"},
+  };
+  for (const auto& [path, body] : requests) {
+    const bool put_route = std::string(path).find("reset") == std::string::npos;
+    ApiResponse response = send(put_route ? "PUT" : "POST", path, body);
+    EXPECT_EQ(response.status, 500) << path << " " << response.body;
+    EXPECT_EQ(response.body, R"({"error":"save_failed"})") << path;
+  }
+  EXPECT_EQ(write_settings(device.settings_, true), before);
+  EXPECT_EQ(journal.totals[0], 9u);
+  EXPECT_EQ(device.factory_resets + device.restarts + device.connects, 0);
+  // No password was stored, so none is asked for.
+  EXPECT_EQ(send("GET", "/api/settings").status, 200);
 }
 
 TEST_F(SettingsApiTest, EmptyBodyStoresAgainWithFullPages) {
