@@ -285,6 +285,9 @@ class App final : public EventSink {
 
   uint32_t next_random();
   bool store_settings(const Settings& settings);
+  // Copies a stored document that could not be read to "<key>-unreadable"
+  // before a save replaces it, and logs both.
+  void keep_unreadable(const char* key, const std::string& text, const std::string& error);
   // True once nothing readable is stored under the key.
   bool forget_stored(const char* key);
   // Every per-area step, in the order a settings change runs them.

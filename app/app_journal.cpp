@@ -201,7 +201,7 @@ void App::load_journal() {
   if (!sim::storage_read(kJournalKey, text)) return;
   std::string error;
   if (!journal_.from_json(text, error)) {
-    sim::log_printf("journal: ignoring stored file (%s)\n", error.c_str());
+    keep_unreadable(kJournalKey, text, error);
     journal_file_kept_ = true;
   }
 }

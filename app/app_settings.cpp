@@ -50,8 +50,16 @@ void App::load_settings() {
   std::string text;
   if (!sim::storage_read(kSettingsKey, text)) return;
   std::string error;
-  if (!parse_settings(text, settings_, &error)) {
-    sim::log_printf("settings: ignoring stored file (%s)\n", error.c_str());
+  if (!parse_settings(text, settings_, &error)) keep_unreadable(kSettingsKey, text, error);
+}
+
+void App::keep_unreadable(const char* key, const std::string& text, const std::string& error) {
+  const std::string copy = std::string(key) + "-unreadable";
+  if (sim::storage_write(copy, text)) {
+    sim::log_printf("%s: ignoring stored file (%s), kept as %s.json\n", key, error.c_str(),
+                    copy.c_str());
+  } else {
+    sim::log_printf("%s: ignoring stored file (%s), no copy could be kept\n", key, error.c_str());
   }
 }
 

@@ -79,8 +79,11 @@ void fetch_weather_with_curl(const HttpRequest& request, HttpResult& result) {
   } else if (run.too_large) {
     result.status = 0;
     result.error = "too_large";
+  } else if (run.exit_code != 0) {
+    result.status = 0;  // a status line seen before the failure counts for nothing
+    result.error = "curl_failed";
   } else if (result.status == 0) {
-    result.error = run.exit_code != 0 ? "curl_failed" : "no_answer";
+    result.error = "no_answer";
   } else {
     result.body = std::move(body);
     read_weather_headers(dump, result);

@@ -53,6 +53,23 @@ int last_status_line(const std::string& dump) {
 
 }  // namespace
 
+const char* curl_exit_word(int exit_code) {
+  constexpr int kCouldNotResolveProxy = 5;
+  constexpr int kCouldNotResolveHost = 6;
+  constexpr int kCouldNotConnect = 7;
+  constexpr int kOperationTimedOut = 28;
+  switch (exit_code) {
+    case kCouldNotResolveProxy:
+    case kCouldNotResolveHost:
+    case kCouldNotConnect:
+      return "connect";
+    case kOperationTimedOut:
+      return "timeout";
+    default:
+      return "network";
+  }
+}
+
 void for_each_dump_line(const std::string& dump, const std::function<void(const std::string&)>& visit) {
   size_t pos = 0;
   while (pos < dump.size()) {

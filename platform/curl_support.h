@@ -41,6 +41,12 @@ using CurlReceiver = std::function<bool(const char* data, size_t length)>;
 CurlRun run_curl(const std::vector<std::string>& args, const std::string* config, uint64_t max_bytes,
                  const CurlReceiver& receive);
 
+// The transports' word for a curl run that ended with a non-zero exit code:
+// "connect" when no connection came about (5, 6, 7), "timeout" when the
+// time limit ended it (28), "network" for the rest (resets 52 and 56, TLS
+// 35 and 60, a header block curl gave up on, and so on).
+const char* curl_exit_word(int exit_code);
+
 // Calls visit with each LF-separated line of a header dump (a CR stays).
 void for_each_dump_line(const std::string& dump, const std::function<void(const std::string&)>& visit);
 

@@ -43,10 +43,14 @@ std::string default_data_dir() {
 bool prepare_data_folder(const std::string& path, bool named_by_user) {
   if (path.empty() || !make_folder_levels(path)) return false;
   if (!named_by_user) return ::chmod(path.c_str(), kPrivateFolderMode) == 0;
+  warn_if_shared(path);
+  return true;
+}
+
+void warn_if_shared(const std::string& path) {
   if (readable_by_others(path)) {
     log_printf("storage: data folder %s can be read by other users\n", path.c_str());
   }
-  return true;
 }
 
 bool ensure_data_folder(const std::string& path) {

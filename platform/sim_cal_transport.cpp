@@ -151,8 +151,13 @@ void calendar_with_curl(const CalHttpRequest& request, CalSink* sink, CalHttpRes
     result.error = "too_large";
   } else if (run.refused) {
     result.error = "aborted";
+  } else if (run.exit_code != 0) {
+    // A status line alone proves nothing: the headers may never have ended,
+    // or it was a proxy's answer to CONNECT.
+    result.status = 0;
+    result.error = curl_exit_word(run.exit_code);
   } else if (result.status == 0) {
-    result.error = run.exit_code != 0 ? "connect" : "network";
+    result.error = "network";
   }
 }
 

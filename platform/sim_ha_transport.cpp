@@ -125,6 +125,9 @@ void ha_request_with_curl(const std::string& tag, const HaHttpRequest& request, 
     } else if (run.too_large) {
       result.status = 0;
       result.error = "too_large";
+    } else if (run.exit_code != 0) {
+      result.status = 0;  // a status line seen before the failure counts for nothing
+      result.error = curl_exit_word(run.exit_code);
     } else if (result.status == 0) {
       result.error = "network";
     } else {

@@ -18,6 +18,7 @@
 #include "desktop/options.h"
 #include "desktop/single_instance.h"
 #include "desktop/tavik.h"
+#include "platform/data_folder.h"
 #include "platform/signals.h"
 
 namespace {
@@ -112,7 +113,9 @@ int main(int argc, char** argv) {
 
   bool named = !options.data.empty();
   std::string folder = named ? options.data : data_folder();
-  if (enter_data_folder(folder, named).empty() || !open_log()) end_process(2);
+  const std::string entered = enter_data_folder(folder, named);
+  if (entered.empty() || !open_log()) end_process(2);
+  if (named) sim::warn_if_shared(entered);
 
   auto* shell = new Tavik();  // never destroyed: the process ends around it
   end_process(shell->run(options));

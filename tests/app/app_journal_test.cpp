@@ -36,7 +36,7 @@ TEST_F(AppJournal, StoredFileThatIsNotAJournalIsIgnoredAndKept) {
     ::testing::internal::CaptureStderr();
     start();
     EXPECT_NE(::testing::internal::GetCapturedStderr().find(
-                  "journal: ignoring stored file (not a journal (v1))\n"),
+                  "journal: ignoring stored file (not a journal (v1)), kept as journal-unreadable.json\n"),
               std::string::npos);
     EXPECT_EQ(app_->journal().bond, 0);
     step(1000);

@@ -41,9 +41,12 @@ TEST_F(AppTest, CorruptStoredSettingsAreLoggedAndIgnored) {
   testing::internal::CaptureStderr();
   start();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "settings: ignoring stored file (IncompleteInput)\n");
+            "settings: ignoring stored file (IncompleteInput), kept as settings-unreadable.json\n");
   EXPECT_EQ(app_->settings().volume, Settings{}.volume);
-  EXPECT_EQ(stored("settings"), "{\"version\":3,\"volume\":");  // left for the next save
+  // Kept beside it, so the next save loses nothing.
+  EXPECT_EQ(stored("settings-unreadable"), "{\"version\":3,\"volume\":");
+  ASSERT_TRUE(app_->apply_settings(app_->settings(), false));
+  EXPECT_EQ(stored("settings-unreadable"), "{\"version\":3,\"volume\":");
 }
 
 TEST_F(AppTest, StoredSettingsAreLoadedOnlyWithPersistence) {

@@ -75,6 +75,15 @@ kill -TERM "$pid"
 check "SIGTERM ends the program in order" wait_for_end "$pid"
 check "and with 0" [ "${code:-}" = 0 ]
 
+use_case shared
+mkdir -m 755 "$root/shared/open"
+start --data "$root/shared/open"
+log=$root/shared/open/quillop.log
+check "a named folder others can read starts all the same" wait_for_line "$startup_line"
+check "and the log says others can read it" grep -qF "data folder $root/shared/open can be read by other users" "$log"
+kill -TERM "$pid"
+wait_for_end "$pid"
+
 # --- A simulated weather
 for spec in "rain,night,temp=4" "monsoon"; do
   use_case "weather-${spec%%,*}"

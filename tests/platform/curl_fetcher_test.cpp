@@ -72,7 +72,9 @@ TEST(CurlFetcher, NoStatusGivesTheErrorWordsAndNothingElse) {
   };
   // Without an answer curl writes no status line to the header dump.
   const std::vector<Case> cases = {
-      {"000", 6, "curl_failed"}, {"000", 0, "no_answer"}, {"", 0, "no_answer"}, {"garbage", 28, "curl_failed"}};
+      {"000", 6, "curl_failed"}, {"000", 0, "no_answer"}, {"", 0, "no_answer"}, {"garbage", 28, "curl_failed"},
+      // A status line before a failure (endless headers, a proxy's CONNECT) is no answer.
+      {"200", 56, "curl_failed"}, {"200", 28, "curl_failed"}};
   for (const Case& c : cases) {
     FakeCurl curl;
     curl.answer(c.output, c.exit_code, "", "partial body");

@@ -241,6 +241,32 @@ TEST_F(CalCurl, NoStatusLineGivesConnectOrNetwork) {
   EXPECT_TRUE(curl_.data_files().empty());
 }
 
+// curl's exit code stands even when a status line reached the dump: the
+// headers may never have ended, or the 200 was a proxy's answer to CONNECT.
+TEST_F(CalCurl, ExitCodeOutweighsAStatusLine) {
+  struct Case {
+    const char* headers;
+    int exit_code;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", 7, "connect"},
+      {"", 28, "timeout"},
+      {"", 35, "network"},
+      {"", 56, "network"},
+      {"HTTP/1.1 200 OK\r\nx-endless: 1\r\nx-endless: 2\r\n", 100, "network"},
+      {"HTTP/1.1 200 Connection established\r\n\r\n", 56, "network"},
+      {"HTTP/1.1 200 Connection established\r\n\r\n", 28, "timeout"},
+  };
+  for (const Case& c : cases) {
+    curl_.answer("", c.exit_code, c.headers, "", false);
+    RecordSink sink;
+    CalHttpResult result = download(request_for("https://cal.example.test/a.ics", ""), sink);
+    EXPECT_EQ(result.status, 0) << c.exit_code << " " << c.headers;
+    EXPECT_EQ(result.error, c.error) << c.exit_code << " " << c.headers;
+  }
+}
+
 TEST(CalTransport, StartWithoutASinkIsRefused) {
   EXPECT_FALSE(calendar_transport().start(request_for("https://x/", ""), nullptr));
 }

@@ -290,6 +290,15 @@ TEST_F(HaCurl, CurlOutcomes) {
     EXPECT_EQ(result.body.size(), c.body_size) << c.status;
     EXPECT_TRUE(curl_.data_files().empty());
   }
+  // A failed run counts as failed, whatever status line it left behind.
+  const std::pair<int, const char*> failures[] = {{7, "connect"}, {28, "timeout"}, {56, "network"}};
+  for (const auto& [exit_code, error] : failures) {
+    curl_.answer("200", exit_code, "", "part");
+    HaHttpResult result = run(ha_transport(), get("https://ha.example.test/api/"));
+    EXPECT_EQ(result.status, 0) << exit_code;
+    EXPECT_EQ(result.error, error) << exit_code;
+    EXPECT_TRUE(result.body.empty()) << exit_code;
+  }
   set_curl_path("/nonexistent/curl");
   HaHttpResult result = run(ha_transport(), get("https://ha.example.test/api/"));
   EXPECT_EQ(result.error, "curl_missing");
