@@ -7,12 +7,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 extern char** environ;
 
 namespace sim {
 namespace {
 
 constexpr int kStopPollMs = 5;
+
+// The children not yet reaped. A pid leaves the list before it is reaped,
+// so a kill from end_all_children never reaches a reused pid.
+std::mutex children_mutex;
+std::vector<pid_t> children;
+
+void forget_child(pid_t pid) {
+  std::lock_guard<std::mutex> lock(children_mutex);
+  children.erase(std::remove(children.begin(), children.end(), pid), children.end());
+}
 
 void close_fd(int& fd) {
   if (fd >= 0) close(fd);
@@ -111,6 +125,8 @@ void ProcessPipe::spawn(const std::vector<std::string>& args, const std::string*
   pid_ = pid;
   read_fd_ = out[0];
   running_ = true;
+  std::lock_guard<std::mutex> lock(children_mutex);
+  children.push_back(pid);
 }
 
 size_t ProcessPipe::read(char* buffer, size_t length) {
@@ -131,18 +147,30 @@ int ProcessPipe::stop(int grace_ms) {
   running_ = false;
   close_fd(read_fd_);
   int status = 0;
-  pid_t r;
+  int r;
   for (int waited_ms = 0;; waited_ms += kStopPollMs) {
     bool patient = grace_ms < 0 || waited_ms >= grace_ms;
     if (grace_ms >= 0 && waited_ms >= grace_ms) kill(pid_, SIGKILL);
-    r = waitpid(pid_, &status, patient ? 0 : WNOHANG);
+    // Waits for the end without reaping: the pid stays ours until forgotten.
+    siginfo_t info{};
+    r = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | (patient ? 0 : WNOHANG));
     if (r < 0 && errno == EINTR) continue;
-    if (r != 0) break;
+    if (r < 0 || info.si_pid != 0) break;
     usleep(kStopPollMs * 1000);
+  }
+  forget_child(pid_);
+  if (r == 0) {
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   pid_ = -1;
   if (r < 0 || !WIFEXITED(status)) return 1;
   return WEXITSTATUS(status);
+}
+
+void end_all_children() {
+  std::lock_guard<std::mutex> lock(children_mutex);
+  for (pid_t pid : children) kill(pid, SIGTERM);
 }
 
 }  // namespace sim

@@ -36,4 +36,8 @@ class ProcessPipe {
   int read_fd_ = -1;
 };
 
+// Ends every child still running with SIGTERM. For the program's end: it
+// does not wait for them, and they must not outlive it.
+void end_all_children();
+
 }  // namespace sim

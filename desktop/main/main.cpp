@@ -29,6 +29,7 @@ using namespace tavik;
 // audio opener), so static destructors must not: they would pull objects
 // away from under those threads.
 [[noreturn]] void end_process(int code) {
+  sim::end_all_children();  // a download still running must not outlive the program
   std::fflush(nullptr);
   std::_Exit(code);
 }

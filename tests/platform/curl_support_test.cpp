@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_curl.h"
@@ -102,6 +103,23 @@ TEST(ProcessPipe, StandardInputIsEmptyWithoutATextAndExitCodeComesBack) {
   char buffer[8];
   EXPECT_EQ(child.read(buffer, sizeof buffer), 0u);
   EXPECT_EQ(child.wait(), 7);
+}
+
+// At the program's end a download still waited for is ended, not left to
+// run out its own time limit after the program has gone.
+TEST(ProcessPipe, EndAllChildrenEndsAChildThatIsWaitedFor) {
+  ProcessPipe child;
+  child.spawn({"sleep", "60"});
+  ASSERT_TRUE(child.running());
+  const auto before = std::chrono::steady_clock::now();
+  std::thread ender([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    end_all_children();
+  });
+  EXPECT_EQ(child.wait(), 1);  // ended by a signal: no exit code
+  ender.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+  end_all_children();  // nothing left: a reaped pid is never signalled
 }
 
 TEST(ProcessPipe, ChildInheritsNoOtherDescriptor) {
