@@ -35,9 +35,10 @@ TEST_F(AppJournal, StoredFileThatIsNotAJournalIsIgnoredAndKept) {
     app_ = std::make_unique<App>();
     ::testing::internal::CaptureStderr();
     start();
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find(
-                  "journal: ignoring stored file (not a journal (v1)), kept as journal-unreadable.json\n"),
-              std::string::npos);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("journal: ignoring stored file (not a journal (v1)), kept as journal-unreadable.json\n"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(app_->journal().bond, 0);
     step(1000);
     step(600000);
