@@ -19,6 +19,7 @@
 #include "desktop/single_instance.h"
 #include "desktop/tavik.h"
 #include "platform/data_folder.h"
+#include "platform/process_pipe.h"
 #include "platform/signals.h"
 
 namespace {
