@@ -6,7 +6,6 @@
 #include "character/character_registry.h"
 #include "character/sound/sound_recipe.h"
 #include "character/sound/sound_engine.h"
-#include "core/civil_date.h"
 #include "core/deadline.h"
 #include "core/platform_services.h"
 #include "ui/object.h"
@@ -140,10 +139,11 @@ void App::event(uint8_t kind, const char* text) {
 int App::current_hour() const { return clock_.valid() ? clock_.now().hour : -1; }
 
 int64_t App::utc_now() const {
-  const LocalTime time = clock_.now();
-  const int64_t local_s = int64_t{days_from_civil(time.year, time.month, time.day)} * 86400 +
-                          time.hour * 3600 + time.minute * 60 + time.second;
-  return calendar_.tz_rule().local_to_utc(local_s);
+  // The system's own clock: turning its local time back into UTC with the
+  // settings' zone would be off by the difference of the two zones.
+  int64_t utc = 0;
+  sim::utc_time(utc);
+  return utc;
 }
 
 std::string App::display_name() const {

@@ -100,8 +100,7 @@ class App final : public EventSink {
 
   // --- The character
   int current_hour() const;
-  // UTC seconds of the App's local time under the calendar's time-zone rule;
-  // callers check that the clock is valid.
+  // UTC seconds of the system clock; callers check that the clock is valid.
   int64_t utc_now() const;
   std::string display_name() const;
   Mood mood() const { return mood_; }

@@ -10,6 +10,7 @@
 #include "core/platform_services.h"
 #include "core/settings_document.h"
 #include "core/settings_loader.h"
+#include "core/tz_rule.h"
 #include "weather_calendar/calendar_config.h"
 
 namespace vormelind {
@@ -234,7 +235,11 @@ void App::apply_brightness() {
 }
 
 void App::apply_calendar() {
-  calendar_.configure(build_calendar_config(settings_), sim::millis());
+  CalendarConfig config = build_calendar_config(settings_);
+  // Local days and clock texts follow the zone the system's local time is in.
+  TzRule system_zone;
+  if (parse_posix_tz(sim::system_zone_rule().c_str(), system_zone)) config.tz = system_zone;
+  calendar_.configure(config, sim::millis());
   configure_reminders();
 }
 

@@ -39,6 +39,10 @@ void advance_test_clock(int32_t ms);
 
 uint32_t millis();
 bool local_time(LocalTime& out);
+// UTC seconds of the moment local_time() reads.
+bool utc_time(int64_t& out);
+// The POSIX rule of the zone local_time() follows, e.g. "EST5EDT,M3.2.0,M11.1.0".
+std::string system_zone_rule();
 uint32_t random_u32();
 // From the operating system's secure source, for login tokens and salts.
 // Ends the process rather than hand out a guessable value.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,30 @@
 #include "ui/runtime.h"
 
 namespace vormelind {
+
+// Puts the process in another system time zone for one scope.
+class ScopedSystemZone {
+ public:
+  explicit ScopedSystemZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old, had_ = true;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedSystemZone() {
+    if (had_) {
+      setenv("TZ", saved_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  ScopedSystemZone(const ScopedSystemZone&) = delete;
+  ScopedSystemZone& operator=(const ScopedSystemZone&) = delete;
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
 
 // An App over its own data folder, with the test clock stopped and the wall
 // clock fixed at 14:05, so a test steps time itself. Its screen is a display

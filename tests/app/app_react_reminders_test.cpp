@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -404,6 +407,32 @@ TEST_F(AppCalendarTest, DeletedAppointmentEndsItsReminder) {
   simulate({});
   run_seconds(2);
   EXPECT_FALSE(app_->focus_on());
+}
+
+// The system's clock, not the settings' zone, says when an appointment is due:
+// the same appointment is announced at the same moment in any system zone,
+// with its start in the system's local time.
+TEST_F(AppCalendarTest, RemindersComeAtTheSameMomentInAnySystemZone) {
+  sim::sim_options().fixed_clock = false;
+  for (const char* zone_name : {"UTC", "America/New_York"}) {
+    SCOPED_TRACE(zone_name);
+    ScopedSystemZone zone(zone_name);
+    app_ = std::make_unique<App>();
+    start_with("en", false, true);
+    const auto start = static_cast<int64_t>(std::time(nullptr)) + 240;
+    const std::time_t start_t = static_cast<std::time_t>(start);
+    std::tm local{};
+    localtime_r(&start_t, &local);
+    char clock_text[8];
+    std::snprintf(clock_text, sizeof clock_text, "%d:%02d", local.tm_hour, local.tm_min);
+
+    // Ended twenty minutes ago, so never due; and four minutes ahead.
+    simulate({at(start - 3240, "Lunch"), at(start, "Standup")});
+    testing::internal::CaptureStderr();
+    run_seconds(2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "calendar: soon\n");
+    EXPECT_EQ(app_->focus_owner(), std::string(clock_text) + " Standup");
+  }
 }
 
 }  // namespace

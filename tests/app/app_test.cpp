@@ -119,8 +119,10 @@ TEST_F(AppTest, CalendarGetsTheSettingsAndTheClockInUtc) {
   EXPECT_EQ(app_->source(App::kSourceCalendar), &app_->calendar());
   EXPECT_EQ(app_->calendar().status(), CalendarStatus::Off);
 
-  // 14:05 on 1 December in Central European time is 13:05 UTC.
-  const int64_t expected = int64_t{days_from_civil(2026, 12, 1)} * 86400 + 13 * 3600 + 5 * 60;
+  // 14:05 on 1 December on a system in New York is 19:05 UTC, whatever the
+  // settings' zone (Central European by default) says.
+  ScopedSystemZone zone("America/New_York");
+  const int64_t expected = int64_t{days_from_civil(2026, 12, 1)} * 86400 + 19 * 3600 + 5 * 60;
   EXPECT_EQ(app_->utc_now(), expected);
   app_->tick();
   EXPECT_TRUE(app_->calendar().clock_valid());

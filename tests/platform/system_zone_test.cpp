@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "core/platform_services.h"
+
+namespace sim {
+namespace {
+
+// Runs each case in its own system zone and puts the process's zone back.
+class SystemZone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* tz = std::getenv("TZ")) saved_ = tz, had_ = true;
+  }
+  void TearDown() override {
+    if (had_) {
+      setenv("TZ", saved_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+    sim_options().fixed_clock = false;
+  }
+  static void use_zone(const char* zone) {
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+
+  std::string saved_;
+  bool had_ = false;
+};
+
+TEST_F(SystemZone, RuleOfTheZoneTheSystemIsIn) {
+  struct Case {
+    const char* tz;
+    const char* rule;
+  };
+  for (const Case& c : {Case{"America/New_York", "EST5EDT,M3.2.0,M11.1.0"},
+                        Case{":Europe/Berlin", "CET-1CEST,M3.5.0,M10.5.0/3"},
+                        Case{"UTC", "UTC0"},
+                        Case{"<+0530>-5:30", "<+0530>-5:30"},
+                        Case{"", "UTC0"}}) {
+    use_zone(c.tz);
+    EXPECT_EQ(system_zone_rule(), c.rule) << c.tz;
+  }
+}
+
+TEST_F(SystemZone, FixedLocalTimeIsPlacedInTheSystemZone) {
+  SimOptions& options = sim_options();
+  options.fixed_clock = true;
+  options.year = 2026;
+  options.month = 12;
+  options.day = 1;
+  options.hour = 14;
+  options.minute = 5;
+  // 2026-12-01 00:00 UTC.
+  constexpr int64_t kDayStart = 1796083200;
+  use_zone("America/New_York");
+  int64_t utc = 0;
+  ASSERT_TRUE(utc_time(utc));
+  EXPECT_EQ(utc, kDayStart + 19 * 3600 + 5 * 60);
+  use_zone("UTC");
+  ASSERT_TRUE(utc_time(utc));
+  EXPECT_EQ(utc, kDayStart + 14 * 3600 + 5 * 60);
+}
+
+}  // namespace
+}  // namespace sim
