@@ -484,6 +484,10 @@ class App final : public EventSink {
   // sleepy head.
   bool woke_recently(uint32_t now_ms) const;
   void update_focus_panel();
+  // Every path that ends the focus ends here, so the panel never keeps a stale text.
+  void clear_focus();
+  // Ends the focus once the mood engine has stopped waiting.
+  void follow_waiting();
 
   ui::Display* display_ = nullptr;
   ui::Object* screen_ = nullptr;  // null until the first build

@@ -37,7 +37,17 @@ void App::update_mood_params() {
 
 void App::note_interaction(uint32_t now_ms) {
   mood_engine_.note_activity(0, now_ms);
-  focus_on_ = mood_engine_.waiting();
+  follow_waiting();
+}
+
+void App::follow_waiting() {
+  if (focus_on_ && !mood_engine_.waiting()) clear_focus();
+}
+
+void App::clear_focus() {
+  focus_on_ = false;
+  focus_owner_.clear();
+  update_focus_panel();
 }
 
 void App::set_mood(Mood mood, uint32_t duration_ms, bool animate) {
@@ -48,8 +58,12 @@ void App::set_mood(Mood mood, uint32_t duration_ms, bool animate) {
 void App::set_focus(bool on, const char* owner) {
   if (on) wake(EventSource::Presence);
   mood_engine_.set_waiting(on);
-  focus_on_ = on;
-  focus_owner_ = on && owner != nullptr ? owner : "";
+  if (!on) {
+    clear_focus();
+    return;
+  }
+  focus_on_ = true;
+  focus_owner_ = owner != nullptr ? owner : "";
   update_focus_panel();
 }
 
@@ -60,6 +74,8 @@ bool App::may_dance() const {
 
 void App::mood_step(uint32_t now_ms) {
   mood_ = mood_engine_.step(now_ms, current_hour());
+  // Some interactions tell the mood engine directly.
+  follow_waiting();
   if (mood_engine_.take_changed()) on_mood_changed(mood_, true);
 }
 

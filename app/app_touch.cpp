@@ -83,11 +83,8 @@ void App::on_touch(bool stroke, bool hit, int32_t x, int32_t y) {
     }
   }
 
-  if (!mood_engine_.waiting()) {
-    focus_on_ = false;
-    focus_owner_.clear();
-    update_focus_panel();
-  }
+  // A touch also takes a quiet reminder's panel down.
+  if (!mood_engine_.waiting()) clear_focus();
 }
 
 void App::answer_touch(const JournalNote& note, int zone, uint8_t quick) {

@@ -197,6 +197,30 @@ TEST_F(AppRemindersTest, WaitingHookHoldsTheFocusUntilNobodyWaits) {
   EXPECT_FALSE(app_->assistant_waiting_focus());
 }
 
+// Paths that end the focus without a touch take the panel and its text with it.
+TEST_F(AppRemindersTest, FocusPanelGoesWithTheFocus) {
+  start_with("en", true);
+  timer_request(R"({"action":"start","seconds":10})");
+  run_seconds(10);
+  ASSERT_EQ(app_->ui_snapshot().focus_text, "Time's up!");
+  app_->apply_settings(app_->settings(), true);
+  app_->tick();
+  EXPECT_FALSE(app_->focus_on());
+  EXPECT_FALSE(app_->ui_snapshot().focus_shown);
+
+  app_->touch_bubble();
+  hook(ClaudeHookType::Waiting, "s1");
+  app_->tick();
+  ASSERT_TRUE(app_->ui_snapshot().focus_shown);
+  Settings settings = app_->settings();
+  settings.modules.claude = false;
+  app_->apply_settings(settings, true);
+  app_->tick();
+  EXPECT_FALSE(app_->focus_on());
+  EXPECT_FALSE(app_->ui_snapshot().focus_shown);
+  EXPECT_EQ(app_->ui_snapshot().focus_text, "");
+}
+
 TEST_F(AppRemindersTest, WaitingTextsInGerman) {
   start_with("de", true);
   hook(ClaudeHookType::Waiting, "s1");

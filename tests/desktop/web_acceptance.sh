@@ -150,6 +150,11 @@ http GET /test/state
 check "at its end the focus says time is up" body_has "\"note\":\"Time's up!\","
 check "and the bubble has a line" bash -c '[[ $1 == *\"bubble\":\"?* && $1 != *\"bubble\":\"\",* ]]' _ "$body"
 check "the log names the timer event" wait_for_line "timer: timer_done" 5
+# Saving the settings answers the alert without a touch: the panel goes with it.
+http PUT /api/settings '{"language":"en"}'
+sleep 0.3
+http GET /test/state
+check "a settings save takes the focus panel down" body_has '"note":"",'
 http POST /test/clock '{"stop":false}'
 
 http POST /test/mood '{"mood":"sulky"}'
