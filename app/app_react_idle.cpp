@@ -24,6 +24,15 @@ enum RemarkRow : int {
 };
 constexpr int kRemarkRows = 8;
 
+// The behaviour record's trait-line slot of each remark row; the record holds
+// no lines for the context rows, which always take the built-in ones.
+constexpr int kNoTraitSlot = -1;
+constexpr int kShowoffSlot = 6;
+constexpr int kMusingsSlot = 7;
+constexpr std::array<int, kRemarkRows> kRemarkTraitSlot{
+    kShowoffSlot, kMusingsSlot, kNoTraitSlot, kNoTraitSlot,
+    kNoTraitSlot, kNoTraitSlot, kNoTraitSlot, kNoTraitSlot};
+
 struct RemarkLines {
   std::span<const char* const> de;
   std::span<const char* const> en;
@@ -154,8 +163,10 @@ bool App::context_remark() {
 
 const char* App::remark_line(int row) {
   if (row < 0 || row >= kRemarkRows) return nullptr;
-  if (def_ != nullptr && def_->traits != nullptr && def_->traits->trait_lines != nullptr) {
-    const char* phrase = pick_phrase(def_->traits->trait_lines[row]);
+  const int slot = kRemarkTraitSlot[static_cast<size_t>(row)];
+  if (slot != kNoTraitSlot && def_ != nullptr && def_->traits != nullptr &&
+      def_->traits->trait_lines != nullptr) {
+    const char* phrase = pick_phrase(def_->traits->trait_lines[slot]);
     if (phrase != nullptr) return phrase;
   }
   const bool english = settings_.language == "en";

@@ -1,5 +1,8 @@
+#include <gmock/gmock.h>
+
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app_fixture.h"
 #include "character/character_registry.h"
@@ -218,12 +221,29 @@ TEST_F(AppReactTest, IdleRemarkComesWhenItsTimerIsDue) {
   EXPECT_FALSE(app_->bubble_text().empty());
 }
 
-TEST_F(AppReactTest, RemarkLinesFallBackToBuiltInRows) {
+// The trick and musing rows take the character's show-off lines and musings;
+// the context rows, for which it has none, the built-in lines.
+TEST_F(AppReactTest, RemarkRowsTakeTheirOwnLines) {
   start_english();
-  for (int row = 0; row < 8; ++row) {
-    const char* line = app_->remark_line(row);
-    ASSERT_NE(line, nullptr) << row;
-    EXPECT_NE(line[0], '\0') << row;
+  const std::vector<std::vector<std::string>> rows = {
+      {"Psst, look!", "Look what I can do!", "Shoo shoo, watch this!"},
+      {"I wonder if clouds taste of anything.", "When I grow up I'll be a fog.",
+       "Do ghosts get goosebumps?", "I blinked three times today. I think.",
+       "I wonder what's past the edge of the screen."},
+      {"Nice morning, isn't it?", "Morning again! Had breakfast yet?"},
+      {"Getting cosy now.", "Long day, wasn't it?"},
+      {"Hear the rain? Cosy.", "Good thing we're inside."},
+      {"The sun is out!", "Lovely weather today."},
+      {"Brr, it's cold out there. Nice in here.", "Wrap up warm if you go out!"},
+      {"Uhm … nice here."},
+  };
+  for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+    for (int draw = 0; draw < 12; ++draw) {
+      const char* line = app_->remark_line(row);
+      ASSERT_NE(line, nullptr) << row;
+      EXPECT_THAT(rows[static_cast<size_t>(row)], ::testing::Contains(std::string(line)))
+          << "row " << row;
+    }
   }
   EXPECT_EQ(app_->remark_line(8), nullptr);
 }
