@@ -281,7 +281,7 @@ std::string test_state_json(Tavik& shell) {
   } else {
     document["since_beat_ms"] = std::fmod(sim::millis() - music.last_beat_ms, music.period_ms);
   }
-  document["layers"] = 0;
+  document["layers"] = app.view().renderer().drawn_placements();
   return vormelind::json_write(document);
 }
 

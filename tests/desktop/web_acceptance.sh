@@ -314,6 +314,14 @@ http POST /test/clock '{}'
 http GET /test/state
 check "rain at the start puts up the umbrella line" \
   body_has '"bubble":"It'"'"'s raining. Good thing I have an umbrella."'
+layers_drawn() {  # polls the state until its last picture drew a part layer
+  local deadline=$((SECONDS + 5))
+  until http GET /test/state && [[ $body =~ \"layers\":[1-9][0-9]*\}$ ]]; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+check "the umbrella is counted among the part layers of the last picture" layers_drawn
 http POST /test/quit '{"now":true}'
 wait_for_end "$pid"
 
