@@ -7,7 +7,7 @@ const { MockDevice, ORIGIN } = require('./mock');
 async function openPage(browser, options) {
   const o = options || {};
   const device = new MockDevice(o);
-  const context = await browser.newContext({ viewport: { width: 900, height: 900 }, locale: o.locale || 'en-GB',
+  const context = await browser.newContext({ viewport: o.viewport || { width: 900, height: 900 }, locale: o.locale || 'en-GB',
     timezoneId: 'Europe/Berlin' });
   await device.attach(context);
   if (o.lang) await context.addInitScript((l) => localStorage.setItem('vormelind-ui-lang', l), o.lang);

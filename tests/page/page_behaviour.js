@@ -379,4 +379,90 @@ test('a moved address asks for the token again, in English and German', async (b
   }
 });
 
+test('a refused Home Assistant field is named as such, not as a page', async (browser) => {
+  const { page, done } = await openPage(browser, { setup: (d) => d.on('PUT /api/settings', () => ({ status: 400,
+    body: { error: 'invalid', field: 'home_assistant.url', reason: 'format' } })) });
+  await ready(page);
+  await page.fill('[data-testid=name-input]', 'Pixel');
+  await page.click('[data-testid=save]');
+  await page.waitForFunction(() => /home_assistant\.url/.test(document.querySelector('[data-testid=bubble]').textContent));
+  const text = await page.textContent('[data-testid=bubble]');
+  assert.match(text, /^Home Assistant: address and token/);
+  assert.ok(!text.includes('Page'), text);
+  await done();
+});
+
+test('the Home Assistant card follows the link until the status route reports how it ended', async (browser) => {
+  let reads = 0;
+  const { page, done } = await openPage(browser, { hash: '#modules', setup: (d) => {
+    d.on('GET /api/ha', () => ({ body: Object.assign({}, require('./fixtures').ha, { entities: [],
+      status: ++reads < 2 ? 'connecting' : 'unreachable', error: reads < 2 ? '' : 'unreachable:timeout' }) }));
+  } });
+  await page.waitForSelector('[data-testid=ha-status]');
+  await page.waitForFunction(() => document.querySelector('[data-testid=ha-status]').textContent
+    === 'The server does not answer in time.', null, { timeout: 8000 });
+  await done();
+});
+
+test('a link still connecting shows the error the status route already has', async (browser) => {
+  const { page, done } = await openPage(browser, { hash: '#modules', setup: (d) => {
+    d.on('GET /api/ha', () => ({ body: Object.assign({}, require('./fixtures').ha, { entities: [],
+      status: 'connecting', error: 'http_502' }) }));
+  } });
+  await page.waitForSelector('[data-testid=ha-status]');
+  assert.strictEqual(await page.textContent('[data-testid=ha-status]'), 'The server answers with error 502.');
+  await done();
+});
+
+test('one of a thing is said in the singular', async (browser) => {
+  for (const [lang, day, best] of [['en', '1 day', '1 day (best 6)'], ['de', '1 Tag', '1 Tag (beste 6)']]) {
+    const { page, done } = await openPage(browser, { lang, hash: '#modules', setup: (d) => {
+      d.on('GET /api/memory', () => ({ body: Object.assign(require('./fixtures').memory(), { streak: 1 }) }));
+    } });
+    await page.waitForSelector('[data-testid=cal-days]');
+    const options = await page.locator('[data-testid=cal-days] option').allTextContents();
+    assert.ok(options.includes(day), options.join(', '));
+    assert.ok(!options.some((o) => /^1 (days|Tage)$/.test(o)), options.join(', '));
+    await page.click('[data-testid=tab-album]');
+    await page.waitForFunction((b) => document.querySelector('[data-testid=panel]').textContent.includes(b), best);
+    await done();
+  }
+});
+
+test('the page asks only for the documents of the modules the device reports', async (browser) => {
+  const { page, device, done } = await openPage(browser, { hash: '#modules' });
+  await page.waitForSelector('[data-testid=panel-ha]');
+  await page.fill('[data-testid=ha-token]', 'abc123');
+  await page.click('[data-testid=save]');
+  await page.waitForFunction(() => document.body.dataset.dirty === '0');
+  assert.ok(device.apiPaths().includes('GET /api/music'), 'reported modules are read');
+  assert.ok(!device.apiPaths().includes('GET /api/voice'), 'the desktop reports no voice module');
+  await done();
+});
+
+test('without a password the desktop says that only this computer can reach the page', async (browser) => {
+  for (const [lang, text] of [['en', 'No password set: any program on this computer can change my settings.'],
+    ['de', 'Kein Passwort gesetzt: jedes Programm auf diesem Computer kann mich einstellen.']]) {
+    const { page, done } = await openPage(browser, { lang, hash: '#device' });
+    await page.waitForSelector('[data-testid=password-state]');
+    assert.strictEqual(await page.textContent('[data-testid=password-state]'), text);
+    await done();
+  }
+});
+
+test('at 320 px no tab is wider than the screen', async (browser) => {
+  for (const lang of ['de', 'en']) {
+    const { page, done } = await openPage(browser, { lang, viewport: { width: 320, height: 700 } });
+    await ready(page);
+    for (const tab of ['figure', 'pages', 'album', 'modules', 'device']) {
+      await page.click('[data-testid=tab-' + tab + ']');
+      await page.waitForSelector('[data-tab=' + tab + '] section');
+      await page.waitForTimeout(200);
+      const width = await page.evaluate(() => document.documentElement.scrollWidth);
+      assert.ok(width <= 320, lang + ' ' + tab + ' is ' + width + ' px wide');
+    }
+    await done();
+  }
+});
+
 module.exports = { tests };
