@@ -20,6 +20,8 @@ class AudioBackend {
   virtual void pause(uint32_t device, bool paused) = 0;
   virtual void close(uint32_t device) = 0;
   virtual const char* error() = 0;
+  // Output devices the running subsystem knows; negative when it cannot tell.
+  virtual int output_device_count() = 0;
   // Frees what SDL keeps for the calling thread (its error text); the
   // helper thread calls it before it ends, or each failed attempt leaks.
   virtual void end_thread() {}

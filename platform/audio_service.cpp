@@ -101,6 +101,12 @@ void AudioService::update() {
   pump(std::min(elapsed, kMaxPumpMs));
 }
 
+bool AudioService::output_available() {
+  if (!initialised_ || options_.mute) return true;
+  if (output_device_.load() != 0) return true;
+  return backend_.was_init() && backend_.output_device_count() != 0;
+}
+
 void AudioService::start_open_attempt(uint32_t now) {
   join_open_thread();
   last_open_attempt_ms_ = now;
@@ -210,6 +216,7 @@ void pump_audio(uint32_t ms) { audio_service().pump(ms); }
 void advance_audio(uint32_t ms) { audio_service().advance(ms); }
 void set_audio_suspended(bool suspended) { audio_service().set_suspended(suspended); }
 bool audio_output_open() { return audio_service().output_open(); }
+bool speaker_available() { return audio_service().output_available(); }
 bool play_sound_id(vormelind::SoundId id) { return audio_service().play_sound_id(id); }
 bool record_wav() { return audio_service().record_wav(); }
 

@@ -43,6 +43,9 @@ class AudioService {
   void advance(uint32_t ms);
   void set_suspended(bool suspended) { suspended_ = suspended; }
   bool output_open() const { return output_device_.load() != 0 || opening_.load(); }
+  // Whether a sound can be heard: false only when SDL audio did not start or
+  // knows no output device. Without the service nothing is known against it.
+  bool output_available();
   bool play_sound_id(vormelind::SoundId id);
 
   // Joins the helper thread, closes the devices and writes the recording.

@@ -109,8 +109,6 @@ int log_printf(const char* format, ...) {
   return written;
 }
 
-bool speaker_available() { return true; }
-
 bool mic_available() { return true; }
 
 void set_brightness(uint8_t level) { sim_options().brightness = level; }

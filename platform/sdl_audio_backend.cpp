@@ -33,6 +33,8 @@ class SdlAudioBackend : public AudioBackend {
 
   const char* error() override { return SDL_GetError(); }
 
+  int output_device_count() override { return SDL_GetNumAudioDevices(0); }
+
   void end_thread() override { SDL_TLSCleanup(); }
 };
 

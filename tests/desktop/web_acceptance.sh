@@ -325,6 +325,19 @@ check "the umbrella is counted among the part layers of the last picture" layers
 http POST /test/quit '{"now":true}'
 wait_for_end "$pid"
 
+# --- Without a sound device a test sound says so
+use_case silent
+export SDL_AUDIODRIVER=quillop-none  # no such driver: SDL audio cannot start
+start_program --test
+unset SDL_AUDIODRIVER
+http POST /api/audio/test '{"sound":"chirp"}'
+check "a test sound without a device is refused" status_is 501
+check "as not supported" body_is '{"error":"not_supported"}'
+http GET /api/audio
+check "and the output is not available" body_has '"output":{"available":false,'
+http POST /test/quit '{"now":true}'
+check "the silent run ends" wait_for_end "$pid"
+
 # --- Without --test, and a port that is taken
 use_case plain
 start_program

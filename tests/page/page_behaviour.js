@@ -465,4 +465,15 @@ test('at 320 px no tab is wider than the screen', async (browser) => {
   }
 });
 
+test('testing a sound without a sound device says so', async (browser) => {
+  const { page, done } = await openPage(browser, { setup: (d) => {
+    d.on('POST /api/audio/test', () => ({ status: 501, body: { error: 'not_supported' } }));
+  } });
+  await page.waitForSelector('[data-testid=sound-test]');
+  await page.click('[data-testid=sound-test]');
+  await page.waitForFunction(() => document.querySelector('[data-testid=bubble]').textContent
+    === 'No sound device is available.');
+  await done();
+});
+
 module.exports = { tests };

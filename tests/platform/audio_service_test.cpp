@@ -181,6 +181,29 @@ TEST_F(AudioServiceTest, FailuresAreLoggedOnceInTheirWords) {
             "audio: SDL audio not available (no such device), sound off\n");
 }
 
+// A sound can be heard unless SDL audio did not start or knows no device.
+TEST_F(AudioServiceTest, OutputIsAvailableOnlyWithADevice) {
+  struct Case {
+    bool init_ok;
+    int devices;
+    bool available;
+  };
+  for (const Case& c : {Case{true, 1, true}, Case{true, -1, true}, Case{true, 0, false},
+                        Case{false, 1, false}}) {
+    FakeBackend other;
+    other.init_ok = c.init_ok;
+    other.output_devices = c.devices;
+    AudioService lazy(other, [] { return 0u; });
+    EXPECT_TRUE(lazy.output_available()) << "nothing is known before the start";
+    ::testing::internal::CaptureStderr();
+    AudioOptions options;
+    options.lazy = true;
+    lazy.init(options);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lazy.output_available(), c.available) << c.init_ok << " " << c.devices;
+  }
+}
+
 TEST_F(AudioServiceTest, EagerOpenStartsOutputAndLeavesTheMicPaused) {
   AudioOptions options;
   options.open_mic = true;

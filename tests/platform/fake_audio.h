@@ -64,6 +64,7 @@ class FakeBackend : public AudioBackend {
     closed.push_back(device);
   }
   const char* error() override { return "no such device"; }
+  int output_device_count() override { return output_devices; }
 
   void release() {
     {
@@ -78,6 +79,7 @@ class FakeBackend : public AudioBackend {
   bool hold_open = false;
   bool init_ok = true;
   bool open_ok = true;
+  int output_devices = 1;
   bool running = false;
   int inits = 0;
   int opens = 0;
