@@ -210,6 +210,8 @@ test('the PC-music switch applies at once and flips back when refused', async (b
   assert.ok(await sw.isChecked());
   await sw.click();
   await page.waitForFunction(() => !document.querySelector('[data-testid=pc-music]').checked);
+  // The switch flips before its request reaches the device.
+  for (let i = 0; i < 100 && !device.requests.some((r) => r.method === 'PUT'); i++) await page.waitForTimeout(50);
   assert.deepStrictEqual(JSON.parse(device.requests.filter((r) => r.method === 'PUT').pop().body), { pc_music: false });
   assert.strictEqual(device.pcMusic, false);
   refuse = true;
