@@ -98,8 +98,14 @@ use_case log
 mkdir -p "$(dirname "$log")"
 head -c 262145 /dev/zero | tr '\0' 'x' >"$log"
 start
-wait_for_line "$startup_line"
-check "the start-up line is appended to the old log" [ "$(stat -c %s "$log")" -gt 262145 ]
+# The restart may come a second later, so read where the line landed, not the size.
+offset=
+for _ in $(seq 400); do
+  offset=$(grep -boF -- "$startup_line" "$log" 2>/dev/null | head -1 | cut -d: -f1)
+  [ -n "$offset" ] && break
+  sleep 0.05
+done
+check "the start-up line is appended to the old log" [ "${offset:-0}" -ge 262145 ]
 restarted=no
 for _ in $(seq 40); do
   if [ "$(stat -c %s "$log")" -lt 262144 ]; then restarted=yes; break; fi
