@@ -1,10 +1,12 @@
 // Draws the built-in ghost and writes its compiled-in art as C++ source.
 //   ghost_art --out <file.cpp>      the art data
-//   ghost_art --sheets <dir>        one contact sheet PNG per clip, parts, dreams
+//   ghost_art --sheets <dir>        contact sheet PNGs per clip, parts, dreams, each
+//                                   on a dark and a light desktop
 //             [--clip <n> --scale <s>]  only clip n, s times enlarged
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "art_set.h"
@@ -30,6 +32,119 @@ ArtSet build_art() {
 
 namespace {
 
+// Captions of the contact sheets, in clip order.
+constexpr const char* kClipNames[] = {
+    "calm float",
+    "blink",
+    "beaming",
+    "drowsy",
+    "heavy blink",
+    "pout",
+    "side-eye",
+    "eager",
+    "snappy blink",
+    "lookout",
+    "bounce",
+    "firefly chase",
+    "stretch and yawn",
+    "loop flight",
+    "hums",
+    "juggles",
+    "peekaboo",
+    "melt",
+    "bubble",
+    "backflip",
+    "after-lunch dip",
+    "cheer",
+    "pirouette",
+    "big slow yawn",
+    "huff",
+    "invisible",
+    "waves and calls",
+    "to tired",
+    "sulky to tired",
+    "tired to awake",
+    "tired to happy",
+    "tired to waiting",
+    "to sulky",
+    "tired to sulky",
+    "sulky to awake",
+    "sulky to happy",
+    "to happy",
+    "happy to awake",
+    "to waiting",
+    "sulky to waiting",
+    "waiting to awake",
+    "head pat",
+    "tickled",
+    "hem touch",
+    "waves back",
+    "pestered",
+    "fed up",
+    "perk-up",
+    "knocks on the screen",
+    "stargazing",
+    "shivers",
+    "shivers, umbrella",
+    "drowsy shiver",
+    "drowsy shiver, umbrella",
+    "snowflakes",
+    "rubs its eyes",
+    "nods off",
+    "turns its back",
+    "peeks over its shoulder",
+    "points aside",
+    "taps its hem",
+    "cosy",
+    "afternoon tea",
+    "asleep",
+    "turns over",
+    "snore bubble",
+    "smiles asleep",
+    "sleep-talk",
+    "to asleep",
+    "tired to asleep",
+    "asleep to awake",
+    "asleep to tired",
+    "ears",
+    "morning coffee",
+    "smoke break",
+    "eye roll",
+    "poke 1",
+    "poke 2",
+    "poke 3",
+    "censored rant",
+    "tests red",
+    "tomato",
+    "record scratch",
+    "night shift",
+    "sulky eye roll",
+    "sway and clap",
+    "sway and clap, cold",
+    "bounce and twirl",
+    "bounce and twirl, cold",
+    "headbang",
+    "headbang, cold",
+    "groove",
+    "groove, cold",
+    "lost in the music",
+    "lost in the music, cold",
+    "air guitar",
+    "air guitar, cold"};
+static_assert(std::size(kClipNames) == size_t(kClipCount));
+
+// Every sheet on a dark and on a light desktop: a look that vanishes on one
+// of them shows up on the other.
+bool write_both(const std::string& stem, const std::vector<Canvas>& pics, const std::vector<uint16_t>& palette,
+                SheetStyle style) {
+  bool ok = true;
+  for (const Desktop& d : {kDarkDesktop, kLightDesktop}) {
+    style.desktop = d;
+    ok = write_sheet(stem + "_" + d.name + ".png", pics, palette, style) && ok;
+  }
+  return ok;
+}
+
 bool write_sheets(const ArtSet& art, const std::string& dir, int only = -1, int scale = 2) {
   bool ok = true;
   for (int c = 0; c < kClipCount; ++c) {
@@ -38,13 +153,13 @@ bool write_sheets(const ArtSet& art, const std::string& dir, int only = -1, int 
     const auto& ids = art.frames.clip_ids[size_t(c)];
     for (size_t s = 0; s < ids.size(); ++s)
       pics.push_back(as_shown(art.frames.frames[ids[s]].frame, art.frames.clip_cues[size_t(c)][s], true));
-    char name[64];
-    std::snprintf(name, sizeof name, "/clip_%02d.png", c);
-    ok = write_sheet(dir + name, pics, frame_palette(), 12, scale) && ok;
+    char stem[64];
+    std::snprintf(stem, sizeof stem, "/clip_%02d", c);
+    ok = write_both(dir + stem, pics, frame_palette(), {std::to_string(c) + " " + kClipNames[c], 12, scale, true}) && ok;
   }
   if (only >= 0) return ok;
-  ok = write_sheet(dir + "/parts.png", art.parts, part_palette(), 9, 3) && ok;
-  ok = write_sheet(dir + "/dreams.png", art.dreams, dream_palette(), 8, 3) && ok;
+  ok = write_both(dir + "/parts", art.parts, part_palette(), {"parts", 9, 3, true}) && ok;
+  ok = write_both(dir + "/dreams", art.dreams, dream_palette(), {"dreams", 8, 3, false}) && ok;
   return ok;
 }
 
