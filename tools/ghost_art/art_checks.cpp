@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "art_set.h"
+#include "frame_checks.h"
 #include "character/ghost/ghost_clip_table.h"
 #include "palettes.h"
 #include "rle.h"
@@ -105,13 +106,7 @@ struct EdgeException {
   int clip, first, last;  // slots
 };
 constexpr EdgeException kEdgeExceptions[] = {
-    {13, 9, 22},   // the loop flight's far sides, where the whole ghost fades
-    {13, 29, 42},
-    {16, 4, 8},    // peekaboo: whooshes out past the side edge,
-    {16, 25, 34},  // peeks back in from beyond it,
-    {16, 41, 55},  // and again, then floats back
-    {62, 4, 4},    // the mug whooshes in from the side
-    {62, 74, 75},  // and away again
+    {16, 5, 8},    // peekaboo: the mist it leaves through
     {81, 51, 52},  // the tomato is flicked away
 };
 
@@ -146,6 +141,47 @@ void check_edge_band(const ArtSet& art) {
       if (int n = pixels_in_edge_band(shown, x, y)) {
         std::fprintf(stderr, "ghost_art check: clip %zu frame %zu: %d pixels in the edge band, first at (%d, %d)\n",
                      c, s, n, x, y);
+        ++problems;
+      }
+    }
+  }
+}
+
+// Frames that mean to be cut by the picture's edge (a ghost or a prop on its
+// way out) and frames that mean to show a speck.
+struct ClipSlots {
+  int clip, first, last;
+};
+constexpr ClipSlots kMeantCuts[] = {
+    {81, 51, 52},  // the tomato is flicked away
+};
+constexpr ClipSlots kMeantSpecks[] = {
+    {0, 0, -1},  // none yet: the list is here for the clips that need one
+};
+constexpr int kSpeckPixels = 2;
+
+bool listed(const ClipSlots* list, size_t n, int clip, int slot) {
+  for (size_t i = 0; i < n; ++i)
+    if (list[i].clip == clip && slot >= list[i].first && slot <= list[i].last) return true;
+  return false;
+}
+
+void check_cuts_and_specks(const ArtSet& art) {
+  for (size_t c = 0; c < kClipShapes.size(); ++c) {
+    const auto& ids = art.frames.clip_ids[c];
+    for (size_t s = 0; s < ids.size(); ++s) {
+      Cue cue = art.frames.clip_cues[c][s];
+      if (sulky_only_clip(int(c))) cue.dx = s8(cue.dx - 4);
+      const Canvas shown = as_shown(art.frames.frames[ids[s]].frame, cue, true);
+      const int cut = pixels_on_edge(shown);
+      if (cut && !listed(kMeantCuts, std::size(kMeantCuts), int(c), int(s))) {
+        std::fprintf(stderr, "ghost_art check: clip %zu frame %zu: cut at the picture's edge (%d pixels)\n", c, s, cut);
+        ++problems;
+      }
+      if (listed(kMeantSpecks, std::size(kMeantSpecks), int(c), int(s))) continue;
+      for (const Island& i : small_islands(shown, kSpeckPixels)) {
+        std::fprintf(stderr, "ghost_art check: clip %zu frame %zu: a %d-pixel speck at (%d, %d)\n", c, s, i.pixels,
+                     i.x, i.y);
         ++problems;
       }
     }
@@ -249,6 +285,7 @@ bool check_art(const ArtSet& art) {
   check_frames(art);
   check_eye_indices(art);
   check_edge_band(art);
+  check_cuts_and_specks(art);
   check_transition_starts(art);
   check_pictures(art);
   check_transition_ends(art);

@@ -176,23 +176,32 @@ void tests_red(ClipOut& out) {
 }
 
 void tomato(ClipOut& out) {
+  // Off the head, down beside the hem and splat on the ground, where it
+  // stays through the stare and the clap until the flick.
+  constexpr int kSplatX = 52, kSplatY = 84;
   for (int f = 0; f < 53; ++f) {
     Pose p = deadpan(f);
     Cue c;
     int tx = -1, ty = -1;
     if (f <= 3) { tx = 38 - f; ty = 9 + f * 6; }
     else if (f <= 8) { tx = 35 + (f - 3) * 3; ty = 26 - (f - 3) * 2 + (f - 3) * (f - 3); }
+    else if (f <= 10) { tx = 51 + (f - 9); ty = 52 + (f - 9) * 14; }
     if (f == 3) { c.squash = 2; p.eyes(Eye::Squeeze); p.prop(PropKind::Sparkle, 30, 27); }
     if (f == 4) c.squash = 1;
-    if (f >= 9 && f < 50) { tx = 48; ty = 56; p.arm_r = {50, 60, -1, -1, false}; }
+    const bool splat = f >= 11 && f < 51;
+    if (splat) p.prop(PropKind::Splat, kSplatX, kSplatY);
+    if (f >= 12 && f < 24) { c.gx = 2; c.gy = 1; }  // stares down at it
     if (f >= 26 && f < 46) {  // slow clap
       bool clap = (f / 5) % 2;
       p.arm_l = {clap ? 29.0 : 22.0, 60, -1, -1, true};
       p.arm_r = {clap ? 34.0 : 41.0, 60, -1, -1, true};
-      tx = 52; ty = 68;
     }
-    if (f >= 46 && f < 50) { tx = 52; ty = 68; }
-    if (f >= 50) { tx = 52 + (f - 50) * 4; ty = 66 - (f - 50) * 6; c.squash = s8(f == 50 ? -1 : 0); p.arm_r = {54, 56, -1, -1, false}; }
+    if (f >= 50) {  // flicks it away on the whoosh
+      p.arm_r = {f == 50 ? 50.0 : 54.0, f == 50 ? 66.0 : 58.0, -1, -1, false};
+      c.squash = s8(f == 50 ? -1 : 0);
+      if (f == 50) p.prop(PropKind::Splat, kSplatX, kSplatY);
+      else { tx = 52 + (f - 50) * 6; ty = 76 - (f - 50) * 6; }
+    }
     if (tx >= 0) p.prop(PropKind::Tomato, tx, ty);
     out.add(p, c);
   }
@@ -255,15 +264,18 @@ void night_shift(ClipOut& out) {
 void adult_clips(int clip, ClipOut& out) {
   switch (clip) {
     case 73: morning(out); return;
-    case 74: smoke(out); return;
+    case 74: smoke(out); break;
     case 75: eye_roll(out, false); return;
     case 76: case 77: case 78: case 79: poke(out, clip - 76); return;
-    case 80: tests_red(out); return;
+    case 80: tests_red(out); break;
     case 81: tomato(out); return;
     case 82: record_scratch(out); return;
     case 83: night_shift(out); return;
     case 84: eye_roll(out, true); return;
   }
+  // The smoke break's and the facepalm's arms cross the body: drawn bold.
+  for (Slot& s : out.slots)
+    for (Arm* a : {&s.pose.arm_l, &s.pose.arm_r}) a->bold = a->front;
 }
 
 }  // namespace ghost_art

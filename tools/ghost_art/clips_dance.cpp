@@ -20,19 +20,36 @@ void bundle_up(Pose& p, int f) {
   if (f % 11 == 5) p.prop(PropKind::Breath, 22, 56, 1);
 }
 
-Pose sway_clap(int f) {
+// The whole body sways a step to each side and dips on every beat; claps
+// on every other step. Bundled up, it hugs itself between the claps, rubs
+// its hands instead of clapping high, shivers and puffs its breath.
+Pose sway_clap(int f, bool cold) {
   Pose p = awake_pose(f % 4);
-  int side = (f / 2) % 4;  // steps: left, centre, right, centre
+  const int side = (f / 2) % 4;  // steps: left, centre, right, centre
   static const int kX[4] = {-2, 0, 2, 0};
+  const bool down = f % 2 == 0;  // the beat
   p.bx = kX[side];
-  p.lean = kX[side] * 0.5;
+  p.by = down ? 2 : 0;
+  if (down) { p.sy = 0.95; p.sx = 1.04; }
+  p.lean = kX[side] * 0.75;
+  p.hem = Hem::Lively;
   p.hem_lean = -kX[side] / 2;
-  bool clap = (f / 2) % 2 == 1;
-  if (clap) { p.arm_l = {28, 56, -1, -1, true}; p.arm_r = {35, 56, -1, -1, true}; }
-  else p.hands(11, 56, 52, 56);
-  p.face_y = f % 2;
+  const bool clap = (f / 2) % 2 == 1;
+  if (clap) { p.arm_l = {27, 60, -1, -1, true}; p.arm_r = {36, 60, -1, -1, true}; }
+  else p.hands(9, down ? 50 : 46, 54, down ? 50 : 46);
   p.mouth = clap ? Mouth::Open : Mouth::Smile;
   p.eyes(clap ? Eye::Happy : Eye::Open);
+  if (!cold) return p;
+  p.head_dy = 2;
+  p.eye_l.lid = p.eye_r.lid = clap ? 0 : 2;
+  p.mouth = clap ? Mouth::Wavy : Mouth::Flat;
+  if (clap) { p.arm_l = {28, 60.0 + f % 2, -1, -1, true}; p.arm_r = {35, 60.0 + f % 2, -1, -1, true}; }
+  else { p.arm_l = {40, 62, 13, 59, true}; p.arm_r = {23, 62, 50, 59, true}; }
+  if (!clap && !down) {
+    p.prop(PropKind::Shiver, 9 + p.bx, 60);
+    p.prop(PropKind::Shiver, 53 + p.bx, 60);
+  }
+  if (clap && down) p.prop(PropKind::Breath, 24 + p.bx, 52, 1);
   return p;
 }
 
@@ -75,21 +92,30 @@ Pose headbang(int f, bool gentle) {
   return p;
 }
 
+// Low and laid back: the whole body dips on the beat and rolls its
+// shoulders side to side bar by bar, the head nods on the off-beat.
 Pose groove(int f) {
   Pose p = awake_pose(f % 4);
-  p.by = 1 + (f % 4 == 1 ? 1 : 0);
+  static const int kDip[4] = {2, 1, 0, 1};
+  const int bar = (f / 4) % 2 ? 1 : -1;
+  p.by = kDip[f % 4];
+  if (f % 4 == 0) { p.sy = 0.95; p.sx = 1.04; }
+  p.bx = bar * (f % 4 == 0 || f % 4 == 3 ? 1 : 2);
   p.face_y = (f % 4 == 2) ? 1 : 0;  // nod on the off-beat
+  p.head_dy = (f % 4 == 2) ? 1 : 0;
   p.eyes(Eye::Open, 3);
   p.mouth = Mouth::Smirk;
   p.hem = Hem::Still;
+  p.hem_lean = -bar;
   if (f < 24) {
     bool a = (f / 2) % 2;
-    p.hands(a ? 10 : 14, a ? 56 : 62, a ? 49 : 53, a ? 62 : 56);
-    p.lean = a ? 0.5 : -0.5;
+    p.hands(a ? 9 : 15, a ? 54 : 64, a ? 48 : 54, a ? 64 : 54);
+    p.lean = bar * 1.5;
   } else {
     p.arm_l = {42, 63, 12, 59, true};
     p.arm_r = {47, 60, 52, 58, true};
-    p.lean = -1.5;
+    p.lean = -2.5;
+    p.bx = 0;
     p.eyes(Eye::Open, 4);
   }
   return p;
@@ -157,7 +183,7 @@ void dance_clips(int clip, ClipOut& out) {
   for (int f = 0; f < n; ++f) {
     Pose p;
     switch (base) {
-      case 85: p = sway_clap(f); break;
+      case 85: p = sway_clap(f, cold); break;
       case 87: p = bounce_twirl(f); break;
       case 89: p = headbang(f, cold); break;
       case 91: p = groove(f); break;

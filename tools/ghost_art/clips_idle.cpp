@@ -72,25 +72,29 @@ void firefly(ClipOut& out) {
       c.gy = s8(std::lround(std::sin(a)));
       p.mouth = Mouth::SmallO;
       p.lean = std::lround(std::cos(a));
-    } else if (f < 36) {
-      dot(c, 55 + tri(f, 4, 1), 42 + tri(f + 1, 6, 2));
+    } else if (f < 35) {
+      dot(c, 51 + tri(f, 4, 1), 40 + tri(f + 1, 6, 2));
       c.gx = 2;
       c.gy = -1;
-      c.squash = s8(f >= 31 ? (f >= 34 ? 2 : 1) : 0);
+      c.squash = s8(f >= 31 ? (f >= 33 ? 2 : 1) : 0);
       p.eye_l.lid = p.eye_r.lid = 2;
       p.mouth = Mouth::Flat;
       p.hem = Hem::Tucked;
       p.hands(16, 56, 50, 54);
     } else if (f < 42) {
-      c.dx = s8(f == 36 ? 4 : 6);
-      c.squash = s8(f == 36 ? -2 : f == 37 ? -1 : 0);
-      p.lean = 2;
-      p.hem = Hem::Trail;
+      // Springs up from the crouch, in between on 35, and lunges on the whoosh.
+      const bool rising = f == 35;
+      c.dx = s8(rising ? 2 : f == 36 ? 4 : 6);
+      c.squash = s8(rising ? 0 : f == 36 ? -2 : f == 37 ? -1 : 0);
+      p.lean = rising ? 1 : 2;
+      p.hem = rising ? Hem::Idle : Hem::Trail;
       p.hem_lean = -1;
       p.mouth = Mouth::O;
-      if (f < 39) { p.hands(44, 62, 57, 52); p.arm_l.front = true; }
+      p.eyes(Eye::Wide);
+      if (rising) p.hands(30, 58, 53, 53);
+      else if (f < 39) { p.hands(44, 62, 57, 52); p.arm_l.front = true; }
       else { p.hands(45, 60, 52, 57); p.arm_l.front = p.arm_r.front = true; p.arm_l.hand = p.arm_r.hand = Hand::Fist; }
-      if (f == 36) dot(c, 58, 46);
+      if (f <= 36) dot(c, 50 + (f - 35) * 2, 36 - (f - 35) * 5);
     } else {
       c.dx = s8(ease(f, 42, 47, 6, 0));
       c.gy = 1;
@@ -99,6 +103,7 @@ void firefly(ClipOut& out) {
       p.mouth = f < 45 ? Mouth::Flat : Mouth::Pout;
       p.eye_l.lid = p.eye_r.lid = 1;
     }
+    if (c.ax != kNone) p.prop(PropKind::Firefly, c.ax, c.ay);
     out.add(p, c);
   }
 }
@@ -135,23 +140,24 @@ void loop_flight(ClipOut& out) {
     p.mouth = Mouth::Open;
     p.eye_l.big_glint = p.eye_r.big_glint = true;
     if (f < 6) {
-      static const int kUp[6] = {-3, -8, -14, -19, -22, -24};
+      static const int kUp[6] = {-3, -7, -12, -16, -19, -21};
       c.dy = s8(kUp[f]);
       // No stretch at the top: it would lift the head into the top rows.
       c.squash = s8(f == 0 ? -2 : f < 5 ? -1 : 0);
       p.hem = Hem::Trail;
       p.hands(12, 64, 51, 64);
     } else if (f < 46) {
+      // A loop small enough to stay inside the picture, so it reads as one.
       double a = (f - 6) * 2 * M_PI / 40;
-      c.dx = s8(std::lround(16 * std::sin(a)));
-      c.dy = s8(std::lround(-14 - 10 * std::cos(a)));
-      p.lean = 4 * std::cos(a);
+      c.dx = s8(std::lround(8 * std::sin(a)));
+      c.dy = s8(std::lround(-13 - 8 * std::cos(a)));
+      p.lean = 2 * std::cos(a);
       p.hem = Hem::Trail;
       p.hem_lean = int(std::lround(-2 * std::cos(a)));
       p.hands(10, 52, 53, 52);
       if (f % 10 == 0) c.squash = -1;
     } else if (f < 56) {
-      c.dy = s8(ease(f, 46, 55, -24, 0));
+      c.dy = s8(ease(f, 46, 55, -21, 0));
       c.squash = s8(f >= 52 ? -1 : 0);
       p.hem = Hem::Trail;
       p.hands(12, 52, 51, 52);
@@ -232,7 +238,9 @@ void juggle(ClipOut& out) {
 }
 
 void peekaboo(ClipOut& out) {
-  constexpr int kGone = 64, kPeek = 21;  // cue dx: wholly out, peeking in
+  // Cue dx: wholly out, peeking in. Whatever passes shown column 52 dissolves,
+  // so the ghost goes through the side as through mist, never cut by the edge.
+  constexpr int kGone = 64, kPeek = 12, kMist = 52;
   for (int f = 0; f < 61; ++f) {
     Pose p = awake_pose(f % 4);
     Cue c;
@@ -251,8 +259,8 @@ void peekaboo(ClipOut& out) {
       c.dx = kGone;
       p = awake_pose(0);
     } else if (f < 46) {
-      // Half the body beyond the edge, the face turned in so both eyes stay
-      // clear of the dithered band; the pupils are drawn, the code does not glance.
+      // The face turned in, both eyes clear of the mist; the pupils are
+      // drawn, the code does not glance.
       c.dx = kPeek;
       p.lean = -2;
       p.turn = -1;
@@ -267,6 +275,7 @@ void peekaboo(ClipOut& out) {
       p.hem_lean = f < 56 ? 1 : 0;
       p.mouth = Mouth::Grin;
     }
+    if (c.dx > 0 && c.dx < kGone) p.dissolve_from_x = kMist - c.dx;
     if (c.dx >= kGone) p.hide_anchors = true;
     out.add(p, c);
   }
@@ -349,6 +358,16 @@ void backflip(ClipOut& out) {
       p.eyes(Eye::Squeeze);
       p.mouth = Mouth::O;
       p.hands(16, 62, 47, 62);
+    } else if (f == 4 || f == 12) {
+      // In between: curling up leaning back into the turn, and uncurling out of it.
+      p.sy = 0.86;
+      p.sx = 1.06;
+      p.lean = f == 4 ? -4 : 3;
+      p.eyes(Eye::Squeeze);
+      p.mouth = Mouth::O;
+      p.hem = Hem::Flare;
+      p.hands(20, 60, 43, 60);
+      p.arm_l.front = p.arm_r.front = true;
     } else if (f >= 1 && f <= 4) {
       if (kSq[f] > 0) { p.eyes(Eye::Squeeze); p.hem = Hem::Flare; }
       else { p.hem = Hem::Trail; arms_up(p, 44); }
@@ -497,10 +516,13 @@ void huff(ClipOut& out) {
 }
 
 void invisible(ClipOut& out) {
+  // The body's alpha fades in steps, the rim and the eyes last, and comes back.
+  static const int kSee[24] = {0, 0, 2, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 2, 2, 0, 0};
   for (int f = 0; f < 24; ++f) {
     Pose p = sulky_pose(0);
     if (f >= 1 && f <= 22) {
-      p.tone = (f <= 2 || f >= 21) ? Tone::HalfFaint : Tone::Faint;
+      p.see_through = kSee[f];
+      if (f == 1 || f == 22) p.tone = Tone::HalfFaint;
       p.hide_anchors = true;
       if (f >= 7 && f <= 10) { p.look(1, 0); p.eye_l.lid = p.eye_r.lid = 1; }
       if (f >= 13 && f <= 15) { p.look(2, 0); p.eye_l.lid = p.eye_r.lid = 4; }

@@ -319,15 +319,24 @@ void tea(ClipOut& out) {
   for (int f = 0; f < 100; ++f) {
     Pose p = awake_pose(f % 4);
     Cue c;
+    // The mug appears in the right hand with a whoosh, both hands bring it
+    // in, and the right hand lifts it away into a puff: never apart from a hand.
     bool holding = f >= 7 && f < 72;
     int mug_x = 31, mug_y = 62;
-    if (f >= 4 && f < 7) { mug_x = 58 - (f - 4) * 9; mug_y = 58; }
-    if (f >= 72 && f < 76) { mug_x = 40 + (f - 72) * 8; mug_y = 58 - (f - 72) * 2; }
+    if (f >= 4 && f < 7) { mug_x = 46 - (f - 4) * 5; mug_y = 58 + (f - 4) * 2; }
+    if (f >= 72 && f < 76) { mug_x = 36 + (f - 72) * 3; mug_y = 60 - (f - 72) * 2; }
     if (f >= 44 && f <= 50) mug_y = 58;
-    bool mug = f >= 4 && f < 76;
+    bool mug = f >= 4 && f < 74;
     if (holding) {
       p.arm_l = {double(mug_x - 6), double(mug_y + 1), -1, -1, true};
       p.arm_r = {double(mug_x + 7), double(mug_y + 1), -1, -1, true};
+    }
+    if ((f >= 4 && f < 7) || (f >= 72 && f < 76)) p.arm_r = {double(mug_x + 7), double(mug_y + 1), -1, -1, true};
+    if (f == 4 || f == 5) p.prop(PropKind::Sparkle, mug_x + 5, mug_y - 7 + (f - 4) * 2);
+    if (f == 74) p.prop(PropKind::Puff, mug_x, mug_y - 1, 2);
+    if (f == 74 || f == 75) {
+      p.prop(PropKind::Sparkle, mug_x - 4, mug_y - 6 - (f - 74) * 2);
+      p.prop(PropKind::Sparkle, mug_x + 4, mug_y - 3 - (f - 74) * 3);
     }
     if (f == 4 || f == 72) c.squash = -1;
     if (f >= 7 && f < 38) { c.gy = 1; p.mouth = Mouth::SmallO; }

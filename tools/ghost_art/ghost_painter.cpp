@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "frame_checks.h"
 #include "palettes.h"
 
 namespace ghost_art {
@@ -147,8 +148,11 @@ void draw_front_arm(Canvas& out, const Arm& a, bool right) {
       if (!m.at(x, y)) continue;
       bool edge_rb = !m.at(x + 1, y) || !m.at(x, y + 1);
       bool edge_tl = !m.at(x - 1, y) || !m.at(x, y - 1);
+      // Over the body a 1-px edge reads as a scratch: a bold arm shades 2 px.
+      bool inner_rb = a.bold && (!m.at(x + 2, y) || !m.at(x, y + 2) || !m.at(x + 1, y + 1));
       uint8_t c = fp::kLight;
       if (edge_rb) c = out.at(x, y) ? fp::kDeep : fp::kShade;
+      else if (inner_rb) c = out.at(x, y) ? fp::kShade2 : fp::kMid;
       else if (edge_tl) c = out.at(x, y) ? fp::kShade : fp::kHi;
       out.set(x, y, c);
     }
@@ -216,6 +220,57 @@ void faint_tones(Canvas& c, const Canvas& mask, bool half) {
       bool edge = !mask.at(x + 1, y) || !mask.at(x, y + 1) || !mask.at(x - 1, y) || !mask.at(x, y - 1);
       c.set(x, y, edge ? fp::kFaintEdge : (v >= fp::kShade ? fp::kFaint2 : fp::kFaint));
     }
+}
+
+// Pixels kept at a see-through step. Removed and kept pixels lie on
+// diagonals, so what stays is 8-connected and never breaks into specks.
+bool kept_at(int step, int x, int y) {
+  switch (step) {
+    case 0: return true;
+    case 1: return (x + y) % 4 != 0;
+    case 2: return (x + y) % 2 == 0;
+    case 3: return (x + y) % 4 == 0;
+    default: return false;
+  }
+}
+
+bool body_colour(uint8_t v) { return v >= fp::kHi && v <= fp::kHem2; }
+
+// Holes beside a bright pixel would get the renderer's outline, so the body
+// that stays turns faint (no outline) and the desktop shows through.
+void see_through(Canvas& c, int step) {
+  const Canvas before = c;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const uint8_t v = before.at(x, y);
+      if (!body_colour(v)) continue;
+      const bool edge = !before.at(x + 1, y) || !before.at(x, y + 1) || !before.at(x - 1, y) || !before.at(x, y - 1);
+      if (edge) c.set(x, y, fp::kFaintEdge);
+      else if (!kept_at(step, x, y)) c.set(x, y, 0);
+      else c.set(x, y, v >= fp::kShade ? fp::kFaint2 : fp::kFaint);
+    }
+}
+
+// Dissolves the picture toward the right from column `from`: body pixels in
+// faint see-through steps, everything else at once.
+void dissolve_right(Canvas& c, int from) {
+  constexpr int kColumnsPerStep = 2;
+  for (int y = 0; y < kH; ++y)
+    for (int x = std::max(0, from); x < kW; ++x) {
+      const uint8_t v = c.at(x, y);
+      if (!v) continue;
+      const int step = 1 + (x - from) / kColumnsPerStep;
+      if (!body_colour(v) && v != fp::kFaintEdge) c.set(x, y, 0);
+      else if (!kept_at(step, x, y)) c.set(x, y, 0);
+      else c.set(x, y, v >= fp::kShade && v != fp::kFaintEdge ? fp::kFaint2 : fp::kFaint);
+    }
+  // Thin tips can break off the pattern: the mist takes them whole (a speck's
+  // second pixel lies beside or below its first).
+  constexpr int kNext[5][2] = {{0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+  for (const Island& i : small_islands(c, 2)) {
+    if (i.x < from) continue;
+    for (const auto& d : kNext) c.set(i.x + d[0], i.y + d[1], 0);
+  }
 }
 
 // The face's sideways shift: a turn moves it 4 px, but the eye rims keep 2 px
@@ -313,8 +368,7 @@ void draw_nub(Canvas& out, double cx, double cy) {
 }
 
 // A turning ghost: the silhouette turns smoothly and is lit afterwards, so it
-// keeps a clean edge; face and hands are drawn on top as they are, the face
-// turned only by whole quarter turns, which move pixels without breaking them.
+// keeps a clean edge; face and hands are drawn on top.
 // Only a ghost curled into a ball turns: a round body with the hem tips tucked under.
 Canvas ball_mask() {
   Canvas m(kW, kH);
@@ -323,28 +377,24 @@ Canvas ball_mask() {
   return m;
 }
 
+// The face of a tumbling ball: two shut eyes and a round mouth as small
+// blobs, each put where the turn takes it, so the face reads at any angle.
+void draw_ball_face(Canvas& c, const Xform& t, int fx, int fy) {
+  struct Blob {
+    double x, y;
+    uint8_t colour;
+  };
+  const Blob blobs[] = {{-5.5, -1, fp::kInk}, {5.5, -1, fp::kInk}, {0, 5, fp::kMouth}};
+  for (const Blob& b : blobs) {
+    double x, y;
+    forward(t, kCentreX + fx + b.x, kFaceY + fy + b.y, x, y);
+    c.fill_rect(int(std::floor(x)), int(std::floor(y)), 2, 2, b.colour);
+  }
+}
+
 void paint_turned(Painted& out, const Pose& p, const Xform& t, int fx, int fy) {
   shade(out.frame, transform(ball_mask(), t), false);
-  Canvas face(kW, kH);
-  if (!p.back) draw_face(face, p, fx, fy);
-  const int quarter = ((int(std::lround(p.rot / 90)) % 4) + 4) % 4;
-  const double cx = kCentreX, cy = kFaceY + 0.5 + fy;
-  double tx, ty;
-  forward(t, cx + fx, cy, tx, ty);
-  tx = std::floor(tx) + 0.5;
-  ty = std::floor(ty) + 0.5;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      uint8_t v = face.at(x, y);
-      if (!v) continue;
-      double dx = x + 0.5 - (cx + fx), dy = y + 0.5 - cy;
-      for (int q = 0; q < quarter; ++q) {
-        double k = dx;
-        dx = -dy;
-        dy = k;
-      }
-      out.frame.set(int(std::floor(tx + dx)), int(std::floor(ty + dy)), v);
-    }
+  if (!p.back) draw_ball_face(out.frame, t, fx, fy);
   for (const Arm* a : {&p.arm_l, &p.arm_r}) {
     if (a->hidden) continue;
     double hx, hy;
@@ -395,6 +445,8 @@ Painted paint_pose(const Pose& p) {
 
   out.frame = transform(local, t);
   if (face_on_top) draw_face(out.frame, p, out.face_dx, out.face_dy);
+  if (p.see_through > 0) see_through(out.frame, p.see_through);
+  if (p.dissolve_from_x >= 0) dissolve_right(out.frame, p.dissolve_from_x);
   for (const Prop& pr : p.props) draw_prop(out.frame, pr);
   out.anchors = compute_anchors(p, t);
   return out;

@@ -37,12 +37,13 @@ struct Arm {
   bool front = false;   // drawn over the body with an edge
   bool hidden = false;
   Hand hand = Hand::Nub;
+  bool bold = false;    // a front arm with a 2-px shaded underside
 };
 
 enum class PropKind : uint8_t {
   Mug, Cigarette, Smoke, SmokeRing, Bubble, SnoreBubble, Zed, Note, Orb, Tomato, Puff,
   Breath, Anger, Censor, Sparkle, Tear, Sweat, Heart, Flake, Lighter, Star, Question,
-  Watch, Steam, Exclaim, Shiver, BigMug
+  Watch, Steam, Exclaim, Shiver, BigMug, Firefly, Splat
 };
 
 struct Prop {
@@ -73,6 +74,13 @@ struct Pose {
   bool back = false;           // seen from behind: no face
   int turn = 0;                // -1 / +1: three-quarter view
   Tone tone = Tone::Normal;
+  // Alpha of the body as the indexed art can show it: 0 solid; 1, 2, 3 keep
+  // 3/4, 1/2, 1/4 of the body in faint tones; 4 keeps only its rim. Eyes,
+  // mouth and brows stay.
+  int see_through = 0;
+  // Frame column from which everything dissolves toward the right, two
+  // columns per step (-1: none): a ghost coming through the picture's side.
+  int dissolve_from_x = -1;
   bool hide_anchors = false;   // the pose cannot carry parts
   std::vector<Prop> props;
 

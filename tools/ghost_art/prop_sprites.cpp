@@ -79,8 +79,10 @@ void draw_prop(Canvas& c, const Prop& p) {
       if (r >= 3) {
         c.set(x - int(r * 0.5), y - int(r * 0.5), fp::kSnow);
         c.set(x - int(r * 0.5) + 1, y - int(r * 0.5), fp::kBubble);
-        c.set(x + int(r * 0.4), y + int(r * 0.5), fp::kSparkle);
       }
+      // The lower glint is a short streak: a lone pixel reads as dust.
+      if (r >= 5)
+        for (int i = 0; i < 3; ++i) c.set(x + int(r * 0.4) - i, y + int(r * 0.5) + i - 1, fp::kSparkle);
       return;
     }
     case PropKind::SnoreBubble: {
@@ -162,7 +164,22 @@ void draw_prop(Canvas& c, const Prop& p) {
       return;
     }
     case PropKind::Exclaim:
-      stamp(c, x, y, {"r", "r", "r", ".", "r"});
+      // Two pixels wide with an ink edge, so it reads on any desktop.
+      stamp(c, x - 1, y, {".11.", "1rr1", "1rr1", "1rr1", "1rr1", ".11.", "....", ".11.", "1rr1", ".11."});
+      return;
+    case PropKind::Firefly:
+      // Its light sits where the cue's dot lands (the dot's top left at x, y):
+      // a green glow round it and two wings, more than a speck of dust.
+      stamp(c, x - 2, y - 2, {"s....s", ".sOOs.", ".OqqO.", ".OqqO.", "..OO.."});
+      return;
+    case PropKind::Splat:
+      // A tomato that landed: flattened, juice out to both sides.
+      stamp(c, x - 5, y - 3, {
+          "....ll.....",
+          "..tTttTt...",
+          ".tttttttt.t",
+          "t.TTTTTTTtt",
+      });
       return;
     case PropKind::Shiver:
       stamp(c, x, y, {"s.", ".s", "s.", ".s"});
