@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <span>
 
 #include "art_set.h"
 #include "frame_checks.h"
@@ -152,17 +154,15 @@ void check_edge_band(const ArtSet& art) {
 struct ClipSlots {
   int clip, first, last;
 };
-constexpr ClipSlots kMeantCuts[] = {
-    {81, 51, 52},  // the tomato is flicked away
+constexpr std::array kMeantCuts{
+    ClipSlots{81, 51, 52},  // the tomato is flicked away
 };
-constexpr ClipSlots kMeantSpecks[] = {
-    {0, 0, -1},  // none yet: the list is here for the clips that need one
-};
+constexpr std::array<ClipSlots, 0> kMeantSpecks{};
 constexpr int kSpeckPixels = 2;
 
-bool listed(const ClipSlots* list, size_t n, int clip, int slot) {
-  for (size_t i = 0; i < n; ++i)
-    if (list[i].clip == clip && slot >= list[i].first && slot <= list[i].last) return true;
+bool listed(std::span<const ClipSlots> list, int clip, int slot) {
+  for (const ClipSlots& l : list)
+    if (l.clip == clip && slot >= l.first && slot <= l.last) return true;
   return false;
 }
 
@@ -174,11 +174,11 @@ void check_cuts_and_specks(const ArtSet& art) {
       if (sulky_only_clip(int(c))) cue.dx = s8(cue.dx - 4);
       const Canvas shown = as_shown(art.frames.frames[ids[s]].frame, cue, true);
       const int cut = pixels_on_edge(shown);
-      if (cut && !listed(kMeantCuts, std::size(kMeantCuts), int(c), int(s))) {
+      if (cut && !listed(kMeantCuts, int(c), int(s))) {
         std::fprintf(stderr, "ghost_art check: clip %zu frame %zu: cut at the picture's edge (%d pixels)\n", c, s, cut);
         ++problems;
       }
-      if (listed(kMeantSpecks, std::size(kMeantSpecks), int(c), int(s))) continue;
+      if (listed(kMeantSpecks, int(c), int(s))) continue;
       for (const Island& i : small_islands(shown, kSpeckPixels)) {
         std::fprintf(stderr, "ghost_art check: clip %zu frame %zu: a %d-pixel speck at (%d, %d)\n", c, s, i.pixels,
                      i.x, i.y);
