@@ -62,8 +62,8 @@ wait_for_end() {  # wait_for_end PID [SECONDS]: the exit code in `code`
 }
 
 # The build id comes from git and changes with every commit; every place
-# that shows it must show the one that --version prints.
-version_line=$("$program" --version)
-build_id=${version_line#* (}
-build_id=${build_id%)}
+# that shows it must show the one that --diag reports.
+version=$("$program" --version)
+build_id=$("$program" --diag | tr -d '\r' | sed -n 's/^  "build": "\(.*\)",$/\1/p')
+version_line="$version ($build_id)"
 startup_line="Quillop $version_line, port"

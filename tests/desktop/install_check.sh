@@ -40,7 +40,7 @@ done
 
 # The installed program runs, and its autostart entry names it.
 program=$prefix/bin/quillop
-check "the installed program tells its version" [ "$("$program" --version)" = "$version_line" ]
+check "the installed program tells its version" [ "$("$program" --version)" = "$version" ]
 use_case installed
 start --test
 check "the installed program starts" wait_for_line "$startup_line $port"
