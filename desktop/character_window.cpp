@@ -122,6 +122,7 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
   // The native window exists from here on, so that its states and input
   // shape can be set before it is first shown.
   x11_keep_off_taskbar(surface_->winId());
+  watch_compositor();
 
   if (display_ == nullptr) {
     display_ = &runtime.create_display(kInitialSize, kInitialSize);
@@ -138,6 +139,7 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
 
 void CharacterWindow::destroy() {
   if (display_ != nullptr) display_->set_buffer(nullptr, 0, 0);
+  compositor_.reset();
   surface_.reset();
   bits_.clear();
   bits_.shrink_to_fit();
@@ -183,12 +185,15 @@ void CharacterWindow::rebuild_buffers() {
   size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
   pixels_.assign(count, 0);
   bits_.assign(count, 0);
+  alpha_.assign(count, 0);
   display_->set_buffer(pixels_.data(), w, h);
   surface_->image = QImage(reinterpret_cast<uchar*>(bits_.data()), w, h, w * 4,
                            QImage::Format_ARGB32_Premultiplied);
   surface_->resize(w, h);
   mask_.resize(w, h);
   mask_changed_ = true;
+  shape_.resize(w, h);
+  shape_changed_ = true;
   full_ = true;
 }
 
@@ -229,7 +234,8 @@ void CharacterWindow::show(bool on) {
   }
   surface_->show();
   mask_changed_ = true;
-  apply_input_mask();
+  shape_changed_ = true;
+  apply_shapes();
   move_to(anchor_x_, anchor_y_);
 }
 
@@ -256,10 +262,15 @@ void CharacterWindow::present() {
   ui::Area whole = ui::Area::from_size(0, 0, geometry_.width, geometry_.height);
   ui::Area area = full_ ? whole : dirty_area_.intersect(whole);
   if (!area.empty()) {
-    premultiply_area(pixels_.data(), bits_.data(), geometry_.width, area);
-    if (mask_.update(pixels_.data(), area.y1, area.y2)) mask_changed_ = true;
+    RowSpan rows = present_area(pixels_.data(), alpha_.data(), bits_.data(), geometry_.width,
+                                area, opaque_);
+    // The shapes change only where the alpha did.
+    if (!rows.empty()) {
+      if (mask_.update(pixels_.data(), rows.y1, rows.y2)) mask_changed_ = true;
+      if (opaque_ && shape_.update(pixels_.data(), rows.y1, rows.y2)) shape_changed_ = true;
+    }
     if (visible_) {
-      apply_input_mask();
+      apply_shapes();
       surface_->repaint(full_ ? surface_->rect() : to_qrect(area));
     }
   }
@@ -267,10 +278,39 @@ void CharacterWindow::present() {
   full_ = false;
 }
 
-void CharacterWindow::apply_input_mask() {
-  if (!mask_changed_ || !surface_) return;
+void CharacterWindow::apply_shapes() {
+  if (!surface_) return;
+  if (mask_changed_) x11_set_input_shape(surface_->winId(), mask_.rects());
+  if (shape_changed_ && opaque_) x11_set_bounding_shape(surface_->winId(), shape_.rects());
   mask_changed_ = false;
-  x11_set_input_shape(surface_->winId(), mask_.rects());
+  shape_changed_ = false;
+}
+
+// --- Compositing manager
+
+void CharacterWindow::watch_compositor() {
+  if (!on_x11()) return;  // offscreen blends as a compositing manager does
+  std::string selection = x11_screen_selection("_NET_WM_CM_S");
+  compositor_ = std::make_unique<SelectionWatch>();
+  compositor_->watch(selection, [this](bool owned) { set_opaque(!owned); });
+  // Asked after the watch starts, so that no change falls in between.
+  set_opaque(!x11_selection_owned(selection));
+}
+
+void CharacterWindow::set_opaque(bool on) {
+  if (on == opaque_ || !surface_) return;
+  opaque_ = on;
+  sim::log_printf("window: %s\n", on ? "no compositing manager, the window is cut to the picture"
+                                     : "a compositing manager blends the window");
+  if (on) {
+    shape_.update(pixels_.data(), 0, geometry_.height - 1);
+    shape_changed_ = true;
+  } else {
+    x11_clear_bounding_shape(surface_->winId());
+  }
+  // Every pixel changes its form; the next turn presents them all.
+  full_ = true;
+  dirty_ = true;
 }
 
 // --- Pointer

@@ -13,6 +13,10 @@
 
 class QWidget;
 
+namespace tavik {
+class SelectionWatch;
+}  // namespace tavik
+
 namespace ui {
 class Display;
 class InputDevice;
@@ -45,7 +49,9 @@ class WindowHost {
 // a task bar entry, transparent and click-through wherever the picture is.
 // The toolkit draws the whole user interface straight into `pixels`; the
 // window pushes only the union of the changed areas to the screen,
-// premultiplied. It feeds the mouse to the toolkit's pointer, drags the
+// premultiplied while a compositing manager blends it, else opaque and cut
+// to the picture's shape; it follows the compositing manager as it comes
+// and goes. It feeds the mouse to the toolkit's pointer, drags the
 // character within the work areas, detects strokes and lets the character
 // look at the cursor. Positioned by its anchor, the screen point of the
 // character's feet. Main thread only.
@@ -104,7 +110,10 @@ class CharacterWindow {
   const std::vector<uint32_t>& pixels() const { return pixels_; }
   // The premultiplied pixels the screen shows.
   const std::vector<uint32_t>& shown() const { return bits_; }
-  const InputMask& input_mask() const { return mask_; }
+  const AlphaMask& input_mask() const { return mask_; }
+  // True without a compositing manager: opaque inside the bounding shape.
+  bool opaque() const { return opaque_; }
+  const AlphaMask& bounding_shape() const { return shape_; }
   uint32_t flushes() const { return flushes_; }
   uint32_t presents() const { return presents_; }
   uint32_t press_until_ms = 0;  // the end of a press made by the test API
@@ -118,7 +127,9 @@ class CharacterWindow {
 
   void rebuild_buffers();
   void present();
-  void apply_input_mask();
+  void apply_shapes();
+  void watch_compositor();
+  void set_opaque(bool on);
   void update_bubble_area();
   void watch_screens();
 
@@ -143,8 +154,13 @@ class CharacterWindow {
   WindowGeometry geometry_;
   std::vector<uint32_t> pixels_;
   std::vector<uint32_t> bits_;
-  InputMask mask_;
+  std::vector<uint8_t> alpha_;  // the alpha last presented, to see shape changes
+  AlphaMask mask_;
   bool mask_changed_ = false;
+  AlphaMask shape_{kShapeAlpha};
+  bool shape_changed_ = false;
+  bool opaque_ = false;
+  std::unique_ptr<SelectionWatch> compositor_;
   bool dirty_ = false;
   bool full_ = false;
   ui::Area dirty_area_;

@@ -6,17 +6,35 @@
 #include "ui/area.h"
 
 // The step from the toolkit's straight-alpha buffer to what the screen gets:
-// premultiplied pixels of the changed area, and the rows of opaque runs that
-// decide where the window takes the mouse. No windowing calls here.
+// the pixels of the changed area, premultiplied for a compositing manager or
+// opaque inside the window's shape without one, and the rows of visible runs
+// that decide where the window takes the mouse and, without a compositing
+// manager, what the window covers. No windowing calls here.
 namespace tavik {
+
+// Without a compositing manager the window is cut to the pixels of at least
+// this alpha; softer pixels (the ground shadow, smoothed edges) are left out.
+inline constexpr uint32_t kShapeAlpha = 128;
 
 // One pixel 0xAARRGGBB, straight alpha, to premultiplied alpha.
 uint32_t premultiply(uint32_t argb);
-// Copies the area of source into target premultiplied; both width words a row.
-void premultiply_area(const uint32_t* source, uint32_t* target, int32_t width,
-                      const ui::Area& area);
 
-// A run of pixels that take the mouse: [left, right) on rows [top, bottom).
+// Rows y1..y2; empty when y2 < y1.
+struct RowSpan {
+  int32_t y1 = 0;
+  int32_t y2 = -1;
+  bool empty() const { return y2 < y1; }
+};
+
+// Copies the area of source into target (both width words a row),
+// premultiplied, or with opaque its own colour at full alpha where the alpha
+// reaches kShapeAlpha and nothing elsewhere. `alpha` keeps each pixel's last
+// alpha, one byte a pixel; gives the rows in which any alpha of the area
+// changed.
+RowSpan present_area(const uint32_t* source, uint8_t* alpha, uint32_t* target, int32_t width,
+                     const ui::Area& area, bool opaque);
+
+// A run of pixels inside a mask: [left, right) on rows [top, bottom).
 struct MaskRect {
   int32_t left = 0;
   int32_t top = 0;
@@ -25,11 +43,12 @@ struct MaskRect {
   bool operator==(const MaskRect&) const = default;
 };
 
-// The window's input mask from its alpha: the runs of each row with alpha
-// above zero, kept per row so that a present recomputes only the rows it
-// changed and the mask is handed on only when it really changed.
-class InputMask {
+// A window shape from its alpha: the runs of each row with alpha of at least
+// min_alpha, kept per row so that a present recomputes only the rows it
+// changed and the shape is handed on only when it really changed.
+class AlphaMask {
  public:
+  explicit AlphaMask(uint32_t min_alpha = 1) : min_alpha_(min_alpha) {}
   void resize(int32_t width, int32_t height);
   // Recomputes rows y1..y2 of the straight-alpha buffer; true when any changed.
   bool update(const uint32_t* pixels, int32_t y1, int32_t y2);
@@ -42,6 +61,7 @@ class InputMask {
     int32_t right;
     bool operator==(const Run&) const = default;
   };
+  uint32_t min_alpha_;
   int32_t width_ = 0;
   std::vector<std::vector<Run>> rows_;
 };

@@ -9,11 +9,12 @@ run_packages=(
   build-essential cmake ninja-build pkg-config git
   nlohmann-json3-dev libsdl2-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   curl xdg-utils libstb-dev libfreetype-dev
-  qt6-base-dev libx11-dev libxss-dev libxext-dev libpulse-dev
+  qt6-base-dev libx11-dev libxss-dev libxext-dev libxfixes-dev libpulse-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev tzdata locales
-  clang sox xvfb xauth desktop-file-utils
+  clang sox xvfb xauth desktop-file-utils xcompmgr
+  hunspell hunspell-de-de hunspell-en-gb hunspell-en-us
   chromium
 )
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tavik {
@@ -14,19 +15,49 @@ TEST(WindowPixelsTest, Premultiply) {
   EXPECT_EQ(premultiply(0x01FFFFFF), 0x01010101u);
 }
 
-TEST(WindowPixelsTest, PremultipliesOnlyTheArea) {
-  std::vector<uint32_t> source(4 * 3, 0x80FFFFFF);
-  std::vector<uint32_t> target(4 * 3, 0xDEADBEEF);
-  premultiply_area(source.data(), target.data(), 4, ui::Area{1, 1, 2, 1});
+TEST(WindowPixelsTest, PresentsOnlyTheAreaAndNamesRowsWhoseAlphaChanged) {
+  constexpr int32_t kWidth = 4;
+  std::vector<uint32_t> source(kWidth * 3, 0x80FFFFFF);
+  std::vector<uint8_t> alpha(source.size(), 0);
+  std::vector<uint32_t> target(source.size(), 0xDEADBEEF);
+  ui::Area area{1, 1, 2, 1};
+  RowSpan rows = present_area(source.data(), alpha.data(), target.data(), kWidth, area, false);
+  EXPECT_EQ(rows.y1, 1);
+  EXPECT_EQ(rows.y2, 1);
   for (int32_t y = 0; y < 3; ++y) {
-    for (int32_t x = 0; x < 4; ++x) {
+    for (int32_t x = 0; x < kWidth; ++x) {
       bool inside = y == 1 && (x == 1 || x == 2);
-      EXPECT_EQ(target[y * 4 + x], inside ? 0x80808080u : 0xDEADBEEFu) << x << "," << y;
+      EXPECT_EQ(target[y * kWidth + x], inside ? 0x80808080u : 0xDEADBEEFu) << x << "," << y;
     }
+  }
+  // New colours at the same alpha leave the shapes alone.
+  std::fill(source.begin(), source.end(), 0x80123456);
+  EXPECT_TRUE(present_area(source.data(), alpha.data(), target.data(), kWidth, area, false).empty());
+  source[1 * kWidth + 2] = 0x81123456;
+  rows = present_area(source.data(), alpha.data(), target.data(), kWidth, ui::Area{0, 0, 3, 2}, false);
+  EXPECT_EQ(rows.y1, 0);  // row 0 was never presented before
+  EXPECT_EQ(rows.y2, 2);
+}
+
+TEST(WindowPixelsTest, OpaqueKeepsTheColourAtFullAlphaAndCutsSoftPixels) {
+  struct Case {
+    uint32_t source;
+    uint32_t shown;
+  };
+  const Case cases[] = {{0xFF123456, 0xFF123456},
+                        {(kShapeAlpha << 24) | 0x00FF8000, 0xFFFF8000},
+                        {((kShapeAlpha - 1) << 24) | 0x00FF8000, 0},
+                        {0x00FFFFFF, 0}};
+  for (const Case& c : cases) {
+    uint32_t source = c.source;
+    uint8_t alpha = 0;
+    uint32_t target = 0xDEADBEEF;
+    present_area(&source, &alpha, &target, 1, ui::Area{0, 0, 0, 0}, true);
+    EXPECT_EQ(target, c.shown) << std::hex << c.source;
   }
 }
 
-TEST(InputMaskTest, RunsOfVisiblePixelsJoinedAcrossEqualRows) {
+TEST(AlphaMaskTest, RunsOfVisiblePixelsJoinedAcrossEqualRows) {
   constexpr int32_t kWidth = 6;
   // Rows 0 and 1 equal, row 2 different, row 3 empty.
   std::vector<uint32_t> pixels = {
@@ -34,7 +65,7 @@ TEST(InputMaskTest, RunsOfVisiblePixelsJoinedAcrossEqualRows) {
       0, 0xFF000000, 0x01000000, 0, 0, 0xFF000000,  //
       0x10000000, 0, 0, 0, 0, 0,                    //
       0x00FFFFFF, 0, 0, 0, 0, 0};
-  InputMask mask;
+  AlphaMask mask;
   mask.resize(kWidth, 4);
   EXPECT_TRUE(mask.update(pixels.data(), 0, 3));
   std::vector<MaskRect> want = {{1, 0, 3, 2}, {5, 0, 6, 2}, {0, 2, 1, 3}};
@@ -48,5 +79,14 @@ TEST(InputMaskTest, RunsOfVisiblePixelsJoinedAcrossEqualRows) {
   EXPECT_EQ(mask.rects().back(), (MaskRect{4, 3, 5, 4}));
 }
 
+TEST(AlphaMaskTest, AThresholdLeavesSofterPixelsOutside) {
+  std::vector<uint32_t> row = {(kShapeAlpha - 1) << 24, kShapeAlpha << 24, 0xFF000000, 0x01000000};
+  AlphaMask shape(kShapeAlpha);
+  shape.resize(4, 1);
+  shape.update(row.data(), 0, 0);
+  EXPECT_EQ(shape.rects(), (std::vector<MaskRect>{{1, 0, 3, 1}}));
+}
+
 }  // namespace
 }  // namespace tavik
+

@@ -2,6 +2,10 @@
 # The character window on a real X server (Xvfb, 1920 x 1080): it is mapped
 # on top of everything, a pointer over the character is over the window, and
 # one over a transparent pixel is over what lies below (the root window).
+# Without a compositing manager the window is cut to the picture, so the
+# desktop's colour shows in its transparent margin; while one runs
+# (xcompmgr) the window is whole and blends by its alpha, and it follows the
+# manager as it comes and goes.
 #   window_x11.sh WINDOW_HOST X11_PROBE
 set -euo pipefail
 host=$1
@@ -12,23 +16,60 @@ xvfb_session
 "$host" --scale 3 >"$work/host.log" 2>&1 &
 pids+=($!)
 
+fail=0
+expect() {  # expect DESCRIPTION WANT COMMAND...: retries for up to 5 s
+  local description=$1 want=$2 got=""
+  shift 2
+  for _ in $(seq 100); do
+    got=$("$@" || true)
+    [ "$got" = "$want" ] && return 0
+    sleep 0.05
+  done
+  echo "$description: want $want, got: $got"
+  fail=1
+}
+expect_not() {  # expect_not DESCRIPTION UNWANTED COMMAND...
+  local description=$1 unwanted=$2 got
+  shift 2
+  got=$("$@" || true)
+  if [ "$got" = "$unwanted" ]; then
+    echo "$description: got $got"
+    fail=1
+  fi
+}
+
 # Scale 3: the window is 450 x 719, the picture's top left at (129, 220).
 # (5, 5) lies in the empty margin; (225, 420) is the ghost's body.
-state=""
-for _ in $(seq 100); do
-  state=$("$probe" check QuillopFenster 225 420)
-  [ "$state" = "1 1 1" ] && break
-  sleep 0.05
-done
-fail=0
-if [ "$state" != "1 1 1" ]; then
-  echo "over the character: want mapped, top, hit (1 1 1), got: $state"
+expect "over the character: mapped, top, hit" "1 1 1" "$probe" check QuillopFenster 225 420
+expect "over a transparent pixel: mapped, top, no hit" "1 1 0" \
+  "$probe" check QuillopFenster 5 5
+
+# No compositing manager: cut to the picture, opaque inside. The desktop's
+# colour is set once the host is connected: the X server resets it when its
+# last client leaves.
+desktop=3366aa
+"$probe" root $desktop
+expect "without a compositing manager the window is cut" 1 "$probe" shaped QuillopFenster
+expect "the margin shows the desktop" $desktop "$probe" pixel QuillopFenster 5 5
+expect_not "the body hides the desktop" $desktop "$probe" pixel QuillopFenster 225 420
+expect_not "the body is not a black box" 000000 "$probe" pixel QuillopFenster 225 420
+
+if command -v xcompmgr >/dev/null; then
+  xcompmgr >"$work/xcompmgr.log" 2>&1 &
+  compositor=$!
+  pids+=($compositor)
+  expect "a compositing manager that starts makes the window whole" 0 \
+    "$probe" shaped QuillopFenster
+  expect "and the margin's alpha shows the desktop" $desktop "$probe" pixel QuillopFenster 5 5
+  expect_not "and the body still hides it" $desktop "$probe" pixel QuillopFenster 225 420
+  expect "the pointer still passes the margin" "1 1 0" "$probe" check QuillopFenster 5 5
+  kill "$compositor"
+  expect "when it ends, the window is cut again" 1 "$probe" shaped QuillopFenster
+  expect "and the margin shows the desktop" $desktop "$probe" pixel QuillopFenster 5 5
+else
+  echo "xcompmgr missing (tools/install-deps.sh installs it)"
   fail=1
 fi
-state=$("$probe" check QuillopFenster 5 5)
-if [ "$state" != "1 1 0" ]; then
-  echo "over a transparent pixel: want mapped, top, no hit (1 1 0), got: $state"
-  fail=1
-fi
+
 if [ $fail -ne 0 ]; then cat "$work/host.log"; fi
 exit $fail

@@ -4,14 +4,22 @@
 //   x11_probe check NAME X Y      prints "mapped top hit" for the window
 //                                 titled NAME: 1 or 0 each; hit: a pointer
 //                                 at window point (X, Y) is over the window
+//   x11_probe pixel NAME X Y      prints the colour the screen shows at
+//                                 window point (X, Y) as RRGGBB
+//   x11_probe shaped NAME         prints 1 when the window has a bounding
+//                                 shape (is cut), else 0
+//   x11_probe root RRGGBB         paints the root window in that colour
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 
 namespace {
 
@@ -74,6 +82,61 @@ int check(Display* d, const char* name, int x, int y) {
   return 0;
 }
 
+Window find_mapped(Display* d, const char* name, XWindowAttributes& a) {
+  bool top = false;
+  Window w = find_named(d, DefaultRootWindow(d), name, top);
+  if (w == 0 || !XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return 0;
+  return w;
+}
+
+int pixel(Display* d, const char* name, int x, int y) {
+  XWindowAttributes a{};
+  if (find_mapped(d, name, a) == 0) {
+    std::printf("none\n");
+    return 1;
+  }
+  XImage* image = XGetImage(d, DefaultRootWindow(d), a.x + x, a.y + y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return 1;
+  std::printf("%06lx\n", XGetPixel(image, 0, 0) & 0xFFFFFFul);
+  XDestroyImage(image);
+  return 0;
+}
+
+int shaped(Display* d, const char* name) {
+  XWindowAttributes a{};
+  Window w = find_mapped(d, name, a);
+  if (w == 0) {
+    std::printf("none\n");
+    return 1;
+  }
+  Bool bounding = False, clip = False;
+  int bx, by, cx, cy;
+  unsigned bw, bh, cw, ch;
+  XShapeQueryExtents(d, w, &bounding, &bx, &by, &bw, &bh, &clip, &cx, &cy, &cw, &ch);
+  std::printf("%d\n", bounding ? 1 : 0);
+  return 0;
+}
+
+// As xsetroot does: a one-pixel tile, named in the properties from which
+// compositing managers draw the desktop, kept after this client leaves.
+int paint_root(Display* d, const char* colour) {
+  Window root = DefaultRootWindow(d);
+  Pixmap tile = XCreatePixmap(d, root, 1, 1, DefaultDepth(d, DefaultScreen(d)));
+  GC gc = XCreateGC(d, tile, 0, nullptr);
+  XSetForeground(d, gc, std::strtoul(colour, nullptr, 16));
+  XFillRectangle(d, tile, gc, 0, 0, 1, 1);
+  XFreeGC(d, gc);
+  XSetWindowBackgroundPixmap(d, root, tile);
+  XClearWindow(d, root);
+  for (const char* name : {"_XROOTPMAP_ID", "_XSETROOT_ID"}) {
+    XChangeProperty(d, root, XInternAtom(d, name, False), XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&tile), 1);
+  }
+  XSetCloseDownMode(d, RetainPermanent);
+  XSync(d, False);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,8 +150,16 @@ int main(int argc, char** argv) {
     code = wait_map(d);
   } else if (argc == 5 && std::strcmp(argv[1], "check") == 0) {
     code = check(d, argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  } else if (argc == 5 && std::strcmp(argv[1], "pixel") == 0) {
+    code = pixel(d, argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  } else if (argc == 3 && std::strcmp(argv[1], "shaped") == 0) {
+    code = shaped(d, argv[2]);
+  } else if (argc == 3 && std::strcmp(argv[1], "root") == 0) {
+    code = paint_root(d, argv[2]);
   } else {
-    std::fprintf(stderr, "usage: x11_probe wait-map | check NAME X Y\n");
+    std::fprintf(stderr,
+                 "usage: x11_probe wait-map | check NAME X Y | pixel NAME X Y | shaped NAME | "
+                 "root RRGGBB\n");
   }
   XCloseDisplay(d);
   return code;
