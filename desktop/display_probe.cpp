@@ -8,6 +8,8 @@
 namespace tavik {
 namespace {
 
+constexpr char kX11Platform[] = "xcb";
+
 // Qt's own choice: "-platform NAME" wins over QT_QPA_PLATFORM.
 std::string_view platform_name(int argc, const char* const* argv) {
   std::string_view name;
@@ -17,6 +19,13 @@ std::string_view platform_name(int argc, const char* const* argv) {
     if (std::string_view(argv[i]) == "-platform") name = argv[i + 1];
   }
   return name.substr(0, name.find(':'));  // "offscreen:configfile=..." and the like
+}
+
+void choose_x11(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", kX11Platform, 1);
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string_view(argv[i]) == "-platform") argv[i + 1] = const_cast<char*>(kX11Platform);
+  }
 }
 
 bool x_display_answers() {
@@ -33,12 +42,14 @@ bool set(const char* variable) {
 
 }  // namespace
 
-bool display_available(int argc, const char* const* argv) {
+DisplayKind prepare_display(int argc, char** argv) {
   std::string_view platform = platform_name(argc, argv);
-  if (platform == "offscreen" || platform == "minimal") return true;
-  if (platform.substr(0, 7) == "wayland") return set("WAYLAND_DISPLAY");
-  if (platform.empty() && !set("DISPLAY")) return set("WAYLAND_DISPLAY");
-  return x_display_answers();
+  if (platform == "offscreen" || platform == "minimal") return DisplayKind::Ready;
+  if (set("DISPLAY")) {
+    choose_x11(argc, argv);
+    return x_display_answers() ? DisplayKind::Ready : DisplayKind::Missing;
+  }
+  return set("WAYLAND_DISPLAY") ? DisplayKind::WaylandOnly : DisplayKind::Missing;
 }
 
 }  // namespace tavik

@@ -1,10 +1,19 @@
 #pragma once
 
-// Whether Qt will find somewhere to show windows: a platform without a
-// display (offscreen) was asked for, or the X or Wayland display answers.
-// Qt itself would abort the process instead of reporting the failure.
+// Where Qt will show the windows. The character window needs X11 (input
+// shape, stacking, the pointer), so X11 is taken whenever an X display is
+// named, XWayland's too; Qt itself would abort the process instead of
+// reporting a display it cannot use.
 namespace tavik {
 
-bool display_available(int argc, const char* const* argv);
+enum class DisplayKind {
+  Ready,        // an X display answers, or a platform without one was asked for
+  WaylandOnly,  // only a Wayland display is there
+  Missing,
+};
+
+// Points Qt at X11 when an X display is named (the environment and a
+// "-platform" argument), unless "offscreen" or "minimal" was asked for.
+DisplayKind prepare_display(int argc, char** argv);
 
 }  // namespace tavik

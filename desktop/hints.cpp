@@ -11,6 +11,7 @@ namespace {
 constexpr size_t kHintBytes = 256;
 constexpr uint32_t kUpdateHintMs = 5000;
 constexpr uint32_t kPortHintMs = 7000;
+constexpr uint32_t kNoTrayHintMs = 8000;
 constexpr uint32_t kWeatherHintMs = 8000;
 
 }  // namespace
@@ -20,17 +21,22 @@ const HintText kIntroHints[kIntroLines] = {
      "Hi there! I'm %s. I live on your screen now."},
     {"Zieh mich, wohin du magst. Klick mich an oder streichle mich mit der Maus.",
      "Drag me wherever you like. Click me or stroke me with the mouse."},
-    {"Rechtsklick auf mich: Einstellungen, Verstecken, Beenden. Mein Symbol sitzt unten rechts "
-     "beim Pfeil.",
-     "Right-click me for settings, hide and quit. My symbol sits at the bottom right, behind the "
-     "arrow."},
-    {"Spielst du im Vollbild, tavike ich kurz weg.",
+    {"Rechtsklick auf mich: Einstellungen, Verstecken, Beenden. Mein Symbol sitzt im "
+     "Infobereich deiner Leiste.",
+     "Right-click me for settings, hide and quit. My symbol sits in your panel's tray."},
+    {"Spielst du im Vollbild, verschwinde ich kurz.",
      "When you play full screen, I slip away for a while."},
 };
 const HintText kUpdateHint = {"Ich hab was Neues gelernt!", "I've learnt something new!"};
 const HintText kPortHint = {
     "Mein Anschluss ist heute ein anderer, Claude erreicht mich gerade nicht.",
     "My port is a different one today, Claude can't reach me right now."};
+const HintText kNoTrayHint = {
+    "Deine Leiste hat keinen Infobereich für mein Symbol. Rechtsklick auf mich öffnet mein Menü.",
+    "Your panel has no tray for my symbol. Right-click me to open my menu."};
+const HintText kOpenFailedHint = {
+    "Ich kann deinen Browser nicht öffnen. Meine Einstellungen: %s",
+    "I can't open your browser. My settings are at %s"};
 const HintText kWeatherHint = {
     "Soll ich mich nach dem Wetter anziehen? Rechtsklick, Einstellungen, Wetter.",
     "Shall I dress for the weather? Right-click, settings, weather."};
@@ -66,6 +72,12 @@ HintChoice next_hint(HintState& state, const HintMoment& moment) {
     state.port_moved = false;
     choice.text = &kPortHint;
     choice.duration_ms = kPortHintMs;
+    return choice;
+  }
+  if (state.no_tray) {
+    state.no_tray = false;
+    choice.text = &kNoTrayHint;
+    choice.duration_ms = kNoTrayHintMs;
     return choice;
   }
   if (state.weather_hint_done || since_start_ms < kWeatherHintDelayMs || moment.pomodoro_work) {

@@ -4,8 +4,8 @@
 #include <string>
 
 // The short lines the character speaks once: the introduction after the
-// first start, a word after an update, the changed web port and the
-// weather module. Which one is due is a pure function of the shell's
+// first start, a word after an update, the changed web port, a panel
+// without a tray and the weather module. Which one is due is a pure function of the shell's
 // state, so the order can be tested without a window.
 namespace tavik {
 
@@ -27,7 +27,10 @@ inline constexpr uint32_t kSaveFailedMs = 5000;
 extern const HintText kIntroHints[kIntroLines];
 extern const HintText kUpdateHint;
 extern const HintText kPortHint;
+extern const HintText kNoTrayHint;
 extern const HintText kWeatherHint;
+// Said when the browser does not open; "%s" is the settings page's address.
+extern const HintText kOpenFailedHint;
 extern const HintText kGreetingHint;
 // A menu command whose change could not be stored; nothing changed.
 extern const HintText kSaveFailedHint;
@@ -37,6 +40,7 @@ struct HintState {
   int32_t intro_step = kIntroOver;  // the next introduction line; 4: all said
   bool updated = false;
   bool port_moved = false;
+  bool no_tray = false;  // no tray host took the icon
   bool intro_done = false;  // stored once the introduction is over
   bool weather_hint_done = false;
 };

@@ -1,7 +1,10 @@
 #include "desktop/options.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -88,6 +91,8 @@ Options parse_options(int argc, const char* const* argv, sim::SimOptions& clock)
       options.diag = true;
     } else if (arg == "--version") {
       options.version = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
     } else if (arg == "--test") {
       options.test = true;
     } else if (arg == "--no-intro") {
@@ -111,6 +116,49 @@ Options parse_options(int argc, const char* const* argv, sim::SimOptions& clock)
   }
   if (options.port < 1 || options.port > kMaxPort) options.port = kDefaultPort;
   return options;
+}
+
+std::string settings_address(int32_t port) {
+  return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+void tell_terminal_settings_address(int32_t port) {
+  if (port == 0 || ::isatty(STDOUT_FILENO) != 1) return;
+  std::printf("Quillop: settings page at %s\n", settings_address(port).c_str());
+  std::fflush(stdout);
+}
+
+std::string usage_text(const std::string& data_folder) {
+  std::string text =
+      "Usage: quillop [OPTION]...\n"
+      "A little ghost that lives on your screen.\n"
+      "\n"
+      "Options:\n"
+      "  --data FOLDER    keep settings, journal and log in FOLDER\n"
+      "  --port N         serve the settings page on port N (default 48673)\n"
+      "  --lang CODE      speak this language (de or en)\n"
+      "  --scale N        draw the character N times its size (1 to 10; default: by screen)\n"
+      "  --pos X,Y        put the character's feet at this screen point\n"
+      "  --no-intro       skip the introduction\n"
+      "  --quit           ask the running Quillop to quit\n"
+      "  --diag           print what the program finds on this machine\n"
+      "  --version        print the version\n"
+      "  -h, --help       print this help\n"
+      "  Options for tests: --test, --time H:M, --weather SPEC\n"
+      "\n"
+      "Exit codes:\n"
+      "  0   normal end; or another Quillop runs already and was told to come back\n"
+      "  1   --quit: a running Quillop did not end\n"
+      "  2   the data folder or its log file cannot be set up\n"
+      "  3   no X11 display (Quillop runs on X11 or XWayland), or no window\n"
+      "  10  --quit: the running Quillop ended\n"
+      "\n";
+  text += "Data folder: " + (data_folder.empty() ? std::string("none found (no home folder)")
+                                                 : data_folder) + "\n";
+  text += "Settings page: " + settings_address(kDefaultPort) +
+          " while Quillop runs (the next free port when that one is taken; quillop.log names "
+          "it), or right-click the character and choose \"Open settings\".\n";
+  return text;
 }
 
 }  // namespace tavik

@@ -26,6 +26,7 @@ struct Options {
   bool quit = false;
   bool diag = false;
   bool version = false;
+  bool help = false;        // "--help" or "-h": the usage, and nothing else
 };
 
 // Reads the arguments after the program name. Unknown entries are ignored,
@@ -33,5 +34,14 @@ struct Options {
 // value gives the option's neutral value. "--time H:M" sets the platform's
 // fixed clock, which stays off unless both numbers are a valid time of day.
 Options parse_options(int argc, const char* const* argv, sim::SimOptions& clock);
+
+// The settings page's address on this machine for the web server's port.
+std::string settings_address(int32_t port);
+// One line on the terminal that started the program, when its standard
+// output is one: where the settings page is. Nothing for port 0.
+void tell_terminal_settings_address(int32_t port);
+// What "--help" prints: the options, the exit codes, the data folder (empty:
+// none found) and where the settings page lives.
+std::string usage_text(const std::string& data_folder);
 
 }  // namespace tavik

@@ -22,6 +22,10 @@ namespace {
 constexpr uint32_t kPresenceEveryMs = 30000;
 constexpr uint32_t kRecentInputMs = 60000;
 constexpr uint32_t kAudioAwayFlags = kAwayUser | kAwayFullscreen | kAwayMonitor;
+// An xdg-open that ends with an error within this time could not open the
+// page; a later end is the browser's own.
+constexpr uint32_t kOpenVerdictMs = 10000;
+constexpr uint32_t kOpenFailedHintMs = 12000;
 
 }  // namespace
 
@@ -185,8 +189,35 @@ MenuModel Tavik::build_menu_model() {
 }
 
 void Tavik::open_settings_page() {
-  QString address = QStringLiteral("http://127.0.0.1:%1/").arg(network.port);
-  QProcess::startDetached(QStringLiteral("xdg-open"), {address});
+  std::string address = settings_address(network.port);
+  uint32_t started_ms = sim::millis();
+  auto failed = [this, address](const char* why) {
+    sim::log_printf("shell: the browser did not open (%s); the settings page is at %s\n", why,
+                    address.c_str());
+    std::string line =
+        format_hint(kOpenFailedHint, app.settings().language == "en", address);
+    app.say(line.c_str(), kOpenFailedHintMs, false);
+  };
+  // Deleted once it ends; the program's own end never waits for it.
+  auto* opener = new QProcess();
+  opener->setStandardOutputFile(QProcess::nullDevice());
+  opener->setStandardErrorFile(QProcess::nullDevice());
+  QObject::connect(opener, &QProcess::errorOccurred, [opener, failed](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    failed("xdg-open is missing");
+    opener->deleteLater();
+  });
+  QObject::connect(opener, &QProcess::finished,
+                   [opener, failed, started_ms](int code, QProcess::ExitStatus status) {
+                     // xdg-open may wait for the browser it started, whose
+                     // own end says nothing about the opening.
+                     bool soon = sim::millis() - started_ms < kOpenVerdictMs;
+                     if (soon && (status != QProcess::NormalExit || code != 0)) {
+                       failed("xdg-open failed");
+                     }
+                     opener->deleteLater();
+                   });
+  opener->start(QStringLiteral("xdg-open"), {QString::fromStdString(address)});
 }
 
 void Tavik::reposition(bool animate) {
@@ -221,9 +252,10 @@ void Tavik::restart_moment() {
 }
 
 void Tavik::create_tray() {
-  tray.create("Quillop");
   tray.model_callback = [this] { return build_menu_model(); };
   tray.command_callback = [this](int32_t id) { run_menu_command(*this, id); };
+  tray.on_no_host = [this] { hints.no_tray = true; };
+  tray.create("Quillop");
   network.on_restart = [this] { restart_moment(); };
   window.on_right_click = [this](int32_t x, int32_t y) { tray.show_menu(x, y); };
 }

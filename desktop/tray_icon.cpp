@@ -15,8 +15,10 @@
 
 #include <algorithm>
 
+#include "core/platform_services.h"
 #include "desktop/menu_commands.h"
 #include "desktop/menu_glyphs.h"
+#include "desktop/x11_window.h"
 
 namespace tavik {
 
@@ -175,8 +177,8 @@ void fill_menu(QMenu& menu, const MenuModel& model, int32_t dpi) {
       ->setIcon(glyph_icon(MenuGlyph::Sound, dpi));
   add_item(menu, MenuCommand::toggle_autostart,
            model.autostart
-               ? text(model, "Nicht mehr mit Windows starten", "Do not start with Windows")
-               : text(model, "Mit Windows starten", "Start with Windows"))
+               ? text(model, "Nicht mehr beim Anmelden starten", "Do not start at login")
+               : text(model, "Beim Anmelden starten", "Start at login"))
       ->setIcon(glyph_icon(MenuGlyph::Autostart, dpi));
   menu.addSeparator();
 
@@ -212,6 +214,7 @@ bool TrayIcon::create(const std::string& title) {
   retry_ = std::make_unique<QTimer>();
   retry_->setSingleShot(true);
   QObject::connect(retry_.get(), &QTimer::timeout, [this] { add(); });
+  watch_hosts();
   add();
   return true;
 }
@@ -219,14 +222,53 @@ bool TrayIcon::create(const std::string& title) {
 void TrayIcon::add() {
   if (icon_ == nullptr) return;
   if (QSystemTrayIcon::isSystemTrayAvailable()) {
-    icon_->show();
-    ++adds;
-    shown = true;
-    retry_->stop();
+    show_icon();
     return;
   }
   ++tries;
-  if (tries < kTrayAddTries) retry_->start(kTrayRetryMs);
+  if (tries < kTrayAddTries) {
+    retry_->start(kTrayRetryMs);
+    return;
+  }
+  // Only X11 has tray hosts to wait for; off it there is nothing to say.
+  if (hosts_ == nullptr || no_host_said) return;
+  no_host_said = true;
+  sim::log_printf("tray: no tray host; right-clicking the character opens the menu\n");
+  if (on_no_host) on_no_host();
+}
+
+void TrayIcon::show_icon() {
+  retry_->stop();
+  icon_->setIcon(tray_qicon(icon_id));
+  icon_->setToolTip(QString::fromStdString(tooltip));
+  icon_->show();
+  ++adds;
+  shown = true;
+  if (no_host_said) sim::log_printf("tray: a tray host came; the icon is in it now\n");
+}
+
+// Tray hosts own the screen's tray selection; the X server says when its
+// owner changes, so a host that starts late or again is found at once
+// without asking over and over.
+void TrayIcon::watch_hosts() {
+  if (!on_x11()) return;
+  hosts_ = std::make_unique<SelectionWatch>();
+  if (!hosts_->watch(x11_screen_selection("_NET_SYSTEM_TRAY_S"),
+                     [this](bool owned) { host_changed(owned); })) {
+    hosts_.reset();
+  }
+}
+
+void TrayIcon::host_changed(bool owned) {
+  if (icon_ == nullptr) return;
+  if (!owned) {
+    sim::log_printf("tray: the tray host left\n");
+    return;
+  }
+  // A new host knows nothing of the icon: it is handed over again.
+  if (shown) icon_->hide();
+  shown = false;
+  show_icon();
 }
 
 void TrayIcon::update(int32_t new_icon_id, const std::string& new_tooltip) {
@@ -263,6 +305,7 @@ void TrayIcon::close_menu() {
 
 void TrayIcon::remove() {
   if (icon_ != nullptr) icon_->hide();
+  hosts_.reset();
   retry_.reset();
   icon_.reset();
   shown = false;

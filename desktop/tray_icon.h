@@ -10,11 +10,12 @@ class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 
-// The program's icon in the panel's notification area and its one context
-// menu, opened from the icon and from a right click on the character. The
-// menu is built fresh each time from a snapshot of the program's state.
-// Main thread only.
+// The program's icon in the panel's tray and its one context menu, opened
+// from the icon and from a right click on the character. The menu is built
+// fresh each time from a snapshot of the program's state. Main thread only.
 namespace tavik {
+
+class SelectionWatch;
 
 // The state the menu shows.
 struct MenuModel {
@@ -55,7 +56,9 @@ class TrayIcon {
   TrayIcon& operator=(const TrayIcon&) = delete;
 
   // Creates the icon; false only when that is impossible. Without a tray
-  // host yet it tries again four times, 3 s apart.
+  // host yet it tries again four times, 3 s apart; on X11 it then says so
+  // once (on_no_host) and still hands the icon to any tray host that
+  // starts later, or starts again, for as long as the program runs.
   bool create(const std::string& title);
   // Shows a new icon (2 normal, 3 waiting, 4 hidden) and tooltip when
   // either changed.
@@ -69,10 +72,12 @@ class TrayIcon {
 
   std::function<MenuModel()> model_callback;
   std::function<void(int32_t id)> command_callback;
+  std::function<void()> on_no_host;
 
   int32_t icon_id = 2;
   std::string tooltip;
   bool shown = false;
+  bool no_host_said = false;
   int32_t tries = 0;
   int32_t adds = 0;
   bool menu_open = false;
@@ -82,8 +87,12 @@ class TrayIcon {
 
  private:
   void add();
+  void show_icon();
+  void watch_hosts();
+  void host_changed(bool owned);
 
   std::unique_ptr<QSystemTrayIcon> icon_;
+  std::unique_ptr<SelectionWatch> hosts_;
   std::unique_ptr<QTimer> retry_;
   QMenu* open_menu_ = nullptr;
 };

@@ -45,7 +45,7 @@ void use_device_pixels() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
 
 int print_diag(int argc, char** argv, const Options& options) {
   std::vector<MonitorInfo> monitors;
-  if (display_available(argc, argv)) {
+  if (prepare_display(argc, argv) == DisplayKind::Ready) {
     static int qt_argc = argc;
     use_device_pixels();
     new QGuiApplication(qt_argc, argv);  // lives until the process ends
@@ -92,6 +92,10 @@ int main(int argc, char** argv) {
   sim::ignore_sigpipe();
 
   Options options = parse_options(argc, argv, sim::sim_options());
+  if (options.help) {
+    print(usage_text(data_folder()));
+    end_process(0);
+  }
   if (options.version) {
     print(std::string(vormelind::kDesktopVersion) + "\n");
     end_process(0);
@@ -101,7 +105,14 @@ int main(int argc, char** argv) {
 
   if (!become_the_instance(runtime_folder())) end_process(0);
   // Said on the terminal, before the error stream becomes the log.
-  if (!display_available(argc, argv)) {
+  DisplayKind display = prepare_display(argc, argv);
+  if (display == DisplayKind::WaylandOnly) {
+    std::fprintf(stderr,
+                 "quillop: this session offers only Wayland; Quillop needs X11, so start it where "
+                 "XWayland runs (DISPLAY set)\n");
+    end_process(3);
+  }
+  if (display == DisplayKind::Missing) {
     std::fprintf(stderr,
                  "quillop: no display found; start it with QT_QPA_PLATFORM=offscreen to run "
                  "without one\n");

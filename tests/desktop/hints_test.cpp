@@ -70,16 +70,18 @@ TEST(Hints, NothingWhileAwayArrivingOrSpeaking) {
   EXPECT_EQ(state.intro_step, 1);
 }
 
-TEST(Hints, UpdateThenPortAfterTheStartDelayEachOnce) {
+TEST(Hints, UpdatePortAndMissingTrayAfterTheStartDelayEachOnce) {
   HintRun run;
   run.state.updated = true;
   run.state.port_moved = true;
+  run.state.no_tray = true;
   run.run_until(run.moment.start_ms + 2500);
   EXPECT_TRUE(run.said.empty());
-  run.run_until(run.moment.start_ms + 30000);
-  ASSERT_EQ(run.said.size(), 2u);
+  run.run_until(run.moment.start_ms + 60000);
+  ASSERT_EQ(run.said.size(), 3u);
   EXPECT_EQ(run.said[0], "I've learnt something new!");
   EXPECT_EQ(run.said[1], "My port is a different one today, Claude can't reach me right now.");
+  EXPECT_EQ(run.said[2], "Your panel has no tray for my symbol. Right-click me to open my menu.");
   EXPECT_EQ(run.saves, 0);
 }
 

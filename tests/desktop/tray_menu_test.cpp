@@ -59,7 +59,7 @@ TEST(TrayMenu, GermanMenuWithTheTimerIdleAndTheCharacterOut) {
       "Tavik ist wach", "Timer", "Pomodoro starten", "5 Minuten", "15 Minuten", "Anhalten",
       "Zurücksetzen", "Größe", "Klein", "Mittel", "Groß", "Wenn mein Bildschirm fehlt",
       "Mitkommen", "Warten, bis er wieder da ist", "Einstellungen öffnen", "Ton aus",
-      "Mit Windows starten", "Über Quillop", "Verstecken", "Beenden"};
+      "Beim Anmelden starten", "Über Quillop", "Verstecken", "Beenden"};
   EXPECT_EQ(texts, expected);
   EXPECT_EQ(items[0].id, 308);
   EXPECT_FALSE(find(items, 103)->enabled);
@@ -87,7 +87,7 @@ TEST(TrayMenu, EnglishVariantsFollowTheModel) {
   for (int32_t id : {200, 201, 202}) EXPECT_FALSE(find(items, id)->checked) << id;
   EXPECT_TRUE(find(items, 303)->checked);
   EXPECT_EQ(find(items, 300)->text, "Sound on");
-  EXPECT_EQ(find(items, 304)->text, "Do not start with Windows");
+  EXPECT_EQ(find(items, 304)->text, "Do not start at login");
   EXPECT_EQ(find(items, 305)->text, "Bring back");
   EXPECT_EQ(find(items, 306)->text, "About Quillop");
 }

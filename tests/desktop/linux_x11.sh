@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The real program as a Linux user starts it, on a real X server (Xvfb):
+# "--help", the refusal of a Wayland-only session and X11 through XWayland,
+# the settings page's address on the terminal, a panel without a tray (said
+# once; a tray host that starts later, or again, gets the icon) and a
+# browser that does not open.
+#   linux_x11.sh PATH-TO-quillop X11_PROBE TRAY_HOST
+set -uo pipefail
+
+program=$1
+probe=$2
+tray_host=$3
+source "$(dirname "$0")/../../tools/xvfb_session.sh"
+source "$(dirname "$0")/acceptance_lib.sh"
+trap 'cleanup; xvfb_cleanup' EXIT
+port=$((30000 + $$ % 10000))  # apart from the other end-to-end runs' ports
+xvfb_session
+display=$DISPLAY
+
+http() {  # http METHOD PATH [BODY]: sets `body`
+  body=$(curl -s -X "$1" ${3:+--data-binary "$3"} "http://127.0.0.1:$port$2")
+}
+has() { grep -qF -- "$1" <<<"$2"; }
+
+# --- --help and -h: the usage, nothing started
+use_case help
+for option in --help -h; do
+  out=$("$program" "$option" --port 1234 2>&1)
+  code=$?
+  check "$option ends with 0" [ "$code" = 0 ]
+  check "$option names the options" has "--data FOLDER" "$out"
+  check "$option names the exit codes" has "3   no X11 display" "$out"
+  check "$option names the data folder" has "Data folder: $XDG_DATA_HOME/Quillop" "$out"
+  check "$option names the settings page" has "Settings page: http://127.0.0.1:48673/" "$out"
+done
+check "--help starts nothing" [ ! -e "$XDG_DATA_HOME/Quillop" ]
+check "an unknown option stays ignored" [ "$("$program" --bogus --version)" = 0.2.1 ]
+
+# --- Wayland alone: exit 3 and one line; with XWayland's DISPLAY: X11
+use_case wayland
+out=$(env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=wayland-9 "$program" --port "$port" 2>&1)
+code=$?
+check "only Wayland: exit 3" [ "$code" = 3 ]
+check "only Wayland: one line" [ "$(wc -l <<<"$out")" = 1 ]
+check "which names Wayland and X11" has "only Wayland; Quillop needs X11" "$out"
+check "and starts nothing" [ ! -e "$XDG_DATA_HOME/Quillop" ]
+
+WAYLAND_DISPLAY=wayland-9 QT_QPA_PLATFORM=wayland start --test
+check "with DISPLAY as well it runs" wait_for_line ", port $port"
+mapped=""
+for _ in $(seq 100); do
+  mapped=$("$probe" check QuillopFenster 5 5 | cut -d' ' -f1)
+  [ "$mapped" = 1 ] && break
+  sleep 0.1
+done
+check "on the X server" [ "$mapped" = 1 ]
+"$program" --quit >/dev/null
+wait_for_end "$pid"
+
+# --- The terminal hears where the settings page is; a pipe does not
+use_case terminal
+script -qfec "QT_QPA_PLATFORM=offscreen '$program' --port $port --no-intro" "$root/tty.out" \
+  >/dev/null 2>&1 &
+started+=($!)
+check "started from a terminal" wait_for_line ", port $port"
+sleep 0.2
+check "it prints where the settings page is" \
+  grep -qF "Quillop: settings page at http://127.0.0.1:$port/" "$root/tty.out"
+"$program" --quit >/dev/null
+use_case pipe
+QT_QPA_PLATFORM=offscreen "$program" --port "$port" --no-intro >"$root/pipe.out" 2>&1 &
+pid=$!
+started+=($pid)
+wait_for_line ", port $port"
+"$program" --quit >/dev/null
+wait_for_end "$pid"
+check "into a pipe it prints nothing" [ ! -s "$root/pipe.out" ]
+
+# --- No tray host: said once in the log and in a bubble; a host that
+# starts later gets the icon, and so does one that starts again.
+use_case tray
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$root/bin"
+printf '#!/bin/sh\nexit 4\n' >"$root/bin/xdg-open"  # as when no browser is set up
+chmod +x "$root/bin/xdg-open"
+PATH="$root/bin:$PATH" start --test --lang en
+check "the tray case runs" wait_for_line ", port $port"
+check "no tray host is logged" wait_for_line "tray: no tray host" 25
+said=""
+for _ in $(seq 200); do
+  http GET /test/state
+  has "Your panel has no tray" "$body" && said=1 && break
+  sleep 0.1
+done
+check "and said in a bubble" [ -n "$said" ]
+http GET /test/state
+check "no icon yet" has '"tray_adds":0' "$body"
+
+"$tray_host" >"$root/host1.out" 2>&1 &
+host=$!
+started+=($host)
+check "a tray host started later gets the icon" \
+  bash -c 'for _ in $(seq 100); do grep -q docked "$1" && exit 0; sleep 0.1; done; exit 1' _ \
+  "$root/host1.out"
+check "which is logged" wait_for_line "tray: a tray host came"
+http GET /test/state
+check "one icon added" has '"tray_adds":1' "$body"
+kill "$host"
+check "the host's end is logged" wait_for_line "tray: the tray host left"
+"$tray_host" >"$root/host2.out" 2>&1 &
+started+=($!)
+check "a host that starts again gets it again" \
+  bash -c 'for _ in $(seq 100); do grep -q docked "$1" && exit 0; sleep 0.1; done; exit 1' _ \
+  "$root/host2.out"
+check "no tray host is said once only" [ "$(grep -c "tray: no tray host" "$log")" = 1 ]
+
+# --- "Open settings" with a browser that does not open
+http POST /test/command '{"id":301}'
+check "a failed opening is logged with the address" \
+  wait_for_line "the settings page is at http://127.0.0.1:$port/"
+said=""
+for _ in $(seq 50); do
+  http GET /test/state
+  has "I can't open your browser. My settings are at http://127.0.0.1:$port/" "$body" && said=1 &&
+    break
+  sleep 0.1
+done
+check "and the bubble shows the address" [ -n "$said" ]
+"$program" --quit >/dev/null
+wait_for_end "$pid"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
