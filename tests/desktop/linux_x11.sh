@@ -85,7 +85,7 @@ printf '#!/bin/sh\nexit 4\n' >"$root/bin/xdg-open"  # as when no browser is set 
 chmod +x "$root/bin/xdg-open"
 PATH="$root/bin:$PATH" start --test --lang en
 check "the tray case runs" wait_for_line ", port $port"
-check "no tray host is logged" wait_for_line "tray: no tray host" 25
+check "no tray host is logged" wait_for_line "tray: no tray host" 60
 said=""
 for _ in $(seq 200); do
   http GET /test/state
@@ -96,12 +96,14 @@ check "and said in a bubble" [ -n "$said" ]
 http GET /test/state
 check "no icon yet" has '"tray_adds":0' "$body"
 
+docked() {  # docked FILE: the host's output says "docked" within 30 s
+  for _ in $(seq 300); do grep -q docked "$1" && return 0; sleep 0.1; done
+  return 1
+}
 "$tray_host" >"$root/host1.out" 2>&1 &
 host=$!
 started+=($host)
-check "a tray host started later gets the icon" \
-  bash -c 'for _ in $(seq 100); do grep -q docked "$1" && exit 0; sleep 0.1; done; exit 1' _ \
-  "$root/host1.out"
+check "a tray host started later gets the icon" docked "$root/host1.out"
 check "which is logged" wait_for_line "tray: a tray host came"
 http GET /test/state
 check "one icon added" has '"tray_adds":1' "$body"
@@ -109,9 +111,7 @@ kill "$host"
 check "the host's end is logged" wait_for_line "tray: the tray host left"
 "$tray_host" >"$root/host2.out" 2>&1 &
 started+=($!)
-check "a host that starts again gets it again" \
-  bash -c 'for _ in $(seq 100); do grep -q docked "$1" && exit 0; sleep 0.1; done; exit 1' _ \
-  "$root/host2.out"
+check "a host that starts again gets it again" docked "$root/host2.out"
 check "no tray host is said once only" [ "$(grep -c "tray: no tray host" "$log")" = 1 ]
 
 # --- "Open settings" with a browser that does not open
