@@ -1,5 +1,6 @@
 #include "desktop/music_listen.h"
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
 
@@ -20,6 +21,79 @@ constexpr uint32_t kServerAnswerMs = 2000;
 constexpr uint32_t kPeakRate = 25;  // peak values per second while metering
 constexpr uint32_t kCaptureFragmentMs = 10;
 constexpr uint32_t kMinCaptureRate = vormelind::MonoResampler::kOutputRate;
+
+constexpr char kPulseLibrary[] = "libpulse.so.0";
+
+// The libpulse calls of the loopback, loaded when the listener first looks
+// for a sound server: a program that never listens never maps libpulse.
+struct PulseCalls {
+  decltype(&::pa_context_connect) context_connect = nullptr;
+  decltype(&::pa_context_disconnect) context_disconnect = nullptr;
+  decltype(&::pa_context_get_server_info) context_get_server_info = nullptr;
+  decltype(&::pa_context_get_sink_info_by_name) context_get_sink_info_by_name = nullptr;
+  decltype(&::pa_context_get_state) context_get_state = nullptr;
+  decltype(&::pa_context_new) context_new = nullptr;
+  decltype(&::pa_context_unref) context_unref = nullptr;
+  decltype(&::pa_mainloop_dispatch) mainloop_dispatch = nullptr;
+  decltype(&::pa_mainloop_free) mainloop_free = nullptr;
+  decltype(&::pa_mainloop_get_api) mainloop_get_api = nullptr;
+  decltype(&::pa_mainloop_iterate) mainloop_iterate = nullptr;
+  decltype(&::pa_mainloop_new) mainloop_new = nullptr;
+  decltype(&::pa_mainloop_poll) mainloop_poll = nullptr;
+  decltype(&::pa_mainloop_prepare) mainloop_prepare = nullptr;
+  decltype(&::pa_operation_cancel) operation_cancel = nullptr;
+  decltype(&::pa_operation_unref) operation_unref = nullptr;
+  decltype(&::pa_stream_connect_record) stream_connect_record = nullptr;
+  decltype(&::pa_stream_disconnect) stream_disconnect = nullptr;
+  decltype(&::pa_stream_drop) stream_drop = nullptr;
+  decltype(&::pa_stream_get_state) stream_get_state = nullptr;
+  decltype(&::pa_stream_new) stream_new = nullptr;
+  decltype(&::pa_stream_peek) stream_peek = nullptr;
+  decltype(&::pa_stream_readable_size) stream_readable_size = nullptr;
+  decltype(&::pa_stream_unref) stream_unref = nullptr;
+};
+
+template <typename F>
+bool bind(void* library, const char* name, F& call) {
+  call = reinterpret_cast<F>(dlsym(library, name));
+  return call != nullptr;
+}
+
+bool load_pulse(PulseCalls& calls) {
+  void* library = dlopen(kPulseLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return false;
+  return bind(library, "pa_context_connect", calls.context_connect) &&
+         bind(library, "pa_context_disconnect", calls.context_disconnect) &&
+         bind(library, "pa_context_get_server_info", calls.context_get_server_info) &&
+         bind(library, "pa_context_get_sink_info_by_name", calls.context_get_sink_info_by_name) &&
+         bind(library, "pa_context_get_state", calls.context_get_state) &&
+         bind(library, "pa_context_new", calls.context_new) &&
+         bind(library, "pa_context_unref", calls.context_unref) &&
+         bind(library, "pa_mainloop_dispatch", calls.mainloop_dispatch) &&
+         bind(library, "pa_mainloop_free", calls.mainloop_free) &&
+         bind(library, "pa_mainloop_get_api", calls.mainloop_get_api) &&
+         bind(library, "pa_mainloop_iterate", calls.mainloop_iterate) &&
+         bind(library, "pa_mainloop_new", calls.mainloop_new) &&
+         bind(library, "pa_mainloop_poll", calls.mainloop_poll) &&
+         bind(library, "pa_mainloop_prepare", calls.mainloop_prepare) &&
+         bind(library, "pa_operation_cancel", calls.operation_cancel) &&
+         bind(library, "pa_operation_unref", calls.operation_unref) &&
+         bind(library, "pa_stream_connect_record", calls.stream_connect_record) &&
+         bind(library, "pa_stream_disconnect", calls.stream_disconnect) &&
+         bind(library, "pa_stream_drop", calls.stream_drop) &&
+         bind(library, "pa_stream_get_state", calls.stream_get_state) &&
+         bind(library, "pa_stream_new", calls.stream_new) &&
+         bind(library, "pa_stream_peek", calls.stream_peek) &&
+         bind(library, "pa_stream_readable_size", calls.stream_readable_size) &&
+         bind(library, "pa_stream_unref", calls.stream_unref);
+}
+
+// Null when libpulse is not there. Loaded once, on the listener's thread.
+const PulseCalls* pulse() {
+  static PulseCalls calls;
+  static const bool loaded = load_pulse(calls);
+  return loaded ? &calls : nullptr;
+}
 
 // The loopback of the default sink through libpulse, driven by its own
 // non-threaded main loop on the listener's thread alone. A peak-detecting
@@ -47,13 +121,15 @@ class PulseLoopback {
   // Connects and starts metering the default sink's monitor.
   bool open_device() {
     release();
-    loop_ = pa_mainloop_new();
+    pulse_ = pulse();
+    if (pulse_ == nullptr) return false;
+    loop_ = pulse_->mainloop_new();
     if (loop_ == nullptr) return false;
-    context_ = pa_context_new(pa_mainloop_get_api(loop_), "Quillop");
+    context_ = pulse_->context_new(pulse_->mainloop_get_api(loop_), "Quillop");
     if (context_ == nullptr ||
-        pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-        !wait_for([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; },
-                  [this] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); })) {
+        pulse_->context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        !wait_for([this] { return pulse_->context_get_state(context_) == PA_CONTEXT_READY; },
+                  [this] { return !PA_CONTEXT_IS_GOOD(pulse_->context_get_state(context_)); })) {
       release();
       return false;
     }
@@ -97,12 +173,12 @@ class PulseLoopback {
     end_stream(capture_);
     end_stream(peak_);
     if (context_ != nullptr) {
-      pa_context_disconnect(context_);
-      pa_context_unref(context_);
+      pulse_->context_disconnect(context_);
+      pulse_->context_unref(context_);
       context_ = nullptr;
     }
     if (loop_ != nullptr) {
-      pa_mainloop_free(loop_);
+      pulse_->mainloop_free(loop_);
       loop_ = nullptr;
     }
     monitor_.clear();
@@ -125,8 +201,8 @@ class PulseLoopback {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerAnswerMs);
     while (!done()) {
       if (failed() || std::chrono::steady_clock::now() >= until) return false;
-      if (pa_mainloop_prepare(loop_, 10000) < 0 || pa_mainloop_poll(loop_) < 0 ||
-          pa_mainloop_dispatch(loop_) < 0) {
+      if (pulse_->mainloop_prepare(loop_, 10000) < 0 || pulse_->mainloop_poll(loop_) < 0 ||
+          pulse_->mainloop_dispatch(loop_) < 0) {
         return false;
       }
     }
@@ -134,14 +210,14 @@ class PulseLoopback {
   }
 
   bool context_good() const {
-    return context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY;
+    return context_ != nullptr && pulse_->context_get_state(context_) == PA_CONTEXT_READY;
   }
 
   bool run(pa_operation* operation, const bool& done) {
     if (operation == nullptr) return false;
     const bool ok = wait_for([&] { return done; }, [this] { return !context_good(); });
-    pa_operation_cancel(operation);
-    pa_operation_unref(operation);
+    pulse_->operation_cancel(operation);
+    pulse_->operation_unref(operation);
     return ok;
   }
 
@@ -150,7 +226,7 @@ class PulseLoopback {
   std::string query_monitor(uint32_t& rate, uint8_t& channels) {
     if (!context_good()) return {};
     MonitorQuery query;
-    pa_operation* server = pa_context_get_server_info(
+    pa_operation* server = pulse_->context_get_server_info(
         context_,
         [](pa_context*, const pa_server_info* info, void* data) {
           auto* q = static_cast<MonitorQuery*>(data);
@@ -160,7 +236,7 @@ class PulseLoopback {
         &query);
     if (!run(server, query.done) || query.sink.empty()) return {};
     query.done = false;
-    pa_operation* sink = pa_context_get_sink_info_by_name(
+    pa_operation* sink = pulse_->context_get_sink_info_by_name(
         context_, query.sink.c_str(),
         [](pa_context*, const pa_sink_info* info, int eol, void* data) {
           auto* q = static_cast<MonitorQuery*>(data);
@@ -181,7 +257,7 @@ class PulseLoopback {
   }
 
   pa_stream* connect(const pa_sample_spec& spec, uint32_t fragment_bytes, int extra_flags) {
-    pa_stream* stream = pa_stream_new(context_, "Musik", &spec, nullptr);
+    pa_stream* stream = pulse_->stream_new(context_, "Musik", &spec, nullptr);
     if (stream == nullptr) return nullptr;
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
@@ -189,19 +265,19 @@ class PulseLoopback {
     attr.fragsize = fragment_bytes;
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY |
                                                       extra_flags);
-    if (pa_stream_connect_record(stream, monitor_.c_str(), &attr, flags) < 0 ||
-        !wait_for([&] { return pa_stream_get_state(stream) == PA_STREAM_READY; },
-                  [&] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)); })) {
+    if (pulse_->stream_connect_record(stream, monitor_.c_str(), &attr, flags) < 0 ||
+        !wait_for([&] { return pulse_->stream_get_state(stream) == PA_STREAM_READY; },
+                  [&] { return !PA_STREAM_IS_GOOD(pulse_->stream_get_state(stream)); })) {
       end_stream(stream);
       return nullptr;
     }
     return stream;
   }
 
-  static void end_stream(pa_stream*& stream) {
+  void end_stream(pa_stream*& stream) {
     if (stream == nullptr) return;
-    pa_stream_disconnect(stream);
-    pa_stream_unref(stream);
+    pulse_->stream_disconnect(stream);
+    pulse_->stream_unref(stream);
     stream = nullptr;
   }
 
@@ -209,13 +285,13 @@ class PulseLoopback {
   template <typename Take>
   bool drain(pa_stream* stream, Take&& take) {
     if (stream == nullptr || loop_ == nullptr) return false;
-    while (pa_mainloop_iterate(loop_, 0, nullptr) > 0) {
+    while (pulse_->mainloop_iterate(loop_, 0, nullptr) > 0) {
     }
-    if (!context_good() || pa_stream_get_state(stream) != PA_STREAM_READY) return false;
-    while (pa_stream_readable_size(stream) > 0) {
+    if (!context_good() || pulse_->stream_get_state(stream) != PA_STREAM_READY) return false;
+    while (pulse_->stream_readable_size(stream) > 0) {
       const void* data = nullptr;
       size_t bytes = 0;
-      if (pa_stream_peek(stream, &data, &bytes) < 0) return false;
+      if (pulse_->stream_peek(stream, &data, &bytes) < 0) return false;
       if (bytes == 0) break;
       const uint32_t count = static_cast<uint32_t>(bytes / sizeof(float));
       if (data == nullptr) {
@@ -224,11 +300,12 @@ class PulseLoopback {
       } else {
         take(static_cast<const float*>(data), count, false);
       }
-      pa_stream_drop(stream);
+      pulse_->stream_drop(stream);
     }
     return true;
   }
 
+  const PulseCalls* pulse_ = nullptr;
   pa_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* peak_ = nullptr;

@@ -15,6 +15,7 @@ class AudioBackend {
   virtual ~AudioBackend() = default;
   virtual bool init() = 0;        // starts the audio subsystem
   virtual bool was_init() = 0;    // the audio subsystem runs
+  virtual void quit() {}          // ends the audio subsystem and its threads
   // Default output or capture device; 0 on failure.
   virtual uint32_t open(bool capture, AudioCallback callback, void* user_data) = 0;
   virtual void pause(uint32_t device, bool paused) = 0;

@@ -15,6 +15,12 @@ constexpr uint32_t kFrameSamples = 256;
 constexpr uint32_t kOpenRetryMs = 2000;
 constexpr uint32_t kCloseAfterSilenceMs = 3000;
 constexpr uint32_t kMaxPumpMs = 1000;
+// How often the main thread renders a sound while no device plays it, and
+// looks whether a device being opened is there.
+constexpr uint32_t kRenderStepMs = 32;
+constexpr uint32_t kOpeningCheckMs = 50;
+// While a device plays, how often the silence is looked for.
+constexpr uint32_t kPlayingCheckMs = 500;
 
 }  // namespace
 
@@ -53,12 +59,8 @@ void AudioService::init(const AudioOptions& options) {
   options_ = options;
   initialised_ = true;
   last_tick_ms_ = clock_();
-  if (options_.mute) return;
-  if (!backend_.init()) {
-    log_printf("audio: SDL audio not available (%s), sound off\n", backend_.error());
-    return;
-  }
-  if (options_.lazy) return;
+  if (options_.mute || options_.lazy) return;
+  if (!start_backend()) return;
   if (!options_.no_output) {
     const uint32_t device = backend_.open(false, &AudioService::on_output, this);
     output_device_.store(device);
@@ -82,13 +84,22 @@ void AudioService::init(const AudioOptions& options) {
   std::fflush(stdout);
 }
 
+bool AudioService::start_backend() {
+  if (backend_.was_init()) return true;
+  if (backend_.init()) return true;
+  unavailable_.store(true);
+  log_printf("audio: SDL audio not available (%s), sound off\n", backend_.error());
+  return false;
+}
+
 void AudioService::update() {
   if (!initialised_) return;
   const uint32_t now = clock_();
   const uint32_t elapsed = now - last_tick_ms_;
   last_tick_ms_ = now;
   // Nothing is opened or closed while a helper thread is opening.
-  if (options_.lazy && !options_.no_output && !opening_.load()) {
+  if (options_.lazy && !options_.no_output && !options_.mute && !unavailable_.load() &&
+      !opening_.load()) {
     const bool busy = source_busy();
     const bool open = output_device_.load() != 0;
     if (busy) last_sound_ms_ = now;
@@ -103,8 +114,24 @@ void AudioService::update() {
 
 bool AudioService::output_available() {
   if (!initialised_ || options_.mute) return true;
-  if (output_device_.load() != 0) return true;
-  return backend_.was_init() && backend_.output_device_count() != 0;
+  if (output_device_.load() != 0 || opening_.load()) return true;
+  if (unavailable_.load()) return false;
+  if (backend_.was_init()) return backend_.output_device_count() != 0;
+  // Asked because a sound is about to play: start the subsystem to count.
+  if (!start_backend()) return false;
+  const bool any = backend_.output_device_count() != 0;
+  if (!any && options_.lazy && mic_.capture_device() == 0) backend_.quit();
+  return any;
+}
+
+uint32_t AudioService::next_update_in(uint32_t now) const {
+  if (!initialised_) return kNothingDue;
+  const bool busy = source_busy();
+  if (opening_.load()) return kOpeningCheckMs;
+  if (output_device_.load() == 0) return busy ? kRenderStepMs : kNothingDue;
+  if (busy) return kPlayingCheckMs;
+  const uint32_t silent_ms = now - last_sound_ms_;
+  return silent_ms > kCloseAfterSilenceMs ? 0 : kCloseAfterSilenceMs + 1 - silent_ms;
 }
 
 void AudioService::start_open_attempt(uint32_t now) {
@@ -116,6 +143,11 @@ void AudioService::start_open_attempt(uint32_t now) {
 
 // Runs on the helper thread; a failure stays silent and is retried later.
 void AudioService::open_device_thread() {
+  if (!start_backend()) {
+    backend_.end_thread();
+    opening_.exchange(false);
+    return;
+  }
   const uint32_t device = backend_.open(false, &AudioService::on_output, this);
   output_device_.exchange(device);
   if (device != 0) backend_.pause(device, false);
@@ -133,6 +165,7 @@ void AudioService::close_output() {
   join_open_thread();
   const uint32_t device = output_device_.exchange(0);
   if (device != 0) backend_.close(device);
+  if (options_.lazy && mic_.capture_device() == 0 && backend_.was_init()) backend_.quit();
 }
 
 void AudioService::pump(uint32_t ms) {
@@ -212,6 +245,7 @@ AudioService& audio_service() {
 void set_audio_source(vormelind::AudioSource* source) { audio_service().set_source(source); }
 void init_audio(const AudioOptions& options) { audio_service().init(options); }
 void update_audio() { audio_service().update(); }
+uint32_t next_audio_update_in() { return audio_service().next_update_in(millis()); }
 void pump_audio(uint32_t ms) { audio_service().pump(ms); }
 void advance_audio(uint32_t ms) { audio_service().advance(ms); }
 void set_audio_suspended(bool suspended) { audio_service().set_suspended(suspended); }

@@ -27,6 +27,8 @@ struct AudioOptions {
 // to be heard (on a helper thread, at most every 2000 ms), closes it after
 // 3000 ms of silence or while the character is away, and while no device
 // is open renders the engine on the main thread so sounds keep their time.
+// Lazily, the audio subsystem itself starts with the first device and ends
+// with each close: idle, it keeps no threads and no sound server busy.
 class AudioService {
  public:
   using Clock = std::function<uint32_t()>;
@@ -39,6 +41,11 @@ class AudioService {
 
   void init(const AudioOptions& options);
   void update();
+  // Milliseconds until update() has work: rendering a sound while no device
+  // plays it, looking at a device being opened, closing after the silence.
+  // kNothingDue while nothing sounds and no device is open.
+  static constexpr uint32_t kNothingDue = UINT32_MAX;
+  uint32_t next_update_in(uint32_t now) const;
   void pump(uint32_t ms);
   void advance(uint32_t ms);
   void set_suspended(bool suspended) { suspended_ = suspended; }
@@ -63,6 +70,7 @@ class AudioService {
   void open_device_thread();
   void start_open_attempt(uint32_t now);
   void close_output();
+  bool start_backend();
   void record_samples(const int16_t* samples, uint32_t count);
   bool source_busy() const;
   void render_source(int16_t* samples, uint32_t count);
@@ -73,6 +81,7 @@ class AudioService {
   AudioOptions options_;
   std::atomic<uint32_t> output_device_{0};
   std::atomic<bool> opening_{false};
+  std::atomic<bool> unavailable_{false};  // the subsystem would not start: sound off
   std::thread open_thread_;
   bool suspended_ = false;
   bool initialised_ = false;
@@ -90,6 +99,7 @@ AudioService& audio_service();
 void set_audio_source(vormelind::AudioSource* source);
 void init_audio(const AudioOptions& options);
 void update_audio();
+uint32_t next_audio_update_in();
 void pump_audio(uint32_t ms);
 void advance_audio(uint32_t ms);
 void set_audio_suspended(bool suspended);

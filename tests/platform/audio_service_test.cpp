@@ -108,6 +108,62 @@ TEST_F(AudioServiceTest, SilenceOf3000msClosesTheDevice) {
   EXPECT_FALSE(service.output_open());
 }
 
+TEST_F(AudioServiceTest, TheSubsystemRunsOnlyWhileADeviceIs) {
+  init_lazy();
+  tick_at(1000);
+  EXPECT_EQ(backend.inits, 0);  // nothing to hear: no audio threads
+  source.play_ms(500);
+  tick_at(2000);
+  service.join_open_thread();
+  EXPECT_EQ(backend.inits, 1);
+  EXPECT_TRUE(backend.running);
+  source.remaining = 0;
+  tick_at(5001);
+  EXPECT_EQ(service.output_device(), 0u);
+  EXPECT_EQ(backend.quits, 1);
+  EXPECT_FALSE(backend.running);
+  source.play_ms(500);  // the next sound starts it again
+  tick_at(7001);
+  service.join_open_thread();
+  EXPECT_EQ(backend.inits, 2);
+  EXPECT_NE(service.output_device(), 0u);
+}
+
+TEST_F(AudioServiceTest, ASubsystemThatWontStartIsReportedOnceAndSoundPlaysOnSilently) {
+  backend.init_ok = false;
+  init_lazy();
+  source.play_ms(3000);
+  ::testing::internal::CaptureStderr();
+  for (uint32_t t = 2000; t <= 8000; t += 100) {
+    tick_at(t);
+    service.join_open_thread();
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "audio: SDL audio not available (no such device), sound off\n");
+  EXPECT_EQ(backend.inits, 1);
+  EXPECT_EQ(backend.opens, 0);
+  EXPECT_FALSE(source.busy());
+}
+
+TEST_F(AudioServiceTest, NextUpdateFollowsWhatTheServiceWaitsFor) {
+  EXPECT_EQ(service.next_update_in(0), AudioService::kNothingDue);  // not started
+  init_lazy();
+  tick_at(1000);
+  EXPECT_EQ(service.next_update_in(1000), AudioService::kNothingDue);  // silence, no device
+  source.play_ms(5000);
+  EXPECT_EQ(service.next_update_in(1000), 32u);  // rendered on the main thread meanwhile
+  backend.hold_open = true;
+  tick_at(2000);
+  EXPECT_EQ(service.next_update_in(2000), 50u);  // a device is being opened
+  backend.release();
+  service.join_open_thread();
+  EXPECT_EQ(service.next_update_in(2000), 500u);  // playing: look for the silence now and then
+  source.remaining = 0;
+  tick_at(2500);
+  EXPECT_EQ(service.next_update_in(2500), 2501u);  // closing 3000 ms after the last sound
+  EXPECT_EQ(service.next_update_in(9000), 0u);
+}
+
 TEST_F(AudioServiceTest, AwayClosesAtOnceAndKeepsTheSoundMoving) {
   init_lazy();
   source.play_ms(60000);

@@ -44,6 +44,10 @@ class FakeBackend : public AudioBackend {
     return init_ok;
   }
   bool was_init() override { return running; }
+  void quit() override {
+    quits++;
+    running = false;
+  }
   uint32_t open(bool capture, AudioCallback cb, void* user_data) override {
     std::unique_lock lock(mutex);
     released.wait(lock, [this] { return !hold_open; });
@@ -82,6 +86,7 @@ class FakeBackend : public AudioBackend {
   int output_devices = 1;
   bool running = false;
   int inits = 0;
+  int quits = 0;
   int opens = 0;
   uint32_t next_id = 2;
   uint32_t output_id = 0;
