@@ -1,61 +1,198 @@
 #!/usr/bin/env bash
-# What the idling character costs: starts a program with the character
-# window under Xvfb (1920 x 1080), lets it idle and prints its CPU share of
-# one core, resident and proportional memory, thread count, frames presented
-# and the time from start to the first mapped window.
-#   bench/window_idle.sh [--seconds N] PROGRAM [ARGS...]
-# PROGRAM is the release build's quillop or tests/desktop/desktop_window_host;
-# X11_PROBE (default: beside the window host) watches the X server.
+# What the idling character costs, side by side with the floor any Qt window
+# pays: a bare translucent Qt window repainting a 96 x 96 block at 25 fps.
+# Every program runs at the same time on an Xvfb of its own (1920 x 1080),
+# so the machine's load falls on all alike; each figure is also given as a
+# ratio to the bare window's.
+#   bench/window_idle.sh [--seconds N] [--bus] QUILLOP [QUILLOP ...]
+# QUILLOP is a release build of the program (several: e.g. before and after
+# a change). --bus gives every program a D-Bus session bus of its own.
+# Figures, per program: CPU % of one core (program + its X server),
+# wake-ups a second over all threads (main thread), pictures presented a
+# second, at rest and while hidden; time from exec to the first mapped
+# window and to the web server's first answer; RSS and threads at rest.
 set -euo pipefail
 
 seconds=60
-if [ "${1:-}" = "--seconds" ]; then seconds=$2; shift 2; fi
-program=${1:?usage: window_idle.sh [--seconds N] PROGRAM [ARGS...]}
-shift
-probe=${X11_PROBE:-$(dirname "$(command -v "$program" || echo "$program")")/x11_probe}
-[ -x "$probe" ] || probe=$(dirname "$program")/x11_probe
+bus=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --seconds) seconds=$2; shift 2 ;;
+    --bus) bus=1; shift ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 1 ] || { echo "usage: window_idle.sh [--seconds N] [--bus] QUILLOP [QUILLOP ...]" >&2; exit 2; }
 
-source "$(dirname "$0")/../tools/xvfb_session.sh"
-xvfb_session
+here=$(cd "$(dirname "$0")" && pwd)
+helpers=$here/../build/bench-window-idle
+cmake -S "$here/window_idle" -B "$helpers" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$helpers" >/dev/null
 
-"$probe" wait-map >"$work/map" &
-pids+=($!)
-for _ in $(seq 200); do grep -q ready "$work/map" 2>/dev/null && break; sleep 0.01; done
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
-start_ns=$(date +%s%N)
-"$program" "$@" >"$work/out" 2>&1 &
-pid=$!
-pids+=($pid)
-for _ in $(seq 500); do [ "$(wc -l <"$work/map")" -ge 2 ] && break; sleep 0.01; done
-map_ns=$(sed -n 2p "$work/map")
-first_window_ms=$(( (map_ns - start_ns) / 1000000 ))
-
-# CPU from the kernel's account of the process, over the idle period only.
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 hz=$(getconf CLK_TCK)
-sleep 1
-t0=$(ticks)
-w0=$(date +%s%N)
-sleep "$seconds"
-t1=$(ticks)
-w1=$(date +%s%N)
-rss_kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
-hwm_kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
-pss_kb=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup")
-threads=$(awk '/^Threads:/ {print $2}' "/proc/$pid/status")
-kill -TERM "$pid"
-wait "$pid" 2>/dev/null || true
-frames=$(awk '/^presents/ {print $2}' "$work/out")
+names=()
+declare -A pid xpid port kind
 
-awk -v t=$((t1 - t0)) -v hz="$hz" -v ns=$((w1 - w0)) -v rss="$rss_kb" -v hwm="$hwm_kb" \
-    -v pss="$pss_kb" -v th="$threads" -v fr="${frames:-unknown}" -v fw="$first_window_ms" \
-    -v s="$seconds" 'BEGIN {
-  secs = ns / 1e9
-  printf "idle %d s\n", s
-  printf "cpu            %.2f %% of one core\n", 100 * t / hz / secs
-  printf "rss            %.1f MB (peak %.1f MB)\n", rss / 1024, hwm / 1024
-  printf "pss            %.1f MB\n", pss / 1024
-  printf "threads        %d\n", th
-  printf "frames         %s presented in all\n", fr
-  printf "first window   %d ms after start\n", fw
-}'
+# start NAME KIND COMMAND...: an Xvfb of its own, the map probe, the program.
+start() {
+  local name=$1 k=$2 dir=$work/$1
+  shift 2
+  mkdir -p "$dir/run" "$dir/data" "$dir/config"
+  chmod 700 "$dir/run"
+  exec 3>"$dir/display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+  xpid[$name]=$!
+  pids+=($!)
+  exec 3>&-
+  for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
+  local display=":$(head -n1 "$dir/display")"
+  DISPLAY=$display "$helpers/x11_probe" wait-map >"$dir/map" &
+  pids+=($!)
+  for _ in $(seq 200); do grep -q ready "$dir/map" 2>/dev/null && break; sleep 0.01; done
+  local wrap=()
+  [ "$bus" = 1 ] && wrap=(dbus-run-session --)
+  date +%s%N >"$dir/start"
+  env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+    XDG_RUNTIME_DIR="$dir/run" XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" \
+    "${wrap[@]}" "$@" >"$dir/out" 2>&1 &
+  pid[$name]=$!
+  pids+=($!)
+  kind[$name]=$k
+  names+=("$name")
+}
+
+# The program itself, not dbus-run-session around it.
+program_pid() {
+  local p=${pid[$1]}
+  [ "$bus" = 1 ] || { echo "$p"; return; }
+  pgrep -P "$p" -x "$(basename "${2:-quillop}")" | head -n1 || echo "$p"
+}
+
+web_first_answer() {  # ms from exec until GET /test/state answers
+  local start=$1 p=$2
+  for _ in $(seq 1000); do
+    if curl -s -o /dev/null --max-time 0.2 "http://127.0.0.1:$p/test/state"; then
+      echo $(( ($(date +%s%N) - start) / 1000000 ))
+      return
+    fi
+    sleep 0.002
+  done
+  echo -1
+}
+
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+switches() {  # voluntary + involuntary context switches: all threads, main thread
+  local all=0 main=0 t n
+  for t in /proc/"$1"/task/*; do
+    n=$(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$t/status" 2>/dev/null || echo 0)
+    all=$((all + n))
+    [ "${t##*/}" = "$1" ] && main=$n
+  done
+  echo "$all $main"
+}
+presents() {  # pictures presented so far
+  local name=$1
+  if [ "${kind[$name]}" = bare ]; then
+    kill -USR1 "${pid[$name]}"
+    sleep 0.2
+    awk '/^presents/ {n = $2} END {print n + 0}' "$work/$name/out"
+  else
+    curl -s "http://127.0.0.1:${port[$name]}/test/state" |
+      sed -n 's/.*"updates":\([0-9]*\).*/\1/p'
+  fi
+}
+
+declare -A p0 x0 s0 m0 f0 result
+sample_start() {
+  for n in "${names[@]}"; do
+    local real
+    real=$(program_pid "$n")
+    p0[$n]=$(ticks "$real"); x0[$n]=$(ticks "${xpid[$n]}")
+    read -r s0[$n] m0[$n] < <(switches "$real")
+    f0[$n]=$(presents "$n")
+  done
+  w0=$(date +%s%N)
+}
+sample_end() {  # sample_end STATE
+  local w1 secs
+  w1=$(date +%s%N)
+  secs=$(awk -v ns=$((w1 - w0)) 'BEGIN {print ns / 1e9}')
+  for n in "${names[@]}"; do
+    local real p1 x1 s1 m1 f1
+    real=$(program_pid "$n")
+    p1=$(ticks "$real"); x1=$(ticks "${xpid[$n]}")
+    read -r s1 m1 < <(switches "$real")
+    f1=$(presents "$n")
+    result[$1,$n]=$(awk -v p=$((p1 - p0[$n])) -v x=$((x1 - x0[$n])) -v s=$((s1 - s0[$n])) \
+      -v m=$((m1 - m0[$n])) -v f=$((f1 - f0[$n])) -v hz="$hz" -v t="$secs" 'BEGIN {
+        printf "%.2f %.2f %.1f %.1f %.1f", 100 * p / hz / t, 100 * x / hz / t, s / t, m / t, f / t }')
+  done
+}
+
+start bare bare "$helpers/bare_qt_window"
+n=0
+for program in "$@"; do
+  n=$((n + 1))
+  name="quillop$n"
+  port[$name]=$((30000 + $$ % 20000 + n))
+  start "$name" quillop "$program" --port "${port[$name]}" --test --no-intro
+done
+
+# Start-up figures, then time to settle (the character comes out).
+for n in "${names[@]}"; do
+  [ "${kind[$n]}" = quillop ] && result[web,$n]=$(web_first_answer "$(cat "$work/$n/start")" "${port[$n]}")
+done
+sleep 5
+for n in "${names[@]}"; do
+  map_ns=$(sed -n 2p "$work/$n/map")
+  result[map,$n]=$(( (${map_ns:-0} - $(cat "$work/$n/start")) / 1000000 ))
+done
+
+sample_start
+sleep "$seconds"
+sample_end rest
+for n in "${names[@]}"; do
+  real=$(program_pid "$n")
+  result[mem,$n]="$(awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$real/status") \
+$(awk '/^Threads:/ {print $2}' "/proc/$real/status")"
+  [ "${kind[$n]}" = quillop ] &&
+    curl -s -o /dev/null -X POST --data-binary '{"on":true}' "http://127.0.0.1:${port[$n]}/test/hide"
+done
+sleep 3  # the character vanishes
+sample_start
+sleep "$seconds"
+sample_end hidden
+
+# The report: one block per program, ratios to the bare window.
+read -r bc bx bs bm bf <<<"${result[rest,bare]}"
+read -r brss bth <<<"${result[mem,bare]}"
+bmap=${result[map,bare]}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
+echo "window idle, ${seconds} s per state, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)$([ "$bus" = 1 ] && echo ', with a session bus')"
+printf "%-10s %-9s %22s %26s %10s\n" program state "cpu % (+X server)" "wake-ups/s all (main)" presents/s
+for n in "${names[@]}"; do
+  for state in rest hidden; do
+    [ "${kind[$n]}" = bare ] && [ $state = hidden ] && continue
+    read -r c x s m f <<<"${result[$state,$n]}"
+    printf "%-10s %-9s %10s (+%5s) %6s %8s (%6s) %6s %7s\n" "$n" "$state" "$c" "$x" \
+      "$(ratio "$(awk -v a="$c" -v b="$x" 'BEGIN {print a + b}')" "$(awk -v a="$bc" -v b="$bx" 'BEGIN {print a + b}')")" \
+      "$s" "$m" "$(ratio "$s" "$bs")" "$f"
+  done
+done
+printf "%-10s %18s %14s %16s %8s\n" program "first window ms" "web answer ms" "rss MB" threads
+for n in "${names[@]}"; do
+  read -r rss th <<<"${result[mem,$n]}"
+  printf "%-10s %8s %8s %14s %9s %6s %8s\n" "$n" "${result[map,$n]}" "$(ratio "${result[map,$n]}" "$bmap")" \
+    "${result[web,$n]:--}" "$rss" "$(ratio "$rss" "$brss")" "$th"
+done
+echo "cpu ratio: program + X server over the bare window's; wake-up ratio: all threads over the bare window's"
+for i in $(seq "$#"); do echo "quillop$i: ${!i}"; done
