@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "character/sound/babble_notes.h"
@@ -51,6 +52,20 @@ const std::array<App::TickStepEntry, kTickStepCount> App::kTickSteps = {{
 
 App::App() = default;
 App::~App() = default;
+
+uint32_t App::next_tick_in(uint32_t now_ms) const {
+  const CharacterAnimator& animator = view_.animator();
+  // The character step plays what the last view step queued.
+  if (animator.pending_sound() != 0 || animator.pending_quirk() != 0) return 0;
+  uint32_t next = kServicePollMs;
+  if (current_page_ == 0) next = std::min(next, view_.next_frame_in(now_ms, next));
+  if (bubble_shown_) next = std::min(next, elapsed_since(bubble_until_, now_ms));
+  if (timer_.state == TimerState::Running) {
+    const uint32_t to_second = timer_.remaining_ms(now_ms) % 1000;
+    next = std::min(next, to_second == 0 ? 1000u : to_second);
+  }
+  return next;
+}
 
 // --- Life cycle
 

@@ -74,6 +74,12 @@ class App final : public EventSink {
   // --- Life cycle
   void start(const AppPorts& ports);
   void tick();
+  // Milliseconds until a tick has work that nothing else announces: the
+  // character's next picture or sound, the end of the speech bubble, the
+  // timer's next second; at most kServicePollMs, within which the services
+  // look at their transports and clocks. 0 when a tick is due now.
+  static constexpr uint32_t kServicePollMs = 1000;
+  uint32_t next_tick_in(uint32_t now_ms) const;
   void event(uint8_t kind, const char* text) override;
 
   // --- Settings: load, save, apply

@@ -32,6 +32,7 @@ constexpr char kWindowTitle[] = "QuillopFenster";
 constexpr int32_t kEyesAboveFeet = 45;
 constexpr int32_t kNearDistance = 200;
 constexpr int32_t kVeryNearDistance = 45;
+constexpr int64_t kApproachFactor = 2;
 // A simulated drag grabs the character this far above its feet, in steps.
 constexpr int32_t kDragGripAboveFeet = 30;
 constexpr int32_t kSimulatedDragSteps = 10;
@@ -271,7 +272,8 @@ void CharacterWindow::present() {
     }
     if (visible_) {
       apply_shapes();
-      surface_->repaint(full_ ? surface_->rect() : to_qrect(area));
+      // Painted when the loop next sleeps, without waiting for the X server.
+      surface_->update(full_ ? surface_->rect() : to_qrect(area));
     }
   }
   ++presents_;
@@ -346,6 +348,7 @@ void CharacterWindow::on_move(int32_t x, int32_t y, int32_t screen_x, int32_t sc
                               bool button_held) {
   pointer_x_ = x;
   pointer_y_ = y;
+  cursor_near_ = true;
   if (dragging_) {
     drag_to(screen_x, screen_y);
     return;
@@ -466,8 +469,15 @@ void CharacterWindow::simulate_shake(int32_t x) {
 
 // --- Cursor attention
 
+uint32_t CharacterWindow::next_cursor_check_in(uint32_t now_ms) const {
+  if (!cursor_near_ || !visible_ || dragging_) return UINT32_MAX;
+  const uint32_t since = now_ms - last_cursor_ms_;
+  return since >= kCursorCheckMs ? 0 : kCursorCheckMs - since;
+}
+
 void CharacterWindow::track_cursor(uint32_t now_ms) {
-  if (now_ms - last_cursor_ms_ < kCursorCheckMs || !visible_ || dragging_) return;
+  const uint32_t every = cursor_near_ ? kCursorCheckMs : kFarCursorCheckMs;
+  if (now_ms - last_cursor_ms_ < every || !visible_ || dragging_) return;
   last_cursor_ms_ = now_ms;
   QPoint cursor = QCursor::pos();
   bool moved = cursor.x() != last_cursor_.x || cursor.y() != last_cursor_.y;
@@ -479,6 +489,8 @@ void CharacterWindow::track_cursor(uint32_t now_ms) {
   int64_t d2 = dx * dx + dy * dy;
   int64_t near = int64_t{kNearDistance} * s;
   int64_t very_near = int64_t{kVeryNearDistance} * s;
+  // A pointer this close may be near by the next look.
+  cursor_near_ = d2 < kApproachFactor * kApproachFactor * near * near;
   if (!attention_.observe(moved, d2 < near * near, d2 < very_near * very_near, now_ms)) return;
   vormelind::CharacterView* view = host_ != nullptr ? host_->view() : nullptr;
   if (view == nullptr) return;

@@ -9,12 +9,14 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include "character/sound/sound_engine.h"
+#include "core/deadline.h"
 #include "core/platform_services.h"
 #include "core/build_id.h"
 #include "core/version.h"
@@ -35,15 +37,11 @@
 
 namespace tavik {
 
-uint32_t wait_cap_ms(bool window_visible, bool animating) {
-  if (!window_visible) return kAwayWaitMs;
-  return animating ? kAnimatingWaitMs : kVisibleWaitMs;
-}
-
-uint32_t next_wait_ms(uint32_t render_ms, uint32_t music_ms, uint32_t cap_ms) {
-  uint32_t wait = render_ms < music_ms ? render_ms : music_ms;
-  if (cap_ms < wait) wait = cap_ms;
-  return wait == 0 ? 1 : wait;
+uint32_t next_wait_ms(const LoopDue& due) {
+  uint32_t wait = std::min({due.render_ms, due.app_ms, due.music_ms, due.housekeeping_ms,
+                            due.audio_ms, due.cursor_ms});
+  if (due.animating) wait = std::min(wait, kAnimatingWaitMs);
+  return std::clamp(wait, uint32_t{1}, kHousekeepingMs);
 }
 
 bool start_settings(const vormelind::Settings& live, bool had_settings, const std::string& lang,
@@ -85,6 +83,13 @@ bool is_input_event(QEvent::Type type) {
   }
 }
 
+// Empties an eventfd, so that it wakes the loop again only when written.
+void drain(int fd) {
+  uint64_t count = 0;
+  ssize_t got = ::read(fd, &count, sizeof count);
+  static_cast<void>(got);
+}
+
 }  // namespace
 
 // The Qt event loop with a precise single-shot timer for the computed wait.
@@ -103,8 +108,12 @@ class Tavik::Loop final : public QObject {
 
   void watch(int fd, std::function<void()> on_readable) {
     notifiers_.push_back(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read));
+    // What the handler changed shows at the next tick, which comes at once.
     QObject::connect(notifiers_.back().get(), &QSocketNotifier::activated,
-                     [handler = std::move(on_readable)] { handler(); });
+                     [this, handler = std::move(on_readable)] {
+                       handler();
+                       turn_soon();
+                     });
   }
 
   void run() {
@@ -115,11 +124,15 @@ class Tavik::Loop final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (is_input_event(event->type()) && timer_.remainingTime() > 0) timer_.start(0);
+    if (is_input_event(event->type())) turn_soon();
     return QObject::eventFilter(watched, event);
   }
 
  private:
+  void turn_soon() {
+    if (timer_.remainingTime() > 0) timer_.start(0);
+  }
+
   void turn() {
     if (termination_requested()) shell_.quit(true);
     if (!shell_.quit_requested) shell_.tick();
@@ -184,8 +197,11 @@ int Tavik::run(const Options& given) {
   sim::AudioOptions audio;
   audio.lazy = true;  // the output device opens when there is something to hear
   sim::init_audio(audio);
+  connect_callbacks();
 
-  create_tray();
+  // The character comes out on this first tick, so the window is mapped
+  // before anything else starts; the tray follows once it stands still.
+  tick();
   listen_for_instances();
   watch_termination_signals();
 
@@ -207,11 +223,10 @@ int Tavik::run(const Options& given) {
       instances_.poll([this](InstanceMessage message) { on_instance_message(message); });
     });
   }
+  if (termination_fd() >= 0) loop_->watch(termination_fd(), [] { drain(termination_fd()); });
   if (request_signal_ >= 0) {
     loop_->watch(request_signal_, [this] {
-      uint64_t count = 0;
-      ssize_t got = ::read(request_signal_, &count, sizeof count);
-      static_cast<void>(got);
+      drain(request_signal_);
       serve_requests();
     });
   }
@@ -234,12 +249,24 @@ void Tavik::tick() {
   if (app.bubble_shown()) bubble_seen_ms = now;
   update_hints(now);
   bridge.pump([this](const vormelind::ApiRequest& request) { return route_request(request); });
-  uint32_t render_ms = window.render();
-  vormelind::CharacterView& view = app.view();
-  bool animating = view.is_animating() || view.dragging() || window.dragging();
-  uint32_t cap_ms = wait_cap_ms(window.visible(), animating);
+  LoopDue due;
+  due.render_ms = window.render();
+  const uint32_t after = sim::millis();
+  due.app_ms = app.next_tick_in(after);
+  due.music_ms = music_wait_ms;
+  due.housekeeping_ms = vormelind::elapsed_since(last_housekeeping_ms + kHousekeepingMs, after);
+  due.audio_ms = sim::next_audio_update_in();
+  if (shown) due.cursor_ms = window.next_cursor_check_in(after);
+  const vormelind::CharacterView& view = app.view();
+  due.animating = window.visible() && (view.is_animating() || view.dragging() || window.dragging());
   in_tick = false;
-  wait_ms = next_wait_ms(render_ms, music_wait_ms, cap_ms);
+  wait_ms = next_wait_ms(due);
+  // The tray asks the desktop's session bus, which may take long: not while
+  // the character comes out.
+  if (!tray_created && !due.animating) {
+    tray_created = true;
+    create_tray();
+  }
 }
 
 void Tavik::quit(bool now) {

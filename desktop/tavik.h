@@ -28,18 +28,27 @@ namespace tavik {
 
 inline constexpr uint32_t kHousekeepingMs = 1000;
 inline constexpr uint32_t kAnimatingWaitMs = 10;
-inline constexpr uint32_t kVisibleWaitMs = 45;
-inline constexpr uint32_t kAwayWaitMs = 100;
 inline constexpr uint32_t kInitialMusicWaitMs = 1000;
+inline constexpr uint32_t kNothingDue = UINT32_MAX;
 inline constexpr uint8_t kFirstStartVolume = 40;
 
-// The longest the loop may sleep before the next tick: 10 ms while
-// something on screen moves, 45 ms while the character is out and still,
-// 100 ms while it is away.
-uint32_t wait_cap_ms(bool window_visible, bool animating);
-// The smallest of the renderer's wish, the music listener's and the cap;
-// never 0, so the loop always sleeps a little.
-uint32_t next_wait_ms(uint32_t render_ms, uint32_t music_ms, uint32_t cap_ms);
+// What the next tick has to do, each in ms from now; kNothingDue for none.
+// Input, web requests, other starts and signals wake the loop by
+// themselves and are not listed.
+struct LoopDue {
+  uint32_t render_ms = kNothingDue;        // the UI toolkit's next timer
+  uint32_t app_ms = kNothingDue;           // the App's next picture, sound or service poll
+  uint32_t music_ms = kNothingDue;         // the next beat to follow
+  uint32_t housekeeping_ms = kNothingDue;  // the next once-a-second run
+  uint32_t audio_ms = kNothingDue;         // rendering, opening or closing sound output
+  uint32_t cursor_ms = kNothingDue;        // the next look at a pointer near the character
+  bool animating = false;  // the character comes, goes, glides or is dragged
+};
+
+// How long the loop sleeps: until the first thing due, every 10 ms while
+// the character moves on its own; never 0, so the loop always sleeps a
+// little.
+uint32_t next_wait_ms(const LoopDue& due);
 
 // What the start changes in the live settings: a first start (nothing was
 // stored) gets volume 40 and the coding-assistant module; a language from
@@ -97,7 +106,7 @@ class Tavik {
   CharacterWindow window;
   DesktopSettings desktop;  // size, place and the rest that the core does not keep
   bool monitor_missing = false;  // no usable monitor: the character stays away
-  uint32_t music_wait_ms = kInitialMusicWaitMs;
+  uint32_t music_wait_ms = kInitialMusicWaitMs;  // the listener's longest wait
   uint32_t start_ms = 0;
   uint32_t last_housekeeping_ms = 0;
   uint32_t bubble_seen_ms = 0;  // the last tick at which a speech bubble showed
@@ -135,6 +144,7 @@ class Tavik {
   bool alert_seen = false;
   HintState hints;
   TrayIcon tray;
+  bool tray_created = false;
   // PC music: the listener and the beat follower's state.
   MusicListen music;
   uint32_t last_dance_ms = 0;
@@ -150,6 +160,7 @@ class Tavik {
   void report_presence(uint32_t now_ms);
   void check_fullscreen(uint32_t now_ms);
   void finish_vanish();
+  void connect_callbacks();
   void create_tray();
   void on_instance_message(InstanceMessage message);
   void listen_for_instances();

@@ -251,13 +251,14 @@ void Tavik::restart_moment() {
   }
 }
 
-void Tavik::create_tray() {
+void Tavik::connect_callbacks() {
   tray.model_callback = [this] { return build_menu_model(); };
   tray.command_callback = [this](int32_t id) { run_menu_command(*this, id); };
   tray.on_no_host = [this] { hints.no_tray = true; };
-  tray.create("Quillop");
   network.on_restart = [this] { restart_moment(); };
   window.on_right_click = [this](int32_t x, int32_t y) { tray.show_menu(x, y); };
 }
+
+void Tavik::create_tray() { tray.create("Quillop"); }
 
 }  // namespace tavik

@@ -61,6 +61,12 @@ class CharacterView {
   void set_suspended(bool suspended) { suspended_ = suspended; }
   void set_shadow_suppressed(bool suppressed);
   bool is_animating() const;
+  // Milliseconds until the picture may change without input: 0 when a
+  // picture is due now, kNoFrameDue while the view draws nothing or nothing
+  // changes within horizon_ms. Steps a copy of the animator ahead, so the
+  // answer holds until the App or the user changes something.
+  static constexpr uint32_t kNoFrameDue = UINT32_MAX;
+  uint32_t next_frame_in(uint32_t now_ms, uint32_t horizon_ms) const;
 
   CharacterAnimator& animator() { return animator_; }
   const CharacterAnimator& animator() const { return animator_; }
@@ -107,6 +113,8 @@ class CharacterView {
 
 
  private:
+  uint32_t next_pose_change_in(uint32_t now_ms, uint32_t horizon_ms) const;
+  uint32_t next_beat_change_in(uint32_t now_ms) const;
   // RGB565A8 data: the colour plane, then the alpha plane.
   using Canvas = std::vector<uint16_t>;
   static const uint8_t* alpha_plane(const Canvas& c, size_t pixels);

@@ -17,6 +17,22 @@ constexpr uint32_t kLandingMs = 129;   // the landing squash lasts longer than t
 constexpr int32_t kMaxGlide = 4;       // sprite pixels a pose may jump and still glide
 constexpr int32_t kShadowReachX = 12;  // sideways offset beyond which no shadow shows
 constexpr int32_t kShadowFromLevel = 5;
+// The look-ahead's step; no picture comes sooner after the last one anyway.
+constexpr uint32_t kProbeStepMs = kMinRenderGapMs;
+
+// What a step of the animator shows or starts: a change here is a picture
+// or a sound to come.
+bool same_step(const CharacterAnimator& a, const CharacterAnimator& b) {
+  return a.pose() == b.pose() && a.clip() == b.clip() && a.slot() == b.slot() &&
+         a.rule() == b.rule() && a.one_shot() == b.one_shot() &&
+         a.transition() == b.transition() && a.pending_sound() == b.pending_sound() &&
+         a.pending_quirk() == b.pending_quirk();
+}
+
+uint32_t until(uint32_t now, uint32_t at) {
+  const auto left = static_cast<int32_t>(at - now);
+  return left < 0 ? 0 : static_cast<uint32_t>(left);
+}
 
 }  // namespace
 
@@ -35,6 +51,39 @@ void CharacterView::tick_scaled(uint32_t now) {
   draw_shadow(wanted_shadow_level(pose));
   follow_pose(pose, now);
   copy_changed_rects();
+}
+
+uint32_t CharacterView::next_frame_in(uint32_t now, uint32_t horizon_ms) const {
+  if (def_ == nullptr || suspended_ || frozen_ || scale_ <= 0) return kNoFrameDue;
+  const uint32_t gap = until(now, last_draw_ms_ + kMinRenderGapMs);
+  if (redraw_requested_ || is_animating() || just_dropped_ || drag_lean_x_ != 0 ||
+      drag_lean_y_ != 0) {
+    return gap;
+  }
+  uint32_t next = until(now, last_draw_ms_ + renderer_.frame_interval(now));
+  if (beat_on_) next = std::min(next, next_beat_change_in(now));
+  next = std::min(next, next_pose_change_in(now, std::min(next, horizon_ms)));
+  return next == kNoFrameDue ? next : std::max(next, gap);
+}
+
+uint32_t CharacterView::next_pose_change_in(uint32_t now, uint32_t horizon_ms) const {
+  CharacterAnimator ahead = animator_;
+  for (uint32_t t = kProbeStepMs; t <= horizon_ms; t += kProbeStepMs) {
+    ahead.step(now + t);
+    if (!same_step(ahead, animator_)) return t;
+  }
+  return kNoFrameDue;
+}
+
+// The beat's phases change a third of a period and one and a half periods
+// after it starts.
+uint32_t CharacterView::next_beat_change_in(uint32_t now) const {
+  const auto elapsed = static_cast<int32_t>(now - beat_start_);
+  const int32_t ends[] = {beat_period_ / 3, beat_period_ * 3 / 2};
+  for (int32_t end : ends) {
+    if (elapsed < end) return static_cast<uint32_t>(end - elapsed);
+  }
+  return 0;
 }
 
 void CharacterView::glide(uint32_t now) {

@@ -5,25 +5,31 @@
 namespace tavik {
 namespace {
 
-TEST(LoopWait, TheSmallestWishUnderTheCapAndNeverZero) {
+TEST(LoopWait, UntilTheFirstThingDue) {
+  constexpr uint32_t none = kNothingDue;
   struct Case {
-    uint32_t render_ms, music_ms, cap_ms, wait_ms;
+    const char* what;
+    LoopDue due;
+    uint32_t wait_ms;
+  };
+  auto due = [](uint32_t render, uint32_t app, uint32_t music, uint32_t housekeeping,
+                uint32_t audio, uint32_t cursor, bool animating) {
+    return LoopDue{render, app, music, housekeeping, audio, cursor, animating};
   };
   const Case cases[] = {
-      {UINT32_MAX, kInitialMusicWaitMs, kAwayWaitMs, 100},
-      {UINT32_MAX, 30, kAwayWaitMs, 30},
-      {7, 1000, kVisibleWaitMs, 7},
-      {0, 1000, kAnimatingWaitMs, 1},
-      {50, 0, kVisibleWaitMs, 1},
-      {UINT32_MAX, UINT32_MAX, kAnimatingWaitMs, 10},
+      {"away: the next second", due(none, 1000, 1000, 640, none, none, false), 640},
+      {"at rest: the next picture", due(none, 113, 1000, 640, none, none, false), 113},
+      {"a toolkit timer", due(12, 113, 1000, 640, none, none, false), 12},
+      {"the next beat", due(none, 113, 30, 640, none, none, false), 30},
+      {"a sound without a device", due(none, 400, 1000, 640, 32, none, false), 32},
+      {"a pointer near the character", due(none, 400, 1000, 640, none, 70, false), 70},
+      {"coming out: every 10 ms", due(none, 0 + 15, 1000, 640, none, none, true), 10},
+      {"animating, a timer sooner", due(4, 15, 1000, 640, none, none, true), 4},
+      {"due now: still a little sleep", due(none, 0, 1000, 640, none, none, false), 1},
+      {"nothing due: the next second at most", due(none, none, none, none, none, none, false),
+       kHousekeepingMs},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(next_wait_ms(c.render_ms, c.music_ms, c.cap_ms), c.wait_ms)
-        << c.render_ms << " " << c.music_ms << " " << c.cap_ms;
-  }
-  EXPECT_EQ(wait_cap_ms(false, true), kAwayWaitMs);
-  EXPECT_EQ(wait_cap_ms(true, true), kAnimatingWaitMs);
-  EXPECT_EQ(wait_cap_ms(true, false), kVisibleWaitMs);
+  for (const Case& c : cases) EXPECT_EQ(next_wait_ms(c.due), c.wait_ms) << c.what;
 }
 
 // A modal loop entered from inside a tick runs ticks of its own; they must

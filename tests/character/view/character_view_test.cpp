@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -331,6 +332,52 @@ TEST_F(CharacterViewTest, TicksBeforeACharacterDoNothing) {
   view_.look_at(10, 10, kStart);
   SpritePoint p;
   EXPECT_FALSE(view_.sprite_point(10, 10, p));
+}
+
+// Ticked only when it says a picture may be due, the ghost draws as many
+// pictures as when ticked every 5 ms, and is ticked hardly more often than
+// it draws.
+TEST_F(CharacterViewTest, TickedOnlyWhenDueItDrawsWhatAViewTickedOftenDraws) {
+  constexpr uint32_t kRunMs = 120000;
+  constexpr uint32_t kHorizonMs = 1000;
+  std::vector<uint32_t> often_pixels(pixels_.size(), 0);
+  ui::Display& often_display = runtime_.create_display(kDisplayW, kDisplayH);
+  often_display.set_buffer(often_pixels.data(), kDisplayW, kDisplayH);
+  CharacterView often;
+  often.set_character(&kGhostCharacter, kStart);
+  often.create(often_display.screen(), 16, 20, 2);
+  view_.set_character(&kGhostCharacter, kStart);
+  view_.create(display_.screen(), 16, 20, 2);
+
+  int often_frames = 0, frames = 0, ticks = 0;
+  uint32_t due = kStart;
+  for (uint32_t t = kStart; t < kStart + kRunMs; ++t) {
+    if ((t - kStart) % 5 == 0) {
+      const uint32_t drawn = often.last_draw_ms();
+      often.tick(t);
+      if (often.last_draw_ms() != drawn) ++often_frames;
+    }
+    if (t < due) continue;
+    const uint32_t drawn = view_.last_draw_ms();
+    view_.tick(t);
+    ++ticks;
+    if (view_.last_draw_ms() != drawn) ++frames;
+    const uint32_t next = view_.next_frame_in(t, kHorizonMs);
+    due = t + std::max<uint32_t>(1, std::min(next, kHorizonMs));
+  }
+  EXPECT_GT(often_frames, 200);  // the ghost moves at rest
+  EXPECT_NEAR(frames, often_frames, often_frames / 20);
+  EXPECT_LE(ticks, frames + static_cast<int>(kRunMs / kHorizonMs) + frames / 10);
+}
+
+TEST_F(CharacterViewTest, AFrozenViewHasNoPictureDue) {
+  start(2);
+  tick_at(kStart);
+  view_.set_frozen(true);
+  EXPECT_EQ(view_.next_frame_in(kStart + 100, 1000), CharacterView::kNoFrameDue);
+  view_.set_frozen(false);
+  view_.request_redraw();
+  EXPECT_EQ(view_.next_frame_in(kStart + 5, 1000), 10u);  // the least gap between pictures
 }
 
 }  // namespace
