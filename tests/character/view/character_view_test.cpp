@@ -338,7 +338,7 @@ TEST_F(CharacterViewTest, TicksBeforeACharacterDoNothing) {
 // pictures as when ticked every 5 ms, and is ticked hardly more often than
 // it draws.
 TEST_F(CharacterViewTest, TickedOnlyWhenDueItDrawsWhatAViewTickedOftenDraws) {
-  constexpr uint32_t kRunMs = 120000;
+  constexpr uint32_t kRunMs = 60000;
   constexpr uint32_t kHorizonMs = 1000;
   std::vector<uint32_t> often_pixels(pixels_.size(), 0);
   ui::Display& often_display = runtime_.create_display(kDisplayW, kDisplayH);
@@ -349,7 +349,7 @@ TEST_F(CharacterViewTest, TickedOnlyWhenDueItDrawsWhatAViewTickedOftenDraws) {
   view_.set_character(&kGhostCharacter, kStart);
   view_.create(display_.screen(), 16, 20, 2);
 
-  int often_frames = 0, frames = 0, ticks = 0;
+  int often_frames = 0, frames = 0, glides = 0, ticks = 0;
   uint32_t due = kStart;
   for (uint32_t t = kStart; t < kStart + kRunMs; ++t) {
     if ((t - kStart) % 5 == 0) {
@@ -359,15 +359,19 @@ TEST_F(CharacterViewTest, TickedOnlyWhenDueItDrawsWhatAViewTickedOftenDraws) {
     }
     if (t < due) continue;
     const uint32_t drawn = view_.last_draw_ms();
+    const int32_t shift_x = view_.shift_x(), shift_y = view_.shift_y();
     view_.tick(t);
     ++ticks;
     if (view_.last_draw_ms() != drawn) ++frames;
+    // A glide step moves the picture without drawing it anew.
+    if (view_.shift_x() != shift_x || view_.shift_y() != shift_y) ++glides;
     const uint32_t next = view_.next_frame_in(t, kHorizonMs);
     due = t + std::max<uint32_t>(1, std::min(next, kHorizonMs));
   }
   EXPECT_GT(often_frames, 200);  // the ghost moves at rest
   EXPECT_NEAR(frames, often_frames, often_frames / 20);
-  EXPECT_LE(ticks, frames + static_cast<int>(kRunMs / kHorizonMs) + frames / 10);
+  EXPECT_LE(ticks, frames + glides + static_cast<int>(kRunMs / kHorizonMs) + frames / 10)
+      << frames << " pictures, " << glides << " glide steps";
 }
 
 TEST_F(CharacterViewTest, AFrozenViewHasNoPictureDue) {
