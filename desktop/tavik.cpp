@@ -172,8 +172,6 @@ Tavik::~Tavik() = default;
 int Tavik::run(const Options& given) {
   options = given;
   start_ms = sim::millis();
-  // The first housekeeping run comes a second after start, like every other.
-  last_housekeeping_ms = start_ms;
   // Stored documents and curl work files live in the current directory,
   // which is the data folder by now; set before any request starts.
   sim::sim_options().data_dir = std::string(".");
@@ -201,6 +199,8 @@ int Tavik::run(const Options& given) {
 
   // The character comes out on this first tick, so the window is mapped
   // before anything else starts; the tray follows once it stands still.
+  // Housekeeping waits its second from here, after the start-up line.
+  last_housekeeping_ms = sim::millis();
   tick();
   listen_for_instances();
   watch_termination_signals();
