@@ -90,10 +90,10 @@ web_first_answer() {  # ms from exec until GET /test/state answers
 }
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
-switches() {  # voluntary + involuntary context switches: all threads, main thread
+switches() {  # sleeps ended (voluntary context switches): all threads, main thread
   local all=0 main=0 t n
   for t in /proc/"$1"/task/*; do
-    n=$(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$t/status" 2>/dev/null || echo 0)
+    n=$(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status" 2>/dev/null || echo 0)
     all=$((all + n))
     [ "${t##*/}" = "$1" ] && main=$n
   done

@@ -258,7 +258,10 @@ void Tavik::tick() {
   due.audio_ms = sim::next_audio_update_in();
   if (shown) due.cursor_ms = window.next_cursor_check_in(after);
   const vormelind::CharacterView& view = app.view();
-  due.animating = window.visible() && (view.is_animating() || view.dragging() || window.dragging());
+  // The view names its own glide steps; coming, going and drags keep the
+  // old 10 ms steps.
+  due.animating = window.visible() && (view.appear_mode() != vormelind::AppearMode::None ||
+                                       view.dragging() || window.dragging());
   in_tick = false;
   wait_ms = next_wait_ms(due);
   // The tray asks the desktop's session bus, which may take long: not while

@@ -42,7 +42,7 @@ struct LoopDue {
   uint32_t housekeeping_ms = kNothingDue;  // the next once-a-second run
   uint32_t audio_ms = kNothingDue;         // rendering, opening or closing sound output
   uint32_t cursor_ms = kNothingDue;        // the next look at a pointer near the character
-  bool animating = false;  // the character comes, goes, glides or is dragged
+  bool animating = false;  // the character comes, goes or is dragged
 };
 
 // How long the loop sleeps: until the first thing due, every 10 ms while
