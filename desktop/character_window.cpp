@@ -32,7 +32,6 @@ constexpr char kWindowTitle[] = "QuillopFenster";
 constexpr int32_t kEyesAboveFeet = 45;
 constexpr int32_t kNearDistance = 200;
 constexpr int32_t kVeryNearDistance = 45;
-constexpr int64_t kApproachFactor = 2;
 // A simulated drag grabs the character this far above its feet, in steps.
 constexpr int32_t kDragGripAboveFeet = 30;
 constexpr int32_t kSimulatedDragSteps = 10;
@@ -489,8 +488,8 @@ void CharacterWindow::track_cursor(uint32_t now_ms) {
   int64_t d2 = dx * dx + dy * dy;
   int64_t near = int64_t{kNearDistance} * s;
   int64_t very_near = int64_t{kVeryNearDistance} * s;
-  // A pointer this close may be near by the next look.
-  cursor_near_ = d2 < kApproachFactor * kApproachFactor * near * near;
+  // A pointer that moves, or rests near, may matter at the next look.
+  cursor_near_ = moved || d2 < near * near;
   if (!attention_.observe(moved, d2 < near * near, d2 < very_near * very_near, now_ms)) return;
   vormelind::CharacterView* view = host_ != nullptr ? host_->view() : nullptr;
   if (view == nullptr) return;

@@ -60,8 +60,8 @@ class CharacterWindow {
   // How long the toolkit waits between refreshes of the window.
   static constexpr uint32_t kRefreshPeriodMs = 12;
   static constexpr uint32_t kCursorCheckMs = 125;
-  // A pointer far from the character is looked at this seldom, and only
-  // when the loop wakes for something else.
+  // A pointer that rests far from the character is looked at this seldom,
+  // and only when the loop wakes for something else.
   static constexpr uint32_t kFarCursorCheckMs = 500;
   static constexpr int32_t kInitialSize = 10;
 
@@ -81,8 +81,8 @@ class CharacterWindow {
   // toolkit's next timer.
   uint32_t render();
   void track_cursor(uint32_t now_ms);
-  // Milliseconds until track_cursor looks again at a pointer near the
-  // character; UINT32_MAX while it is far.
+  // Milliseconds until track_cursor looks again at a pointer that moves or
+  // rests near the character; UINT32_MAX while it rests far.
   uint32_t next_cursor_check_in(uint32_t now_ms) const;
   ScreenRect window_rect() const;
 
@@ -188,7 +188,7 @@ class CharacterWindow {
   CursorAttention attention_;
   ui::Point last_cursor_;
   uint32_t last_cursor_ms_ = 0;
-  bool cursor_near_ = true;  // within reach of the near zone at the last look
+  bool cursor_near_ = true;  // moving or near at the last look
 };
 
 }  // namespace tavik
