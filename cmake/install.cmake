@@ -37,5 +37,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The libraries come from dpkg-shlibdeps; these programs are run, not linked:
 # curl fetches weather, calendar and music, xdg-open opens the settings page.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "curl, xdg-utils")
+# SDL2 and libpulse are loaded when first needed, so no link names them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libpulse0, curl, xdg-utils")
 include(CPack)
