@@ -61,13 +61,15 @@ void HttpRequestGuard::watch() {
   }
 }
 
-std::string http_client_error_word(httplib::Error error, HttpRequestGuard::Verdict verdict) {
+std::string http_client_error_word(httplib::Error error, HttpRequestGuard::Verdict verdict,
+                                   bool lasted_read_timeout) {
   if (verdict == HttpRequestGuard::Verdict::Deadline) return "timeout";
   if (verdict == HttpRequestGuard::Verdict::HeadersTooLong) return "network";
   switch (error) {
     case httplib::Error::Connection:
       return "connect";
     case httplib::Error::Read:
+      return lasted_read_timeout ? "timeout" : "network";
     case httplib::Error::ConnectionTimeout:
       return "timeout";
     default:

@@ -41,12 +41,16 @@ class HttpRequestGuard {
   void headers_done() { headers_done_.store(true); }
   // Ends the watch; call it as soon as send returns.
   Verdict finish();
+  std::chrono::steady_clock::duration elapsed() const {
+    return std::chrono::steady_clock::now() - started_;
+  }
 
  private:
   void watch();
   bool headers_too_long() const;
 
   httplib::Client& client_;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point deadline_;
   uint64_t max_header_bytes_;
   std::atomic<int> socket_{-1};
@@ -58,7 +62,10 @@ class HttpRequestGuard {
   std::thread watcher_;
 };
 
-// The transports' word for a failed request of the built-in client.
-std::string http_client_error_word(httplib::Error error, HttpRequestGuard::Verdict verdict);
+// The transports' word for a failed request of the built-in client. The
+// library reports a reset and a read timeout alike; a request that failed
+// sooner than the read timeout cannot have timed out.
+std::string http_client_error_word(httplib::Error error, HttpRequestGuard::Verdict verdict,
+                                   bool lasted_read_timeout);
 
 }  // namespace sim

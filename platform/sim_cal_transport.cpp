@@ -112,7 +112,10 @@ void calendar_with_httplib(const CalHttpRequest& request, CalSink* sink, CalHttp
       result.status = answered;
       result.error = "aborted";
     } else {
-      result.error = too_many_redirects ? "network" : http_client_error_word(answer.error(), verdict);
+      const bool lasted_read_timeout = guard.elapsed() >= std::chrono::seconds(kReadTimeoutS);
+      result.error = too_many_redirects
+                         ? "network"
+                         : http_client_error_word(answer.error(), verdict, lasted_read_timeout);
     }
     return;
   }

@@ -76,7 +76,8 @@ void ha_request_with_httplib(const HaHttpRequest& request, HaHttpResult& result)
     result.status = answer->status;
     result.body = std::move(body);
   } else {
-    result.error = http_client_error_word(answer.error(), verdict);
+    result.error = http_client_error_word(answer.error(), verdict,
+                                          guard.elapsed() >= std::chrono::seconds(kReadTimeoutS));
   }
 }
 

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_curl.h"
@@ -189,6 +195,32 @@ TEST_F(HaBuiltIn, FailuresBecomeErrorWords) {
     EXPECT_EQ(result.status, 0) << c.url;
     EXPECT_EQ(result.error, c.error) << c.url;
   }
+}
+
+// A peer that reads the request and resets the connection at once.
+TEST(HaBuiltInReset, AResetIsNotATimeout) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  std::thread peer([listener] {
+    int connection = accept(listener, nullptr, nullptr);
+    char head[1024];
+    (void)!read(connection, head, sizeof head);
+    linger reset{1, 0};
+    setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(connection);
+  });
+  HaHttpResult result =
+      run(ha_transport(), get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/api/"));
+  peer.join();
+  close(listener);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.error, "network");
 }
 
 TEST_F(HaBuiltIn, LogLineShowsTheShortPath) {
