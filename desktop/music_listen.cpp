@@ -1,6 +1,5 @@
 #include "desktop/music_listen.h"
 
-#include <dlfcn.h>
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
 
@@ -12,6 +11,7 @@
 
 #include "character/sound/sound_engine.h"
 #include "core/platform_services.h"
+#include "platform/shared_library.h"
 
 namespace tavik {
 
@@ -53,39 +53,33 @@ struct PulseCalls {
   decltype(&::pa_stream_unref) stream_unref = nullptr;
 };
 
-template <typename F>
-bool bind(void* library, const char* name, F& call) {
-  call = reinterpret_cast<F>(dlsym(library, name));
-  return call != nullptr;
-}
-
 bool load_pulse(PulseCalls& calls) {
-  void* library = dlopen(kPulseLibrary, RTLD_NOW | RTLD_LOCAL);
+  void* library = sim::open_shared_library(kPulseLibrary);
   if (library == nullptr) return false;
-  return bind(library, "pa_context_connect", calls.context_connect) &&
-         bind(library, "pa_context_disconnect", calls.context_disconnect) &&
-         bind(library, "pa_context_get_server_info", calls.context_get_server_info) &&
-         bind(library, "pa_context_get_sink_info_by_name", calls.context_get_sink_info_by_name) &&
-         bind(library, "pa_context_get_state", calls.context_get_state) &&
-         bind(library, "pa_context_new", calls.context_new) &&
-         bind(library, "pa_context_unref", calls.context_unref) &&
-         bind(library, "pa_mainloop_dispatch", calls.mainloop_dispatch) &&
-         bind(library, "pa_mainloop_free", calls.mainloop_free) &&
-         bind(library, "pa_mainloop_get_api", calls.mainloop_get_api) &&
-         bind(library, "pa_mainloop_iterate", calls.mainloop_iterate) &&
-         bind(library, "pa_mainloop_new", calls.mainloop_new) &&
-         bind(library, "pa_mainloop_poll", calls.mainloop_poll) &&
-         bind(library, "pa_mainloop_prepare", calls.mainloop_prepare) &&
-         bind(library, "pa_operation_cancel", calls.operation_cancel) &&
-         bind(library, "pa_operation_unref", calls.operation_unref) &&
-         bind(library, "pa_stream_connect_record", calls.stream_connect_record) &&
-         bind(library, "pa_stream_disconnect", calls.stream_disconnect) &&
-         bind(library, "pa_stream_drop", calls.stream_drop) &&
-         bind(library, "pa_stream_get_state", calls.stream_get_state) &&
-         bind(library, "pa_stream_new", calls.stream_new) &&
-         bind(library, "pa_stream_peek", calls.stream_peek) &&
-         bind(library, "pa_stream_readable_size", calls.stream_readable_size) &&
-         bind(library, "pa_stream_unref", calls.stream_unref);
+  return sim::bind_symbol(library, "pa_context_connect", calls.context_connect) &&
+         sim::bind_symbol(library, "pa_context_disconnect", calls.context_disconnect) &&
+         sim::bind_symbol(library, "pa_context_get_server_info", calls.context_get_server_info) &&
+         sim::bind_symbol(library, "pa_context_get_sink_info_by_name", calls.context_get_sink_info_by_name) &&
+         sim::bind_symbol(library, "pa_context_get_state", calls.context_get_state) &&
+         sim::bind_symbol(library, "pa_context_new", calls.context_new) &&
+         sim::bind_symbol(library, "pa_context_unref", calls.context_unref) &&
+         sim::bind_symbol(library, "pa_mainloop_dispatch", calls.mainloop_dispatch) &&
+         sim::bind_symbol(library, "pa_mainloop_free", calls.mainloop_free) &&
+         sim::bind_symbol(library, "pa_mainloop_get_api", calls.mainloop_get_api) &&
+         sim::bind_symbol(library, "pa_mainloop_iterate", calls.mainloop_iterate) &&
+         sim::bind_symbol(library, "pa_mainloop_new", calls.mainloop_new) &&
+         sim::bind_symbol(library, "pa_mainloop_poll", calls.mainloop_poll) &&
+         sim::bind_symbol(library, "pa_mainloop_prepare", calls.mainloop_prepare) &&
+         sim::bind_symbol(library, "pa_operation_cancel", calls.operation_cancel) &&
+         sim::bind_symbol(library, "pa_operation_unref", calls.operation_unref) &&
+         sim::bind_symbol(library, "pa_stream_connect_record", calls.stream_connect_record) &&
+         sim::bind_symbol(library, "pa_stream_disconnect", calls.stream_disconnect) &&
+         sim::bind_symbol(library, "pa_stream_drop", calls.stream_drop) &&
+         sim::bind_symbol(library, "pa_stream_get_state", calls.stream_get_state) &&
+         sim::bind_symbol(library, "pa_stream_new", calls.stream_new) &&
+         sim::bind_symbol(library, "pa_stream_peek", calls.stream_peek) &&
+         sim::bind_symbol(library, "pa_stream_readable_size", calls.stream_readable_size) &&
+         sim::bind_symbol(library, "pa_stream_unref", calls.stream_unref);
 }
 
 // Null when libpulse is not there. Loaded once, on the listener's thread.

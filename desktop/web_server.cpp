@@ -167,22 +167,9 @@ int listen_on(int family, int port) {
   if (fd < 0) return -1;
   int yes = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  if (family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
   sockaddr_storage address{};
-  socklen_t length = 0;
-  if (family == AF_INET6) {
-    ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-    v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(static_cast<uint16_t>(port));
-    v6->sin6_addr = in6addr_loopback;
-    length = sizeof *v6;
-  } else {
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-    v4->sin_family = AF_INET;
-    v4->sin_port = htons(static_cast<uint16_t>(port));
-    v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    length = sizeof *v4;
-  }
+  const socklen_t length = loopback_address(family, port, address);
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
       ::listen(fd, SOMAXCONN) != 0) {
     int error = errno;
@@ -206,6 +193,22 @@ int millis_until(Clock::time_point due, Clock::time_point now) {
 }
 
 }  // namespace
+
+socklen_t loopback_address(int family, int port, sockaddr_storage& address) {
+  address = sockaddr_storage{};
+  if (family == AF_INET6) {
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(static_cast<uint16_t>(port));
+    v6->sin6_addr = in6addr_loopback;
+    return sizeof *v6;
+  }
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+  v4->sin_family = AF_INET;
+  v4->sin_port = htons(static_cast<uint16_t>(port));
+  v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return sizeof *v4;
+}
 
 struct WebServer::Impl {
   vormelind::ApiBridge* bridge = nullptr;
@@ -285,7 +288,7 @@ void WebServer::Impl::watch_listeners(bool on) {
   listening = on;
   for (size_t i = 0; i < listeners.size(); ++i) {
     epoll_event event{};
-    event.events = on ? EPOLLIN : 0;
+    event.events = on ? static_cast<uint32_t>(EPOLLIN) : 0u;
     event.data.u64 = kListenTag + i;
     ::epoll_ctl(epoll, EPOLL_CTL_MOD, listeners[i], &event);
   }

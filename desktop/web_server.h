@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,6 +31,10 @@ struct ConnectionLimits {
   size_t max_head_lines = 100;  // the request line and the headers
   uint32_t request_ms = 10000;  // from its first byte to its last
 };
+
+// Fills `address` with the loopback address of `family` (AF_INET or
+// AF_INET6) and `port`; returns its length.
+socklen_t loopback_address(int family, int port, sockaddr_storage& address);
 
 class WebServer {
  public:

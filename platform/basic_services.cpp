@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/platform_services.h"
+#include "platform/fixed_clock.h"
 #include "platform/data_folder.h"
 
 namespace sim {
@@ -67,18 +68,23 @@ uint32_t random_u32() {
   return generator();
 }
 
+std::time_t fixed_clock_time(std::tm& fields) {
+  const SimOptions& options = sim_options();
+  fields = std::tm{};
+  fields.tm_min = options.minute;
+  fields.tm_hour = options.hour;
+  fields.tm_mday = options.day;
+  fields.tm_mon = options.month - 1;
+  fields.tm_year = options.year - 1900;
+  fields.tm_isdst = -1;
+  return std::mktime(&fields);
+}
+
 bool local_time(LocalTime& out) {
   const SimOptions& options = sim_options();
   if (options.fixed_clock) {
     std::tm fixed{};
-    fixed.tm_sec = 0;
-    fixed.tm_min = options.minute;
-    fixed.tm_hour = options.hour;
-    fixed.tm_mday = options.day;
-    fixed.tm_mon = options.month - 1;
-    fixed.tm_year = options.year - 1900;
-    fixed.tm_isdst = -1;
-    std::mktime(&fixed);
+    fixed_clock_time(fixed);
     out.year = options.year;
     out.month = options.month;
     out.day = options.day;

@@ -1,11 +1,11 @@
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
 
 #include "platform/audio_backend.h"
+#include "platform/shared_library.h"
 
 namespace sim {
 namespace {
@@ -32,24 +32,19 @@ struct SdlCalls {
   decltype(&SDL_GetNumAudioDevices) device_count = nullptr;
 };
 
-template <typename F>
-bool bind(void* library, const char* name, F& call) {
-  call = reinterpret_cast<F>(dlsym(library, name));
-  return call != nullptr;
-}
-
 bool load_sdl(SdlCalls& sdl) {
-  void* library = dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
+  void* library = open_shared_library(kSdlLibrary);
   if (library == nullptr) return false;
-  return bind(library, "SDL_InitSubSystem", sdl.init_subsystem) &&
-         bind(library, "SDL_QuitSubSystem", sdl.quit_subsystem) &&
-         bind(library, "SDL_WasInit", sdl.was_init) &&
-         bind(library, "SDL_OpenAudioDevice", sdl.open_device) &&
-         bind(library, "SDL_PauseAudioDevice", sdl.pause_device) &&
-         bind(library, "SDL_CloseAudioDevice", sdl.close_device) &&
-         bind(library, "SDL_GetError", sdl.get_error) &&
-         bind(library, "SDL_TLSCleanup", sdl.tls_cleanup) && bind(library, "SDL_SetHint", sdl.set_hint) &&
-         bind(library, "SDL_GetNumAudioDevices", sdl.device_count);
+  return bind_symbol(library, "SDL_InitSubSystem", sdl.init_subsystem) &&
+         bind_symbol(library, "SDL_QuitSubSystem", sdl.quit_subsystem) &&
+         bind_symbol(library, "SDL_WasInit", sdl.was_init) &&
+         bind_symbol(library, "SDL_OpenAudioDevice", sdl.open_device) &&
+         bind_symbol(library, "SDL_PauseAudioDevice", sdl.pause_device) &&
+         bind_symbol(library, "SDL_CloseAudioDevice", sdl.close_device) &&
+         bind_symbol(library, "SDL_GetError", sdl.get_error) &&
+         bind_symbol(library, "SDL_TLSCleanup", sdl.tls_cleanup) &&
+         bind_symbol(library, "SDL_SetHint", sdl.set_hint) &&
+         bind_symbol(library, "SDL_GetNumAudioDevices", sdl.device_count);
 }
 
 void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
@@ -57,12 +52,12 @@ void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 // ALSA prints every failed probe of a missing card to the error stream,
 // which is the log; SDL loads the same library later and keeps the handler.
 void silence_alsa() {
-  void* library = dlopen(kAlsaLibrary, RTLD_NOW | RTLD_LOCAL);
+  void* library = open_shared_library(kAlsaLibrary);
   if (library == nullptr) return;
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
-  auto set_handler = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
-  if (set_handler != nullptr) set_handler(&ignore_alsa_error);
+  SetHandler set_handler = nullptr;
+  if (bind_symbol(library, "snd_lib_error_set_handler", set_handler)) set_handler(&ignore_alsa_error);
 }
 
 class SdlAudioBackend : public AudioBackend {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/platform_services.h"
+#include "platform/fixed_clock.h"
 
 namespace sim {
 
@@ -87,15 +88,8 @@ bool utc_time(int64_t& out) {
     out = static_cast<int64_t>(std::time(nullptr));
     return true;
   }
-  // The fixed wall clock is a local time: the system's zone places it.
   std::tm fixed{};
-  fixed.tm_min = options.minute;
-  fixed.tm_hour = options.hour;
-  fixed.tm_mday = options.day;
-  fixed.tm_mon = options.month - 1;
-  fixed.tm_year = options.year - 1900;
-  fixed.tm_isdst = -1;
-  const std::time_t t = std::mktime(&fixed);
+  const std::time_t t = fixed_clock_time(fixed);
   if (t == static_cast<std::time_t>(-1)) return false;
   out = static_cast<int64_t>(t);
   return true;

@@ -145,22 +145,10 @@ int free_port_range() {
 
 // A connected socket to the server's loopback address, -1 when refused.
 int connect_to(int port, bool ipv6 = false) {
-  int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+  const int family = ipv6 ? AF_INET6 : AF_INET;
+  int fd = ::socket(family, SOCK_STREAM, 0);
   sockaddr_storage address{};
-  socklen_t length = 0;
-  if (ipv6) {
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-    v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(static_cast<uint16_t>(port));
-    v6->sin6_addr = in6addr_loopback;
-    length = sizeof *v6;
-  } else {
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-    v4->sin_family = AF_INET;
-    v4->sin_port = htons(static_cast<uint16_t>(port));
-    v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    length = sizeof *v4;
-  }
+  const socklen_t length = loopback_address(family, port, address);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
     ::close(fd);
     return -1;
