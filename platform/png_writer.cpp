@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-
-#include "platform/file_bytes.h"
+#include <string_view>
+#include <utility>
 
 namespace sim {
 
@@ -51,6 +51,25 @@ uint32_t adler32(const std::vector<uint8_t>& data) {
   return (s2 << 16) | s1;
 }
 
+void put_be32(std::vector<uint8_t>& out, uint32_t value) {
+  out.push_back(static_cast<uint8_t>(value >> 24));
+  out.push_back(static_cast<uint8_t>(value >> 16));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+  out.push_back(static_cast<uint8_t>(value));
+}
+
+// One chunk: data length, the 4-byte type, the data, CRC-32 of type and data.
+void write_chunk(std::vector<uint8_t>& out, std::string_view type,
+                 const std::vector<uint8_t>& data) {
+  const uint8_t* type_bytes = reinterpret_cast<const uint8_t*>(type.data());
+  put_be32(out, static_cast<uint32_t>(data.size()));
+  out.insert(out.end(), type_bytes, type_bytes + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  uint32_t crc = crc_update(0xFFFFFFFFu, type_bytes, 4);
+  crc = crc_update(crc, data.data(), data.size());
+  put_be32(out, crc ^ 0xFFFFFFFFu);
+}
+
 std::vector<uint8_t> zlib_stored(const std::vector<uint8_t>& raw) {
   std::vector<uint8_t> out(std::begin(kZlibHeader), std::end(kZlibHeader));
   size_t blocks = (raw.size() + kMaxStoredBlockBytes - 1) / kMaxStoredBlockBytes;
@@ -76,41 +95,30 @@ bool fits(size_t pixel_count, int32_t width, int32_t height, uint32_t bytes_per_
   return pixel_count >= pixels && raw <= kMaxRawBytes;
 }
 
-std::vector<uint8_t> png_file(const std::vector<uint8_t>& raw, int32_t width, int32_t height,
-                              uint8_t colour_type) {
+bool png_file(const std::vector<uint8_t>& raw, int32_t width, int32_t height,
+              uint8_t colour_type, PngPacker pack, std::vector<uint8_t>& out) {
+  std::vector<uint8_t> packed;
+  if (pack == nullptr) {
+    packed = zlib_stored(raw);
+  } else if (!pack(raw, packed)) {
+    return false;
+  }
   std::vector<uint8_t> header;
   put_be32(header, static_cast<uint32_t>(width));
   put_be32(header, static_cast<uint32_t>(height));
   header.insert(header.end(), {kBitDepth, colour_type, 0, 0, 0});
-  std::vector<uint8_t> out(std::begin(kSignature), std::end(kSignature));
-  write_png_chunk(out, "IHDR", header);
-  write_png_chunk(out, "IDAT", zlib_stored(raw));
-  write_png_chunk(out, "IEND", {});
-  return out;
+  std::vector<uint8_t> png(std::begin(kSignature), std::end(kSignature));
+  write_chunk(png, "IHDR", header);
+  write_chunk(png, "IDAT", packed);
+  write_chunk(png, "IEND", {});
+  out = std::move(png);
+  return true;
 }
 
 uint8_t widen5(uint32_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
 uint8_t widen6(uint32_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
 }  // namespace
-
-void put_be32(std::vector<uint8_t>& out, uint32_t value) {
-  out.push_back(static_cast<uint8_t>(value >> 24));
-  out.push_back(static_cast<uint8_t>(value >> 16));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-  out.push_back(static_cast<uint8_t>(value));
-}
-
-void write_png_chunk(std::vector<uint8_t>& out, std::string_view type,
-                     const std::vector<uint8_t>& data) {
-  const uint8_t* type_bytes = reinterpret_cast<const uint8_t*>(type.data());
-  put_be32(out, static_cast<uint32_t>(data.size()));
-  out.insert(out.end(), type_bytes, type_bytes + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  uint32_t crc = crc_update(0xFFFFFFFFu, type_bytes, 4);
-  crc = crc_update(crc, data.data(), data.size());
-  put_be32(out, crc ^ 0xFFFFFFFFu);
-}
 
 bool encode_png_rgb565(std::span<const uint16_t> pixels, int32_t width, int32_t height,
                        std::vector<uint8_t>& out) {
@@ -124,12 +132,27 @@ bool encode_png_rgb565(std::span<const uint16_t> pixels, int32_t width, int32_t 
       raw.insert(raw.end(), {widen5(p >> 11), widen6((p >> 5) & 0x3F), widen5(p & 0x1F)});
     }
   }
-  out = png_file(raw, width, height, kColourRgb);
-  return true;
+  return png_file(raw, width, height, kColourRgb, nullptr, out);
+}
+
+bool encode_png_rgb888(std::span<const uint32_t> pixels, int32_t width, int32_t height,
+                       std::vector<uint8_t>& out, PngPacker pack) {
+  if (!fits(pixels.size(), width, height, 3)) return false;
+  std::vector<uint8_t> raw;
+  raw.reserve((static_cast<size_t>(width) * 3 + 1) * height);
+  for (size_t i = 0, y = 0; y < static_cast<size_t>(height); ++y) {
+    raw.push_back(kFilterNone);
+    for (int32_t x = 0; x < width; ++x, ++i) {
+      uint32_t p = pixels[i];
+      raw.insert(raw.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                             static_cast<uint8_t>(p)});
+    }
+  }
+  return png_file(raw, width, height, kColourRgb, pack, out);
 }
 
 bool encode_png_argb8888(std::span<const uint32_t> pixels, int32_t width, int32_t height,
-                         std::vector<uint8_t>& out) {
+                         std::vector<uint8_t>& out, PngPacker pack) {
   if (!fits(pixels.size(), width, height, 4)) return false;
   std::vector<uint8_t> raw;
   raw.reserve((static_cast<size_t>(width) * 4 + 1) * height);
@@ -141,20 +164,7 @@ bool encode_png_argb8888(std::span<const uint32_t> pixels, int32_t width, int32_
                              static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 24)});
     }
   }
-  out = png_file(raw, width, height, kColourRgba);
-  return true;
-}
-
-bool write_png_file(const std::string& path, std::span<const uint16_t> pixels, int32_t width,
-                    int32_t height) {
-  std::vector<uint8_t> image;
-  return encode_png_rgb565(pixels, width, height, image) && write_file_bytes(path, image);
-}
-
-bool write_png_argb8888_file(const std::string& path, std::span<const uint32_t> pixels,
-                             int32_t width, int32_t height) {
-  std::vector<uint8_t> image;
-  return encode_png_argb8888(pixels, width, height, image) && write_file_bytes(path, image);
+  return png_file(raw, width, height, kColourRgba, pack, out);
 }
 
 }  // namespace sim

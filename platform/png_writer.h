@@ -3,14 +3,18 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace sim {
 
-// PNG images written without compression: the zlib stream holds stored
-// deflate blocks. A picture needs width and height of at least 1 and
-// width * height pixels; anything else is refused (false, output untouched).
+// The one PNG encoder. By default the zlib stream holds stored deflate
+// blocks, so the same pixels always give the same bytes. A picture needs
+// width and height of at least 1 and width * height pixels; anything else
+// (or a packer that fails) is refused (false, output untouched).
+
+// Packs the filtered scanlines into a zlib stream, for tools that ship their
+// pictures and want them small; without one the blocks are stored.
+using PngPacker = bool (*)(const std::vector<uint8_t>& scanlines, std::vector<uint8_t>& zlib);
 
 // RGB565 pixels (row-major, top row first) as an 8-bit RGB PNG.
 bool encode_png_rgb565(std::span<const uint16_t> pixels, int32_t width, int32_t height,
@@ -18,15 +22,14 @@ bool encode_png_rgb565(std::span<const uint16_t> pixels, int32_t width, int32_t 
 bool write_png_file(const std::string& path, std::span<const uint16_t> pixels, int32_t width,
                     int32_t height);
 
+// 0xRRGGBB pixels as an 8-bit RGB PNG.
+bool encode_png_rgb888(std::span<const uint32_t> pixels, int32_t width, int32_t height,
+                       std::vector<uint8_t>& out, PngPacker pack = nullptr);
+
 // 0xAARRGGBB pixels with straight (not premultiplied) alpha as an 8-bit RGBA PNG.
 bool encode_png_argb8888(std::span<const uint32_t> pixels, int32_t width, int32_t height,
-                         std::vector<uint8_t>& out);
+                         std::vector<uint8_t>& out, PngPacker pack = nullptr);
 bool write_png_argb8888_file(const std::string& path, std::span<const uint32_t> pixels,
                              int32_t width, int32_t height);
-
-// One chunk: data length, the 4-byte type, the data, CRC-32 of type and data.
-void write_png_chunk(std::vector<uint8_t>& out, std::string_view type,
-                     const std::vector<uint8_t>& data);
-void put_be32(std::vector<uint8_t>& out, uint32_t value);
 
 }  // namespace sim

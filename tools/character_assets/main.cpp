@@ -77,30 +77,22 @@ void blit(const Picture& source, Picture& target, int x0, int y0) {
   }
 }
 
-// PNG with a compressed image stream: the pictures ship inside the program.
-bool write_png(const std::string& path, const Picture& picture) {
-  std::vector<uint8_t> raw;
-  raw.reserve(size_t(picture.height) * (1 + picture.width * 4));
-  for (int y = 0; y < picture.height; ++y) {
-    raw.push_back(0);  // no filter
-    for (int x = 0; x < picture.width; ++x) {
-      uint32_t p = picture.pixels[size_t(y) * picture.width + x];
-      raw.insert(raw.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
-    }
+// The pictures ship inside the program, so their image stream is packed hard.
+bool pack_best(const std::vector<uint8_t>& scanlines, std::vector<uint8_t>& zlib) {
+  uLongf packed_size = compressBound(scanlines.size());
+  zlib.resize(packed_size);
+  if (compress2(zlib.data(), &packed_size, scanlines.data(), scanlines.size(), 9) != Z_OK) {
+    return false;
   }
-  uLongf packed_size = compressBound(raw.size());
-  std::vector<uint8_t> packed(packed_size);
-  if (compress2(packed.data(), &packed_size, raw.data(), raw.size(), 9) != Z_OK) return false;
-  packed.resize(packed_size);
+  zlib.resize(packed_size);
+  return true;
+}
 
-  std::vector<uint8_t> header;
-  sim::put_be32(header, uint32_t(picture.width));
-  sim::put_be32(header, uint32_t(picture.height));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  sim::write_png_chunk(png, "IHDR", header);
-  sim::write_png_chunk(png, "IDAT", packed);
-  sim::write_png_chunk(png, "IEND", {});
+bool write_png(const std::string& path, const Picture& picture) {
+  std::vector<uint8_t> png;
+  if (!sim::encode_png_argb8888(picture.pixels, picture.width, picture.height, png, pack_best)) {
+    return false;
+  }
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   return bool(out);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "palettes.h"
+#include "platform/png_writer.h"
 
 namespace ghost_art {
 namespace {
@@ -61,17 +62,14 @@ void draw_text(Image& img, int x, int y, const std::string& text, uint32_t colou
   }
 }
 
-void put_u32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
-}
-
-void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-  put_u32(out, uint32_t(data.size()));
-  size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  uLong crc = crc32(0, out.data() + start, uInt(out.size() - start));
-  put_u32(out, uint32_t(crc));
+bool pack(const std::vector<uint8_t>& scanlines, std::vector<uint8_t>& zlib) {
+  uLongf zlen = compressBound(uLong(scanlines.size()));
+  zlib.resize(zlen);
+  if (compress2(zlib.data(), &zlen, scanlines.data(), uLong(scanlines.size()), 6) != Z_OK) {
+    return false;
+  }
+  zlib.resize(zlen);
+  return true;
 }
 
 uint32_t rgb888(uint16_t c) {
@@ -138,29 +136,8 @@ bool write_sheet(const std::string& path, const std::vector<Canvas>& pictures,
 }
 
 bool write_rgb_png(const std::string& path, int w, int h, const std::vector<uint32_t>& img) {
-  std::vector<uint8_t> raw;
-  raw.reserve(size_t(h) * (w * 3 + 1));
-  for (int y = 0; y < h; ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < w; ++x) {
-      uint32_t c = img[size_t(y) * w + x];
-      raw.push_back(uint8_t(c >> 16));
-      raw.push_back(uint8_t(c >> 8));
-      raw.push_back(uint8_t(c));
-    }
-  }
-  uLongf zlen = compressBound(uLong(raw.size()));
-  std::vector<uint8_t> z(zlen);
-  if (compress2(z.data(), &zlen, raw.data(), uLong(raw.size()), 6) != Z_OK) return false;
-  z.resize(zlen);
-  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> ihdr;
-  put_u32(ihdr, uint32_t(w));
-  put_u32(ihdr, uint32_t(h));
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-  chunk(out, "IHDR", ihdr);
-  chunk(out, "IDAT", z);
-  chunk(out, "IEND", {});
+  std::vector<uint8_t> out;
+  if (!sim::encode_png_rgb888(img, w, h, out, pack)) return false;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
