@@ -73,21 +73,10 @@ void fetch_weather_with_curl(const HttpRequest& request, HttpResult& result) {
                          });
   std::string dump;
   result.status = take_dump_status(headers_path, &dump);
-  if (!run.started) {
-    result.status = 0;
-    result.error = "curl_missing";
-  } else if (run.too_large) {
-    result.status = 0;
-    result.error = "too_large";
-  } else if (run.exit_code != 0) {
-    result.status = 0;  // a status line seen before the failure counts for nothing
-    result.error = "curl_failed";
-  } else if (result.status == 0) {
-    result.error = "no_answer";
-  } else {
-    result.body = std::move(body);
-    read_weather_headers(dump, result);
-  }
+  result.error = curl_run_error(run, result.status, "curl_failed", "no_answer");
+  if (!result.error.empty()) return;
+  result.body = std::move(body);
+  read_weather_headers(dump, result);
 }
 
 class CurlFetcher final : public vormelind::HttpFetcher {

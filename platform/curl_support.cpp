@@ -53,6 +53,25 @@ int last_status_line(const std::string& dump) {
 
 }  // namespace
 
+std::string curl_run_error(const CurlRun& run, int& status, const char* failed_word,
+                           const char* no_answer_word) {
+  if (!run.started) {
+    status = 0;
+    return "curl_missing";
+  }
+  if (run.too_large) {
+    status = 0;
+    return "too_large";
+  }
+  if (run.refused) return "aborted";
+  if (run.exit_code != 0) {
+    status = 0;
+    return failed_word;
+  }
+  if (status == 0) return no_answer_word;
+  return "";
+}
+
 const char* curl_exit_word(int exit_code) {
   constexpr int kCouldNotResolveProxy = 5;
   constexpr int kCouldNotResolveHost = 6;

@@ -47,6 +47,13 @@ CurlRun run_curl(const std::vector<std::string>& args, const std::string* config
 // 35 and 60, a header block curl gave up on, and so on).
 const char* curl_exit_word(int exit_code);
 
+// The error word of a finished run, "" when curl brought an answer with the
+// status (from the header dump). A status line seen before a failure counts
+// for nothing (the headers may never have ended, or it was a proxy's answer
+// to CONNECT), so status is cleared then; a refused block keeps it.
+std::string curl_run_error(const CurlRun& run, int& status, const char* failed_word,
+                           const char* no_answer_word);
+
 // Calls visit with each LF-separated line of a header dump (a CR stays).
 void for_each_dump_line(const std::string& dump, const std::function<void(const std::string&)>& visit);
 

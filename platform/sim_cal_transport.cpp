@@ -146,22 +146,7 @@ void calendar_with_curl(const CalHttpRequest& request, CalSink* sink, CalHttpRes
   wipe(config);
   result.bytes = run.bytes;
   result.status = take_dump_status(headers_path);
-  if (!run.started) {
-    result.status = 0;
-    result.error = "curl_missing";
-  } else if (run.too_large) {
-    result.status = 0;
-    result.error = "too_large";
-  } else if (run.refused) {
-    result.error = "aborted";
-  } else if (run.exit_code != 0) {
-    // A status line alone proves nothing: the headers may never have ended,
-    // or it was a proxy's answer to CONNECT.
-    result.status = 0;
-    result.error = curl_exit_word(run.exit_code);
-  } else if (result.status == 0) {
-    result.error = "network";
-  }
+  result.error = curl_run_error(run, result.status, curl_exit_word(run.exit_code), "network");
 }
 
 void run_calendar_request(const CalHttpRequest& request, CalSink* sink, CalHttpResult& result) {
