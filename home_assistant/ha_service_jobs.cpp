@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "core/big_alloc.h"
-#include "core/text_helpers.h"
+#include "core/connection_target.h"
 #include "home_assistant/ha_answers.h"
 #include "home_assistant/ha_error_words.h"
 #include "home_assistant/ha_service.h"
@@ -23,13 +23,12 @@ void HaService::discard_list() {
 void HaService::start_entity_list(const std::string& url, const std::string& token, bool force,
                                   uint32_t now_ms) {
   std::string normalized;
-  const bool url_ok = normalize_url(url, &normalized);
-  if (!url_ok || token.empty()) {
+  if (const char* refused = refuse_connection_target(url, token, &normalized)) {
     discard_list();
     list_.started = true;
     list_.done = true;
     list_.ok = false;
-    list_.error = url_ok ? "no_token" : "invalid_url";
+    list_.error = refused;
     return;
   }
   if (list_requested_ || in_flight_ == HaRequestKind::List) return;
@@ -58,17 +57,14 @@ void HaService::start_test(const std::string& url, const std::string& token) {
   test_ = HaTestResult();
   test_.started = true;
   std::string normalized;
-  if (!normalize_url(url, &normalized)) {
+  if (const char* refused = refuse_connection_target(url, token, &normalized)) {
     test_.done = true;
-    test_.error = "invalid_url";
-  } else if (token.empty()) {
-    test_.done = true;
-    test_.error = "no_token";
-  } else {
-    test_url_ = std::move(normalized);
-    test_token_ = token;
-    test_requested_ = true;
+    test_.error = refused;
+    return;
   }
+  test_url_ = std::move(normalized);
+  test_token_ = token;
+  test_requested_ = true;
 }
 
 void HaService::on_test_answer(const HaHttpResult& result) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/connection_target.h"
 #include "core/json.h"
 #include "core/text_helpers.h"
 #include "music/cover_image.h"
@@ -224,17 +225,14 @@ void DiscordMusicProvider::start_test(const std::string& url, const std::string&
   test_ = DiscordTestState{};
   test_.started = true;
   std::string normalized;
-  if (!normalize_url(url, &normalized)) {
+  if (const char* refused = refuse_connection_target(url, token, &normalized)) {
     test_.done = true;
-    test_.error = "invalid_url";
-  } else if (token.empty()) {
-    test_.done = true;
-    test_.error = "no_token";
-  } else {
-    test_url_ = normalized;
-    test_token_ = token;
-    test_pending_ = true;
+    test_.error = refused;
+    return;
   }
+  test_url_ = std::move(normalized);
+  test_token_ = token;
+  test_pending_ = true;
 }
 
 MusicProviderState DiscordMusicProvider::link_state() const {
