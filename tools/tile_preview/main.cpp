@@ -21,6 +21,7 @@
 #include "weather_calendar/calendar_source.h"
 #include "widgets/calendar_widget.h"
 #include "home_assistant/home_assistant_source.h"
+#include "tests/widgets/fake_home_assistant.h"
 #include "music/music_service.h"
 #include "widgets/clock_widget.h"
 #include "widgets/ha_icon.h"
@@ -123,38 +124,11 @@ class Sheet {
   ui::Object* slot_ = nullptr;
 };
 
-// A Home Assistant link with a few entities and no server behind it.
-class SampleHomeAssistant final : public vormelind::HomeAssistantSource {
- public:
-  const char* name() const override { return "home_assistant"; }
-  void update(uint32_t) override {}
-  vormelind::HaLinkState link_state() const override { return link; }
-  const vormelind::HaEntity* entity(const char* id) const override {
-    for (const vormelind::HaEntity& e : entities) {
-      if (id != nullptr && e.entity_id == id) return &e;
-    }
-    return nullptr;
-  }
-  bool request_action(const char*, vormelind::HaAction) override { return false; }
-  bool is_pending(const char*) const override { return pending; }
-  bool recently_changed(const char*, uint32_t) const override { return false; }
-  uint32_t revision() const override { return 1; }
-
-  void add(const char* id, const char* state, const char* name, const char* unit = "",
-           const char* device_class = "") {
-    entities.push_back({id, state, name, unit, device_class, true, false, 0});
-  }
-
-  vormelind::HaLinkState link = vormelind::HaLinkState::Ok;
-  std::vector<vormelind::HaEntity> entities;
-  bool pending = false;
-};
-
 struct Sources {
   SampleTime time;
   SampleWeather weather = rainy_afternoon();
   vormelind::TimerService timer;
-  SampleHomeAssistant home_assistant;
+  FakeHomeAssistant home_assistant;
   vormelind::MusicService music;
   vormelind::WidgetSources table;
 
@@ -365,12 +339,12 @@ bool draw_music_tiles(const std::string& dir) {
 
 bool draw_ha_tiles(const std::string& dir) {
   Sources s;
-  SampleHomeAssistant& ha = s.home_assistant;
-  ha.add("sensor.living_temp", "21.456", "Living room", "°C", "temperature");
-  ha.add("binary_sensor.front_door", "on", "Front door", "", "door");
-  ha.add("light.desk", "on", "Desk lamp");
-  ha.add("light.hall", "off", "Hall light with a rather long name");
-  ha.add("scene.evening", "2026-12-14T18:00:00", "Evening");
+  FakeHomeAssistant& ha = s.home_assistant;
+  ha.set("sensor.living_temp", "21.456", "Living room", "°C", "temperature");
+  ha.set("binary_sensor.front_door", "on", "Front door", "", "door");
+  ha.set("light.desk", "on", "Desk lamp");
+  ha.set("light.hall", "off", "Hall light with a rather long name");
+  ha.set("scene.evening", "2026-12-14T18:00:00", "Evening");
   bool ok = true;
   for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
     ok &= draw_tile(dir, "ha_value_de", &vormelind::make_ha_value_widget, size, s, "de",
@@ -387,7 +361,7 @@ bool draw_ha_tiles(const std::string& dir) {
     ok &= draw_tile(dir, "ha_switch_scene", &vormelind::make_ha_switch_widget, size, s, "en",
                     R"({"entity":"scene.evening"})");
   }
-  ha.link = vormelind::HaLinkState::Unreachable;
+  ha.set_link(vormelind::HaLinkState::Unreachable);
   for (WidgetSize size : {WidgetSize::Small, WidgetSize::Full}) {
     ok &= draw_tile(dir, "ha_value_stale", &vormelind::make_ha_value_widget, size, s, "en",
                     R"({"entity":"sensor.living_temp","decimals":"2"})");
