@@ -118,53 +118,47 @@ bool png_file(const std::vector<uint8_t>& raw, int32_t width, int32_t height,
 uint8_t widen5(uint32_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
 uint8_t widen6(uint32_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
+// The filtered scanlines of `pixels`: each row a filter byte, then the
+// bytes `put` writes for each pixel.
+template <size_t kBytes, typename Pixel, typename Put>
+bool encode(std::span<const Pixel> pixels, int32_t width, int32_t height, uint8_t colour,
+            PngPacker pack, std::vector<uint8_t>& out, Put put) {
+  if (!fits(pixels.size(), width, height, kBytes)) return false;
+  std::vector<uint8_t> raw;
+  raw.reserve((static_cast<size_t>(width) * kBytes + 1) * height);
+  for (size_t i = 0, y = 0; y < static_cast<size_t>(height); ++y) {
+    raw.push_back(kFilterNone);
+    for (int32_t x = 0; x < width; ++x, ++i) put(raw, pixels[i]);
+  }
+  return png_file(raw, width, height, colour, pack, out);
+}
+
 }  // namespace
 
 bool encode_png_rgb565(std::span<const uint16_t> pixels, int32_t width, int32_t height,
                        std::vector<uint8_t>& out) {
-  if (!fits(pixels.size(), width, height, 3)) return false;
-  std::vector<uint8_t> raw;
-  raw.reserve((static_cast<size_t>(width) * 3 + 1) * height);
-  for (size_t i = 0, y = 0; y < static_cast<size_t>(height); ++y) {
-    raw.push_back(kFilterNone);
-    for (int32_t x = 0; x < width; ++x, ++i) {
-      uint32_t p = pixels[i];
-      raw.insert(raw.end(), {widen5(p >> 11), widen6((p >> 5) & 0x3F), widen5(p & 0x1F)});
-    }
-  }
-  return png_file(raw, width, height, kColourRgb, nullptr, out);
+  auto put = [](std::vector<uint8_t>& raw, uint32_t p) {
+    raw.insert(raw.end(), {widen5(p >> 11), widen6((p >> 5) & 0x3F), widen5(p & 0x1F)});
+  };
+  return encode<3>(pixels, width, height, kColourRgb, nullptr, out, put);
 }
 
 bool encode_png_rgb888(std::span<const uint32_t> pixels, int32_t width, int32_t height,
                        std::vector<uint8_t>& out, PngPacker pack) {
-  if (!fits(pixels.size(), width, height, 3)) return false;
-  std::vector<uint8_t> raw;
-  raw.reserve((static_cast<size_t>(width) * 3 + 1) * height);
-  for (size_t i = 0, y = 0; y < static_cast<size_t>(height); ++y) {
-    raw.push_back(kFilterNone);
-    for (int32_t x = 0; x < width; ++x, ++i) {
-      uint32_t p = pixels[i];
-      raw.insert(raw.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
-                             static_cast<uint8_t>(p)});
-    }
-  }
-  return png_file(raw, width, height, kColourRgb, pack, out);
+  auto put = [](std::vector<uint8_t>& raw, uint32_t p) {
+    raw.insert(raw.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                           static_cast<uint8_t>(p)});
+  };
+  return encode<3>(pixels, width, height, kColourRgb, pack, out, put);
 }
 
 bool encode_png_argb8888(std::span<const uint32_t> pixels, int32_t width, int32_t height,
                          std::vector<uint8_t>& out, PngPacker pack) {
-  if (!fits(pixels.size(), width, height, 4)) return false;
-  std::vector<uint8_t> raw;
-  raw.reserve((static_cast<size_t>(width) * 4 + 1) * height);
-  for (size_t i = 0, y = 0; y < static_cast<size_t>(height); ++y) {
-    raw.push_back(kFilterNone);
-    for (int32_t x = 0; x < width; ++x, ++i) {
-      uint32_t p = pixels[i];
-      raw.insert(raw.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
-                             static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 24)});
-    }
-  }
-  return png_file(raw, width, height, kColourRgba, pack, out);
+  auto put = [](std::vector<uint8_t>& raw, uint32_t p) {
+    raw.insert(raw.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                           static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 24)});
+  };
+  return encode<4>(pixels, width, height, kColourRgba, pack, out, put);
 }
 
 }  // namespace sim
