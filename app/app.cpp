@@ -59,7 +59,7 @@ uint32_t App::next_tick_in(uint32_t now_ms) const {
   if (animator.pending_sound() != 0 || animator.pending_quirk() != 0) return 0;
   uint32_t next = kServicePollMs;
   if (current_page_ == 0) next = std::min(next, view_.next_frame_in(now_ms, next));
-  if (bubble_shown_) next = std::min(next, elapsed_since(bubble_until_, now_ms));
+  if (bubble_shown_) next = std::min(next, time_until(now_ms, bubble_until_));
   if (timer_.state == TimerState::Running) {
     const uint32_t to_second = timer_.remaining_ms(now_ms) % 1000;
     next = std::min(next, to_second == 0 ? 1000u : to_second);

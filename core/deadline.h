@@ -17,4 +17,9 @@ constexpr uint32_t elapsed_since(uint32_t now_ms, uint32_t since_ms) {
   return elapsed < 0 ? 0 : static_cast<uint32_t>(elapsed);
 }
 
+// The time from `now_ms` until `deadline_ms`; 0 once it has been reached.
+constexpr uint32_t time_until(uint32_t now_ms, uint32_t deadline_ms) {
+  return elapsed_since(deadline_ms, now_ms);
+}
+
 }  // namespace vormelind

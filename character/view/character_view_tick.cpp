@@ -29,11 +29,6 @@ bool same_step(const CharacterAnimator& a, const CharacterAnimator& b) {
          a.pending_quirk() == b.pending_quirk();
 }
 
-uint32_t until(uint32_t now, uint32_t at) {
-  const auto left = static_cast<int32_t>(at - now);
-  return left < 0 ? 0 : static_cast<uint32_t>(left);
-}
-
 }  // namespace
 
 void CharacterView::tick_scaled(uint32_t now) {
@@ -55,18 +50,18 @@ void CharacterView::tick_scaled(uint32_t now) {
 
 uint32_t CharacterView::next_frame_in(uint32_t now, uint32_t horizon_ms) const {
   if (def_ == nullptr || suspended_ || frozen_ || scale_ <= 0) return kNoFrameDue;
-  const uint32_t gap = until(now, last_draw_ms_ + kMinRenderGapMs);
+  const uint32_t gap = time_until(now, last_draw_ms_ + kMinRenderGapMs);
   if (redraw_requested_ || appear_mode_ != AppearMode::None || dragging_ || just_dropped_ ||
       drag_lean_x_ != 0 || drag_lean_y_ != 0) {
     return gap;
   }
-  uint32_t next = until(now, last_draw_ms_ + renderer_.frame_interval(now));
+  uint32_t next = time_until(now, last_draw_ms_ + renderer_.frame_interval(now));
   if (beat_on_) next = std::min(next, next_beat_change_in(now));
   next = std::min(next, next_pose_change_in(now, std::min(next, horizon_ms)));
   if (next != kNoFrameDue) next = std::max(next, gap);
   // The canvas glides back on its own steps, between pictures.
   if (shift_x_ != 0 || shift_y_ != 0) {
-    next = std::min(next, until(now, last_shift_step_ + kGlideStepMs + 1));
+    next = std::min(next, time_until(now, last_shift_step_ + kGlideStepMs + 1));
   }
   return next;
 }
