@@ -14,6 +14,7 @@
 #include "ui/text_layout.h"
 #include "widgets/ha_icon.h"
 #include "widgets/ha_tile_content.h"
+#include "widgets/ha_tile_widget.h"
 #include "widgets/tile_kit.h"
 
 namespace vormelind {
@@ -32,44 +33,24 @@ constexpr uint32_t kKnobOffColour = 0x3a3f66;
 constexpr uint32_t kPillTextColour = 0x231a08;
 constexpr int32_t kButtonBorderPx = 6;
 
-class HaSwitchWidget final : public Widget {
+class HaSwitchWidget final : public HaTileWidget {
  public:
-  ~HaSwitchWidget() override { free_ha_icon_view(icon_); }
-
-  void create(ui::Object& parent, WidgetSize size, const WidgetContext& context,
-              const char* settings_json) override {
-    context_ = context;
-    tile_ = make_ha_tile(size == WidgetSize::Full, is_english(context_), settings_json);
-    root_ = tile_root(parent);
-    if (tile_.full) {
-      build_full();
-    } else {
-      build_small();
-    }
-    tap_target_->add_flag(ui::ObjectFlag::Clickable);
-    tap_target_->add_event_callback(&HaSwitchWidget::on_tap_event, ui::EventCode::All, this);
-    drawn_ = false;
-    update(0);
-  }
-
   void update(uint32_t now_ms) override {
     now_ = now_ms;
-    const HomeAssistantSource* service = service_of();
-    const uint32_t counter = service != nullptr ? service->revision() : 0;
-    if (drawn_ && counter == last_counter_ && !refresh_ && !failed_tap_) return;
+    if (!take_revision() && !refresh_ && !failed_tap_) return;
     if (failed_tap_ && now_ms - failed_at_ > kRefusedShownMs) failed_tap_ = false;
-    last_counter_ = counter;
     render();
     drawn_ = true;
   }
 
  private:
-  HomeAssistantSource* service_of() const {
-    return context_.sources != nullptr ? context_.sources->home_assistant : nullptr;
+  // --- building
+  void after_build() override {
+    tap_target_->add_flag(ui::ObjectFlag::Clickable);
+    tap_target_->add_event_callback(&HaSwitchWidget::on_tap_event, ui::EventCode::All, this);
   }
 
-  // --- building
-  void build_small() {
+  void build_small() override {
     const WidgetTheme& theme = context_.theme;
     tap_target_ = root_;
     set_tile_panel(*root_, theme);
@@ -104,7 +85,7 @@ class HaSwitchWidget final : public Widget {
     control_->align(ui::Align::RightMid, -12, 0);
   }
 
-  void build_full() {
+  void build_full() override {
     const WidgetTheme& theme = context_.theme;
     title_ = tile_label(*root_, &ui::kFontText29, theme.accent);
     title_->set_width(300);
@@ -211,21 +192,15 @@ class HaSwitchWidget final : public Widget {
     tap_target_->set_border_color(face.lit ? theme.accent : theme.dim);
   }
 
-  HaTile tile_;
-  ui::Object* root_ = nullptr;
   ui::Object* tap_target_ = nullptr;
   ui::Label* title_ = nullptr;
   ui::Label* state_ = nullptr;
   ui::Object* control_ = nullptr;
   ui::Object* knob_ = nullptr;
-  HaIconView icon_;
-  std::string last_key_;
-  bool drawn_ = false;
   bool refresh_ = false;
   bool failed_tap_ = false;
   uint32_t failed_at_ = 0;
   uint32_t now_ = 0;
-  uint32_t last_counter_ = 0;
   ui::Point press_;
 };
 

@@ -9,6 +9,7 @@
 #include "ui/object.h"
 #include "widgets/ha_icon.h"
 #include "widgets/ha_tile_content.h"
+#include "widgets/ha_tile_widget.h"
 #include "widgets/tile_kit.h"
 
 namespace vormelind {
@@ -22,30 +23,11 @@ constexpr int32_t kCardBorderPx = 4;
 constexpr int32_t kCardWordTopPx = 240;
 constexpr int32_t kCardMessageTopPx = 228;
 
-class HaValueWidget final : public Widget {
+class HaValueWidget final : public HaTileWidget {
  public:
-  ~HaValueWidget() override { free_ha_icon_view(icon_); }
-
-  void create(ui::Object& parent, WidgetSize size, const WidgetContext& context,
-              const char* settings_json) override {
-    context_ = context;
-    tile_ = make_ha_tile(size == WidgetSize::Full, is_english(context_), settings_json);
-    root_ = tile_root(parent);
-    if (tile_.full) {
-      build_full();
-    } else {
-      build_small();
-    }
-    drawn_ = false;
-    update(0);
-  }
-
   void update(uint32_t) override {
-    const HomeAssistantSource* service = service_of();
-    const uint32_t counter = service != nullptr ? service->revision() : 0;
-    if (drawn_ && counter == last_counter_) return;
-    last_counter_ = counter;
-    const HaTileContent content = build_ha_tile(tile_, service);
+    if (!take_revision()) return;
+    const HaTileContent content = build_ha_tile(tile_, service_of());
     if (drawn_ && content.key == last_key_) return;
     last_key_ = content.key;
     drawn_ = true;
@@ -58,11 +40,7 @@ class HaValueWidget final : public Widget {
   }
 
  private:
-  const HomeAssistantSource* service_of() const {
-    return context_.sources != nullptr ? context_.sources->home_assistant : nullptr;
-  }
-
-  void build_small() {
+  void build_small() override {
     const WidgetTheme& theme = context_.theme;
     set_tile_panel(*root_, theme);
     make_ha_icon_view(icon_, *root_, 4)->align(ui::Align::LeftMid, 8, 0);
@@ -79,7 +57,7 @@ class HaValueWidget final : public Widget {
     return l;
   }
 
-  void build_full() {
+  void build_full() override {
     const WidgetTheme& theme = context_.theme;
     title_ = tile_label(*root_, &ui::kFontText29, theme.accent);
     title_->set_width(300);
@@ -160,17 +138,11 @@ class HaValueWidget final : public Widget {
     number_.unit_label->set_pos(x + 2 * gap, base_line - unit_drop);
   }
 
-  HaTile tile_;
-  ui::Object* root_ = nullptr;
   ui::Label* title_ = nullptr;
   ui::Label* message_ = nullptr;
   ui::Object* card_ = nullptr;
   ui::Label* caption_ = nullptr;
-  HaIconView icon_;
   HaValueView number_;
-  std::string last_key_;
-  bool drawn_ = false;
-  uint32_t last_counter_ = 0;
 };
 
 }  // namespace
