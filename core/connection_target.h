@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vormelind {
 
@@ -11,5 +12,23 @@ namespace vormelind {
 // ("invalid_url" before "no_token").
 const char* refuse_connection_target(std::string_view url, const std::string& token,
                                      std::string* normalized);
+
+// Starts a connection test afresh: a refused target ends it at once with
+// its word. True when a request is to be sent to url_out with token_out.
+template <typename TestState>
+bool begin_connection_test(TestState& test, std::string_view url, const std::string& token,
+                           std::string& url_out, std::string& token_out) {
+  test = TestState{};
+  test.started = true;
+  std::string normalized;
+  if (const char* refused = refuse_connection_target(url, token, &normalized)) {
+    test.done = true;
+    test.error = refused;
+    return false;
+  }
+  url_out = std::move(normalized);
+  token_out = token;
+  return true;
+}
 
 }  // namespace vormelind

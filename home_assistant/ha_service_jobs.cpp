@@ -54,17 +54,7 @@ void HaService::start_entity_list(const std::string& url, const std::string& tok
 }
 
 void HaService::start_test(const std::string& url, const std::string& token) {
-  test_ = HaTestResult();
-  test_.started = true;
-  std::string normalized;
-  if (const char* refused = refuse_connection_target(url, token, &normalized)) {
-    test_.done = true;
-    test_.error = refused;
-    return;
-  }
-  test_url_ = std::move(normalized);
-  test_token_ = token;
-  test_requested_ = true;
+  if (begin_connection_test(test_, url, token, test_url_, test_token_)) test_requested_ = true;
 }
 
 void HaService::on_test_answer(const HaHttpResult& result) {

@@ -222,17 +222,7 @@ void DiscordMusicProvider::configure(const DiscordMusicConfig& config, uint32_t 
 }
 
 void DiscordMusicProvider::start_test(const std::string& url, const std::string& token) {
-  test_ = DiscordTestState{};
-  test_.started = true;
-  std::string normalized;
-  if (const char* refused = refuse_connection_target(url, token, &normalized)) {
-    test_.done = true;
-    test_.error = refused;
-    return;
-  }
-  test_url_ = std::move(normalized);
-  test_token_ = token;
-  test_pending_ = true;
+  if (begin_connection_test(test_, url, token, test_url_, test_token_)) test_pending_ = true;
 }
 
 MusicProviderState DiscordMusicProvider::link_state() const {
