@@ -122,6 +122,11 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
   // The native window exists from here on, so that its states and input
   // shape can be set before it is first shown.
   x11_keep_off_taskbar(surface_->winId());
+  x11_surface_ = std::make_unique<X11Surface>();
+  auto redraw = [this](const MaskRect& part) {
+    if (!bits_.empty()) x11_surface_->put(bits_.data(), geometry_.width, geometry_.height, part);
+  };
+  if (!x11_surface_->attach(surface_->winId(), redraw)) x11_surface_.reset();
   watch_compositor();
 
   if (display_ == nullptr) {
@@ -140,6 +145,7 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
 void CharacterWindow::destroy() {
   if (display_ != nullptr) display_->set_buffer(nullptr, 0, 0);
   compositor_.reset();
+  x11_surface_.reset();
   surface_.reset();
   bits_.clear();
   bits_.shrink_to_fit();
@@ -233,6 +239,7 @@ void CharacterWindow::show(bool on) {
     return;
   }
   surface_->show();
+  if (x11_surface_) x11_surface_->refresh_event_mask();
   mask_changed_ = true;
   shape_changed_ = true;
   apply_shapes();
@@ -270,21 +277,37 @@ void CharacterWindow::present() {
       if (opaque_ && shape_.update(pixels_.data(), rows.y1, rows.y2)) shape_changed_ = true;
     }
     if (visible_) {
-      apply_shapes();
-      // Painted when the loop next sleeps, without waiting for the X server.
-      surface_->update(full_ ? surface_->rect() : to_qrect(area));
+      // What the new shape uncovers lies in the area put right after it.
+      apply_shapes(true);
+      draw(area);
     }
   }
   ++presents_;
   full_ = false;
 }
 
-void CharacterWindow::apply_shapes() {
+void CharacterWindow::apply_shapes(bool quiet) {
   if (!surface_) return;
   if (mask_changed_) x11_set_input_shape(surface_->winId(), mask_.rects());
-  if (shape_changed_ && opaque_) x11_set_bounding_shape(surface_->winId(), shape_.rects());
+  if (shape_changed_ && opaque_) {
+    if (quiet && x11_surface_) {
+      x11_surface_->set_bounding_shape_quietly(shape_.rects());
+    } else {
+      x11_set_bounding_shape(surface_->winId(), shape_.rects());
+    }
+  }
   mask_changed_ = false;
   shape_changed_ = false;
+}
+
+void CharacterWindow::draw(const ui::Area& area) {
+  if (!x11_surface_) {
+    // Painted when the loop next sleeps, without waiting for the X server.
+    surface_->update(to_qrect(area));
+    return;
+  }
+  x11_surface_->put(bits_.data(), geometry_.width, geometry_.height,
+                    {area.x1, area.y1, area.x2 + 1, area.y2 + 1});
 }
 
 // --- Compositing manager

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace tavik {
 class SelectionWatch;
+class X11Surface;
 }  // namespace tavik
 
 namespace ui {
@@ -133,7 +134,9 @@ class CharacterWindow {
 
   void rebuild_buffers();
   void present();
-  void apply_shapes();
+  void apply_shapes(bool quiet = false);
+  // Puts the part of the shown pixels on the screen, or has the toolkit paint it.
+  void draw(const ui::Area& area);
   void watch_compositor();
   void set_opaque(bool on);
   void update_bubble_area();
@@ -167,6 +170,7 @@ class CharacterWindow {
   bool shape_changed_ = false;
   bool opaque_ = false;
   std::unique_ptr<SelectionWatch> compositor_;
+  std::unique_ptr<X11Surface> x11_surface_;  // null where the toolkit paints
   bool dirty_ = false;
   bool full_ = false;
   ui::Area dirty_area_;

@@ -5,8 +5,11 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include <sys/socket.h>
 
 // After Qt: Xlib's macros (None, Bool, Status) would break Qt's headers.
 #include <X11/Xatom.h>
@@ -28,6 +31,22 @@ struct SelectionNotice {
   uint32_t owner;
   uint32_t selection;
 };
+
+// The server's exposure notice as Qt hands it on (the core Expose event).
+struct ExposeNotice {
+  uint8_t response_type;
+  uint8_t pad;
+  uint16_t sequence;
+  uint32_t window;
+  uint16_t x;
+  uint16_t y;
+  uint16_t width;
+  uint16_t height;
+  uint16_t count;
+};
+
+// The X connection's send buffer: a whole character window's picture.
+constexpr int kSendBufferBytes = 2 * 1024 * 1024;
 
 // Events with this bit set were sent by another client, not the server.
 constexpr uint8_t kSentEventBit = 0x80;
@@ -88,6 +107,103 @@ void x11_clear_bounding_shape(unsigned long window) {
   Display* display = x11_display();
   if (display == nullptr || window == 0) return;
   XShapeCombineMask(display, window, ShapeBounding, 0, 0, 0, ShapeSet);
+  XFlush(display);
+}
+
+class X11Surface::Filter final : public QAbstractNativeEventFilter {
+ public:
+  Filter(unsigned long window, std::function<void(const MaskRect&)> on_expose)
+      : window_(window), on_expose_(std::move(on_expose)) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~Filter() override {
+    if (QCoreApplication::instance() != nullptr) {
+      QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    ExposeNotice notice;
+    std::memcpy(&notice, message, sizeof notice);
+    if ((notice.response_type & ~kSentEventBit) != Expose || notice.window != window_) {
+      return false;
+    }
+    on_expose_({notice.x, notice.y, notice.x + notice.width, notice.y + notice.height});
+    return true;  // the toolkit's copy of the window would be stale
+  }
+
+ private:
+  unsigned long window_;
+  std::function<void(const MaskRect&)> on_expose_;
+};
+
+X11Surface::X11Surface() = default;
+
+X11Surface::~X11Surface() {
+  Display* display = x11_display();
+  if (display != nullptr && gc_ != nullptr) XFreeGC(display, static_cast<GC>(gc_));
+}
+
+bool X11Surface::attach(unsigned long window, std::function<void(const MaskRect&)> on_expose) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return false;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
+  if (attributes.depth != 24 && attributes.depth != 32) return false;
+  depth_ = attributes.depth;
+  visual_ = attributes.visual;
+  event_mask_ = attributes.your_event_mask;
+  gc_ = XCreateGC(display, window, 0, nullptr);
+  // With the default buffer a put of a few kB often waits for the server to
+  // read the one before; the system may grant less than asked, still more.
+  int buffer = kSendBufferBytes;
+  setsockopt(ConnectionNumber(display), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+  window_ = window;
+  filter_ = std::make_unique<Filter>(window, std::move(on_expose));
+  return true;
+}
+
+void X11Surface::refresh_event_mask() {
+  Display* display = x11_display();
+  XWindowAttributes attributes;
+  if (display == nullptr || window_ == 0) return;
+  if (XGetWindowAttributes(display, window_, &attributes) != 0) {
+    event_mask_ = attributes.your_event_mask;
+  }
+}
+
+void X11Surface::put(const uint32_t* pixels, int32_t width, int32_t height,
+                     const MaskRect& part) {
+  Display* display = x11_display();
+  if (display == nullptr || window_ == 0 || pixels == nullptr) return;
+  const int32_t left = std::max(part.left, 0);
+  const int32_t top = std::max(part.top, 0);
+  const int32_t right = std::min(part.right, width);
+  const int32_t bottom = std::min(part.bottom, height);
+  if (right <= left || bottom <= top) return;
+  // Xlib only reads the words; the image never owns them.
+  char* data = reinterpret_cast<char*>(const_cast<uint32_t*>(pixels));
+  XImage* image = XCreateImage(display, static_cast<Visual*>(visual_), depth_, ZPixmap, 0, data,
+                               width, height, 32, width * 4);
+  if (image == nullptr) return;
+  XPutImage(display, window_, static_cast<GC>(gc_), image, left, top, left, top,
+            static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top));
+  image->data = nullptr;
+  XDestroyImage(image);
+  XFlush(display);
+}
+
+void X11Surface::set_bounding_shape_quietly(const std::vector<MaskRect>& rects) {
+  Display* display = x11_display();
+  if (display == nullptr || window_ == 0) return;
+  std::vector<XRectangle> shape = to_xrects(rects);
+  XGrabServer(display);
+  XSelectInput(display, window_, event_mask_ & ~ExposureMask);
+  XShapeCombineRectangles(display, window_, ShapeBounding, 0, 0, shape.data(),
+                          static_cast<int>(shape.size()), ShapeSet, YXBanded);
+  XSelectInput(display, window_, event_mask_);
+  XUngrabServer(display);
   XFlush(display);
 }
 

@@ -26,6 +26,41 @@ void x11_set_input_shape(unsigned long window, const std::vector<MaskRect>& rect
 void x11_set_bounding_shape(unsigned long window, const std::vector<MaskRect>& rects);
 void x11_clear_bounding_shape(unsigned long window);
 
+// Puts a window's premultiplied 32-bit pixels on the screen straight from
+// the program's buffer: no copy into the toolkit's backing store and no
+// wait for the X server after each picture, as the toolkit's shared-memory
+// path needs. Parts the server lost (exposed) are put again from the buffer
+// through `on_expose`; the toolkit never paints the window. Main thread only.
+class X11Surface {
+ public:
+  X11Surface();
+  ~X11Surface();
+  X11Surface(const X11Surface&) = delete;
+  X11Surface& operator=(const X11Surface&) = delete;
+
+  // False off X11 or for a window without 24 or 32 bits a pixel; the toolkit
+  // paints then.
+  bool attach(unsigned long window, std::function<void(const MaskRect& part)> on_expose);
+  bool attached() const { return window_ != 0; }
+  // Puts the part of pixels (width x height, one word a pixel) on the window.
+  void put(const uint32_t* pixels, int32_t width, int32_t height, const MaskRect& part);
+  // The bounding shape, without the server's notices for the parts it
+  // uncovers: the caller puts those with the next `put`. The server is held
+  // for these few requests, so that no other exposure falls between.
+  void set_bounding_shape_quietly(const std::vector<MaskRect>& rects);
+  // Reads the window's event mask again (the toolkit may change it on showing).
+  void refresh_event_mask();
+
+ private:
+  class Filter;
+  unsigned long window_ = 0;
+  void* gc_ = nullptr;  // Xlib's GC
+  void* visual_ = nullptr;
+  int depth_ = 0;
+  long event_mask_ = 0;
+  std::unique_ptr<Filter> filter_;
+};
+
 // The name of a selection that the managers of the default screen own:
 // prefix "_NET_WM_CM_S" gives the compositing manager's, "_NET_SYSTEM_TRAY_S"
 // the tray host's.
