@@ -9,7 +9,8 @@
 # a change). --bus gives every program a D-Bus session bus of its own.
 # Figures, per program: CPU % of one core (program + its X server),
 # wake-ups a second over all threads (main thread), pictures presented a
-# second, at rest and while hidden; time from exec to the first mapped
+# second, at rest, dancing to music fed through the test API and while
+# hidden; time from exec to the first mapped
 # window and to the web server's first answer; RSS and threads at rest.
 set -euo pipefail
 
@@ -164,6 +165,42 @@ for n in "${names[@]}"; do
   real=$(program_pid "$n")
   result[mem,$n]="$(awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$real/status") \
 $(awk '/^Threads:/ {print $2}' "/proc/$real/status")"
+done
+# Dancing: ten seconds of 120-bpm kicks in noise, fed through the test API
+# over and over as the end-to-end run feeds them (100 ms of 16 kHz samples
+# a request, about real time), until the character has danced a while.
+awk 'BEGIN { srand(7); for (i = 0; i < 160000; i++) { t = (i % 8000) / 16000;
+  v = int((rand() - 0.5) * 3000 + 20000 * exp(-t * 30) * sin(6.2831853 * 60 * t));
+  if (v < 0) v += 65536; printf "%04x", v; if (i % 1600 == 1599) printf "\n" } }' >"$work/kicks.hex"
+feed() {
+  while :; do
+    while read -r block; do
+      curl -s -o /dev/null -X POST --data-binary "{\"pcm\":\"$block\"}" "http://127.0.0.1:$1/test/sound"
+      sleep 0.09
+    done <"$work/kicks.hex"
+  done
+}
+danced() { curl -s "http://127.0.0.1:$1/test/state" | sed -n 's/.*"beats_danced":\([0-9]*\).*/\1/p'; }
+feeders=()
+declare -A d0
+for n in "${names[@]}"; do
+  [ "${kind[$n]}" = quillop ] || continue
+  feed "${port[$n]}" &
+  feeders+=($!)
+done
+sleep 5  # the beat detector locks
+for n in "${names[@]}"; do [ "${kind[$n]}" = quillop ] && d0[$n]=$(danced "${port[$n]}"); done
+sample_start
+sleep "$seconds"
+sample_end dancing
+for n in "${names[@]}"; do
+  [ "${kind[$n]}" = quillop ] && result[beats,$n]=$(( $(danced "${port[$n]}") - ${d0[$n]:-0} ))
+done
+for f in "${feeders[@]}"; do kill "$f" 2>/dev/null || true; done
+wait "${feeders[@]}" 2>/dev/null || true
+sleep 3  # the music ends
+
+for n in "${names[@]}"; do
   [ "${kind[$n]}" = quillop ] &&
     curl -s -o /dev/null -X POST --data-binary '{"on":true}' "http://127.0.0.1:${port[$n]}/test/hide"
 done
@@ -180,8 +217,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; els
 echo "window idle, ${seconds} s per state, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)$([ "$bus" = 1 ] && echo ', with a session bus')"
 printf "%-10s %-9s %22s %26s %10s\n" program state "cpu % (+X server)" "wake-ups/s all (main)" presents/s
 for n in "${names[@]}"; do
-  for state in rest hidden; do
-    [ "${kind[$n]}" = bare ] && [ $state = hidden ] && continue
+  for state in rest dancing hidden; do
+    [ "${kind[$n]}" = bare ] && [ $state != rest ] && continue
     read -r c x s m f <<<"${result[$state,$n]}"
     printf "%-10s %-9s %10s (+%5s) %6s %8s (%6s) %6s %7s\n" "$n" "$state" "$c" "$x" \
       "$(ratio "$(awk -v a="$c" -v b="$x" 'BEGIN {print a + b}')" "$(awk -v a="$bc" -v b="$bx" 'BEGIN {print a + b}')")" \
@@ -195,4 +232,7 @@ for n in "${names[@]}"; do
     "${result[web,$n]:--}" "$rss" "$(ratio "$rss" "$brss")" "$th"
 done
 echo "cpu ratio: program + X server over the bare window's; wake-up ratio: all threads over the bare window's"
+for n in "${names[@]}"; do
+  [ "${kind[$n]}" = quillop ] && echo "$n danced ${result[beats,$n]} beats while fed music"
+done
 for i in $(seq "$#"); do echo "quillop$i: ${!i}"; done
