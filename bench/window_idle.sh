@@ -41,7 +41,7 @@ trap cleanup EXIT
 
 hz=$(getconf CLK_TCK)
 names=()
-declare -A pid xpid port kind
+declare -A pid xpid port kind exe
 
 # start NAME KIND COMMAND...: an Xvfb of its own, the map probe, the program.
 start() {
@@ -68,6 +68,7 @@ start() {
   pid[$name]=$!
   pids+=($!)
   kind[$name]=$k
+  exe[$name]=$(basename "$1")
   names+=("$name")
 }
 
@@ -75,7 +76,9 @@ start() {
 program_pid() {
   local p=${pid[$1]}
   [ "$bus" = 1 ] || { echo "$p"; return; }
-  pgrep -P "$p" -x "$(basename "${2:-quillop}")" | head -n1 || echo "$p"
+  local child
+  child=$(pgrep -P "$p" -x "${exe[$1]:0:15}" | head -n1 || true)
+  echo "${child:-$p}"
 }
 
 web_first_answer() {  # ms from exec until GET /test/state answers
@@ -103,7 +106,7 @@ switches() {  # sleeps ended (voluntary context switches): all threads, main thr
 presents() {  # pictures presented so far
   local name=$1
   if [ "${kind[$name]}" = bare ]; then
-    kill -USR1 "${pid[$name]}"
+    kill -USR1 "$(program_pid "$name")"
     sleep 0.2
     awk '/^presents/ {n = $2} END {print n + 0}' "$work/$name/out"
   else
