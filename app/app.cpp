@@ -1,4 +1,4 @@
-#include "app/app.h"
+#include "app/app_steps.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,30 +27,30 @@ constexpr LedColour kFocusLed = {24, 3, 0};
 
 }  // namespace
 
-const std::array<App::TickStepEntry, kTickStepCount> App::kTickSteps = {{
-    {TickStep::Clock, &App::poll_clock},
-    {TickStep::Weather, &App::update_weather},
-    {TickStep::Timer, &App::update_timer},
-    {TickStep::HomeAssistant, &App::update_ha},
-    {TickStep::Calendar, &App::update_calendar},
-    {TickStep::Music, &App::update_music},
-    {TickStep::Ears, &App::update_ears},
-    {TickStep::Voice, &App::voice_step},
-    {TickStep::Assistant, &App::update_assistant},
-    {TickStep::Journal, &App::tick_journal},
-    {TickStep::Sleep, &App::sleep_step},
-    {TickStep::Mood, &App::mood_step},
-    {TickStep::Character, &App::character_step},
-    {TickStep::Adult, &App::adult_step},
-    {TickStep::Dream, &App::dream_step},
-    {TickStep::Brightness, &App::brightness_step},
-    {TickStep::View, &App::view_step},
-    {TickStep::Widgets, &App::widgets_step},
-    {TickStep::Bubble, &App::expire_bubble},
-    {TickStep::Overlay, &App::refresh_overlay},
+const std::array<App::Steps::TickStepEntry, kTickStepCount> App::Steps::kTickSteps = {{
+    {TickStep::Clock, &Steps::poll_clock},
+    {TickStep::Weather, &Steps::update_weather},
+    {TickStep::Timer, &Steps::update_timer},
+    {TickStep::HomeAssistant, &Steps::update_ha},
+    {TickStep::Calendar, &Steps::update_calendar},
+    {TickStep::Music, &Steps::update_music},
+    {TickStep::Ears, &Steps::update_ears},
+    {TickStep::Voice, &Steps::voice_step},
+    {TickStep::Assistant, &Steps::update_assistant},
+    {TickStep::Journal, &Steps::tick_journal},
+    {TickStep::Sleep, &Steps::sleep_step},
+    {TickStep::Mood, &Steps::mood_step},
+    {TickStep::Character, &Steps::character_step},
+    {TickStep::Adult, &Steps::adult_step},
+    {TickStep::Dream, &Steps::dream_step},
+    {TickStep::Brightness, &Steps::brightness_step},
+    {TickStep::View, &Steps::view_step},
+    {TickStep::Widgets, &Steps::widgets_step},
+    {TickStep::Bubble, &Steps::expire_bubble},
+    {TickStep::Overlay, &Steps::refresh_overlay},
 }};
 
-App::App() = default;
+App::App() : clock_(&sim::local_time) {}
 App::~App() = default;
 
 uint32_t App::next_tick_in(uint32_t now_ms) const {
@@ -76,73 +76,73 @@ void App::start(const AppPorts& ports) {
   rng_ = raw_seed != 0 ? raw_seed : kZeroSeedReplacement;
   mood_seed_ = raw_seed ^ kMoodSeedMask;
 
-  load_settings();
-  apply_audio();
-  load_journal();
+  Steps::load_settings(*this);
+  Steps::apply_audio(*this);
+  Steps::load_journal(*this);
 
   mood_engine_.init(mood_params_from_settings(settings_), mood_seed_);
-  update_mood_params();
+  Steps::update_mood_params(*this);
   mood_engine_.restart_sulk_clock(sim::millis());
 
   sleep_.asleep = false;
   sleep_.last_activity_ms = sim::millis();
 
   sim::configure_time_sync(settings_.timezone.c_str(), settings_.ntp_server.c_str());
-  apply_brightness();
+  Steps::apply_brightness(*this);
 
   sources_[kSourceTime] = &clock_;
-  poll_clock(sim::millis());
+  Steps::poll_clock(*this, sim::millis());
 
   weather_ = WeatherService(ports.weather, rng_);
   sources_[kSourceWeather] = &weather_;
-  apply_weather();
-  apply_timer_options();
+  Steps::apply_weather(*this);
+  Steps::apply_timer_options(*this);
   sources_[kSourceTimer] = &timer_;
   voice_.set_transport(ports.voice);
   ha_.set_transport(ports.home_assistant);
   sources_[kSourceHomeAssistant] = &ha_;
-  apply_home_assistant();
+  Steps::apply_home_assistant(*this);
   calendar_.set_transport(ports.calendar);
   sources_[kSourceCalendar] = &calendar_;
-  apply_calendar();
+  Steps::apply_calendar(*this);
   music_.transport = ports.music;
   sources_[kSourceMusic] = &music_;
-  apply_music();
-  apply_adult_scenes();
-  apply_sleep();
+  Steps::apply_music(*this);
+  Steps::apply_adult_scenes(*this);
+  Steps::apply_sleep(*this);
 
-  choose_character();
-  build_ui();
+  Steps::choose_character(*this);
+  Steps::build_ui(*this);
 
   mood_ = mood_engine_.step(sim::millis(), current_hour());
   mood_engine_.take_changed();
   view_.animator().set_mood(mood_, sim::millis(), animator_started_);
   animator_started_ = true;
-  update_status_led();
-  mood_sound(mood_);
+  Steps::update_status_led(*this);
+  Steps::mood_sound(*this, mood_);
 
   skip_mood_phrase_ = false;
 }
 
 void App::tick() {
   const uint32_t now_ms = sim::millis();
-  for (const TickStepEntry& entry : kTickSteps) {
+  for (const Steps::TickStepEntry& entry : Steps::kTickSteps) {
     if (tick_observer_ != nullptr) tick_observer_->step(entry.step);
-    (this->*entry.run)(now_ms);
+    entry.run(*this, now_ms);
   }
 }
 
 void App::event(uint8_t kind, const char* text) {
   switch (kind) {
     case 0:
-      set_focus(true, text);
+      Steps::set_focus(*this, true, text);
       break;
     case 1:
-      set_focus(false, nullptr);
+      Steps::set_focus(*this, false, nullptr);
       break;
     case 2:
-      count_assistant_task();
-      note_interaction(sim::millis());
+      Steps::count_assistant_task(*this);
+      Steps::note_interaction(*this, sim::millis());
       break;
     default:
       break;
@@ -168,36 +168,37 @@ std::string App::display_name() const {
   return name != nullptr ? name : "";
 }
 
-void App::on_mood_changed(Mood mood, bool speak) {
-  view_.animator().set_mood(mood, sim::millis(), animator_started_);
-  animator_started_ = true;
-  update_status_led();
-  mood_sound(mood);
+void App::Steps::on_mood_changed(App& app, Mood mood, bool speak) {
+  app.view_.animator().set_mood(mood, sim::millis(), app.animator_started_);
+  app.animator_started_ = true;
+  update_status_led(app);
+  mood_sound(app, mood);
 
-  if (speak && !skip_mood_phrase_) {
+  if (speak && !app.skip_mood_phrase_) {
     // During focus work only the call of a waiting assistant gets through.
     const bool may_speak =
-        !pomodoro_focus_ || (mood == Mood::Waiting && assistant_focus_held());
-    if (may_speak && def_ != nullptr && def_->moods != nullptr) {
-      say(pick_phrase(def_->moods[static_cast<uint8_t>(mood)].lines), kMoodPhraseMs);
+        !app.pomodoro_focus_ || (mood == Mood::Waiting && assistant_focus_held(app));
+    if (may_speak && app.def_ != nullptr && app.def_->moods != nullptr) {
+      app.say(pick_phrase(app, app.def_->moods[static_cast<uint8_t>(mood)].lines), kMoodPhraseMs);
     }
   }
-  skip_mood_phrase_ = false;
+  app.skip_mood_phrase_ = false;
 }
 
-void App::update_status_led() {
-  if (timer_light_blinking_) return;
-  const LedColour colour =
-      pomodoro_focus_ ? kFocusLed : kMoodLed[static_cast<uint8_t>(mood_) % std::size(kMoodLed)];
+void App::Steps::update_status_led(App& app) {
+  if (app.timer_light_blinking_) return;
+  const LedColour colour = app.pomodoro_focus_
+                               ? kFocusLed
+                               : kMoodLed[static_cast<uint8_t>(app.mood_) % std::size(kMoodLed)];
   sim::set_led_rgb(colour.red, colour.green, colour.blue);
 }
 
-const char* App::pick_phrase(const LinePair& list) {
-  const bool english = settings_.language == "en";
+const char* App::Steps::pick_phrase(App& app, const LinePair& list) {
+  const bool english = app.settings_.language == "en";
   const std::span<const char* const> lines = english ? list.en : list.de;
   if (lines.empty()) return nullptr;
   if (lines.size() == 1) return lines[0];
-  return lines[next_random() % lines.size()];
+  return lines[next_random(app) % lines.size()];
 }
 
 WeatherOutfit App::current_props() const {
@@ -211,7 +212,9 @@ WeatherOutfit App::current_props() const {
   return props;
 }
 
-bool App::play_sound(SoundId id) { return play_sound_at(id, sound_priority(id)); }
+bool App::Steps::play_sound(App& app, SoundId id) {
+  return play_sound_at(app, id, sound_priority(id));
+}
 
 bool App::play_test_sound(const char* name, const char* text, uint8_t volume) {
   if (!sim::speaker_available()) return false;
@@ -234,44 +237,44 @@ bool App::fireworks_active() const {
          sim::millis() - renderer.fireworks().start_ms < CharacterRenderer::kFireworksMs;
 }
 
-uint32_t App::next_random() {
-  rng_ ^= rng_ << 13;
-  rng_ ^= rng_ >> 17;
-  rng_ ^= rng_ << 5;
-  return rng_;
+uint32_t App::Steps::next_random(App& app) {
+  app.rng_ ^= app.rng_ << 13;
+  app.rng_ ^= app.rng_ >> 17;
+  app.rng_ ^= app.rng_ << 5;
+  return app.rng_;
 }
 
-void App::choose_character() {
-  def_ = &character_or_default(settings_.character.c_str());
-  settings_.character = def_->id;
+void App::Steps::choose_character(App& app) {
+  app.def_ = &character_or_default(app.settings_.character.c_str());
+  app.settings_.character = app.def_->id;
 }
 
 // --- The tick's steps
 
-void App::poll_clock(uint32_t now_ms) { clock_.update(now_ms); }
+void App::Steps::poll_clock(App& app, uint32_t now_ms) { app.clock_.update(now_ms); }
 
-void App::voice_step(uint32_t now_ms) {
-  voice_.poll(now_ms);
-  for (VoiceEvent event = voice_.pop_event(); event != VoiceEvent::None;
-       event = voice_.pop_event()) {
-    on_voice_event(event, now_ms);
+void App::Steps::voice_step(App& app, uint32_t now_ms) {
+  app.voice_.poll(now_ms);
+  for (VoiceEvent event = app.voice_.pop_event(); event != VoiceEvent::None;
+       event = app.voice_.pop_event()) {
+    on_voice_event(app, event, now_ms);
   }
 }
 
-void App::brightness_step(uint32_t /*now_ms*/) { apply_brightness(); }
+void App::Steps::brightness_step(App& app, uint32_t /*now_ms*/) { apply_brightness(app); }
 
 // The view of a hidden home page neither animates nor draws.
-void App::view_step(uint32_t now_ms) {
-  if (current_page_ == 0) view_.tick(now_ms);
+void App::Steps::view_step(App& app, uint32_t now_ms) {
+  if (app.current_page_ == 0) app.view_.tick(now_ms);
 }
 
 // No widgets exist in this edition.
-void App::widgets_step(uint32_t /*now_ms*/) {}
+void App::Steps::widgets_step(App& app, uint32_t /*now_ms*/) {}
 
-void App::expire_bubble(uint32_t now_ms) {
-  if (!bubble_shown_ || !deadline_reached(now_ms, bubble_until_)) return;
-  if (bubble_ != nullptr) bubble_->add_flag(ui::ObjectFlag::Hidden);
-  bubble_shown_ = false;
+void App::Steps::expire_bubble(App& app, uint32_t now_ms) {
+  if (!app.bubble_shown_ || !deadline_reached(now_ms, app.bubble_until_)) return;
+  if (app.bubble_ != nullptr) app.bubble_->add_flag(ui::ObjectFlag::Hidden);
+  app.bubble_shown_ = false;
 }
 
 }  // namespace vormelind

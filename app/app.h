@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,26 +9,24 @@
 #include "app/app_ports.h"
 #include "app/ears_detector.h"
 #include "app/event_sink.h"
+#include "app/listening_stretch.h"
 #include "app/mood_engine.h"
 #include "app/sleep_controller.h"
-#include "app/tick_step.h"
-#include "app/ui_snapshot.h"
 #include "app/touch_zones.h"
+#include "app/ui_snapshot.h"
 #include "assistant/claude_sessions.h"
 #include "assistant/timer_service.h"
 #include "assistant/voice_client.h"
 #include "character/character_def.h"
 #include "character/view/character_view.h"
-#include "core/weather_outfit.h"
 #include "core/data_source.h"
 #include "core/enums.h"
 #include "core/journal.h"
 #include "core/settings.h"
-#include "core/platform_services.h"
 #include "core/system_time_source.h"
+#include "core/weather_outfit.h"
 #include "home_assistant/ha_rule_set.h"
 #include "home_assistant/ha_service.h"
-#include "app/listening_stretch.h"
 #include "music/music_service.h"
 #include "weather_calendar/calendar_service.h"
 #include "weather_calendar/reminder_tracker.h"
@@ -45,10 +42,15 @@ class InputDevice;
 
 namespace vormelind {
 
+class TickObserver;
+
 // The core of the character: the live settings, every service, the
 // character view and the character's own state. The shell builds it once,
 // starts it once and ticks it once per main-loop turn; everything here runs
 // on the main thread and takes no locks.
+//
+// This header is what the shell, the web API and the tests that drive the
+// App call. The steps the App's own files share are in app/app_steps.h.
 class App final : public EventSink {
  public:
   // Slots of the data-source table that widgets read.
@@ -82,11 +84,8 @@ class App final : public EventSink {
   uint32_t next_tick_in(uint32_t now_ms) const;
   void event(uint8_t kind, const char* text) override;
 
-  // --- Settings: load, save, apply
+  // --- Settings
   const Settings& settings() const { return settings_; }
-  void load_settings();
-  // False when the document could not be written (logged).
-  bool save_settings();
   // Stores `next`, then applies it. False when it could not be stored:
   // then nothing has changed.
   bool apply_settings(const Settings& next, bool announce);
@@ -94,15 +93,6 @@ class App final : public EventSink {
   bool factory_reset();
   // False when the emptied journal could not be stored: it stays as it was.
   bool reset_memory();
-  void apply_audio();
-  void apply_adult_scenes();
-  void apply_music();
-  void apply_sleep();
-  void apply_timer_options();
-  void apply_brightness();
-  void apply_calendar();
-  void apply_weather();
-  void apply_home_assistant();
 
   // --- The character
   int current_hour() const;
@@ -110,23 +100,26 @@ class App final : public EventSink {
   int64_t utc_now() const;
   std::string display_name() const;
   Mood mood() const { return mood_; }
-  void on_mood_changed(Mood mood, bool speak);
-  void update_status_led();
-  // One phrase of the list in the settings' language; null for an empty list.
-  const char* pick_phrase(const LinePair& list);
   WeatherOutfit current_props() const;
-  bool play_sound(SoundId id);
   // The web API's sound test: a named sound, or with no name the text as
   // babble; plays at priority 3 and the given volume (0: the configured one).
   bool play_test_sound(const char* name, const char* text, uint8_t volume);
   // Shows the speech bubble for duration_ms; raised starts it higher, over
   // whatever the character wears on its head. Nothing while asleep.
   void say(const char* text, uint32_t duration_ms, bool raised = false);
-  // The character's babble for a text.
-  void speak(const char* text);
-  void set_focus(bool on, const char* owner);
-  // A simulated weather replaces the fetched one until called with null.
-  void set_weather_override(const WeatherNow* weather);
+  static constexpr uint32_t kSetMoodDefaultMs = 60000;
+  static constexpr uint32_t kMoodSoundHoldMs = 1500;
+  // Forces the mood for the duration (0: one minute); animate plays the
+  // animator's transition clip at the change.
+  void set_mood(Mood mood, uint32_t duration_ms, bool animate);
+  // The PC-music beat follower asks whether the character may dance.
+  bool may_dance() const;
+  // Recent user input at the computer.
+  void note_user_input(uint32_t time_ms);
+  // Non-zero while something keeps the character awake.
+  uint8_t busy_reason(uint32_t now_ms) const;
+  // The shell's PC-music listener holds a tempo lock.
+  void set_pc_music(bool on) { pc_music_ = on; }
 
   // --- The canvas the shell's window gives
   // The text line height at a pixel scale; the shell sizes the window by it.
@@ -138,6 +131,8 @@ class App final : public EventSink {
   void set_bubble_anchor(int32_t left, int32_t top, int32_t right, int32_t bottom);
   // A tap (hit: on the character, at sprite cell x, y) or a stroke.
   void on_touch(bool stroke, bool hit, int32_t x, int32_t y);
+  // The pointer the character looks after when it is pressed.
+  void set_pointer(const ui::InputDevice* pointer) { pointer_ = pointer; }
 
   // --- The screen
   // The toolkit display the screen is built on; the shell gives it before
@@ -151,17 +146,20 @@ class App final : public EventSink {
   // --- The journal
   // Counts one event of the character's day and reacts to what it unlocked.
   JournalNote note_journal(JournalCounter counter);
-  void on_unlocked(uint32_t bits);
-  void refresh_accessories();
   bool has_accessory_sprite(int index) const;
-  // Says the day's summary when it is due; true when said. A touch forces
-  // it past the presence, page, bubble and mood checks.
-  bool daily_review(bool forced);
   // False when the journal could not be written; it stays dirty.
   bool save_journal();
 
-  // --- State the shell, the device facade and tests read
-  bool persist() const { return ports_.persist; }
+  // --- Ears: the microphone's sound events, and music the computer plays
+  static constexpr uint32_t kEarsHoldMs = 1500;
+  static constexpr uint32_t kStartleLineMs = 1800;
+  static constexpr uint32_t kKnockLineMs = 2500;
+  static constexpr uint32_t kKnockWaitingMs = 4000;
+  static constexpr uint32_t kMusicLineMs = 2500;
+  static constexpr uint32_t kMusicGreetingGapMs = 600000;
+  static constexpr int kEarsFramesPerTick = 32;
+
+  // --- The services and the view
   const AppPorts& ports() const { return ports_; }
   const CharacterDef* character() const { return def_; }
   CharacterView& view() { return view_; }
@@ -172,9 +170,13 @@ class App final : public EventSink {
   VoiceClient& voice() { return voice_; }
   CalendarService& calendar() { return calendar_; }
   WeatherService& weather() { return weather_; }
-  const WeatherOutfit& outfit() const { return outfit_; }
   HaService& home_assistant() { return ha_; }
   MusicService& music() { return music_; }
+  // Told of every tick step just before it runs.
+  void set_tick_observer(TickObserver* observer) { tick_observer_ = observer; }
+
+  // --- State the shell, the device facade and tests read
+  const WeatherOutfit& outfit() const { return outfit_; }
   const Journal& journal() const { return journal_; }
   const AdultSceneState& adult() const { return adult_; }
   const SleepController& sleep() const { return sleep_; }
@@ -183,7 +185,6 @@ class App final : public EventSink {
   uint32_t shown_accessories() const { return shown_accessories_; }
   uint32_t pending_album() const { return pending_album_; }
   bool present() const { return present_; }
-  uint32_t presence_time() const { return presence_time_; }
   uint16_t status_icons() const { return status_icons_; }
   bool fireworks_active() const;
   bool pomodoro_focus() const { return pomodoro_focus_; }
@@ -193,59 +194,12 @@ class App final : public EventSink {
   uint32_t bubble_until() const { return bubble_until_; }
   // The bubble label's text, also after the bubble has gone.
   std::string bubble_text() const;
-  bool bubble_below() const { return bubble_below_; }
   int current_page() const { return current_page_; }
   int32_t pixel_scale() const { return pixel_scale_; }
-  int32_t canvas_width() const { return canvas_width_; }
-  int32_t canvas_height() const { return canvas_height_; }
   int32_t char_x() const { return char_x_; }
   int32_t char_y() const { return char_y_; }
   const std::array<int32_t, 4>& bubble_area() const { return bubble_area_; }
   bool skip_mood_phrase() const { return skip_mood_phrase_; }
-
-  void set_tick_observer(TickObserver* observer) { tick_observer_ = observer; }
-
-  // --- Voice answers
-  // Dispatches a finished turn's request with the App's services and applies the reply.
-  void answer_voice_intent(const VoiceIntent& intent);
-  void apply_intent_reply(const IntentReply& reply, uint32_t now_ms);
-
-  // --- The character's own life: moods, sounds, sleep, touch, adult scenes
-  static constexpr uint32_t kSetMoodDefaultMs = 60000;
-  static constexpr uint32_t kMoodSoundHoldMs = 1500;
-  // Forces the mood for the duration (0: one minute); animate plays the
-  // animator's transition clip at the change.
-  void set_mood(Mood mood, uint32_t duration_ms, bool animate);
-  // The PC-music beat follower asks whether the character may dance.
-  bool may_dance() const;
-  // True when the character was asleep.
-  bool wake(EventSource reason);
-  // Sleep that a sound ended: the wake is logged and remembered.
-  void log_wake(EventSource reason, uint32_t time_ms);
-  // Recent user input at the computer.
-  void note_user_input(uint32_t time_ms);
-  // Non-zero while something keeps the character awake.
-  uint8_t busy_reason(uint32_t now_ms) const;
-  bool play_sound_at(SoundId id, uint8_t priority);
-  // Not within the quiet hours; during focus work only the assistant's call.
-  bool gentle_sound(SoundId id);
-  void touch_sound(bool stroke, bool cheered);
-  // Reactions with a sound of their own keep mood sounds quiet until then.
-  void hold_mood_sounds(uint32_t until_ms) { mood_sound_hold_ms_ = until_ms; }
-  SoundId zone_sound(int zone) const;
-  const char* petting_line(int row);
-  // 0 focus start, 1 touched in focus, 2 time up, 3 break starts, 4 break over.
-  const char* timer_line(int kind);
-  bool scene_ready(int row, uint32_t now_ms) const;
-  // True when a clip was started.
-  bool adult_scene(int row, uint32_t now_ms, int32_t times_seen);
-  // True when a scene took the tap.
-  bool adult_tap_scene(bool greeting_due, uint32_t now_ms);
-  // A player started or changed its track; true when the repeat scene played.
-  bool track_repeat_scene(const PlayerState& player, uint32_t now_ms);
-  bool tests_red_scene(uint32_t now_ms);
-  // The pointer the character looks after when it is pressed.
-  void set_pointer(const ui::InputDevice* pointer) { pointer_ = pointer; }
 
   const MoodEngine& mood_engine() const { return mood_engine_; }
   const LevelTimer& idle_timer() const { return idle_timer_; }
@@ -257,102 +211,34 @@ class App final : public EventSink {
   uint32_t quirk_time() const { return quirk_ms_; }
   bool dream_ready() const { return dream_ready_; }
   int dream_index() const { return dream_index_; }
-  uint32_t last_sound_time() const { return last_sound_ms_; }
   SoundId last_sound() const { return last_sound_id_; }
-  // --- Ears: the microphone's sound events, and music the computer plays
-  static constexpr uint32_t kEarsHoldMs = 1500;
-  static constexpr uint32_t kStartleLineMs = 1800;
-  static constexpr uint32_t kKnockLineMs = 2500;
-  static constexpr uint32_t kKnockWaitingMs = 4000;
-  static constexpr uint32_t kMusicLineMs = 2500;
-  static constexpr uint32_t kMusicGreetingGapMs = 600000;
-  static constexpr int kEarsFramesPerTick = 32;
-  void react_to_sound(SoundEvent event, uint32_t now_ms);
-  // The shell's PC-music listener holds a tempo lock.
-  void set_pc_music(bool on) { pc_music_ = on; }
-  bool pc_music() const { return pc_music_; }
-  const MicMeter& mic_meter() const { return mic_meter_; }
+
   const EarsDetector& ears() const { return ears_; }
   bool mic_on() const { return mic_on_; }
-  uint32_t ears_clock() const { return ears_clock_; }
   SoundEvent last_sound_event() const { return last_sound_event_; }
   uint32_t last_sound_event_time() const { return last_sound_event_ms_; }
-  uint32_t beat_interval_ms() const { return beat_interval_ms_; }
   uint32_t last_nod_time() const { return last_nod_ms_; }
+  const ListeningStretch& listening_stretch() const { return stretch_; }
+  const std::string& alert_focus_text() const { return alert_focus_text_; }
+
+  // The timer's alert still waits for the user (the tray shows it).
+  bool timer_alert_pending() const { return timer_.alert != TimerEvent::None; }
+  bool timer_focus() const { return timer_focus_; }
+  bool timer_light_blinking() const { return timer_light_blinking_; }
+  bool assistant_waiting_focus() const { return assistant_waiting_focus_; }
+  bool assistant_dismissed() const { return assistant_dismissed_; }
+  bool reminder_shown() const { return reminder_shown_; }
+
+  // The steps the App's own files share, and their unit tests call.
+  struct Steps;
 
  private:
-  using StepFn = void (App::*)(uint32_t now_ms);
-  struct TickStepEntry {
-    TickStep step;
-    StepFn run;
-  };
-  static const std::array<TickStepEntry, kTickStepCount> kTickSteps;
-
-  uint32_t next_random();
-  bool store_settings(const Settings& settings);
-  // Copies a stored document that could not be read to "<key>-unreadable"
-  // before a save replaces it, and logs both.
-  void keep_unreadable(const char* key, const std::string& text, const std::string& error);
-  // True once nothing readable is stored under the key.
-  bool forget_stored(const char* key);
-  // Every per-area step, in the order a settings change runs them.
-  void apply_areas();
-  void choose_character();
-  void build_ui();
-  void update_mood_params();
-  void mood_sound(Mood mood);
-  void load_journal();
-  void announce_album(uint32_t now_ms);
-  // The App's local time while the clock is known.
-  std::optional<LocalTime> journal_clock() const;
-  void count_assistant_task();
-  void note_interaction(uint32_t now_ms);
-
-  // The tick's steps, in their order.
-  void poll_clock(uint32_t now_ms);
-  void update_weather(uint32_t now_ms);
-  void update_timer(uint32_t now_ms);
-  void update_ha(uint32_t now_ms);
-  void update_calendar(uint32_t now_ms);
-  void update_music(uint32_t now_ms);
-  void update_ears(uint32_t now_ms);
-  void voice_step(uint32_t now_ms);
-  void update_assistant(uint32_t now_ms);
-  void tick_journal(uint32_t now_ms);
-  void sleep_step(uint32_t now_ms);
-  void mood_step(uint32_t now_ms);
-  void character_step(uint32_t now_ms);
-  void adult_step(uint32_t now_ms);
-  void dream_step(uint32_t now_ms);
-  void brightness_step(uint32_t now_ms);
-  void view_step(uint32_t now_ms);
-  void widgets_step(uint32_t now_ms);
-  void expire_bubble(uint32_t now_ms);
-  void refresh_overlay(uint32_t now_ms);
-
-  // A voice client event of this tick; the answer and a failure are spoken.
-  void on_voice_event(VoiceEvent event, uint32_t now_ms);
-  void react_to_emotion(Emotion emotion, uint32_t now_ms);
-
-  // The character's own life.
-  void follow_pointer(uint32_t now_ms);
-  void update_character_context(uint32_t now_ms);
-  void schedule_quirk(int row, uint32_t now_ms);
-  void show_quirk(uint32_t now_ms);
-  void answer_touch(const JournalNote& note, int zone, uint8_t quick);
-  void say_mood_phrase();
-  void note_ears_activity();
-  void idle_remark(uint32_t now_ms);
-  bool timer_running() const;
-  bool timer_alert_showing() const;
-  bool assistant_working() const;
-
   AppPorts ports_;
   Settings settings_;
   uint32_t rng_ = kInitialRandomState;
   uint32_t mood_seed_ = 0;  // the mood engine's own generator starts here
   Mood mood_ = Mood::Awake;
-  SystemTimeSource clock_{&sim::local_time};
+  SystemTimeSource clock_;  // on the platform's local time
   std::array<DataSource*, kSourceCount> sources_{};
   const CharacterDef* def_ = nullptr;
   CharacterView view_;
@@ -428,9 +314,6 @@ class App final : public EventSink {
   uint32_t quirk_ms_ = 0;
   bool dream_ready_ = false;
   int dream_index_ = -1;
-  bool ears_night() const;
-  void take_ears_events(uint32_t now_ms);
-  bool music_player_playing();
 
   MicMeter mic_meter_;
   EarsDetector ears_;
@@ -445,25 +328,7 @@ class App final : public EventSink {
   bool music_greeted_ = false;
   bool pc_music_ = false;
 
-  // --- Reactions to the weather, the music and Home Assistant; idle remarks
- public:
-  const ListeningStretch& listening_stretch() const { return stretch_; }
-  Genre genre_class() const { return genre_class_; }
-  const std::string& alert_focus_text() const { return alert_focus_text_; }
-  void say_weather_change(const WeatherOutfit& old_outfit, const WeatherOutfit& new_outfit);
-  void comment_on_music(bool forced, uint32_t now_ms);
-  const char* music_comment_line(bool liked);
-  const char* remark_line(int row);
-
- private:
-  void follow_music(uint32_t now_ms);
-  bool may_react_to_music() const;
-  void nod_along(bool known_music, uint32_t now_ms);
-  int trick_clip();
-  bool context_remark();
-  void on_ha_rule(const HaRuleEvent& firing);
-  void log_entity_list();
-
+  // Reactions to the weather, the music and Home Assistant; idle remarks.
   int64_t weather_version_seen_ = -1;
   bool pc_music_noted_ = false;
   Genre genre_class_ = Genre::Unknown;
@@ -477,24 +342,7 @@ class App final : public EventSink {
 
   TickObserver* tick_observer_ = nullptr;
 
-  // --- The screen's objects, all on display_'s screen; rebuilt by build_ui.
-  static void on_character_event(ui::Event& event);
-  static void on_bubble_clicked(ui::Event& event);
-  static void on_row_clicked(ui::Event& event);
-  void build_voice_panel();
-  void build_overlay();
-  void build_bubble();
-  void layout_bubble_objects(bool raised);
-  bool bubble_raised() const;
-  // Whether the character woke up a moment ago; the bubble then clears its
-  // sleepy head.
-  bool woke_recently(uint32_t now_ms) const;
-  void update_focus_panel();
-  // Every path that ends the focus ends here, so the panel never keeps a stale text.
-  void clear_focus();
-  // Ends the focus once the mood engine has stopped waiting.
-  void follow_waiting();
-
+  // The screen's objects, all on display_'s screen; rebuilt by the screen build.
   ui::Display* display_ = nullptr;
   ui::Object* screen_ = nullptr;  // null until the first build
   ui::Object* home_ = nullptr;
@@ -516,41 +364,8 @@ class App final : public EventSink {
   bool last_hit_ = false;
   SpritePoint last_cell_{};
 
-  // --- Reactions: the timer and the Pomodoro cycle, the coding assistant
-  // and the drink reminder, calendar reminders.
- public:
-  void on_timer_event(TimerEvent event, uint32_t now_ms);
-  // The timer's alert still waits for the user (the tray shows it).
-  bool timer_alert_pending() const { return timer_.alert != TimerEvent::None; }
-  bool timer_focus() const { return timer_focus_; }
-  const std::string& timer_focus_text() const { return timer_focus_text_; }
-  bool timer_light_blinking() const { return timer_light_blinking_; }
-  void react_to_assistant(ClaudeSignal signal, const ClaudeSummary& summary, uint32_t now_ms);
-  void update_waiting_focus(const ClaudeSummary& summary);
-  void fill_session_chips(const ClaudeSummary& summary);
-  void blink_waiting_chips(uint32_t now_ms);
-  void remark_on_activity(const ClaudeSummary& summary, uint32_t now_ms);
-  void drink_reminder(uint32_t now_ms);
-  uint16_t assistant_icons(const ClaudeSummary& summary, uint32_t now_ms) const;
-  const char* assistant_line(int row);
-  // The bubble lists the sessions; the assistant row's click.
-  void say_session_list();
-  bool assistant_waiting_focus() const { return assistant_waiting_focus_; }
-  bool assistant_dismissed() const { return assistant_dismissed_; }
-  void announce_reminder(const DueReminder& item, int more, uint32_t now_ms);
-  const char* reminder_phrase(bool started);
-  void end_reminder();
-  // Today's appointments in one sentence, or empty.
-  std::string today_summary();
-  bool reminder_shown() const { return reminder_shown_; }
-  const std::string& reminder_line() const { return reminder_line_; }
-
- private:
-  bool pomodoro_focus_now() const;
-  void release_timer_focus();
-  bool assistant_focus_held() const;
-  void configure_reminders();
-
+  // Reactions: the timer and the Pomodoro cycle, the coding assistant and
+  // the drink reminder, calendar reminders.
   bool timer_focus_ = false;
   std::string timer_focus_text_;
   bool timer_light_blinking_ = false;

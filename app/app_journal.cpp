@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
+#include "app/app_steps.h"
 #include "core/accessory.h"
 #include "core/journal_document.h"
 #include "core/journal_texts.h"
@@ -47,40 +47,40 @@ uint32_t outfit_step(uint32_t& x) {
 
 }  // namespace
 
-std::optional<LocalTime> App::journal_clock() const {
-  if (!clock_.valid()) return std::nullopt;
-  return clock_.now();
+std::optional<LocalTime> App::Steps::journal_clock(const App& app) {
+  if (!app.clock_.valid()) return std::nullopt;
+  return app.clock_.now();
 }
 
 JournalNote App::note_journal(JournalCounter counter) {
-  const JournalNote note = journal_.note_at(counter, journal_clock());
+  const JournalNote note = journal_.note_at(counter, Steps::journal_clock(*this));
   journal_file_kept_ = false;
   if (is_visit(counter)) {
     present_ = true;
     presence_time_ = sim::millis();
   }
-  update_mood_params();
-  on_unlocked(note.new_unlocks);
+  Steps::update_mood_params(*this);
+  Steps::on_unlocked(*this, note.new_unlocks);
   return note;
 }
 
-void App::count_assistant_task() { note_journal(JournalCounter::ClaudeDone); }
+void App::Steps::count_assistant_task(App& app) { app.note_journal(JournalCounter::ClaudeDone); }
 
-void App::on_unlocked(uint32_t bits) {
+void App::Steps::on_unlocked(App& app, uint32_t bits) {
   if (bits == 0) return;
-  pending_album_ |= bits;
+  app.pending_album_ |= bits;
   bool put_on = false;
-  for (int i = 0; i < kAccessoryCount && !settings_.accessories.shuffle; ++i) {
+  for (int i = 0; i < kAccessoryCount && !app.settings_.accessories.shuffle; ++i) {
     if ((bits & (1u << i)) == 0) continue;
     // Computed again for each one, so two new accessories for one slot put
     // on only the first.
-    const uint32_t worn = worn_set(settings_.accessories.worn);
+    const uint32_t worn = worn_set(app.settings_.accessories.worn);
     if ((worn & (1u << i)) != 0 || !accessories_compatible(worn | (1u << i))) continue;
-    settings_.accessories.worn.emplace_back(accessory_table[i].id);
+    app.settings_.accessories.worn.emplace_back(accessory_table[i].id);
     put_on = true;
   }
-  if (put_on) save_settings();
-  refresh_accessories();
+  if (put_on) save_settings(app);
+  refresh_accessories(app);
   for (int i = 0; i < kAccessoryCount; ++i) {
     if ((bits & (1u << i)) != 0) sim::log_printf("journal: unlocked %s\n", accessory_table[i].id);
   }
@@ -95,21 +95,21 @@ bool App::has_accessory_sprite(int index) const {
   return false;
 }
 
-void App::refresh_accessories() {
-  const uint32_t unlocked = journal_.unlocked;
+void App::Steps::refresh_accessories(App& app) {
+  const uint32_t unlocked = app.journal_.unlocked;
   uint32_t shown = 0;
-  if (!settings_.accessories.shuffle) {
-    shown = worn_set(settings_.accessories.worn) & unlocked;
+  if (!app.settings_.accessories.shuffle) {
+    shown = worn_set(app.settings_.accessories.worn) & unlocked;
   } else {
     // A daily outfit: the same one or two accessories all day.
-    uint32_t x = static_cast<uint32_t>(journal_.today.day) * 0x9E3779B1u + 17u;
+    uint32_t x = static_cast<uint32_t>(app.journal_.today.day) * 0x9E3779B1u + 17u;
     if (x == 0) x = 0x9e3779b9;
     const uint32_t limit = outfit_step(x) & 1;
     uint32_t taken_count = 0;
     for (int step = 0; step < kOutfitSteps && taken_count <= limit; ++step) {
       const int i = static_cast<int>(outfit_step(x) & 7);
       const uint32_t bit = 1u << i;
-      if ((unlocked & bit) == 0 || (shown & bit) != 0 || !has_accessory_sprite(i) ||
+      if ((unlocked & bit) == 0 || (shown & bit) != 0 || !app.has_accessory_sprite(i) ||
           !accessories_compatible(shown | bit)) {
         continue;
       }
@@ -117,92 +117,95 @@ void App::refresh_accessories() {
       ++taken_count;
     }
   }
-  shown_accessories_ = shown;
-  view_.renderer().set_worn(shown);
-  view_.set_last_draw_ms(sim::millis() - kJournalStepMs);
+  app.shown_accessories_ = shown;
+  app.view_.renderer().set_worn(shown);
+  app.view_.set_last_draw_ms(sim::millis() - kJournalStepMs);
 }
 
-void App::announce_album(uint32_t now_ms) {
+void App::Steps::announce_album(App& app, uint32_t now_ms) {
   int index = -1;
   for (int i = 0; i < kAccessoryCount; ++i) {
-    if ((pending_album_ & (1u << i)) != 0) {
+    if ((app.pending_album_ & (1u << i)) != 0) {
       index = i;
       break;
     }
   }
   if (index < 0) {
-    pending_album_ = 0;
+    app.pending_album_ = 0;
     return;
   }
-  pending_album_ &= ~(1u << index);
-  if (current_page_ != 0) current_page_ = 0;
+  app.pending_album_ &= ~(1u << index);
+  if (app.current_page_ != 0) app.current_page_ = 0;
 
-  view_.renderer().start_confetti(now_ms);
-  view_.animator().hop(now_ms);
-  view_.set_last_draw_ms(now_ms - kJournalStepMs);
-  play_sound(SoundId::Unlock);
+  app.view_.renderer().start_confetti(now_ms);
+  app.view_.animator().hop(now_ms);
+  app.view_.set_last_draw_ms(now_ms - kJournalStepMs);
+  play_sound(app, SoundId::Unlock);
 
   const Accessory& accessory = accessory_table[index];
-  const bool english = settings_.language == "en";
+  const bool english = app.settings_.language == "en";
   char line[kAlbumLineBytes + 1];
-  if (has_accessory_sprite(index)) {
+  if (app.has_accessory_sprite(index)) {
     std::snprintf(line, sizeof line, "%s", english ? accessory.unlock_line_en : accessory.unlock_line_de);
   } else {
     std::snprintf(line, sizeof line, english ? "New in the album: %s!" : "Neu im Album: %s!",
                   english ? accessory.name_en : accessory.name_de);
   }
-  say(line, kAlbumLineMs);
-  skip_mood_phrase_ = true;
+  app.say(line, kAlbumLineMs);
+  app.skip_mood_phrase_ = true;
 }
 
-void App::tick_journal(uint32_t now_ms) {
-  if (pending_album_ != 0 && !bubble_shown_ && !pomodoro_focus_) announce_album(now_ms);
-  if (now_ms - last_journal_tick_ < kJournalStepMs) return;
-  last_journal_tick_ = now_ms;
+void App::Steps::tick_journal(App& app, uint32_t now_ms) {
+  if (app.pending_album_ != 0 && !app.bubble_shown_ && !app.pomodoro_focus_)
+    announce_album(app, now_ms);
+  if (now_ms - app.last_journal_tick_ < kJournalStepMs) return;
+  app.last_journal_tick_ = now_ms;
 
-  if (const std::optional<LocalTime> now = journal_clock(); now && journal_.ensure_today(*now)) {
-    update_mood_params();
-    if (settings_.accessories.shuffle) refresh_accessories();  // a new day, a new outfit
+  if (const std::optional<LocalTime> now = journal_clock(app);
+      now && app.journal_.ensure_today(*now)) {
+    update_mood_params(app);
+    if (app.settings_.accessories.shuffle) refresh_accessories(app);  // a new day, a new outfit
   }
-  daily_review(false);
+  daily_review(app, false);
   // An unlock or a reset is written within a second, other changes at most
   // every ten minutes; a failed write stays dirty and is tried again.
-  if (journal_.dirty && (journal_.save_soon || now_ms - journal_.last_save_ms >= kJournalSaveEveryMs)) {
-    save_journal();
+  if (app.journal_.dirty &&
+      (app.journal_.save_soon || now_ms - app.journal_.last_save_ms >= kJournalSaveEveryMs)) {
+    app.save_journal();
   }
 }
 
-bool App::daily_review(bool forced) {
-  const std::optional<LocalTime> now = journal_clock();
-  if (!settings_.memory.review || pomodoro_focus_ || !now ||
-      !journal_.review_due(*now, settings_.mood.night_start_hour)) {
+bool App::Steps::daily_review(App& app, bool forced) {
+  const std::optional<LocalTime> now = journal_clock(app);
+  if (!app.settings_.memory.review || app.pomodoro_focus_ || !now ||
+      !app.journal_.review_due(*now, app.settings_.mood.night_start_hour)) {
     return false;
   }
-  if (!forced && (!present_ || sim::millis() - presence_time_ > kReviewPresenceMs ||
-                  current_page_ != 0 || bubble_shown_ || mood_ == Mood::Waiting)) {
+  if (!forced && (!app.present_ || sim::millis() - app.presence_time_ > kReviewPresenceMs ||
+                  app.current_page_ != 0 || app.bubble_shown_ || app.mood_ == Mood::Waiting)) {
     return false;
   }
   char text[kReviewBytes];
-  if (!day_summary_text(journal_.today, bond_level(journal_.bond), settings_.language != "en",
-                        text, sizeof text)) {
+  if (!day_summary_text(app.journal_.today, bond_level(app.journal_.bond),
+                        app.settings_.language != "en", text, sizeof text)) {
     return false;
   }
-  journal_.review = journal_.today.day;
-  journal_.dirty = true;
-  say(text, kReviewLineMs, true);
-  skip_mood_phrase_ = true;
+  app.journal_.review = app.journal_.today.day;
+  app.journal_.dirty = true;
+  app.say(text, kReviewLineMs, true);
+  app.skip_mood_phrase_ = true;
   return true;
 }
 
-void App::load_journal() {
-  journal_.last_save_ms = sim::millis();
-  if (!ports_.persist) return;
+void App::Steps::load_journal(App& app) {
+  app.journal_.last_save_ms = sim::millis();
+  if (!app.ports_.persist) return;
   std::string text;
   if (!sim::storage_read(kJournalKey, text)) return;
   std::string error;
-  if (!journal_.from_json(text, error)) {
-    keep_unreadable(kJournalKey, text, error);
-    journal_file_kept_ = true;
+  if (!app.journal_.from_json(text, error)) {
+    keep_unreadable(app, kJournalKey, text, error);
+    app.journal_file_kept_ = true;
   }
 }
 

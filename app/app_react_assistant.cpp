@@ -4,7 +4,7 @@
 // drink after a long stretch of work.
 #include <cstdio>
 
-#include "app/app.h"
+#include "app/app_steps.h"
 #include "app/screen_grid.h"
 #include "assistant/claude_status.h"
 #include "core/deadline.h"
@@ -101,68 +101,71 @@ bool shows(const Settings& settings, ShownActivity kind) {
 
 }  // namespace
 
-bool App::assistant_focus_held() const {
-  return assistant_waiting_focus_ && focus_on_ && focus_owner_ == assistant_focus_text_;
+bool App::Steps::assistant_focus_held(const App& app) {
+  return app.assistant_waiting_focus_ && app.focus_on_ &&
+         app.focus_owner_ == app.assistant_focus_text_;
 }
 
-void App::update_assistant(uint32_t now_ms) {
-  if (settings_.modules.claude) {
-    claude_.expire(now_ms);
+void App::Steps::update_assistant(App& app, uint32_t now_ms) {
+  if (app.settings_.modules.claude) {
+    app.claude_.expire(now_ms);
   } else {
-    if (!claude_.sessions.empty()) claude_.clear();
-    if (assistant_focus_held()) set_focus(false, nullptr);
-    assistant_waiting_focus_ = false;
-    assistant_dismissed_ = false;
+    if (!app.claude_.sessions.empty()) app.claude_.clear();
+    if (assistant_focus_held(app)) set_focus(app, false, nullptr);
+    app.assistant_waiting_focus_ = false;
+    app.assistant_dismissed_ = false;
   }
-  const ClaudeSummary summary = claude_.summary(now_ms);
-  for (ClaudeSignal signal = claude_.pop_event(); signal != ClaudeSignal::None;
-       signal = claude_.pop_event()) {
-    react_to_assistant(signal, summary, now_ms);
+  const ClaudeSummary summary = app.claude_.summary(now_ms);
+  for (ClaudeSignal signal = app.claude_.pop_event(); signal != ClaudeSignal::None;
+       signal = app.claude_.pop_event()) {
+    react_to_assistant(app, signal, summary, now_ms);
   }
-  update_waiting_focus(summary);
-  if (static_cast<int32_t>(claude_.version) != assistant_version_seen_) {
-    assistant_version_seen_ = static_cast<int32_t>(claude_.version);
-    fill_session_chips(summary);
-    remark_on_activity(summary, now_ms);
+  update_waiting_focus(app, summary);
+  if (static_cast<int32_t>(app.claude_.version) != app.assistant_version_seen_) {
+    app.assistant_version_seen_ = static_cast<int32_t>(app.claude_.version);
+    fill_session_chips(app, summary);
+    remark_on_activity(app, summary, now_ms);
   }
-  blink_waiting_chips(now_ms);
-  if (settings_.modules.claude && settings_.claude.drink_reminder) drink_reminder(now_ms);
-  const uint16_t icons = assistant_icons(summary, now_ms);
-  if (icons != status_icons_) {
-    status_icons_ = icons;
-    view_.set_status_icons(icons, now_ms);
+  blink_waiting_chips(app, now_ms);
+  if (app.settings_.modules.claude && app.settings_.claude.drink_reminder)
+    drink_reminder(app, now_ms);
+  const uint16_t icons = assistant_icons(app, summary, now_ms);
+  if (icons != app.status_icons_) {
+    app.status_icons_ = icons;
+    app.view_.set_status_icons(icons, now_ms);
   }
 }
 
-void App::react_to_assistant(ClaudeSignal signal, const ClaudeSummary& summary, uint32_t now_ms) {
+void App::Steps::react_to_assistant(App& app, ClaudeSignal signal, const ClaudeSummary& summary,
+                                    uint32_t now_ms) {
   sim::log_printf("claude: %s\n", claude_signal_name(signal));
-  const bool quiet = mood_engine_.in_quiet_hours(current_hour());
-  CharacterAnimator& animator = view_.animator();
+  const bool quiet = app.mood_engine_.in_quiet_hours(app.current_hour());
+  CharacterAnimator& animator = app.view_.animator();
   auto react = [&](uint16_t icon, SoundId sound, int row, uint32_t line_ms) {
-    reaction_icon_ = icon;
-    reaction_icon_end_ms_ = now_ms + kReactionIconMs;
-    play_sound(sound);
-    say(assistant_line(row), line_ms);
-    skip_mood_phrase_ = true;
+    app.reaction_icon_ = icon;
+    app.reaction_icon_end_ms_ = now_ms + kReactionIconMs;
+    play_sound(app, sound);
+    app.say(assistant_line(app, row), line_ms);
+    app.skip_mood_phrase_ = true;
   };
 
-  if (pomodoro_focus_) {
+  if (app.pomodoro_focus_) {
     switch (signal) {
       case ClaudeSignal::WaitingStarted:
-        if (mood_ == Mood::Waiting && !quiet) play_sound(SoundId::ClaudeWaiting);
+        if (app.mood_ == Mood::Waiting && !quiet) play_sound(app, SoundId::ClaudeWaiting);
         break;
       case ClaudeSignal::Done:
-        count_assistant_task();
+        count_assistant_task(app);
         break;
       case ClaudeSignal::TestsPassed:
-        note_journal(JournalCounter::TestsPassed);
+        app.note_journal(JournalCounter::TestsPassed);
         break;
       case ClaudeSignal::TestsFailed:
-        note_journal(JournalCounter::TestsFailed);
+        app.note_journal(JournalCounter::TestsFailed);
         break;
       default:
         if (static_cast<uint8_t>(signal) > static_cast<uint8_t>(ClaudeSignal::LongBuild)) {
-          skip_mood_phrase_ = true;
+          app.skip_mood_phrase_ = true;
         }
         break;
     }
@@ -171,81 +174,81 @@ void App::react_to_assistant(ClaudeSignal signal, const ClaudeSummary& summary, 
 
   switch (signal) {
     case ClaudeSignal::WaitingStarted:
-      assistant_dismissed_ = false;
-      if (mood_ == Mood::Waiting && !quiet) play_sound(SoundId::ClaudeWaiting);
+      app.assistant_dismissed_ = false;
+      if (app.mood_ == Mood::Waiting && !quiet) play_sound(app, SoundId::ClaudeWaiting);
       break;
     case ClaudeSignal::Done:
-      count_assistant_task();
-      if (!quiet && summary.waiting_count == 0 && !focus_on_) {
-        mood_engine_.note_activity(0, now_ms);
+      count_assistant_task(app);
+      if (!quiet && summary.waiting_count == 0 && !app.focus_on_) {
+        app.mood_engine_.note_activity(0, now_ms);
       }
       break;
     case ClaudeSignal::TestsPassed:
-      note_journal(JournalCounter::TestsPassed);
-      if (!shows(settings_, ShownActivity::Testing) || quiet) break;
-      if (!focus_on_) mood_engine_.force_mood(Mood::Happy, now_ms, kHappyMs);
+      app.note_journal(JournalCounter::TestsPassed);
+      if (!shows(app.settings_, ShownActivity::Testing) || quiet) break;
+      if (!app.focus_on_) app.mood_engine_.force_mood(Mood::Happy, now_ms, kHappyMs);
       animator.hop(now_ms);
       react(kIconPassed, SoundId::ClaudeTestsPassed, kRowPassed, kSignalLineMs);
       break;
     case ClaudeSignal::TestsFailed:
-      note_journal(JournalCounter::TestsFailed);
-      if (!shows(settings_, ShownActivity::Testing) || quiet) break;
-      if (tests_red_scene(now_ms)) {
-        skip_mood_phrase_ = true;
+      app.note_journal(JournalCounter::TestsFailed);
+      if (!shows(app.settings_, ShownActivity::Testing) || quiet) break;
+      if (tests_red_scene(app, now_ms)) {
+        app.skip_mood_phrase_ = true;
         break;
       }
       animator.shake(now_ms);
       react(kIconFailure, SoundId::ClaudeTestsFailed, kRowFailed, kSignalLineMs);
       break;
     case ClaudeSignal::BuildFailed:
-      if (!shows(settings_, ShownActivity::Building) || quiet) break;
+      if (!shows(app.settings_, ShownActivity::Building) || quiet) break;
       animator.shake(now_ms);
       react(kIconFailure, SoundId::ClaudeTestsFailed, kRowBuildFailed, kSignalLineMs);
       break;
     case ClaudeSignal::Merged:
-      if (!shows(settings_, ShownActivity::Merged) || quiet) break;
-      if (current_page_ != 0) show_page(0);
-      view_.start_fireworks(now_ms);
-      if (!focus_on_) mood_engine_.force_mood(Mood::Happy, now_ms, kHappyMs);
+      if (!shows(app.settings_, ShownActivity::Merged) || quiet) break;
+      if (app.current_page_ != 0) app.show_page(0);
+      app.view_.start_fireworks(now_ms);
+      if (!app.focus_on_) app.mood_engine_.force_mood(Mood::Happy, now_ms, kHappyMs);
       animator.hop(now_ms);
       react(kIconMerged, SoundId::ClaudeMerged, kRowMerged, kMergedLineMs);
       break;
     case ClaudeSignal::LongBuild:
-      if (!shows(settings_, ShownActivity::Building) || quiet || current_page_ != 0 ||
-          bubble_shown_) {
+      if (!shows(app.settings_, ShownActivity::Building) || quiet || app.current_page_ != 0 ||
+          app.bubble_shown_) {
         break;
       }
-      say(assistant_line(kRowLongBuild), kLongBuildLineMs);
-      last_remark_ms_ = now_ms;
-      remark_made_ = true;
-      skip_mood_phrase_ = true;
+      app.say(assistant_line(app, kRowLongBuild), kLongBuildLineMs);
+      app.last_remark_ms_ = now_ms;
+      app.remark_made_ = true;
+      app.skip_mood_phrase_ = true;
       break;
     default:
-      skip_mood_phrase_ = true;
+      app.skip_mood_phrase_ = true;
       break;
   }
 }
 
-void App::update_waiting_focus(const ClaudeSummary& summary) {
+void App::Steps::update_waiting_focus(App& app, const ClaudeSummary& summary) {
   const int32_t waiting = summary.waiting_count;
-  if (assistant_waiting_focus_) {
-    if (!focus_on_) {
-      assistant_dismissed_ = true;
-      assistant_waiting_focus_ = false;
-    } else if (focus_owner_ != assistant_focus_text_) {
-      assistant_waiting_focus_ = false;
+  if (app.assistant_waiting_focus_) {
+    if (!app.focus_on_) {
+      app.assistant_dismissed_ = true;
+      app.assistant_waiting_focus_ = false;
+    } else if (app.focus_owner_ != app.assistant_focus_text_) {
+      app.assistant_waiting_focus_ = false;
     } else if (waiting == 0) {
-      set_focus(false, nullptr);
+      set_focus(app, false, nullptr);
     }
   }
   if (waiting == 0) {
-    assistant_waiting_focus_ = false;
-    assistant_dismissed_ = false;
-    assistant_focus_text_.clear();
+    app.assistant_waiting_focus_ = false;
+    app.assistant_dismissed_ = false;
+    app.assistant_focus_text_.clear();
     return;
   }
 
-  const bool english = settings_.language == "en";
+  const bool english = app.settings_.language == "en";
   std::string text;
   if (waiting >= 2) {
     char line[kWaitingTextBytes + 1];
@@ -255,8 +258,8 @@ void App::update_waiting_focus(const ClaudeSummary& summary) {
   } else {
     const ClaudeSession* session = nullptr;
     if (summary.first_waiting >= 0 &&
-        static_cast<size_t>(summary.first_waiting) < claude_.sessions.size()) {
-      session = &claude_.sessions[static_cast<size_t>(summary.first_waiting)];
+        static_cast<size_t>(summary.first_waiting) < app.claude_.sessions.size()) {
+      session = &app.claude_.sessions[static_cast<size_t>(summary.first_waiting)];
     }
     if (session != nullptr && !session->message.empty()) {
       text = session->message;
@@ -267,117 +270,120 @@ void App::update_waiting_focus(const ClaudeSummary& summary) {
     }
   }
 
-  if (assistant_dismissed_) return;
-  if (focus_on_ && !assistant_waiting_focus_) return;
-  if (assistant_waiting_focus_ && assistant_focus_text_ == text) return;
-  assistant_focus_text_ = std::move(text);
-  assistant_waiting_focus_ = true;
-  wake(EventSource::Claude);
-  set_focus(true, assistant_focus_text_.c_str());
+  if (app.assistant_dismissed_) return;
+  if (app.focus_on_ && !app.assistant_waiting_focus_) return;
+  if (app.assistant_waiting_focus_ && app.assistant_focus_text_ == text) return;
+  app.assistant_focus_text_ = std::move(text);
+  app.assistant_waiting_focus_ = true;
+  wake(app, EventSource::Claude);
+  set_focus(app, true, app.assistant_focus_text_.c_str());
 }
 
-void App::fill_session_chips(const ClaudeSummary& summary) {
-  if (assistant_row_ == nullptr) return;
-  assistant_row_->clean();
-  chip_waiting_.clear();
-  chip_blink_phase_ = -1;
-  ++row_content_;
-  if (!settings_.modules.claude || claude_.sessions.empty()) {
-    assistant_row_->add_flag(ui::ObjectFlag::Hidden);
+void App::Steps::fill_session_chips(App& app, const ClaudeSummary& summary) {
+  if (app.assistant_row_ == nullptr) return;
+  app.assistant_row_->clean();
+  app.chip_waiting_.clear();
+  app.chip_blink_phase_ = -1;
+  ++app.row_content_;
+  if (!app.settings_.modules.claude || app.claude_.sessions.empty()) {
+    app.assistant_row_->add_flag(ui::ObjectFlag::Hidden);
     return;
   }
-  const int32_t side = 2 * pixel_scale_;
-  for (size_t i = 0; i < claude_.sessions.size(); ++i) {
-    const ClaudeSession& session = claude_.sessions[i];
+  const int32_t side = 2 * app.pixel_scale_;
+  for (size_t i = 0; i < app.claude_.sessions.size(); ++i) {
+    const ClaudeSession& session = app.claude_.sessions[i];
     uint32_t colour = kIdleChipColour;
     if (session.waiting) {
-      colour = def_ != nullptr ? def_->assistant_waiting_colour : kIdleChipColour;
-    } else if (claude_show_allows(session.activity, settings_.claude.show)) {
+      colour = app.def_ != nullptr ? app.def_->assistant_waiting_colour : kIdleChipColour;
+    } else if (claude_show_allows(session.activity, app.settings_.claude.show)) {
       colour = look(session.activity).colour;
     }
-    ui::Object* chip = make_panel(*assistant_row_, colour);
+    ui::Object* chip = make_panel(*app.assistant_row_, colour);
     chip->set_size(side, side);
-    if (static_cast<int32_t>(i) == summary.active && def_ != nullptr) {
-      chip->set_border_color(def_->assistant_highlight_colour);
+    if (static_cast<int32_t>(i) == summary.active && app.def_ != nullptr) {
+      chip->set_border_color(app.def_->assistant_highlight_colour);
       chip->set_border_width(1);
     }
-    chip_waiting_.push_back(session.waiting);
+    app.chip_waiting_.push_back(session.waiting);
   }
-  assistant_row_->remove_flag(ui::ObjectFlag::Hidden);
+  app.assistant_row_->remove_flag(ui::ObjectFlag::Hidden);
 }
 
-void App::blink_waiting_chips(uint32_t now_ms) {
-  if (assistant_row_ == nullptr || assistant_row_->has_flag(ui::ObjectFlag::Hidden)) return;
+void App::Steps::blink_waiting_chips(App& app, uint32_t now_ms) {
+  if (app.assistant_row_ == nullptr || app.assistant_row_->has_flag(ui::ObjectFlag::Hidden)) return;
   const int32_t phase = static_cast<int32_t>((now_ms / kChipBlinkMs) % 2);
-  if (phase == chip_blink_phase_) return;
-  chip_blink_phase_ = phase;
-  for (size_t i = 0; i < chip_waiting_.size() && i < assistant_row_->child_count(); ++i) {
-    if (chip_waiting_[i]) assistant_row_->child(i)->set_opa(phase == 1 ? kChipDimmed : ui::kOpaCover);
+  if (phase == app.chip_blink_phase_) return;
+  app.chip_blink_phase_ = phase;
+  for (size_t i = 0; i < app.chip_waiting_.size() && i < app.assistant_row_->child_count(); ++i) {
+    if (app.chip_waiting_[i])
+      app.assistant_row_->child(i)->set_opa(phase == 1 ? kChipDimmed : ui::kOpaCover);
   }
 }
 
-void App::remark_on_activity(const ClaudeSummary& summary, uint32_t now_ms) {
+void App::Steps::remark_on_activity(App& app, const ClaudeSummary& summary, uint32_t now_ms) {
   const SessionActivity activity = summary.activity;
-  if (activity == last_remark_activity_) return;
-  last_remark_activity_ = activity;
+  if (activity == app.last_remark_activity_) return;
+  app.last_remark_activity_ = activity;
   const int row = look(activity).remark_row;
-  if (row < 0 || !claude_show_allows(activity, settings_.claude.show) || pomodoro_focus_ ||
-      mood_engine_.in_quiet_hours(current_hour()) || current_page_ != 0 || bubble_shown_ ||
-      focus_on_ || (remark_made_ && now_ms - last_remark_ms_ < kRemarkGapMs)) {
+  if (row < 0 || !claude_show_allows(activity, app.settings_.claude.show) || app.pomodoro_focus_ ||
+      app.mood_engine_.in_quiet_hours(app.current_hour()) || app.current_page_ != 0 ||
+      app.bubble_shown_ || app.focus_on_ ||
+      (app.remark_made_ && now_ms - app.last_remark_ms_ < kRemarkGapMs)) {
     return;
   }
-  if (next_random() % 100 > 49) return;
-  last_remark_ms_ = now_ms;
-  remark_made_ = true;
-  say(assistant_line(row), kRemarkMs);
-  skip_mood_phrase_ = true;
+  if (next_random(app) % 100 > 49) return;
+  app.last_remark_ms_ = now_ms;
+  app.remark_made_ = true;
+  app.say(assistant_line(app, row), kRemarkMs);
+  app.skip_mood_phrase_ = true;
 }
 
-void App::drink_reminder(uint32_t now_ms) {
-  if (!claude_.drink_due(now_ms, uint32_t{settings_.claude.drink_after_min} * kMinuteMs) ||
-      pomodoro_focus_ || mood_engine_.in_quiet_hours(current_hour())) {
+void App::Steps::drink_reminder(App& app, uint32_t now_ms) {
+  if (!app.claude_.drink_due(now_ms, uint32_t{app.settings_.claude.drink_after_min} * kMinuteMs) ||
+      app.pomodoro_focus_ || app.mood_engine_.in_quiet_hours(app.current_hour())) {
     return;
   }
-  claude_.note_drink(now_ms);
-  if (current_page_ != 0) show_page(0);
-  drink_icon_end_ms_ = now_ms + kDrinkIconMs;
-  view_.animator().hop(now_ms);
-  play_sound(SoundId::ClaudeDrink);
-  say(assistant_line(kRowDrink), kDrinkLineMs);
-  skip_mood_phrase_ = true;
+  app.claude_.note_drink(now_ms);
+  if (app.current_page_ != 0) app.show_page(0);
+  app.drink_icon_end_ms_ = now_ms + kDrinkIconMs;
+  app.view_.animator().hop(now_ms);
+  play_sound(app, SoundId::ClaudeDrink);
+  app.say(assistant_line(app, kRowDrink), kDrinkLineMs);
+  app.skip_mood_phrase_ = true;
 }
 
-uint16_t App::assistant_icons(const ClaudeSummary& summary, uint32_t now_ms) const {
-  if (!settings_.modules.claude || pomodoro_focus_ || mood_ == Mood::Tired ||
-      mood_ == Mood::Asleep) {
+uint16_t App::Steps::assistant_icons(const App& app, const ClaudeSummary& summary,
+                                     uint32_t now_ms) {
+  if (!app.settings_.modules.claude || app.pomodoro_focus_ || app.mood_ == Mood::Tired ||
+      app.mood_ == Mood::Asleep) {
     return 0;
   }
-  if (reaction_icon_ != 0 && !deadline_reached(now_ms, reaction_icon_end_ms_)) {
-    return reaction_icon_;
+  if (app.reaction_icon_ != 0 && !deadline_reached(now_ms, app.reaction_icon_end_ms_)) {
+    return app.reaction_icon_;
   }
-  if (!deadline_reached(now_ms, drink_icon_end_ms_)) return kIconDrink;
-  if (!claude_show_allows(summary.activity, settings_.claude.show)) return kIconThinking;
+  if (!deadline_reached(now_ms, app.drink_icon_end_ms_)) return kIconDrink;
+  if (!claude_show_allows(summary.activity, app.settings_.claude.show)) return kIconThinking;
   uint16_t value = look(summary.activity).icon;
   if (summary.long_build) value |= kIconLongBuild;
   return value;
 }
 
-const char* App::assistant_line(int row) {
+const char* App::Steps::assistant_line(App& app, int row) {
   if (row < 0 || row >= kAssistantLineCount) return nullptr;
-  if (def_ != nullptr && def_->assistant_lines != nullptr) {
-    if (const char* line = pick_phrase(def_->assistant_lines[row])) return line;
+  if (app.def_ != nullptr && app.def_->assistant_lines != nullptr) {
+    if (const char* line = pick_phrase(app, app.def_->assistant_lines[row])) return line;
   }
   const std::initializer_list<const char*>& lines =
-      settings_.language == "en" ? kAssistantLines[row].en : kAssistantLines[row].de;
-  return lines.begin()[next_random() % lines.size()];
+      app.settings_.language == "en" ? kAssistantLines[row].en : kAssistantLines[row].de;
+  return lines.begin()[next_random(app) % lines.size()];
 }
 
-void App::say_session_list() {
-  const bool english = settings_.language == "en";
+void App::Steps::say_session_list(App& app) {
+  const bool english = app.settings_.language == "en";
   std::string text;
-  const size_t listed = std::min(claude_.sessions.size(), kListedSessions);
+  const size_t listed = std::min(app.claude_.sessions.size(), kListedSessions);
   for (size_t i = 0; i < listed; ++i) {
-    const ClaudeSession& session = claude_.sessions[i];
+    const ClaudeSession& session = app.claude_.sessions[i];
     if (i > 0) text += '\n';
     text += session.project.empty() ? "Claude" : session.project;
     text += ": ";
@@ -387,8 +393,8 @@ void App::say_session_list() {
       text += english ? look(session.activity).en : look(session.activity).de;
     }
   }
-  if (claude_.sessions.size() > kListedSessions) text += "\n…";
-  say(text.c_str(), kSessionListMs);
+  if (app.claude_.sessions.size() > kListedSessions) text += "\n…";
+  app.say(text.c_str(), kSessionListMs);
 }
 
 }  // namespace vormelind

@@ -4,7 +4,7 @@
 // panel.
 #include <algorithm>
 
-#include "app/app.h"
+#include "app/app_steps.h"
 #include "core/text_helpers.h"
 #include "core/platform_services.h"
 #include "ui/label.h"
@@ -25,50 +25,51 @@ constexpr uint32_t kSoonLineMs = 7000;
 
 }  // namespace
 
-void App::configure_reminders() {
-  reminders_.lead_s = int64_t{settings_.calendar.lead_min} * 60;
-  if (settings_.modules.calendar) {
-    reminders_.enabled = settings_.calendar.announce;
+void App::Steps::configure_reminders(App& app) {
+  app.reminders_.lead_s = int64_t{app.settings_.calendar.lead_min} * 60;
+  if (app.settings_.modules.calendar) {
+    app.reminders_.enabled = app.settings_.calendar.announce;
   } else {
-    reminders_.enabled = false;
-    if (reminder_shown_) end_reminder();
+    app.reminders_.enabled = false;
+    if (app.reminder_shown_) end_reminder(app);
   }
 }
 
-void App::update_calendar(uint32_t now_ms) {
-  if (!clock_.valid()) {
-    calendar_.set_clock(false, 0);
-    calendar_.update(now_ms);
+void App::Steps::update_calendar(App& app, uint32_t now_ms) {
+  if (!app.clock_.valid()) {
+    app.calendar_.set_clock(false, 0);
+    app.calendar_.update(now_ms);
     return;
   }
-  const int64_t utc = utc_now();
-  calendar_.set_clock(true, utc);
-  calendar_.update(now_ms);
-  if (now_ms - last_reminder_check_ms_ < kCheckEveryMs) return;
-  last_reminder_check_ms_ = now_ms;
+  const int64_t utc = app.utc_now();
+  app.calendar_.set_clock(true, utc);
+  app.calendar_.update(now_ms);
+  if (now_ms - app.last_reminder_check_ms_ < kCheckEveryMs) return;
+  app.last_reminder_check_ms_ = now_ms;
 
-  if (reminder_shown_) {
-    const bool visible =
-        reminder_quiet_
-            ? focus_panel_ != nullptr && !focus_panel_->has_flag(ui::ObjectFlag::Hidden) &&
-                  focus_label_->text() == reminder_line_
-            : mood_engine_.waiting() && focus_owner_ == reminder_line_;
+  if (app.reminder_shown_) {
+    const bool visible = app.reminder_quiet_
+                             ? app.focus_panel_ != nullptr &&
+                                   !app.focus_panel_->has_flag(ui::ObjectFlag::Hidden) &&
+                                   app.focus_label_->text() == app.reminder_line_
+                             : app.mood_engine_.waiting() && app.focus_owner_ == app.reminder_line_;
     if (!visible) {
-      reminder_shown_ = false;
+      app.reminder_shown_ = false;
     } else {
-      const std::vector<CalendarEvent>& events = calendar_.events();
-      const bool still_listed =
-          std::any_of(events.begin(), events.end(), [this](const CalendarEvent& event) {
-            return event.hash() == reminder_event_id_;
-          });
-      if (reminder_end_ <= utc || !still_listed || !settings_.modules.calendar) end_reminder();
+      const std::vector<CalendarEvent>& events = app.calendar_.events();
+      const bool still_listed = std::any_of(
+          events.begin(), events.end(),
+          [&app](const CalendarEvent& event) { return event.hash() == app.reminder_event_id_; });
+      if (app.reminder_end_ <= utc || !still_listed || !app.settings_.modules.calendar)
+        end_reminder(app);
     }
   }
-  if (!settings_.modules.calendar) return;
+  if (!app.settings_.modules.calendar) return;
 
   std::vector<DueReminder> due;
-  reminders_.collect_due(calendar_.events(), utc, mood_engine_.in_quiet_hours(current_hour()),
-                         pomodoro_focus_, due);
+  app.reminders_.collect_due(app.calendar_.events(), utc,
+                             app.mood_engine_.in_quiet_hours(app.current_hour()),
+                             app.pomodoro_focus_, due);
   for (const bool started : {true, false}) {
     const DueReminder* first = nullptr;
     int more = 0;
@@ -80,13 +81,13 @@ void App::update_calendar(uint32_t now_ms) {
         ++more;
       }
     }
-    if (first != nullptr) announce_reminder(*first, more, now_ms);
+    if (first != nullptr) announce_reminder(app, *first, more, now_ms);
   }
 }
 
-void App::announce_reminder(const DueReminder& item, int more, uint32_t now_ms) {
-  const bool german = settings_.language != "en";
-  const TzRule& rule = calendar_.tz_rule();
+void App::Steps::announce_reminder(App& app, const DueReminder& item, int more, uint32_t now_ms) {
+  const bool german = app.settings_.language != "en";
+  const TzRule& rule = app.calendar_.tz_rule();
   const std::string title = event_title(item.event, german, kTitleBytes);
   const std::string clock_text = format_clock_time(item.event.start, rule);
   std::string line = item.started ? (german ? "Jetzt:" : "Now:") : clock_text;
@@ -96,72 +97,75 @@ void App::announce_reminder(const DueReminder& item, int more, uint32_t now_ms) 
 
   sim::log_printf("calendar: %s%s\n", item.started ? "start" : "soon",
                   item.quiet ? " (quiet)" : "");
-  if (item.started) note_journal(JournalCounter::Appointments);
-  if (!item.quiet) wake(EventSource::Calendar);
-  if (reminder_shown_) end_reminder();
-  reminder_event_id_ = item.event.hash();
+  if (item.started) app.note_journal(JournalCounter::Appointments);
+  if (!item.quiet) wake(app, EventSource::Calendar);
+  if (app.reminder_shown_) end_reminder(app);
+  app.reminder_event_id_ = item.event.hash();
 
   if (item.quiet) {
-    if (focus_on_ || focus_panel_ == nullptr) return;
-    focus_label_->set_text(line);
-    focus_panel_->remove_flag(ui::ObjectFlag::Hidden);
-    reminder_shown_ = true;
-    reminder_quiet_ = true;
-    reminder_line_ = std::move(line);
-    reminder_end_ = item.event.start + (item.started ? kQuietStartShownS : kSoonShownS);
+    if (app.focus_on_ || app.focus_panel_ == nullptr) return;
+    app.focus_label_->set_text(line);
+    app.focus_panel_->remove_flag(ui::ObjectFlag::Hidden);
+    app.reminder_shown_ = true;
+    app.reminder_quiet_ = true;
+    app.reminder_line_ = std::move(line);
+    app.reminder_end_ = item.event.start + (item.started ? kQuietStartShownS : kSoonShownS);
     return;
   }
 
   const std::string text =
-      fill_reminder_template(reminder_phrase(item.started), title,
+      fill_reminder_template(reminder_phrase(app, item.started), title,
                              relative_time_text(item.seconds_until, german), clock_text);
-  CharacterAnimator& animator = view_.animator();
+  CharacterAnimator& animator = app.view_.animator();
   if (item.started) {
     animator.hop(now_ms);
-    say(text.c_str(), kStartLineMs);
+    app.say(text.c_str(), kStartLineMs);
   } else {
-    if (current_page_ != 0) show_page(0);
-    hold_mood_sounds(now_ms + kMoodSoundHoldMs);
-    set_focus(true, line.c_str());
-    reminder_shown_ = true;
-    reminder_quiet_ = false;
-    reminder_line_ = std::move(line);
-    reminder_end_ = item.event.start + kSoonShownS;
+    if (app.current_page_ != 0) app.show_page(0);
+    hold_mood_sounds(app, now_ms + kMoodSoundHoldMs);
+    set_focus(app, true, line.c_str());
+    app.reminder_shown_ = true;
+    app.reminder_quiet_ = false;
+    app.reminder_line_ = std::move(line);
+    app.reminder_end_ = item.event.start + kSoonShownS;
     animator.hop(now_ms);
-    play_sound(SoundId::Calendar);
-    say(text.c_str(), kSoonLineMs);
+    play_sound(app, SoundId::Calendar);
+    app.say(text.c_str(), kSoonLineMs);
   }
-  skip_mood_phrase_ = true;
+  app.skip_mood_phrase_ = true;
 }
 
-const char* App::reminder_phrase(bool started) {
-  if (def_ != nullptr) {
-    const char* own = pick_phrase(started ? def_->reminder_now_lines : def_->reminder_soon_lines);
+const char* App::Steps::reminder_phrase(App& app, bool started) {
+  if (app.def_ != nullptr) {
+    const char* own =
+        pick_phrase(app, started ? app.def_->reminder_now_lines : app.def_->reminder_soon_lines);
     if (own != nullptr) return own;
   }
   const int32_t count = started ? kStartReminderTemplates : kLeadReminderTemplates;
-  const int32_t index = static_cast<int32_t>(next_random() % static_cast<uint32_t>(count));
-  return reminder_template(started, settings_.language != "en", index);
+  const int32_t index = static_cast<int32_t>(next_random(app) % static_cast<uint32_t>(count));
+  return reminder_template(started, app.settings_.language != "en", index);
 }
 
-void App::end_reminder() {
-  if (reminder_quiet_) {
-    if (!focus_on_ && focus_panel_ != nullptr) focus_panel_->add_flag(ui::ObjectFlag::Hidden);
-  } else if (focus_on_ && focus_owner_ == reminder_line_) {
-    set_focus(false, nullptr);
+void App::Steps::end_reminder(App& app) {
+  if (app.reminder_quiet_) {
+    if (!app.focus_on_ && app.focus_panel_ != nullptr)
+      app.focus_panel_->add_flag(ui::ObjectFlag::Hidden);
+  } else if (app.focus_on_ && app.focus_owner_ == app.reminder_line_) {
+    set_focus(app, false, nullptr);
   }
-  reminder_shown_ = false;
+  app.reminder_shown_ = false;
 }
 
-std::string App::today_summary() {
-  if (!settings_.modules.calendar || !settings_.calendar.greeting || !clock_.valid()) return {};
-  const CalendarStatus status = calendar_.status();
+std::string App::Steps::today_summary(App& app) {
+  if (!app.settings_.modules.calendar || !app.settings_.calendar.greeting || !app.clock_.valid())
+    return {};
+  const CalendarStatus status = app.calendar_.status();
   if (status != CalendarStatus::Ok && status != CalendarStatus::Stale &&
       status != CalendarStatus::Simulated) {
     return {};
   }
-  return day_summary_sentence(calendar_.events(), utc_now(), calendar_.tz_rule(),
-                              settings_.language != "en");
+  return day_summary_sentence(app.calendar_.events(), app.utc_now(), app.calendar_.tz_rule(),
+                              app.settings_.language != "en");
 }
 
 }  // namespace vormelind

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/app_steps.h"
 #include "core/entity_ids.h"
 #include "core/json.h"
 #include "core/platform_services.h"
@@ -37,48 +37,50 @@ void collect_widget_entities(std::vector<HaWatchItem>& list, const WidgetSlot& s
   }
 }
 
-void App::apply_home_assistant() {
-  const bool enabled = settings_.modules.home_assistant;
+void App::Steps::apply_home_assistant(App& app) {
+  const bool enabled = app.settings_.modules.home_assistant;
   HaConfig config;
   config.enabled = enabled;
-  config.url = settings_.home_assistant.url;
-  config.token = settings_.home_assistant.token;
-  collect_widget_entities(config.watch, settings_.home);
-  for (const WidgetSlot& slot : settings_.pages) collect_widget_entities(config.watch, slot);
-  for (const HaRule& rule : settings_.home_assistant.rules) {
+  config.url = app.settings_.home_assistant.url;
+  config.token = app.settings_.home_assistant.token;
+  collect_widget_entities(config.watch, app.settings_.home);
+  for (const WidgetSlot& slot : app.settings_.pages) collect_widget_entities(config.watch, slot);
+  for (const HaRule& rule : app.settings_.home_assistant.rules) {
     config.watch.push_back({rule.entity, true});
     if (!rule.and_entity.empty()) config.watch.push_back({rule.and_entity, true});
   }
-  ha_.configure(config, sim::millis());
-  ha_rules_.assign(enabled ? settings_.home_assistant.rules : std::vector<HaRule>{});
+  app.ha_.configure(config, sim::millis());
+  app.ha_rules_.assign(enabled ? app.settings_.home_assistant.rules : std::vector<HaRule>{});
 
-  if (!enabled && !alert_focus_text_.empty()) {
-    if (focus_owner_ == alert_focus_text_) set_focus(false, nullptr);
-    alert_focus_text_.clear();
+  if (!enabled && !app.alert_focus_text_.empty()) {
+    if (app.focus_owner_ == app.alert_focus_text_) set_focus(app, false, nullptr);
+    app.alert_focus_text_.clear();
   }
 }
 
-void App::update_ha(uint32_t now_ms) {
-  const HaEntityList& list = ha_.entity_list();
+void App::Steps::update_ha(App& app, uint32_t now_ms) {
+  const HaEntityList& list = app.ha_.entity_list();
   const bool list_was_running = list.started && !list.done;
-  ha_.update(now_ms);
-  if (list_was_running && list.done) log_entity_list();
+  app.ha_.update(now_ms);
+  if (list_was_running && list.done) log_entity_list(app);
 
   std::vector<HaStateChange> changes;
-  ha_.take_changes(changes);
+  app.ha_.take_changes(changes);
   if (changes.empty()) return;
-  const HaEntityLookup lookup = [this](const std::string& id) { return ha_.entity(id.c_str()); };
+  const HaEntityLookup lookup = [&app](const std::string& id) {
+    return app.ha_.entity(id.c_str());
+  };
   std::vector<HaRuleEvent> firings;
   for (const HaStateChange& change : changes) {
-    ha_rules_.apply_change(change, lookup, now_ms, firings);
+    app.ha_rules_.apply_change(change, lookup, now_ms, firings);
   }
-  for (const HaRuleEvent& firing : firings) on_ha_rule(firing);
+  for (const HaRuleEvent& firing : firings) on_ha_rule(app, firing);
 }
 
-void App::log_entity_list() {
-  const HaEntityList& list = ha_.entity_list();
+void App::Steps::log_entity_list(App& app) {
+  const HaEntityList& list = app.ha_.entity_list();
   // A failed list read keeps its own word; the link's word is the fallback.
-  const std::string& error = !list.error.empty() ? list.error : ha_.error();
+  const std::string& error = !list.error.empty() ? list.error : app.ha_.error();
   sim::log_printf("ha: list %s%s%s, %u of %u entities, %u B read, %u B in PSRAM, "
                   "internal free now %u B\n",
                   list.ok ? "ok" : "failed", error.empty() ? "" : " ", error.c_str(),
@@ -88,12 +90,12 @@ void App::log_entity_list() {
                   static_cast<unsigned>(sim::internal_free_bytes()));
 }
 
-void App::on_ha_rule(const HaRuleEvent& firing) {
+void App::Steps::on_ha_rule(App& app, const HaRuleEvent& firing) {
   if (firing.kind == HaRuleEvent::Kind::EndAlert) {
-    if (!alert_focus_text_.empty() && focus_owner_ == alert_focus_text_) {
-      set_focus(false, nullptr);
+    if (!app.alert_focus_text_.empty() && app.focus_owner_ == app.alert_focus_text_) {
+      set_focus(app, false, nullptr);
     }
-    alert_focus_text_.clear();
+    app.alert_focus_text_.clear();
     return;
   }
   const uint32_t now_ms = sim::millis();
@@ -102,33 +104,33 @@ void App::on_ha_rule(const HaRuleEvent& firing) {
                   reaction_name(firing.reaction));
   switch (firing.reaction) {
     case Reaction::Startle:
-      if (current_page_ != 0) show_page(0);
-      view_.animator().shake(now_ms);
-      mood_engine_.force_mood(Mood::Waiting, now_ms, kStartledMs);
-      hold_mood_sounds(now_ms + kMoodSoundHoldMs);
-      play_sound_at(SoundId::Startle, 2);
+      if (app.current_page_ != 0) app.show_page(0);
+      app.view_.animator().shake(now_ms);
+      app.mood_engine_.force_mood(Mood::Waiting, now_ms, kStartledMs);
+      hold_mood_sounds(app, now_ms + kMoodSoundHoldMs);
+      play_sound_at(app, SoundId::Startle, 2);
       break;
     case Reaction::Alert: {
-      if (current_page_ != 0) show_page(0);
+      if (app.current_page_ != 0) app.show_page(0);
       if (line.empty()) {
-        const HaEntity* entity = ha_.entity(firing.entity.c_str());
+        const HaEntity* entity = app.ha_.entity(firing.entity.c_str());
         line = entity != nullptr && !entity->name.empty() ? entity->name : firing.entity;
       }
-      alert_focus_text_ = line;
-      set_focus(true, line.c_str());
+      app.alert_focus_text_ = line;
+      set_focus(app, true, line.c_str());
       break;
     }
     case Reaction::Happy:
-      mood_engine_.note_activity(0, now_ms);
-      view_.animator().hop(now_ms);
-      play_sound(SoundId::Happy);
+      app.mood_engine_.note_activity(0, now_ms);
+      app.view_.animator().hop(now_ms);
+      play_sound(app, SoundId::Happy);
       break;
     case Reaction::Say:
       break;
   }
   if (line.empty()) return;
-  say(line.c_str(), kRuleLineMs);
-  skip_mood_phrase_ = true;
+  app.say(line.c_str(), kRuleLineMs);
+  app.skip_mood_phrase_ = true;
 }
 
 }  // namespace vormelind

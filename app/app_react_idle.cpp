@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/app_steps.h"
 #include "core/platform_services.h"
 
 namespace vormelind {
@@ -83,64 +83,65 @@ bool has_prop(uint16_t props, Prop prop) {
 
 }  // namespace
 
-void App::idle_remark(uint32_t now_ms) {
-  if (current_page_ != 0) show_page(0);
-  const uint32_t r = next_random() % 100;
-  CharacterAnimator& animator = view_.animator();
-  if (r < kTrickBelow && def_ != nullptr && def_->traits != nullptr) {
-    const int clip = trick_clip();
+void App::Steps::idle_remark(App& app, uint32_t now_ms) {
+  if (app.current_page_ != 0) app.show_page(0);
+  const uint32_t r = next_random(app) % 100;
+  CharacterAnimator& animator = app.view_.animator();
+  if (r < kTrickBelow && app.def_ != nullptr && app.def_->traits != nullptr) {
+    const int clip = trick_clip(app);
     if (clip >= 0) {
-      say(remark_line(kRowTrick), kTrickLineMs);
-      skip_mood_phrase_ = true;
+      app.say(remark_line(app, kRowTrick), kTrickLineMs);
+      app.skip_mood_phrase_ = true;
       animator.play_clip(clip, now_ms);
       return;
     }
-  } else if (r > kContextAbove && context_remark()) {
+  } else if (r > kContextAbove && context_remark(app)) {
     animator.hop(now_ms);
     return;
   }
-  say(remark_line(kRowMusing), kRemarkLineMs);
-  skip_mood_phrase_ = true;
+  app.say(remark_line(app, kRowMusing), kRemarkLineMs);
+  app.skip_mood_phrase_ = true;
   animator.hop(now_ms);
 }
 
 // A clip marked bare-only does not fit a character drawn with part layers;
 // -1 when no trick fits.
-int App::trick_clip() {
-  const std::span<const uint16_t> tricks = def_->traits->showoff_clips;
+int App::Steps::trick_clip(App& app) {
+  const std::span<const uint16_t> tricks = app.def_->traits->showoff_clips;
   if (tricks.empty()) return -1;
-  const size_t first = tricks.size() == 1 ? 0 : next_random() % tricks.size();
-  const bool layered = view_.renderer().drawn_placements() > 0 &&
-                       view_.animator().pose().frame < def_->frames.size();
+  const size_t first = tricks.size() == 1 ? 0 : next_random(app) % tricks.size();
+  const bool layered = app.view_.renderer().drawn_placements() > 0 &&
+                       app.view_.animator().pose().frame < app.def_->frames.size();
   for (size_t i = 0; i < tricks.size(); ++i) {
     const uint16_t clip = tricks[(first + i) % tricks.size()];
-    const bool marked = clip < def_->clips.size() && (def_->clips[clip].bare_only & kBareOnly) != 0;
+    const bool marked =
+        clip < app.def_->clips.size() && (app.def_->clips[clip].bare_only & kBareOnly) != 0;
     if (!layered || !marked) return clip;
   }
   return -1;
 }
 
 // Candidates are rows of remark lines, or a count line (row -1) written out.
-bool App::context_remark() {
+bool App::Steps::context_remark(App& app) {
   struct Candidate {
     int row;
     std::string text;
   };
-  const bool english = settings_.language == "en";
+  const bool english = app.settings_.language == "en";
   std::vector<Candidate> candidates;
-  const int hour = current_hour();
+  const int hour = app.current_hour();
   if (hour >= 5 && hour <= 10) {
     candidates.push_back({kRowMorning, {}});
-  } else if (hour >= 18 && hour < settings_.mood.night_start_hour) {
+  } else if (hour >= 18 && hour < app.settings_.mood.night_start_hour) {
     candidates.push_back({kRowEvening, {}});
   }
-  if (has_prop(outfit_.props, Prop::Umbrella)) candidates.push_back({kRowRain, {}});
-  if (has_prop(outfit_.props, Prop::Sunglasses)) candidates.push_back({kRowSun, {}});
-  if (has_prop(outfit_.props, Prop::Warm)) candidates.push_back({kRowCold, {}});
-  if (bond_level(journal_.bond) > 0) candidates.push_back({kRowBond, {}});
+  if (has_prop(app.outfit_.props, Prop::Umbrella)) candidates.push_back({kRowRain, {}});
+  if (has_prop(app.outfit_.props, Prop::Sunglasses)) candidates.push_back({kRowSun, {}});
+  if (has_prop(app.outfit_.props, Prop::Warm)) candidates.push_back({kRowCold, {}});
+  if (bond_level(app.journal_.bond) > 0) candidates.push_back({kRowBond, {}});
   char line[kCountLineBytes];
-  const int pomodoros = journal_.today.count(JournalCounter::Pomodoros);
-  const unsigned streak = journal_.current_streak();
+  const int pomodoros = app.journal_.today.count(JournalCounter::Pomodoros);
+  const unsigned streak = app.journal_.current_streak();
   if (pomodoros >= 2) {
     std::snprintf(line, sizeof line,
                   english ? "%d Pomodoros already today. Nice!" : "Schon %d Pomodoros heute. Stark!",
@@ -155,23 +156,23 @@ bool App::context_remark() {
   }
   if (candidates.empty()) return false;
   const Candidate& chosen =
-      candidates[candidates.size() == 1 ? 0 : next_random() % candidates.size()];
-  say(chosen.row >= 0 ? remark_line(chosen.row) : chosen.text.c_str(), kRemarkLineMs);
-  skip_mood_phrase_ = true;
+      candidates[candidates.size() == 1 ? 0 : next_random(app) % candidates.size()];
+  app.say(chosen.row >= 0 ? remark_line(app, chosen.row) : chosen.text.c_str(), kRemarkLineMs);
+  app.skip_mood_phrase_ = true;
   return true;
 }
 
-const char* App::remark_line(int row) {
+const char* App::Steps::remark_line(App& app, int row) {
   if (row < 0 || row >= kRemarkRows) return nullptr;
   const int slot = kRemarkTraitSlot[static_cast<size_t>(row)];
-  if (slot != kNoTraitSlot && def_ != nullptr && def_->traits != nullptr &&
-      def_->traits->trait_lines != nullptr) {
-    const char* phrase = pick_phrase(def_->traits->trait_lines[slot]);
+  if (slot != kNoTraitSlot && app.def_ != nullptr && app.def_->traits != nullptr &&
+      app.def_->traits->trait_lines != nullptr) {
+    const char* phrase = pick_phrase(app, app.def_->traits->trait_lines[slot]);
     if (phrase != nullptr) return phrase;
   }
-  const bool english = settings_.language == "en";
-  const uint32_t s = next_random();
-  const int level = bond_level(journal_.bond);
+  const bool english = app.settings_.language == "en";
+  const uint32_t s = next_random(app);
+  const int level = bond_level(app.journal_.bond);
   if (row == kRowTrick && level == 0) {
     return english ? "Uhm … want to see something?" : "Ähm … willst du was sehen?";
   }

@@ -2,7 +2,7 @@
 // its idle animation, nods along and comments on new songs.
 #include <array>
 
-#include "app/app.h"
+#include "app/app_steps.h"
 #include "core/platform_services.h"
 #include "music/genre_classifier.h"
 
@@ -27,109 +27,112 @@ constexpr std::array<const char*, 4> kLikedEn{"Oh, I like this one!", "Nice song
 
 }  // namespace
 
-void App::follow_music(uint32_t now_ms) {
+void App::Steps::follow_music(App& app, uint32_t now_ms) {
   const bool known_playing =
-      music_.has_now_playing && music_.now_playing.state == MusicState::Playing;
+      app.music_.has_now_playing && app.music_.now_playing.state == MusicState::Playing;
   bool playing = false;  // known music, for the rest of the step
   bool wish = false;
   if (known_playing) {
-    if (pc_music_ != pc_music_noted_) {
-      pc_music_noted_ = pc_music_;
-      if (pc_music_) {
-        wake(EventSource::Music);
-        note_journal(JournalCounter::Songs);
+    if (app.pc_music_ != app.pc_music_noted_) {
+      app.pc_music_noted_ = app.pc_music_;
+      if (app.pc_music_) {
+        wake(app, EventSource::Music);
+        app.note_journal(JournalCounter::Songs);
       }
     }
     playing = true;
-    wish = settings_.music.headphones;
-  } else if (pc_music_) {
-    if (!pc_music_noted_) {
-      pc_music_noted_ = true;
-      wake(EventSource::Music);
-      note_journal(JournalCounter::Songs);
-      comment_on_music(true, now_ms);
+    wish = app.settings_.music.headphones;
+  } else if (app.pc_music_) {
+    if (!app.pc_music_noted_) {
+      app.pc_music_noted_ = true;
+      wake(app, EventSource::Music);
+      app.note_journal(JournalCounter::Songs);
+      comment_on_music(app, true, now_ms);
     }
-    wish = settings_.music.headphones;
+    wish = app.settings_.music.headphones;
   } else {
-    pc_music_noted_ = false;
+    app.pc_music_noted_ = false;
   }
 
-  if (wish != music_listening_) {
-    music_listening_ = wish;
-    view_.set_props(current_props(), now_ms);
+  if (wish != app.music_listening_) {
+    app.music_listening_ = wish;
+    app.view_.set_props(app.current_props(), now_ms);
   }
 
-  if (now_ms - genre_time_ms_ > kGenreEveryMs) {
-    genre_time_ms_ = now_ms;
-    const PlayerState& track = music_.now_playing;
-    genre_class_ = playing && music_.has_now_playing
-                       ? classify_genre(track.genre, track.artist, track.album, track.playlist,
-                                        track.title)
-                       : Genre::Unknown;
+  if (now_ms - app.genre_time_ms_ > kGenreEveryMs) {
+    app.genre_time_ms_ = now_ms;
+    const PlayerState& track = app.music_.now_playing;
+    app.genre_class_ =
+        playing && app.music_.has_now_playing
+            ? classify_genre(track.genre, track.artist, track.album, track.playlist, track.title)
+            : Genre::Unknown;
   }
 
-  view_.animator().situation.set_b = stretch_.update(wish, may_react_to_music(), genre_class_,
-                                                     now_ms);
+  app.view_.animator().situation.set_b =
+      app.stretch_.update(wish, may_react_to_music(app), app.genre_class_, now_ms);
 
-  const bool started = music_.take_track_started();
-  const bool changed = music_.take_track_changed();
-  if (started) wake(EventSource::Music);
+  const bool started = app.music_.take_track_started();
+  const bool changed = app.music_.take_track_changed();
+  if (started) wake(app, EventSource::Music);
   if (started || changed) {
-    note_journal(JournalCounter::Songs);
-    const bool scene = music_.has_now_playing && track_repeat_scene(music_.now_playing, now_ms);
-    if (!scene) comment_on_music(started, now_ms);
+    app.note_journal(JournalCounter::Songs);
+    const bool scene =
+        app.music_.has_now_playing && track_repeat_scene(app, app.music_.now_playing, now_ms);
+    if (!scene) comment_on_music(app, started, now_ms);
   }
 
-  nod_along(playing, now_ms);
+  nod_along(app, playing, now_ms);
 }
 
-bool App::may_react_to_music() const {
-  return current_page_ == 0 && !pomodoro_focus_ &&
-         !mood_engine_.in_quiet_hours(current_hour()) && !sleep_.asleep && !quirk_pending_ &&
-         voice_.state() == VoiceState::Idle;
+bool App::Steps::may_react_to_music(const App& app) {
+  return app.current_page_ == 0 && !app.pomodoro_focus_ &&
+         !app.mood_engine_.in_quiet_hours(app.current_hour()) && !app.sleep_.asleep &&
+         !app.quirk_pending_ && app.voice_.state() == VoiceState::Idle;
 }
 
 // The ears follow a beat they hear themselves; without one the character
 // nods at a steady pace.
-void App::nod_along(bool known_music, uint32_t now_ms) {
-  if (!known_music || current_page_ != 0 || pomodoro_focus_ || pc_music_) return;
-  if (mood_engine_.in_quiet_hours(current_hour())) return;
-  if (settings_.audio.ears && ears_.music()) return;
+void App::Steps::nod_along(App& app, bool known_music, uint32_t now_ms) {
+  if (!known_music || app.current_page_ != 0 || app.pomodoro_focus_ || app.pc_music_) return;
+  if (app.mood_engine_.in_quiet_hours(app.current_hour())) return;
+  if (app.settings_.audio.ears && app.ears_.music()) return;
   const bool beat_fresh =
-      beat_interval_ms_ != 0 && now_ms - beat_measured_ms_ < kBeatFreshMs;
-  const uint32_t interval_ms = beat_fresh ? beat_interval_ms_ : kNodIntervalMs;
-  CharacterAnimator& animator = view_.animator();
-  if (animator.one_shot() >= 0 || now_ms - last_nod_ms_ < interval_ms) return;
+      app.beat_interval_ms_ != 0 && now_ms - app.beat_measured_ms_ < kBeatFreshMs;
+  const uint32_t interval_ms = beat_fresh ? app.beat_interval_ms_ : kNodIntervalMs;
+  CharacterAnimator& animator = app.view_.animator();
+  if (animator.one_shot() >= 0 || now_ms - app.last_nod_ms_ < interval_ms) return;
   animator.nod(now_ms);
-  last_nod_ms_ = now_ms;
+  app.last_nod_ms_ = now_ms;
 }
 
-void App::comment_on_music(bool forced, uint32_t now_ms) {
-  if (!settings_.music.talk || pomodoro_focus_ || mood_engine_.in_quiet_hours(current_hour()) ||
-      current_page_ != 0 || bubble_shown_) {
+void App::Steps::comment_on_music(App& app, bool forced, uint32_t now_ms) {
+  if (!app.settings_.music.talk || app.pomodoro_focus_ ||
+      app.mood_engine_.in_quiet_hours(app.current_hour()) || app.current_page_ != 0 ||
+      app.bubble_shown_) {
     return;
   }
-  if (mood_ != Mood::Awake && mood_ != Mood::Happy && mood_ != Mood::Waiting) return;
-  if (music_commented_ && now_ms - music_comment_ms_ < kCommentGapMs) return;
-  if (!forced && next_random() % 100 >= kCommentChancePercent) return;
-  music_comment_ms_ = now_ms;
-  music_commented_ = true;
-  say(music_comment_line(!forced), kCommentLineMs);
-  skip_mood_phrase_ = true;
+  if (app.mood_ != Mood::Awake && app.mood_ != Mood::Happy && app.mood_ != Mood::Waiting) return;
+  if (app.music_commented_ && now_ms - app.music_comment_ms_ < kCommentGapMs) return;
+  if (!forced && next_random(app) % 100 >= kCommentChancePercent) return;
+  app.music_comment_ms_ = now_ms;
+  app.music_commented_ = true;
+  app.say(music_comment_line(app, !forced), kCommentLineMs);
+  app.skip_mood_phrase_ = true;
 }
 
-const char* App::music_comment_line(bool liked) {
-  if (def_ != nullptr) {
-    const char* phrase = pick_phrase(liked ? def_->music_liked_lines : def_->music_start_lines);
+const char* App::Steps::music_comment_line(App& app, bool liked) {
+  if (app.def_ != nullptr) {
+    const char* phrase =
+        pick_phrase(app, liked ? app.def_->music_liked_lines : app.def_->music_start_lines);
     if (phrase != nullptr) return phrase;
   }
-  const bool english = settings_.language == "en";
+  const bool english = app.settings_.language == "en";
   if (liked) {
     const auto& lines = english ? kLikedEn : kLikedDe;
-    return lines[next_random() % lines.size()];
+    return lines[next_random(app) % lines.size()];
   }
   const auto& lines = english ? kStartEn : kStartDe;
-  return lines[next_random() % lines.size()];
+  return lines[next_random(app) % lines.size()];
 }
 
 }  // namespace vormelind

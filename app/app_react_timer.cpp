@@ -2,7 +2,7 @@
 // every phase is announced and held in the focus until the user answers it,
 // the status light blinks meanwhile, and a focused work phase keeps the
 // character still.
-#include "app/app.h"
+#include "app/app_steps.h"
 #include "core/deadline.h"
 #include "core/platform_services.h"
 
@@ -25,38 +25,38 @@ struct TimerAnnouncement {
 
 }  // namespace
 
-bool App::pomodoro_focus_now() const {
-  return timer_.phase == TimerPhase::Work && timer_.state == TimerState::Running &&
-         timer_.config.quiet;
+bool App::Steps::pomodoro_focus_now(const App& app) {
+  return app.timer_.phase == TimerPhase::Work && app.timer_.state == TimerState::Running &&
+         app.timer_.config.quiet;
 }
 
-void App::update_timer(uint32_t now_ms) {
-  timer_.update(now_ms);
-  for (TimerEvent event = timer_.pop_event(); event != TimerEvent::None;
-       event = timer_.pop_event()) {
-    on_timer_event(event, now_ms);
+void App::Steps::update_timer(App& app, uint32_t now_ms) {
+  app.timer_.update(now_ms);
+  for (TimerEvent event = app.timer_.pop_event(); event != TimerEvent::None;
+       event = app.timer_.pop_event()) {
+    on_timer_event(app, event, now_ms);
   }
 
-  if (timer_focus_) {
-    if (focus_on_ && focus_owner_ == timer_focus_text_) {
-      if (timer_.alert == TimerEvent::None) {
-        set_focus(false, nullptr);
-        release_timer_focus();
+  if (app.timer_focus_) {
+    if (app.focus_on_ && app.focus_owner_ == app.timer_focus_text_) {
+      if (app.timer_.alert == TimerEvent::None) {
+        set_focus(app, false, nullptr);
+        release_timer_focus(app);
       }
     } else {
       // The user ended the focus: that answers the alert.
-      if (!focus_on_) timer_.acknowledge();
-      release_timer_focus();
+      if (!app.focus_on_) app.timer_.acknowledge();
+      release_timer_focus(app);
     }
   }
 
-  if (timer_light_blinking_) {
-    if (deadline_reached(now_ms, timer_blink_end_ms_)) {
-      timer_light_blinking_ = false;
-      update_status_led();
+  if (app.timer_light_blinking_) {
+    if (deadline_reached(now_ms, app.timer_blink_end_ms_)) {
+      app.timer_light_blinking_ = false;
+      update_status_led(app);
     } else if (const int32_t phase = static_cast<int32_t>((now_ms / kBlinkPhaseMs) % 2);
-               phase != timer_blink_phase_) {
-      timer_blink_phase_ = phase;
+               phase != app.timer_blink_phase_) {
+      app.timer_blink_phase_ = phase;
       if (phase == 1) {
         sim::set_led_rgb(60, 40, 0);
       } else {
@@ -65,25 +65,25 @@ void App::update_timer(uint32_t now_ms) {
     }
   }
 
-  const bool focus = pomodoro_focus_now();
+  const bool focus = pomodoro_focus_now(app);
   // Focused work never counts as being left alone.
-  if (focus) mood_engine_.touch_activity(now_ms);
-  if (focus == pomodoro_focus_) return;
-  pomodoro_focus_ = focus;
-  update_status_led();
-  view_.set_props(current_props(), now_ms);
-  if (focus && timer_.elapsed_ms(now_ms) <= kFocusStartWindowMs && current_page_ == 0) {
-    say(timer_line(kFocusStartLine), kFocusStartLineMs);
+  if (focus) app.mood_engine_.touch_activity(now_ms);
+  if (focus == app.pomodoro_focus_) return;
+  app.pomodoro_focus_ = focus;
+  update_status_led(app);
+  app.view_.set_props(app.current_props(), now_ms);
+  if (focus && app.timer_.elapsed_ms(now_ms) <= kFocusStartWindowMs && app.current_page_ == 0) {
+    app.say(timer_line(app, kFocusStartLine), kFocusStartLineMs);
   }
 }
 
-void App::release_timer_focus() {
-  timer_focus_ = false;
-  timer_light_blinking_ = false;
-  update_status_led();
+void App::Steps::release_timer_focus(App& app) {
+  app.timer_focus_ = false;
+  app.timer_light_blinking_ = false;
+  update_status_led(app);
 }
 
-void App::on_timer_event(TimerEvent event, uint32_t now_ms) {
+void App::Steps::on_timer_event(App& app, TimerEvent event, uint32_t now_ms) {
   static constexpr TimerAnnouncement kAnnouncements[] = {
       {"Zeit ist um!", "Time's up!", 2},
       {"Pause! Steh auf", "Break: stand up", 3},
@@ -93,29 +93,29 @@ void App::on_timer_event(TimerEvent event, uint32_t now_ms) {
   const size_t index = static_cast<size_t>(event) - 1;
   if (index >= std::size(kAnnouncements)) return;
   const TimerAnnouncement& announcement = kAnnouncements[index];
-  if (event == TimerEvent::TimerDone) note_journal(JournalCounter::Timers);
-  if (event == TimerEvent::WorkDone) note_journal(JournalCounter::Pomodoros);
+  if (event == TimerEvent::TimerDone) app.note_journal(JournalCounter::Timers);
+  if (event == TimerEvent::WorkDone) app.note_journal(JournalCounter::Pomodoros);
 
   sim::log_printf("timer: %s\n", timer_event_name(event));
-  wake(EventSource::Timer);
-  if (current_page_ != 0) show_page(0);
+  wake(app, EventSource::Timer);
+  if (app.current_page_ != 0) app.show_page(0);
 
-  pomodoro_focus_ = pomodoro_focus_now();
-  view_.set_props(current_props(), now_ms);
+  app.pomodoro_focus_ = pomodoro_focus_now(app);
+  app.view_.set_props(app.current_props(), now_ms);
 
-  timer_focus_text_ = settings_.language == "en" ? announcement.en : announcement.de;
-  set_focus(true, timer_focus_text_.c_str());
-  timer_focus_ = true;
+  app.timer_focus_text_ = app.settings_.language == "en" ? announcement.en : announcement.de;
+  set_focus(app, true, app.timer_focus_text_.c_str());
+  app.timer_focus_ = true;
 
-  view_.animator().hop(now_ms);
-  play_sound(SoundId::TimerDone);
+  app.view_.animator().hop(now_ms);
+  play_sound(app, SoundId::TimerDone);
 
-  timer_blink_phase_ = -1;
-  timer_blink_end_ms_ = now_ms + kBlinkMs;
-  timer_light_blinking_ = true;
+  app.timer_blink_phase_ = -1;
+  app.timer_blink_end_ms_ = now_ms + kBlinkMs;
+  app.timer_light_blinking_ = true;
 
-  say(timer_line(announcement.line), kTimerLineMs);
-  skip_mood_phrase_ = true;
+  app.say(timer_line(app, announcement.line), kTimerLineMs);
+  app.skip_mood_phrase_ = true;
 }
 
 }  // namespace vormelind

@@ -1,7 +1,7 @@
 // The character dresses for the weather and remarks on a change.
 #include <array>
 
-#include "app/app.h"
+#include "app/app_steps.h"
 #include "core/platform_services.h"
 #include "weather_calendar/weather_outfit.h"
 
@@ -40,44 +40,46 @@ bool same_outfit(const WeatherOutfit& a, const WeatherOutfit& b) {
 
 }  // namespace
 
-void App::update_weather(uint32_t now_ms) {
-  weather_.update(now_ms);
-  const int64_t version = weather_.revision();
-  if (!weather_reevaluate_ && version == weather_version_seen_) return;
-  weather_reevaluate_ = false;
-  weather_version_seen_ = version;
+void App::Steps::update_weather(App& app, uint32_t now_ms) {
+  app.weather_.update(now_ms);
+  const int64_t version = app.weather_.revision();
+  if (!app.weather_reevaluate_ && version == app.weather_version_seen_) return;
+  app.weather_reevaluate_ = false;
+  app.weather_version_seen_ = version;
 
-  const WeatherOutfit old_outfit = outfit_;
-  const bool simulated = weather_.is_simulated();
-  if (settings_.modules.weather || simulated) {
+  const WeatherOutfit old_outfit = app.outfit_;
+  const bool simulated = app.weather_.is_simulated();
+  if (app.settings_.modules.weather || simulated) {
     WeatherThresholds thresholds;
-    thresholds.cold_c = settings_.weather.cold_c;
-    thresholds.hot_c = settings_.weather.hot_c;
-    thresholds.windy_kmh = settings_.weather.windy_kmh;
-    outfit_ = weather_outfit(weather_.current(), thresholds);
+    thresholds.cold_c = app.settings_.weather.cold_c;
+    thresholds.hot_c = app.settings_.weather.hot_c;
+    thresholds.windy_kmh = app.settings_.weather.windy_kmh;
+    app.outfit_ = weather_outfit(app.weather_.current(), thresholds);
   } else {
-    outfit_ = WeatherOutfit{};
+    app.outfit_ = WeatherOutfit{};
   }
-  update_mood_params();
+  update_mood_params(app);
 
-  if (settings_.modules.weather && !simulated && weather_.current().valid) {
-    on_unlocked(journal_.note_weather(weather_.current().condition));
+  if (app.settings_.modules.weather && !simulated && app.weather_.current().valid) {
+    on_unlocked(app, app.journal_.note_weather(app.weather_.current().condition));
   }
-  if (same_outfit(old_outfit, outfit_)) return;
-  view_.set_props(current_props(), now_ms);
-  say_weather_change(old_outfit, outfit_);
+  if (same_outfit(old_outfit, app.outfit_)) return;
+  app.view_.set_props(app.current_props(), now_ms);
+  say_weather_change(app, old_outfit, app.outfit_);
 }
 
-void App::say_weather_change(const WeatherOutfit& old_outfit, const WeatherOutfit& new_outfit) {
-  if (current_page_ != 0 || mood_ == Mood::Asleep || mood_ == Mood::Tired || pomodoro_focus_) {
+void App::Steps::say_weather_change(App& app, const WeatherOutfit& old_outfit,
+                                    const WeatherOutfit& new_outfit) {
+  if (app.current_page_ != 0 || app.mood_ == Mood::Asleep || app.mood_ == Mood::Tired ||
+      app.pomodoro_focus_) {
     return;
   }
   const uint16_t fresh = new_outfit.props & ~old_outfit.props & kWeatherPropBits;
-  const bool english = settings_.language == "en";
+  const bool english = app.settings_.language == "en";
   for (const WeatherLine& line : kWeatherLines) {
     if ((fresh & (1u << static_cast<uint8_t>(line.prop))) == 0) continue;
-    say(english ? line.en : line.de, kWeatherLineMs);
-    skip_mood_phrase_ = true;
+    app.say(english ? line.en : line.de, kWeatherLineMs);
+    app.skip_mood_phrase_ = true;
     return;
   }
 }

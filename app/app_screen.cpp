@@ -1,6 +1,6 @@
 // The App's screen: the object tree on the shell's display, pages, the
 // input callbacks and the snapshot of what shows.
-#include "app/app.h"
+#include "app/app_steps.h"
 
 #include "app/screen_grid.h"
 #include "app/status_overlay.h"
@@ -64,7 +64,7 @@ void App::set_geometry(int32_t scale, int32_t width, int32_t height, int32_t cha
   char_x_ = char_x;
   char_y_ = char_y;
   bubble_area_ = {0, 0, width, height};
-  if (screen_ != nullptr) build_ui();
+  if (screen_ != nullptr) Steps::build_ui(*this);
 }
 
 void App::set_bubble_anchor(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -72,123 +72,127 @@ void App::set_bubble_anchor(int32_t left, int32_t top, int32_t right, int32_t bo
   if (area == bubble_area_) return;
   bubble_area_ = area;
   overlay_key_.clear();
-  if (bubble_shown_) layout_bubble_objects(bubble_raised_);
+  if (bubble_shown_) Steps::layout_bubble_objects(*this, bubble_raised_);
 }
 
 // Everything is made anew, so a rebuild forgets the bubble and takes the
 // focus as it is now.
-void App::build_ui() {
-  if (display_ == nullptr) return;
+void App::Steps::build_ui(App& app) {
+  if (app.display_ == nullptr) return;
   const uint32_t now_ms = sim::millis();
-  current_page_ = 0;
-  page_containers_.clear();
+  app.current_page_ = 0;
+  app.page_containers_.clear();
 
-  screen_ = &display_->screen();
-  screen_->clean();
-  screen_->remove_flag(ui::ObjectFlag::Scrollable);
-  screen_->remove_flag(ui::ObjectFlag::Clickable);
+  app.screen_ = &app.display_->screen();
+  app.screen_->clean();
+  app.screen_->remove_flag(ui::ObjectFlag::Scrollable);
+  app.screen_->remove_flag(ui::ObjectFlag::Clickable);
   // Only what is drawn shows: the window is transparent everywhere else.
-  screen_->set_bg_opa(ui::kOpaTransparent);
-  display_->bottom_layer().set_bg_opa(ui::kOpaTransparent);
+  app.screen_->set_bg_opa(ui::kOpaTransparent);
+  app.display_->bottom_layer().set_bg_opa(ui::kOpaTransparent);
 
-  home_ = make_plain(*screen_);
-  home_->set_size(canvas_width_, canvas_height_);
+  app.home_ = make_plain(*app.screen_);
+  app.home_->set_size(app.canvas_width_, app.canvas_height_);
 
-  view_.set_character(def_, now_ms);
-  view_.create(*home_, char_x_, char_y_, pixel_scale_);
-  view_.image()->add_event_callback(&App::on_character_event, ui::EventCode::ShortClicked, this);
-  view_.image()->add_event_callback(&App::on_character_event, ui::EventCode::LongPressed, this);
-  dream_ready_ = false;  // no dream is ever started
-  dream_index_ = -1;
+  app.view_.set_character(app.def_, now_ms);
+  app.view_.create(*app.home_, app.char_x_, app.char_y_, app.pixel_scale_);
+  app.view_.image()->add_event_callback(&App::Steps::on_character_event,
+                                        ui::EventCode::ShortClicked, &app);
+  app.view_.image()->add_event_callback(&App::Steps::on_character_event, ui::EventCode::LongPressed,
+                                        &app);
+  app.dream_ready_ = false;  // no dream is ever started
+  app.dream_index_ = -1;
 
-  page_dots_ = make_plain(*home_);
-  page_dots_->add_flag(ui::ObjectFlag::Hidden);
+  app.page_dots_ = make_plain(*app.home_);
+  app.page_dots_->add_flag(ui::ObjectFlag::Hidden);
 
-  build_voice_panel();
-  build_overlay();
-  build_bubble();
+  build_voice_panel(app);
+  build_overlay(app);
+  build_bubble(app);
 
-  view_.animator().set_mood(mood_, now_ms, false);
-  view_.set_props(current_props(), now_ms);
-  refresh_accessories();
+  app.view_.animator().set_mood(app.mood_, now_ms, false);
+  app.view_.set_props(app.current_props(), now_ms);
+  refresh_accessories(app);
 }
 
 // The voice turns' panel; this edition never starts one, so it stays hidden.
-void App::build_voice_panel() {
-  const ThemeColours& theme = def_->theme;
-  voice_panel_ = make_plain(*home_);
-  voice_panel_->set_size(kVoicePanelWidth, kVoicePanelHeight);
-  voice_panel_->align(ui::Align::BottomMid, 0, -kVoicePanelLift);
-  voice_panel_->set_bg_color(theme.panel);
-  voice_panel_->set_bg_opa(ui::kOpaCover);
-  voice_panel_->set_border_color(theme.accent);
-  voice_panel_->set_border_width(kVoiceBorder);
-  ui::Label* label = make_label(*voice_panel_, ui::kFontText29, theme.text);
+void App::Steps::build_voice_panel(App& app) {
+  const ThemeColours& theme = app.def_->theme;
+  app.voice_panel_ = make_plain(*app.home_);
+  app.voice_panel_->set_size(kVoicePanelWidth, kVoicePanelHeight);
+  app.voice_panel_->align(ui::Align::BottomMid, 0, -kVoicePanelLift);
+  app.voice_panel_->set_bg_color(theme.panel);
+  app.voice_panel_->set_bg_opa(ui::kOpaCover);
+  app.voice_panel_->set_border_color(theme.accent);
+  app.voice_panel_->set_border_width(kVoiceBorder);
+  ui::Label* label = make_label(*app.voice_panel_, ui::kFontText29, theme.text);
   label->align(ui::Align::TopMid, 0, kVoiceLabelTop);
   label->set_text("");
   for (size_t i = 0; i < std::size(kLevelBarHeights); ++i) {
-    ui::Object* bar = make_panel(*voice_panel_, theme.text_dim);
+    ui::Object* bar = make_panel(*app.voice_panel_, theme.text_dim);
     bar->set_size(kLevelBarWidth, kLevelBarHeights[i]);
     bar->align(ui::Align::BottomLeft, kLevelBarLeft + kLevelBarStep * static_cast<int32_t>(i),
                -kLevelBarLift);
   }
-  voice_panel_->add_flag(ui::ObjectFlag::Hidden);
+  app.voice_panel_->add_flag(ui::ObjectFlag::Hidden);
 }
 
-void App::build_overlay() {
-  const ThemeColours& theme = def_->theme;
-  const ui::Font& font = font_for_scale(pixel_scale_);
-  const int32_t s = pixel_scale_;
+void App::Steps::build_overlay(App& app) {
+  const ThemeColours& theme = app.def_->theme;
+  const ui::Font& font = font_for_scale(app.pixel_scale_);
+  const int32_t s = app.pixel_scale_;
 
-  focus_panel_ = make_pixel_frame(*home_, theme.accent, theme.bubble_border);
-  focus_label_ = make_label(*focus_panel_, font, kFocusTextColour);
-  update_focus_panel();
+  app.focus_panel_ = make_pixel_frame(*app.home_, theme.accent, theme.bubble_border);
+  app.focus_label_ = make_label(*app.focus_panel_, font, kFocusTextColour);
+  update_focus_panel(app);
 
-  badge_panel_ = make_pixel_frame(*home_, theme.panel, theme.bubble_border);
-  badge_label_ = make_label(*badge_panel_, font, theme.text);
-  badge_label_->set_text("");
-  badge_panel_->add_flag(ui::ObjectFlag::Hidden);
+  app.badge_panel_ = make_pixel_frame(*app.home_, theme.panel, theme.bubble_border);
+  app.badge_label_ = make_label(*app.badge_panel_, font, theme.text);
+  app.badge_label_->set_text("");
+  app.badge_panel_->add_flag(ui::ObjectFlag::Hidden);
 
-  assistant_row_ = ui::Object::create(*home_);
-  assistant_row_->clear_styles();
-  assistant_row_->remove_flag(ui::ObjectFlag::Scrollable);
-  assistant_row_->add_flag(ui::ObjectFlag::GestureBubble);
-  assistant_row_->add_flag(ui::ObjectFlag::Clickable);
-  assistant_row_->set_flex_flow(ui::FlexFlow::Row);
-  assistant_row_->set_ext_click_area(kRowClickMargin);
-  assistant_row_->add_event_callback(&App::on_row_clicked, ui::EventCode::ShortClicked, this);
-  assistant_row_->add_flag(ui::ObjectFlag::Hidden);
-  assistant_row_->align(ui::Align::TopLeft);
-  assistant_row_->set_size(ui::content_size(), ui::content_size());
-  assistant_row_->set_bg_color(theme.panel);
-  assistant_row_->set_bg_opa(ui::kOpaCover);
-  assistant_row_->set_border_color(theme.bubble_border);
-  assistant_row_->set_border_width(s);
-  assistant_row_->set_padding(s);
-  assistant_row_->set_pad_column(s);
-  row_content_ = 0;
+  app.assistant_row_ = ui::Object::create(*app.home_);
+  app.assistant_row_->clear_styles();
+  app.assistant_row_->remove_flag(ui::ObjectFlag::Scrollable);
+  app.assistant_row_->add_flag(ui::ObjectFlag::GestureBubble);
+  app.assistant_row_->add_flag(ui::ObjectFlag::Clickable);
+  app.assistant_row_->set_flex_flow(ui::FlexFlow::Row);
+  app.assistant_row_->set_ext_click_area(kRowClickMargin);
+  app.assistant_row_->add_event_callback(&App::Steps::on_row_clicked, ui::EventCode::ShortClicked,
+                                         &app);
+  app.assistant_row_->add_flag(ui::ObjectFlag::Hidden);
+  app.assistant_row_->align(ui::Align::TopLeft);
+  app.assistant_row_->set_size(ui::content_size(), ui::content_size());
+  app.assistant_row_->set_bg_color(theme.panel);
+  app.assistant_row_->set_bg_opa(ui::kOpaCover);
+  app.assistant_row_->set_border_color(theme.bubble_border);
+  app.assistant_row_->set_border_width(s);
+  app.assistant_row_->set_padding(s);
+  app.assistant_row_->set_pad_column(s);
+  app.row_content_ = 0;
 }
 
-void App::build_bubble() {
-  const ThemeColours& theme = def_->theme;
-  bubble_ = make_plain(*home_);
-  bubble_->add_flag(ui::ObjectFlag::Clickable);
-  bubble_->add_event_callback(&App::on_bubble_clicked, ui::EventCode::ShortClicked, this);
-  make_pixel_frame(*bubble_, theme.bubble, theme.bubble_border);
-  bubble_tail_ = make_plain(*bubble_);
-  for (int i = 0; i < 3; ++i) make_panel(*bubble_tail_, theme.bubble_border);
-  for (int i = 0; i < 3; ++i) make_panel(*bubble_tail_, theme.bubble);
-  bubble_label_ = make_label(*bubble_, font_for_scale(pixel_scale_), theme.bubble_text);
-  bubble_label_->set_text_align(ui::TextAlign::Center);
-  bubble_->add_flag(ui::ObjectFlag::Hidden);
-  bubble_shown_ = false;
-  overlay_key_.clear();
+void App::Steps::build_bubble(App& app) {
+  const ThemeColours& theme = app.def_->theme;
+  app.bubble_ = make_plain(*app.home_);
+  app.bubble_->add_flag(ui::ObjectFlag::Clickable);
+  app.bubble_->add_event_callback(&App::Steps::on_bubble_clicked, ui::EventCode::ShortClicked,
+                                  &app);
+  make_pixel_frame(*app.bubble_, theme.bubble, theme.bubble_border);
+  app.bubble_tail_ = make_plain(*app.bubble_);
+  for (int i = 0; i < 3; ++i) make_panel(*app.bubble_tail_, theme.bubble_border);
+  for (int i = 0; i < 3; ++i) make_panel(*app.bubble_tail_, theme.bubble);
+  app.bubble_label_ = make_label(*app.bubble_, font_for_scale(app.pixel_scale_), theme.bubble_text);
+  app.bubble_label_->set_text_align(ui::TextAlign::Center);
+  app.bubble_->add_flag(ui::ObjectFlag::Hidden);
+  app.bubble_shown_ = false;
+  app.overlay_key_.clear();
 }
 
-void App::update_focus_panel() {
-  if (focus_panel_ == nullptr) return;
-  focus_label_->set_text(focus_owner_);
-  set_hidden(focus_panel_, !(focus_on_ && !focus_owner_.empty()));
+void App::Steps::update_focus_panel(App& app) {
+  if (app.focus_panel_ == nullptr) return;
+  app.focus_label_->set_text(app.focus_owner_);
+  set_hidden(app.focus_panel_, !(app.focus_on_ && !app.focus_owner_.empty()));
 }
 
 void App::show_page(int page) {
@@ -208,7 +212,7 @@ void App::show_page(int page) {
 
 // --- Input
 
-void App::on_character_event(ui::Event& event) {
+void App::Steps::on_character_event(ui::Event& event) {
   App& app = *static_cast<App*>(event.user_data());
   app.last_hit_ = false;
   const ui::InputDevice* input = app.display_->runtime().active_input_device();
@@ -224,13 +228,13 @@ void App::on_character_event(ui::Event& event) {
   app.on_touch(false, app.last_hit_, app.last_cell_.x, app.last_cell_.y);
 }
 
-void App::on_bubble_clicked(ui::Event& event) {
+void App::Steps::on_bubble_clicked(ui::Event& event) {
   static_cast<App*>(event.user_data())->touch_bubble();
 }
 
-void App::on_row_clicked(ui::Event& event) {
+void App::Steps::on_row_clicked(ui::Event& event) {
   App& app = *static_cast<App*>(event.user_data());
-  app.say_session_list();
+  say_session_list(app);
   app.skip_mood_phrase_ = true;
 }
 

@@ -2,7 +2,7 @@
 // the factory and memory resets.
 #include <cstdio>
 
-#include "app/app.h"
+#include "app/app_steps.h"
 #include "app/quiet_hours.h"
 #include "assistant/timer_documents.h"
 #include "character/sound/sound_engine.h"
@@ -46,15 +46,16 @@ const std::string& timer_options_text(const Settings& settings) {
 
 }  // namespace
 
-void App::load_settings() {
-  if (!ports_.persist) return;
+void App::Steps::load_settings(App& app) {
+  if (!app.ports_.persist) return;
   std::string text;
   if (!sim::storage_read(kSettingsKey, text)) return;
   std::string error;
-  if (!parse_settings(text, settings_, &error)) keep_unreadable(kSettingsKey, text, error);
+  if (!parse_settings(text, app.settings_, &error)) keep_unreadable(app, kSettingsKey, text, error);
 }
 
-void App::keep_unreadable(const char* key, const std::string& text, const std::string& error) {
+void App::Steps::keep_unreadable(App& app, const char* key, const std::string& text,
+                                 const std::string& error) {
   const std::string copy = std::string(key) + "-unreadable";
   if (sim::storage_write(copy, text)) {
     sim::log_printf("%s: ignoring stored file (%s), kept as %s.json\n", key, error.c_str(),
@@ -64,17 +65,17 @@ void App::keep_unreadable(const char* key, const std::string& text, const std::s
   }
 }
 
-bool App::store_settings(const Settings& settings) {
-  if (!ports_.persist) return true;
+bool App::Steps::store_settings(App& app, const Settings& settings) {
+  if (!app.ports_.persist) return true;
   if (sim::storage_write(kSettingsKey, write_settings(settings, true))) return true;
   sim::log_printf("settings: could not write settings.json, the stored settings stay\n");
   return false;
 }
 
-bool App::save_settings() { return store_settings(settings_); }
+bool App::Steps::save_settings(App& app) { return store_settings(app, app.settings_); }
 
-bool App::forget_stored(const char* key) {
-  if (!ports_.persist || sim::storage_remove(key)) return true;
+bool App::Steps::forget_stored(App& app, const char* key) {
+  if (!app.ports_.persist || sim::storage_remove(key)) return true;
   std::string text;
   if (!sim::storage_read(key, text)) return true;  // there was none
   sim::log_printf("%s: could not remove %s.json\n", key, key);
@@ -83,26 +84,26 @@ bool App::forget_stored(const char* key) {
 
 bool App::apply_settings(const Settings& next, bool announce) {
   // Stored first: what runs is never ahead of what the next start reads.
-  if (!store_settings(next)) return false;
+  if (!Steps::store_settings(*this, next)) return false;
   const Settings old = settings_;
   settings_ = next;
-  update_mood_params();
-  apply_areas();
+  Steps::update_mood_params(*this);
+  Steps::apply_areas(*this);
 
   if (settings_.timezone != old.timezone || settings_.ntp_server != old.ntp_server) {
     sim::configure_time_sync(settings_.timezone.c_str(), settings_.ntp_server.c_str());
   }
   if (!same_screen(settings_, old)) {
-    choose_character();
-    build_ui();
+    Steps::choose_character(*this);
+    Steps::build_ui(*this);
   }
-  refresh_accessories();
+  Steps::refresh_accessories(*this);
 
   brightness_sent_ = -1;
-  apply_brightness();
+  Steps::apply_brightness(*this);
 
   if (!announce) return true;
-  note_interaction(sim::millis());
+  Steps::note_interaction(*this, sim::millis());
   view_.animator().hop(sim::millis());
   const bool english = settings_.language == "en";
   char line[kSavedLineBytes + 1];
@@ -112,7 +113,7 @@ bool App::apply_settings(const Settings& next, bool announce) {
   } else {
     std::snprintf(line, sizeof line, "%s", english ? "All saved!" : "Alles gespeichert!");
   }
-  play_sound(SoundId::Saved);
+  Steps::play_sound(*this, SoundId::Saved);
   say(line, kSavedLineMs);
   skip_mood_phrase_ = true;
   return true;
@@ -120,16 +121,16 @@ bool App::apply_settings(const Settings& next, bool announce) {
 
 bool App::factory_reset() {
   bool stored = true;
-  if (forget_stored(kSettingsKey)) {
+  if (Steps::forget_stored(*this, kSettingsKey)) {
     const std::string network_name = settings_.network_name;
     settings_ = Settings{};
     settings_.network_name = network_name;
-    if (network_name != Settings{}.network_name) stored = save_settings();
+    if (network_name != Settings{}.network_name) stored = Steps::save_settings(*this);
   } else {
     stored = false;
   }
 
-  if (forget_stored(kJournalKey)) {
+  if (Steps::forget_stored(*this, kJournalKey)) {
     journal_ = Journal{};
     journal_file_kept_ = false;
     pending_album_ = 0;
@@ -137,13 +138,13 @@ bool App::factory_reset() {
     stored = false;
   }
 
-  update_mood_params();
-  apply_areas();
-  choose_character();
+  Steps::update_mood_params(*this);
+  Steps::apply_areas(*this);
+  Steps::choose_character(*this);
 
   brightness_sent_ = -1;
-  apply_brightness();
-  build_ui();
+  Steps::apply_brightness(*this);
+  Steps::build_ui(*this);
   return stored;
 }
 
@@ -164,83 +165,82 @@ bool App::reset_memory() {
   if (!settings_.accessories.worn.empty()) {
     Settings next = settings_;
     next.accessories.worn.clear();
-    stored = store_settings(next);
+    stored = Steps::store_settings(*this, next);
     if (stored) settings_ = next;
   }
-  refresh_accessories();
-  update_mood_params();
+  Steps::refresh_accessories(*this);
+  Steps::update_mood_params(*this);
   return stored;
 }
 
 // --- One area each
 
-void App::apply_areas() {
-  apply_weather();
-  apply_timer_options();
-  apply_home_assistant();
-  apply_calendar();
-  apply_music();
-  apply_audio();
-  apply_adult_scenes();
-  apply_sleep();
+void App::Steps::apply_areas(App& app) {
+  apply_weather(app);
+  apply_timer_options(app);
+  apply_home_assistant(app);
+  apply_calendar(app);
+  apply_music(app);
+  apply_audio(app);
+  apply_adult_scenes(app);
+  apply_sleep(app);
 }
 
-
-void App::apply_audio() {
+void App::Steps::apply_audio(App& app) {
   AudioConfig config;
-  config.sound_on = settings_.sound;
-  config.volume = settings_.volume;
-  config.babble = settings_.audio.babble;
-  config.night_mute = settings_.audio.night_mute;
-  config.focus_quiet = settings_.audio.focus_quiet;
+  config.sound_on = app.settings_.sound;
+  config.volume = app.settings_.volume;
+  config.babble = app.settings_.audio.babble;
+  config.night_mute = app.settings_.audio.night_mute;
+  config.focus_quiet = app.settings_.audio.focus_quiet;
   sound_engine().configure(config);
-  ears_.set_sensitivity(settings_.audio.ear_sensitivity);
+  app.ears_.set_sensitivity(app.settings_.audio.ear_sensitivity);
 }
 
-void App::apply_adult_scenes() {
-  adult_.enabled = settings_.adult.enabled;
-  adult_.scenes = settings_.adult.scenes;
-  adult_.locked = false;
-  if (!adult_.enabled) quirk_pending_ = false;
+void App::Steps::apply_adult_scenes(App& app) {
+  app.adult_.enabled = app.settings_.adult.enabled;
+  app.adult_.scenes = app.settings_.adult.scenes;
+  app.adult_.locked = false;
+  if (!app.adult_.enabled) app.quirk_pending_ = false;
 }
 
-void App::apply_sleep() {
-  sleep_.enabled = settings_.mood.sleep;
-  sleep_.day_min = settings_.mood.sleep_day_min;
-  sleep_.night_min = settings_.mood.sleep_night_min;
+void App::Steps::apply_sleep(App& app) {
+  app.sleep_.enabled = app.settings_.mood.sleep;
+  app.sleep_.day_min = app.settings_.mood.sleep_day_min;
+  app.sleep_.night_min = app.settings_.mood.sleep_night_min;
 }
 
 // Reconfigures the timer only when its options text changed, so that a
 // running timer keeps running across unrelated settings changes.
-void App::apply_timer_options() {
-  const std::string& text = timer_options_text(settings_);
-  if (timer_options_valid_ && timer_options_text_ == text) return;
-  timer_options_text_ = text;
-  timer_options_valid_ = true;
+void App::Steps::apply_timer_options(App& app) {
+  const std::string& text = timer_options_text(app.settings_);
+  if (app.timer_options_valid_ && app.timer_options_text_ == text) return;
+  app.timer_options_text_ = text;
+  app.timer_options_valid_ = true;
   TimerOptions options;
   parse_timer_options(text, options);
-  timer_.apply_settings(options, sim::millis());
+  app.timer_.apply_settings(options, sim::millis());
 }
 
-void App::apply_brightness() {
-  int level = settings_.brightness;
-  const bool night = in_quiet_hours(current_hour(), settings_.mood.night_start_hour,
-                                    settings_.mood.night_end_hour);
-  if (settings_.mood.night_dim && (night || sleep_.asleep) && level > kNightBrightness) {
+void App::Steps::apply_brightness(App& app) {
+  int level = app.settings_.brightness;
+  const bool night = in_quiet_hours(app.current_hour(), app.settings_.mood.night_start_hour,
+                                    app.settings_.mood.night_end_hour);
+  if (app.settings_.mood.night_dim && (night || app.sleep_.asleep) && level > kNightBrightness) {
     level = kNightBrightness;
   }
-  if (level == brightness_sent_) return;
+  if (level == app.brightness_sent_) return;
   sim::set_brightness(static_cast<uint8_t>(level));
-  brightness_sent_ = level;
+  app.brightness_sent_ = level;
 }
 
-void App::apply_calendar() {
-  CalendarConfig config = build_calendar_config(settings_);
+void App::Steps::apply_calendar(App& app) {
+  CalendarConfig config = build_calendar_config(app.settings_);
   // Local days and clock texts follow the zone the system's local time is in.
   TzRule system_zone;
   if (parse_posix_tz(sim::system_zone_rule().c_str(), system_zone)) config.tz = system_zone;
-  calendar_.configure(config, sim::millis());
-  configure_reminders();
+  app.calendar_.configure(config, sim::millis());
+  configure_reminders(app);
 }
 
 }  // namespace vormelind

@@ -3,7 +3,7 @@
 // line the character answers with.
 #include <string>
 
-#include "app/app.h"
+#include "app/app_steps.h"
 #include "core/journal_texts.h"
 #include "core/platform_services.h"
 
@@ -20,7 +20,7 @@ constexpr int kTouchedInFocus = 1;
 
 void App::on_touch(bool stroke, bool hit, int32_t x, int32_t y) {
   const uint32_t now_ms = sim::millis();
-  const bool was_asleep = wake(EventSource::Touch);
+  const bool was_asleep = Steps::wake(*this, EventSource::Touch);
   // Counting the touch also records that someone is there.
   const JournalNote note = note_journal(stroke ? JournalCounter::Strokes : JournalCounter::Taps);
   CharacterAnimator& animator = view_.animator();
@@ -36,14 +36,14 @@ void App::on_touch(bool stroke, bool hit, int32_t x, int32_t y) {
       cheered = mood_engine_.note_activity(0, now_ms);
     }
     if (stroke && !was_asleep) animator.hop(now_ms);
-    touch_sound(stroke, cheered);
+    Steps::touch_sound(*this, stroke, cheered);
     if (cheered) {
-      answer_touch(note, -1, 0);
+      Steps::answer_touch(*this, note, -1, 0);
     } else {
-      say_mood_phrase();
+      Steps::say_mood_phrase(*this);
     }
-  } else if (adult_tap_scene(note.first_visit, now_ms)) {
-    note_ears_activity();
+  } else if (Steps::adult_tap_scene(*this, note.first_visit, now_ms)) {
+    Steps::note_ears_activity(*this);
   } else {
     const uint8_t quick = count_taps(quick_taps_, now_ms);
     const int zone = hit && traits != nullptr ? touch_zone_at(traits->touch_zones, x, y) : -1;
@@ -56,9 +56,9 @@ void App::on_touch(bool stroke, bool hit, int32_t x, int32_t y) {
       } else {
         animator.hop(now_ms);
       }
-      play_sound(quick == 1 ? SoundId::Hey : SoundId::Huff);
-      note_ears_activity();
-      answer_touch(note, -1, quick);
+      Steps::play_sound(*this, quick == 1 ? SoundId::Hey : SoundId::Huff);
+      Steps::note_ears_activity(*this);
+      Steps::answer_touch(*this, note, -1, quick);
     } else {
       const bool cheered = mood_engine_.note_activity(0, now_ms);
       if (zone >= 0 && cheered) {
@@ -68,67 +68,67 @@ void App::on_touch(bool stroke, bool hit, int32_t x, int32_t y) {
         } else {
           animator.hop(now_ms);
         }
-        note_ears_activity();
-        play_sound(zone_sound(zone));
-        answer_touch(note, zone, 0);
+        Steps::note_ears_activity(*this);
+        Steps::play_sound(*this, Steps::zone_sound(*this, zone));
+        Steps::answer_touch(*this, note, zone, 0);
       } else {
         animator.hop(now_ms);
-        touch_sound(false, cheered);
+        Steps::touch_sound(*this, false, cheered);
         if (cheered) {
-          answer_touch(note, -1, 0);
+          Steps::answer_touch(*this, note, -1, 0);
         } else {
-          say_mood_phrase();
+          Steps::say_mood_phrase(*this);
         }
       }
     }
   }
 
   // A touch also takes a quiet reminder's panel down.
-  if (!mood_engine_.waiting()) clear_focus();
+  if (!mood_engine_.waiting()) Steps::clear_focus(*this);
 }
 
-void App::answer_touch(const JournalNote& note, int zone, uint8_t quick) {
-  const bool german = settings_.language != "en";
+void App::Steps::answer_touch(App& app, const JournalNote& note, int zone, uint8_t quick) {
+  const bool german = app.settings_.language != "en";
   const uint32_t line_ms = quick != 0 ? kQuickTapLineMs : kTouchLineMs;
-  const int level = bond_level(journal_.bond);
+  const int level = bond_level(app.journal_.bond);
   const char* line = nullptr;
 
-  if (pomodoro_focus_) {
-    line = timer_line(kTouchedInFocus);
-  } else if (note.first_visit && settings_.memory.greeting && clock_.valid()) {
-    const char* greeting = greeting_text(note, clock_.now(), level, german, next_random());
-    play_sound(SoundId::Greeting);
-    const std::string summary = today_summary();
+  if (app.pomodoro_focus_) {
+    line = timer_line(app, kTouchedInFocus);
+  } else if (note.first_visit && app.settings_.memory.greeting && app.clock_.valid()) {
+    const char* greeting = greeting_text(note, app.clock_.now(), level, german, next_random(app));
+    play_sound(app, SoundId::Greeting);
+    const std::string summary = today_summary(app);
     if (greeting == nullptr) return;
     if (summary.empty()) {
-      say(greeting, line_ms);
+      app.say(greeting, line_ms);
     } else {
-      say((std::string(greeting) + " " + summary).c_str(), kGreetingWithSummaryMs, true);
+      app.say((std::string(greeting) + " " + summary).c_str(), kGreetingWithSummaryMs, true);
     }
-    skip_mood_phrase_ = true;
+    app.skip_mood_phrase_ = true;
     return;
   } else if (quick != 0) {
-    line = petting_line(quick == 1 ? kThirdTapRow : kLaterTapRow);
-  } else if (daily_review(true)) {
+    line = petting_line(app, quick == 1 ? kThirdTapRow : kLaterTapRow);
+  } else if (daily_review(app, true)) {
     return;
   } else if (zone >= 0) {
-    line = petting_line(def_->traits->touch_zones[zone].kind);
+    line = petting_line(app, app.def_->traits->touch_zones[zone].kind);
   } else {
-    line = bond_phrase(level, german, next_random());
-    if (line == nullptr && def_ != nullptr) line = pick_phrase(def_->touch_lines);
+    line = bond_phrase(level, german, next_random(app));
+    if (line == nullptr && app.def_ != nullptr) line = pick_phrase(app, app.def_->touch_lines);
   }
   if (line == nullptr) return;
-  say(line, line_ms);
-  skip_mood_phrase_ = true;
+  app.say(line, line_ms);
+  app.skip_mood_phrase_ = true;
 }
 
-void App::say_mood_phrase() {
-  if (def_ == nullptr || def_->moods == nullptr) return;
-  say(pick_phrase(def_->moods[static_cast<uint8_t>(mood_)].lines), kMoodPhraseMs);
+void App::Steps::say_mood_phrase(App& app) {
+  if (app.def_ == nullptr || app.def_->moods == nullptr) return;
+  app.say(pick_phrase(app, app.def_->moods[static_cast<uint8_t>(app.mood_)].lines), kMoodPhraseMs);
 }
 
-SoundId App::zone_sound(int zone) const {
-  const CharacterTraits* traits = def_ != nullptr ? def_->traits : nullptr;
+SoundId App::Steps::zone_sound(const App& app, int zone) {
+  const CharacterTraits* traits = app.def_ != nullptr ? app.def_->traits : nullptr;
   if (traits == nullptr || zone < 0 || static_cast<size_t>(zone) >= traits->touch_zones.size()) {
     return SoundId::Chirp;
   }
@@ -148,22 +148,23 @@ SoundId App::zone_sound(int zone) const {
   }
 }
 
-const char* App::petting_line(int row) {
-  const CharacterTraits* traits = def_ != nullptr ? def_->traits : nullptr;
+const char* App::Steps::petting_line(App& app, int row) {
+  const CharacterTraits* traits = app.def_ != nullptr ? app.def_->traits : nullptr;
   if (traits != nullptr && traits->trait_lines != nullptr && row >= 0 && row < kPettingRows) {
     const LinePair& own = traits->trait_lines[row];
     if (!own.de.empty() || !own.en.empty()) {
-      if (const char* line = pick_phrase(own)) return line;
+      if (const char* line = pick_phrase(app, own)) return line;
     }
   }
-  return pick_phrase(builtin_petting_lines(row));
+  return pick_phrase(app, builtin_petting_lines(row));
 }
 
-const char* App::timer_line(int kind) {
-  if (def_ != nullptr && def_->focus_lines != nullptr && kind >= 0 && kind < kTimerLineKinds) {
-    if (const char* line = pick_phrase(def_->focus_lines[kind])) return line;
+const char* App::Steps::timer_line(App& app, int kind) {
+  if (app.def_ != nullptr && app.def_->focus_lines != nullptr && kind >= 0 &&
+      kind < kTimerLineKinds) {
+    if (const char* line = pick_phrase(app, app.def_->focus_lines[kind])) return line;
   }
-  return pick_phrase(builtin_timer_lines(kind));
+  return pick_phrase(app, builtin_timer_lines(kind));
 }
 
 }  // namespace vormelind

@@ -2,7 +2,7 @@
 // request, and what becomes of any reply.
 #include <optional>
 
-#include "app/app.h"
+#include "app/app_steps.h"
 #include "app/voice_dispatcher.h"
 #include "app/voice_entities.h"
 #include "core/platform_services.h"
@@ -30,67 +30,68 @@ constexpr EmotionReaction kEmotionReactions[] = {
 
 }  // namespace
 
-void App::on_voice_event(VoiceEvent event, uint32_t now_ms) {
+void App::Steps::on_voice_event(App& app, VoiceEvent event, uint32_t now_ms) {
   if (event == VoiceEvent::Answer) {
-    const VoiceIntent& intent = voice_.answer();
+    const VoiceIntent& intent = app.voice_.answer();
     sim::log_printf("voice: answer %s (%u ms asr)\n", intent.intent.c_str(),
                     static_cast<unsigned>(intent.asr_ms));
-    answer_voice_intent(intent);
+    answer_voice_intent(app, intent);
   } else if (event == VoiceEvent::Failed) {
-    sim::log_printf("voice: failed (%s)\n", voice_error_name(voice_.error()));
-    apply_intent_reply(voice_error_sentence(voice_.error(), settings_.language != "en"), now_ms);
+    sim::log_printf("voice: failed (%s)\n", voice_error_name(app.voice_.error()));
+    apply_intent_reply(
+        app, voice_error_sentence(app.voice_.error(), app.settings_.language != "en"), now_ms);
   }
 }
 
-void App::answer_voice_intent(const VoiceIntent& intent) {
+void App::Steps::answer_voice_intent(App& app, const VoiceIntent& intent) {
   const uint32_t now_ms = sim::millis();
   std::optional<LocalTime> local_time;
-  if (clock_.valid()) local_time = clock_.now();
+  if (app.clock_.valid()) local_time = app.clock_.now();
 
   IntentContext context;
   context.now_ms = now_ms;
-  context.german = settings_.language != "en";
-  context.timer = &timer_;
-  context.home_assistant = &ha_;
-  context.music = settings_.modules.music ? &music_ : nullptr;
-  context.assistant = &claude_;
-  context.weather = &weather_;
-  context.calendar = &calendar_;
+  context.german = app.settings_.language != "en";
+  context.timer = &app.timer_;
+  context.home_assistant = &app.ha_;
+  context.music = app.settings_.modules.music ? &app.music_ : nullptr;
+  context.assistant = &app.claude_;
+  context.weather = &app.weather_;
+  context.calendar = &app.calendar_;
   context.local_time = local_time ? &*local_time : nullptr;
-  context.settings = &settings_;
-  context.entities = collect_voice_entities(settings_, ha_);
+  context.settings = &app.settings_;
+  context.entities = collect_voice_entities(app.settings_, app.ha_);
   context.characters = voice_characters(context.german);
-  context.character = settings_.character;
-  context.display_name = display_name();
-  context.mood = mood_;
-  apply_intent_reply(dispatch_intent(intent, context), now_ms);
+  context.character = app.settings_.character;
+  context.display_name = app.display_name();
+  context.mood = app.mood_;
+  apply_intent_reply(app, dispatch_intent(intent, context), now_ms);
 }
 
-void App::apply_intent_reply(const IntentReply& reply, uint32_t now_ms) {
-  if (!reply.character.empty() && reply.character != settings_.character) {
-    Settings next = settings_;
+void App::Steps::apply_intent_reply(App& app, const IntentReply& reply, uint32_t now_ms) {
+  if (!reply.character.empty() && reply.character != app.settings_.character) {
+    Settings next = app.settings_;
     next.character = reply.character;
-    apply_settings(next, false);
+    app.apply_settings(next, false);
   }
   if (reply.apply_settings) {
-    apply_settings(reply.settings, false);
-    if (settings_.sound) play_sound(SoundId::Saved);
+    app.apply_settings(reply.settings, false);
+    if (app.settings_.sound) play_sound(app, SoundId::Saved);
   }
-  if (reply.interaction) note_interaction(now_ms);
-  react_to_emotion(reply.emotion, now_ms);
+  if (reply.interaction) note_interaction(app, now_ms);
+  react_to_emotion(app, reply.emotion, now_ms);
   if (!reply.text.empty()) {
-    say(reply.text.c_str(), kVoiceReplyMs);
-    skip_mood_phrase_ = true;  // the cheer it causes adds no phrase over the answer
+    app.say(reply.text.c_str(), kVoiceReplyMs);
+    app.skip_mood_phrase_ = true;  // the cheer it causes adds no phrase over the answer
   }
 }
 
 // The mood engine adds a short forced mood for sulky, sleepy and puzzled.
-void App::react_to_emotion(Emotion emotion, uint32_t now_ms) {
+void App::Steps::react_to_emotion(App& app, Emotion emotion, uint32_t now_ms) {
   const size_t index = static_cast<size_t>(emotion);
   if (index >= std::size(kEmotionReactions)) return;
   const EmotionReaction& reaction = kEmotionReactions[index];
-  if (reaction.sound != SoundId::None) play_sound(reaction.sound);
-  CharacterAnimator& animator = view_.animator();
+  if (reaction.sound != SoundId::None) play_sound(app, reaction.sound);
+  CharacterAnimator& animator = app.view_.animator();
   switch (reaction.gesture) {
     case EmotionReaction::kHop: animator.hop(now_ms); break;
     case EmotionReaction::kNod: animator.nod(now_ms); break;

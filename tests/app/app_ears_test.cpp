@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "app/app_steps.h"
 #include "app_fixture.h"
 
 namespace vormelind {
@@ -19,7 +20,7 @@ class AppEarsTest : public AppTest {
 };
 
 TEST_F(AppEarsTest, KnockAnswersAndIsRecorded) {
-  app_->react_to_sound(SoundEvent::Knock, now());
+  App::Steps::react_to_sound(*app_, SoundEvent::Knock, now());
   EXPECT_EQ(app_->bubble_text(), "Yes?");
   EXPECT_EQ(app_->bubble_until(), now() + App::kKnockLineMs);
   EXPECT_TRUE(app_->skip_mood_phrase());
@@ -28,12 +29,12 @@ TEST_F(AppEarsTest, KnockAnswersAndIsRecorded) {
 }
 
 TEST_F(AppEarsTest, StartleSaysEekUnlessABubbleShows) {
-  app_->react_to_sound(SoundEvent::Startle, now());
+  App::Steps::react_to_sound(*app_, SoundEvent::Startle, now());
   EXPECT_EQ(app_->bubble_text(), "Eek!");
   EXPECT_EQ(app_->bubble_until(), now() + App::kStartleLineMs);
 
   app_->say("busy", 9000);
-  app_->react_to_sound(SoundEvent::Startle, now());
+  App::Steps::react_to_sound(*app_, SoundEvent::Startle, now());
   EXPECT_EQ(app_->bubble_text(), "busy");
 }
 
@@ -42,15 +43,15 @@ TEST_F(AppEarsTest, NightBlocksTheAnswersButNotTheRecord) {
   advance(300);  // the clock is read again after 250 ms
   app_->tick();
   ASSERT_EQ(app_->current_hour(), 23);
-  app_->react_to_sound(SoundEvent::Knock, now());
-  app_->react_to_sound(SoundEvent::Startle, now());
-  app_->react_to_sound(SoundEvent::MusicStart, now());
+  App::Steps::react_to_sound(*app_, SoundEvent::Knock, now());
+  App::Steps::react_to_sound(*app_, SoundEvent::Startle, now());
+  App::Steps::react_to_sound(*app_, SoundEvent::MusicStart, now());
   EXPECT_FALSE(app_->bubble_shown());
   EXPECT_EQ(app_->last_sound_event(), SoundEvent::MusicStart);
 }
 
 TEST_F(AppEarsTest, MusicGreetingAtMostEveryTenMinutes) {
-  app_->react_to_sound(SoundEvent::MusicStart, now());
+  App::Steps::react_to_sound(*app_, SoundEvent::MusicStart, now());
   EXPECT_EQ(app_->bubble_text(), "Ooh, music!");
   advance(static_cast<int32_t>(App::kMusicLineMs) + 1);
   app_->tick();
@@ -59,16 +60,17 @@ TEST_F(AppEarsTest, MusicGreetingAtMostEveryTenMinutes) {
   const uint32_t greeted = now() - App::kMusicLineMs - 1;
   advance(static_cast<int32_t>(greeted + App::kMusicGreetingGapMs - now()));
   app_->tick();
-  app_->react_to_sound(SoundEvent::MusicStart, now());  // exactly ten minutes: still blocked
+  App::Steps::react_to_sound(*app_, SoundEvent::MusicStart,
+                             now());  // exactly ten minutes: still blocked
   EXPECT_FALSE(app_->bubble_shown());
   advance(1);
-  app_->react_to_sound(SoundEvent::MusicStart, now());
+  App::Steps::react_to_sound(*app_, SoundEvent::MusicStart, now());
   EXPECT_TRUE(app_->bubble_shown());
 }
 
 TEST_F(AppEarsTest, BeatsAreNotRecordedAsTheLastEvent) {
-  app_->react_to_sound(SoundEvent::Heard, now());
-  app_->react_to_sound(SoundEvent::Beat, now() + 5);
+  App::Steps::react_to_sound(*app_, SoundEvent::Heard, now());
+  App::Steps::react_to_sound(*app_, SoundEvent::Beat, now() + 5);
   EXPECT_EQ(app_->last_sound_event(), SoundEvent::Heard);
   EXPECT_EQ(app_->last_nod_time(), now() + 5);
   EXPECT_FALSE(app_->bubble_shown());

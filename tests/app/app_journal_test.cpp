@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/app_steps.h"
 #include "app_fixture.h"
 #include "core/accessory.h"
 #include "core/settings_document.h"
@@ -141,7 +142,7 @@ TEST_F(AppJournal, DailyReviewInTheEveningOncePerDay) {
   step(10000);
   step(1000);
   EXPECT_FALSE(app_->bubble_shown());
-  EXPECT_FALSE(app_->daily_review(true));
+  EXPECT_FALSE(App::Steps::daily_review(*app_, true));
 }
 
 TEST_F(AppJournal, ReviewWaitsForSomeoneAndTheFreeBubble) {
@@ -151,7 +152,7 @@ TEST_F(AppJournal, ReviewWaitsForSomeoneAndTheFreeBubble) {
   app_->say("busy", 5000);
   step(1000);
   EXPECT_EQ(app_->bubble_text(), "busy");
-  EXPECT_TRUE(app_->daily_review(true));  // a touch gets it at once
+  EXPECT_TRUE(App::Steps::daily_review(*app_, true));  // a touch gets it at once
   EXPECT_EQ(app_->bubble_text(), "Today: 1 timer. Good night!");
 }
 
@@ -162,7 +163,7 @@ TEST_F(AppJournal, NoReviewLongAfterTheLastInteraction) {
   advance(1800001);
   app_->tick();
   EXPECT_FALSE(app_->bubble_shown());
-  EXPECT_TRUE(app_->daily_review(true));
+  EXPECT_TRUE(App::Steps::daily_review(*app_, true));
 }
 
 TEST_F(AppJournal, MemoryResetWritesTheFreshJournalAtOnce) {

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_steps.h"
 #include "app_fixture.h"
 #include "character/character_registry.h"
 #include "character/sound/sound_engine.h"
@@ -251,7 +252,7 @@ TEST_F(AppLifeTest, SulkyCharacterHuffsAtTapsUntilCheeredUp) {
 
 TEST_F(AppLifeTest, ATouchEndsTheFocus) {
   start_life(false);
-  app_->set_focus(true, "Timer");
+  App::Steps::set_focus(*app_, true, "Timer");
   app_->tick();
   EXPECT_EQ(app_->mood(), Mood::Waiting);
   tap(0, 0, false);
@@ -313,14 +314,15 @@ TEST_F(AppLifeTest, ThirdPlayOfASongWithinAnHourRollsItsEyes) {
   PlayerState other;
   other.title = "Other";
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(app_->track_repeat_scene(song, sim::millis()));
+  EXPECT_FALSE(App::Steps::track_repeat_scene(*app_, song, sim::millis()));
   advance(30000);
-  EXPECT_FALSE(app_->track_repeat_scene(song, sim::millis()));  // the same change again
-  EXPECT_FALSE(app_->track_repeat_scene(other, sim::millis()));
-  EXPECT_FALSE(app_->track_repeat_scene(song, sim::millis()));
+  EXPECT_FALSE(
+      App::Steps::track_repeat_scene(*app_, song, sim::millis()));  // the same change again
+  EXPECT_FALSE(App::Steps::track_repeat_scene(*app_, other, sim::millis()));
+  EXPECT_FALSE(App::Steps::track_repeat_scene(*app_, song, sim::millis()));
   advance(1000);
-  EXPECT_TRUE(app_->track_repeat_scene(other, sim::millis()) ||
-              app_->track_repeat_scene(song, sim::millis()));
+  EXPECT_TRUE(App::Steps::track_repeat_scene(*app_, other, sim::millis()) ||
+              App::Steps::track_repeat_scene(*app_, song, sim::millis()));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "adult: music_repeat\n");
   EXPECT_EQ(app_->view().animator().one_shot(), 82);
 }
@@ -344,7 +346,7 @@ TEST_F(AppLifeTest, MoodSoundsFollowTheMoodAndStayQuietAfterATouch) {
   EXPECT_EQ(app_->last_sound(), SoundId::Chirp);  // no happy sound right after
 
   sound_engine().stop_all();
-  app_->set_focus(true, "Timer");
+  App::Steps::set_focus(*app_, true, "Timer");
   app_->tick();
   EXPECT_EQ(app_->last_sound(), SoundId::Alert);
 }

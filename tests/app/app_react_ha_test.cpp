@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_steps.h"
 #include "app_fixture.h"
 #include "core/widget_types.h"
 #include "tests/home_assistant/fake_ha_transport.h"
@@ -83,7 +84,7 @@ TEST_F(AppHaRulesTest, EndedAlertLeavesAnotherOwnersFocus) {
   tick_log();
   set_state("binary_sensor.front_door", "on");
   tick_log();
-  app_->set_focus(true, "Something else");
+  App::Steps::set_focus(*app_, true, "Something else");
   set_state("binary_sensor.front_door", "off");
   tick_log();
   EXPECT_TRUE(app_->focus_on());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_steps.h"
 #include "app_fixture.h"
 #include "assistant/timer_documents.h"
 #include "character/sound/sound_engine.h"
@@ -130,7 +131,7 @@ TEST_F(AppRemindersTest, AnnouncementTextsInBothLanguages) {
     SCOPED_TRACE(c.text);
     app_ = std::make_unique<App>();
     start_with(c.language);
-    app_->on_timer_event(c.event, sim::millis());
+    App::Steps::on_timer_event(*app_, c.event, sim::millis());
     EXPECT_EQ(app_->focus_owner(), c.text);
     EXPECT_EQ(app_->journal().today.count(JournalCounter::Pomodoros), c.pomodoros);
     EXPECT_TRUE(app_->bubble_shown());
@@ -305,7 +306,7 @@ TEST_F(AppRemindersTest, SessionListShowsFourSessionsAndDots) {
   app_->tick();
   app_->touch_bubble();
   app_->tick();
-  app_->say_session_list();
+  App::Steps::say_session_list(*app_);
   EXPECT_EQ(app_->bubble_text(),
             "alpha: waiting\nbeta: building\nClaude: reading\ndelta: thinking\n…");
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_steps.h"
 #include "app_fixture.h"
 #include "character/character_registry.h"
 
@@ -194,7 +195,7 @@ TEST_F(AppReactMusicTest, BuiltInCommentLinesWithoutCharacterLines) {
   start_english();
   // The built-in character brings its own lists; they come first.
   const CharacterDef& def = character_or_default("tavik");
-  EXPECT_TRUE(one_of(def.music_liked_lines.en, app_->music_comment_line(true)));
+  EXPECT_TRUE(one_of(def.music_liked_lines.en, App::Steps::music_comment_line(*app_, true)));
 }
 
 // --- Idle remarks
@@ -239,13 +240,13 @@ TEST_F(AppReactTest, RemarkRowsTakeTheirOwnLines) {
   };
   for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
     for (int draw = 0; draw < 12; ++draw) {
-      const char* line = app_->remark_line(row);
+      const char* line = App::Steps::remark_line(*app_, row);
       ASSERT_NE(line, nullptr) << row;
       EXPECT_THAT(rows[static_cast<size_t>(row)], ::testing::Contains(std::string(line)))
           << "row " << row;
     }
   }
-  EXPECT_EQ(app_->remark_line(8), nullptr);
+  EXPECT_EQ(App::Steps::remark_line(*app_, 8), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "app/app_steps.h"
 #include "app/speech_bubble.h"
 #include "app_fixture.h"
 #include "ui/fonts.h"
@@ -249,14 +250,14 @@ TEST_F(AppScreen, BadgeStacksUnderTheFeetOnThePixelGrid) {
 TEST_F(AppScreen, FocusPanelTakesTheBadgesPlace) {
   app_->timer().set_timer(300000, sim::millis());
   app_->timer().resume(sim::millis());
-  app_->set_focus(true, "Meeting");
+  App::Steps::set_focus(*app_, true, "Meeting");
   tick();
   UiSnapshot snap = app_->ui_snapshot();
   EXPECT_TRUE(snap.focus_shown);
   EXPECT_EQ(snap.focus_text, "Meeting");
   EXPECT_FALSE(snap.badge_shown);
 
-  app_->set_focus(false, nullptr);
+  App::Steps::set_focus(*app_, false, nullptr);
   tick();
   snap = app_->ui_snapshot();
   EXPECT_FALSE(snap.focus_shown);

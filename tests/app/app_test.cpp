@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_steps.h"
 #include "character/character_registry.h"
 #include "core/civil_date.h"
 #include "app_fixture.h"
@@ -239,20 +240,20 @@ TEST_F(AppTest, PickPhraseTakesTheLanguageAndSparesTheGeneratorForOne) {
   start();
   const LinePair single{kOne, kOne};
   const uint32_t before = app_->random_state();
-  EXPECT_STREQ(app_->pick_phrase(single), "only");
+  EXPECT_STREQ(App::Steps::pick_phrase(*app_, single), "only");
   EXPECT_EQ(app_->random_state(), before);
 
-  EXPECT_EQ(app_->pick_phrase(LinePair{}), nullptr);
+  EXPECT_EQ(App::Steps::pick_phrase(*app_, LinePair{}), nullptr);
 
   const LinePair pair{kTwoDe, kTwoEn};
-  const char* english = app_->pick_phrase(pair);
+  const char* english = App::Steps::pick_phrase(*app_, pair);
   EXPECT_TRUE(std::string(english) == "one" || std::string(english) == "two");
   EXPECT_NE(app_->random_state(), before);
 
   Settings german = app_->settings();
   german.language = "de";
   app_->apply_settings(german, false);
-  const char* picked = app_->pick_phrase(pair);
+  const char* picked = App::Steps::pick_phrase(*app_, pair);
   EXPECT_TRUE(std::string(picked) == "eins" || std::string(picked) == "zwei");
 }
 
@@ -285,7 +286,7 @@ TEST_F(AppTest, EventsSwitchTheFocus) {
 
 TEST_F(AppTest, MoodChangeSaysAPhraseOfTheMoodUnlessSkipped) {
   start();
-  app_->on_mood_changed(Mood::Tired, true);
+  App::Steps::on_mood_changed(*app_, Mood::Tired, true);
   ASSERT_TRUE(app_->bubble_shown());
   const LinePair& tired = app_->character()->moods[static_cast<int>(Mood::Tired)].lines;
   bool found = false;
@@ -297,7 +298,7 @@ TEST_F(AppTest, MoodChangeSaysAPhraseOfTheMoodUnlessSkipped) {
   next.volume = 10;
   app_->apply_settings(next, true);  // says its own line and skips the next phrase
   EXPECT_TRUE(app_->skip_mood_phrase());
-  app_->on_mood_changed(Mood::Sulky, true);
+  App::Steps::on_mood_changed(*app_, Mood::Sulky, true);
   EXPECT_EQ(app_->bubble_text(), "All saved!");
   EXPECT_FALSE(app_->skip_mood_phrase());
 }

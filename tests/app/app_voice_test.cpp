@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "app/app_steps.h"
 #include "app_fixture.h"
 #include "app/voice_entities.h"
 
@@ -38,7 +39,7 @@ VoiceIntent asked(const char* word, const char* entity = "") {
 
 TEST_F(AppTest, VoiceAnswerIsSaidWithTheAppsClock) {
   start();
-  app_->answer_voice_intent(asked("time.now"));
+  App::Steps::answer_voice_intent(*app_, asked("time.now"));
   EXPECT_TRUE(app_->bubble_shown());
   EXPECT_EQ(app_->bubble_text(), "It's 14:05.");
   EXPECT_EQ(app_->bubble_until(), kStartMs + 6500);
@@ -47,7 +48,7 @@ TEST_F(AppTest, VoiceAnswerIsSaidWithTheAppsClock) {
 TEST_F(AppTest, VoiceVolumeChangeIsAppliedAndStored) {
   start();
   ASSERT_TRUE(app_->settings().sound);
-  app_->answer_voice_intent(asked("volume.mute"));
+  App::Steps::answer_voice_intent(*app_, asked("volume.mute"));
   EXPECT_FALSE(app_->settings().sound);
   EXPECT_NE(stored("settings").find("\"sound\": false"), std::string::npos);
   EXPECT_EQ(app_->bubble_text(), "Okay, I'll be quiet.");
@@ -69,11 +70,11 @@ TEST_F(AppTest, VoiceSwitchesOnlyTheAllowedEntity) {
   app_->home_assistant().inject_state(fan, kStartMs);
   app_->home_assistant().inject_state(heater, kStartMs);
 
-  app_->answer_voice_intent(asked("ha.turn_on", "switch.heater"));
+  App::Steps::answer_voice_intent(*app_, asked("ha.turn_on", "switch.heater"));
   EXPECT_EQ(app_->bubble_text(), "I'm not allowed to switch that.");
   EXPECT_EQ(app_->home_assistant().entity("switch.heater")->state, "off");
 
-  app_->answer_voice_intent(asked("ha.turn_on", "switch.fan"));
+  App::Steps::answer_voice_intent(*app_, asked("ha.turn_on", "switch.fan"));
   EXPECT_EQ(app_->bubble_text(), "Fan: on!");
   EXPECT_EQ(app_->home_assistant().entity("switch.fan")->state, "on");
 }
@@ -85,14 +86,14 @@ TEST_F(AppTest, VoiceReachesTheMusicOnlyWithTheModuleOn) {
   player.state = MusicState::Playing;
   player.capabilities = kCanPlayPause;
   app_->music().push_player(player, nullptr, kStartMs);
-  app_->answer_voice_intent(asked("music.pause"));
+  App::Steps::answer_voice_intent(*app_, asked("music.pause"));
   EXPECT_EQ(app_->bubble_text(), "No music is set up.");
 
   Settings next = app_->settings();
   next.modules.music = true;
   app_->apply_settings(next, false);
   app_->music().push_player(player, nullptr, kStartMs);
-  app_->answer_voice_intent(asked("timer.pause"));
+  App::Steps::answer_voice_intent(*app_, asked("timer.pause"));
   EXPECT_EQ(app_->bubble_text(), "Music paused.");
   EXPECT_EQ(app_->music().now_playing.state, MusicState::Paused);
 }
