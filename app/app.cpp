@@ -269,7 +269,7 @@ void App::Steps::view_step(App& app, uint32_t now_ms) {
 }
 
 // No widgets exist in this edition.
-void App::Steps::widgets_step(App& app, uint32_t /*now_ms*/) {}
+void App::Steps::widgets_step(App& /*app*/, uint32_t /*now_ms*/) {}
 
 void App::Steps::expire_bubble(App& app, uint32_t now_ms) {
   if (!app.bubble_shown_ || !deadline_reached(now_ms, app.bubble_until_)) return;

@@ -204,7 +204,7 @@ void App::Steps::load_journal(App& app) {
   if (!sim::storage_read(kJournalKey, text)) return;
   std::string error;
   if (!app.journal_.from_json(text, error)) {
-    keep_unreadable(app, kJournalKey, text, error);
+    keep_unreadable(kJournalKey, text, error);
     app.journal_file_kept_ = true;
   }
 }

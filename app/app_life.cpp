@@ -209,7 +209,7 @@ void App::Steps::sleep_step(App& app, uint32_t now_ms) {
 }
 
 // This edition never starts a dream: the dream overlay stays hidden.
-void App::Steps::dream_step(App& app, uint32_t /*now_ms*/) {}
+void App::Steps::dream_step(App& /*app*/, uint32_t /*now_ms*/) {}
 
 // --- The character's context
 

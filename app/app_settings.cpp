@@ -51,10 +51,10 @@ void App::Steps::load_settings(App& app) {
   std::string text;
   if (!sim::storage_read(kSettingsKey, text)) return;
   std::string error;
-  if (!parse_settings(text, app.settings_, &error)) keep_unreadable(app, kSettingsKey, text, error);
+  if (!parse_settings(text, app.settings_, &error)) keep_unreadable(kSettingsKey, text, error);
 }
 
-void App::Steps::keep_unreadable(App& app, const char* key, const std::string& text,
+void App::Steps::keep_unreadable(const char* key, const std::string& text,
                                  const std::string& error) {
   const std::string copy = std::string(key) + "-unreadable";
   if (sim::storage_write(copy, text)) {

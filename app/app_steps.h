@@ -51,8 +51,7 @@ struct App::Steps {
   static bool store_settings(App& app, const Settings& settings);
   // Copies a stored document that could not be read to "<key>-unreadable"
   // before a save replaces it, and logs both.
-  static void keep_unreadable(App& app, const char* key, const std::string& text,
-                              const std::string& error);
+  static void keep_unreadable(const char* key, const std::string& text, const std::string& error);
   // True once nothing readable is stored under the key.
   static bool forget_stored(App& app, const char* key);
   // Every per-area step, in the order a settings change runs them.
