@@ -1,7 +1,5 @@
 #include <cmath>
 
-#include "app/quiet_hours.h"
-#include "core/enums.h"
 #include "desktop/tavik.h"
 
 namespace tavik {
@@ -13,17 +11,6 @@ constexpr double kDoubleBelowMs = 380.0;
 constexpr double kLeadMs = 45.0;  // the movement lands on the beat
 constexpr double kLateFraction = 0.35;
 constexpr double kMinDanceGap = 0.6;
-
-// No focus work, not within the quiet hours, and a mood that dances.
-bool may_dance(const vormelind::App& app) {
-  const vormelind::MoodSection& mood = app.settings().mood;
-  if (app.pomodoro_focus()) return false;
-  if (vormelind::in_quiet_hours(app.current_hour(), mood.night_start_hour, mood.night_end_hour)) {
-    return false;
-  }
-  const vormelind::Mood m = app.mood();
-  return m == vormelind::Mood::Awake || m == vormelind::Mood::Happy || m == vormelind::Mood::Waiting;
-}
 
 }  // namespace
 
@@ -50,7 +37,7 @@ void Tavik::update_music_listening(uint32_t now_ms) {
   const MusicSnapshot s = music.snapshot();
   music_wait_ms = kInitialMusicWaitMs;
   app.set_pc_music(s.music);
-  if (!out || !may_dance(app)) return;
+  if (!out || !app.may_dance()) return;
   const DanceStep step = next_dance_step(s, now_ms, last_danced_beat, last_dance_ms);
   if (step.wait_ms != 0) music_wait_ms = step.wait_ms;
   if (!step.due) return;
