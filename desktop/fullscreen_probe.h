@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "desktop/away_rules.h"
 #include "desktop/monitor_info.h"
 
@@ -11,5 +13,23 @@ namespace tavik {
 // The probe for the character's monitor; without X11 or an active window
 // only the monitor is filled, and the test answers no.
 FullscreenProbe probe_fullscreen(unsigned long own_window, const ScreenRect& monitor);
+
+// The same probe, read from the X server again only after its notices say
+// that the window in front, its state or its geometry changed: no round
+// trip a second while nothing changes. Main thread only.
+class FullscreenWatch {
+ public:
+  FullscreenWatch();
+  ~FullscreenWatch();
+  FullscreenWatch(const FullscreenWatch&) = delete;
+  FullscreenWatch& operator=(const FullscreenWatch&) = delete;
+
+  FullscreenProbe probe(unsigned long own_window, const ScreenRect& monitor);
+
+ private:
+  class Filter;
+  std::unique_ptr<Filter> filter_;
+  FullscreenProbe last_;
+};
 
 }  // namespace tavik

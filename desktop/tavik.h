@@ -9,6 +9,7 @@
 #include "desktop/character_window.h"
 #include "desktop/desktop_network.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/fullscreen_probe.h"
 #include "desktop/hints.h"
 #include "desktop/music_listen.h"
 #include "desktop/options.h"
@@ -140,6 +141,7 @@ class Tavik {
   bool move_on_return = false;
   bool restart_pending = false;
   OffDelay fullscreen_delay;
+  FullscreenWatch fullscreen_watch;
   uint32_t last_presence_ms = 0;
   bool alert_seen = false;
   HintState hints;

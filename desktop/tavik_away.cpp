@@ -110,7 +110,7 @@ void Tavik::check_fullscreen(uint32_t now_ms) {
   int32_t nearest = nearest_monitor(window.anchor_x(), window.anchor_y() - 1, monitors);
   if (nearest >= 0) monitor = monitors[static_cast<size_t>(nearest)].rect;
   unsigned long own = window.widget() != nullptr ? window.widget()->winId() : 0;
-  bool fullscreen = fullscreen_delay.update(is_fullscreen_app(probe_fullscreen(own, monitor)), now_ms);
+  bool fullscreen = fullscreen_delay.update(is_fullscreen_app(fullscreen_watch.probe(own, monitor)), now_ms);
   if (fullscreen) {
     away_flags |= kAwayFullscreen;
   } else {

@@ -114,6 +114,24 @@ started+=($!)
 check "a host that starts again gets it again" docked "$root/host2.out"
 check "no tray host is said once only" [ "$(grep -c "tray: no tray host" "$log")" = 1 ]
 
+# --- A window in front that grows to fill the screen sends the character
+# away (the server's notices tell, no one polls); it comes back once no
+# window is in front.
+away_fullscreen() {  # away_fullscreen yes|no: within 10 s
+  for _ in $(seq 100); do
+    http GET /test/state
+    if has '"fullscreen"' "$body"; then [ "$1" = yes ] && return 0; else [ "$1" = no ] && return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+"$probe" front 4 >"$root/front.out" &
+started+=($!)
+check "a small window in front leaves it out" away_fullscreen no
+for _ in $(seq 50); do grep -q full "$root/front.out" && break; sleep 0.1; done
+check "the window in front grows to fill the screen: away" away_fullscreen yes
+check "no window in front: back" away_fullscreen no
+
 # --- "Open settings" with a browser that does not open
 http POST /test/command '{"id":301}'
 check "a failed opening is logged with the address" \

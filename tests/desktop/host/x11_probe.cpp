@@ -9,6 +9,12 @@
 //   x11_probe shaped NAME         prints 1 when the window has a bounding
 //                                 shape (is cut), else 0
 //   x11_probe root RRGGBB         paints the root window in that colour
+//   x11_probe front SECONDS       maps a small window and names it the
+//                                 active one, as a window manager does;
+//                                 after two seconds (two of the shell's
+//                                 looks at it) it grows to fill the
+//                                 screen, after SECONDS more no window is
+//                                 active and it ends
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -137,6 +143,36 @@ int paint_root(Display* d, const char* colour) {
   return 0;
 }
 
+void set_active(Display* d, Window window) {
+  Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  XChangeProperty(d, DefaultRootWindow(d), active, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&window), 1);
+  XSync(d, False);
+}
+
+int front(Display* d, int seconds) {
+  constexpr unsigned kSmallSide = 200;
+  Window root = DefaultRootWindow(d);
+  Window window = XCreateSimpleWindow(d, root, 0, 0, kSmallSide, kSmallSide, 0, 0, 0);
+  XStoreName(d, window, "FrontWindow");
+  XMapWindow(d, window);
+  set_active(d, window);
+  std::printf("small\n");
+  std::fflush(stdout);
+  timespec small{2, 0};
+  nanosleep(&small, nullptr);
+  XResizeWindow(d, window, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
+  XSync(d, False);
+  std::printf("full\n");
+  std::fflush(stdout);
+  timespec rest{seconds, 0};
+  nanosleep(&rest, nullptr);
+  set_active(d, 0);
+  XDestroyWindow(d, window);
+  XSync(d, False);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,10 +192,12 @@ int main(int argc, char** argv) {
     code = shaped(d, argv[2]);
   } else if (argc == 3 && std::strcmp(argv[1], "root") == 0) {
     code = paint_root(d, argv[2]);
+  } else if (argc == 3 && std::strcmp(argv[1], "front") == 0) {
+    code = front(d, std::atoi(argv[2]));
   } else {
     std::fprintf(stderr,
                  "usage: x11_probe wait-map | check NAME X Y | pixel NAME X Y | shaped NAME | "
-                 "root RRGGBB\n");
+                 "root RRGGBB | front SECONDS\n");
   }
   XCloseDisplay(d);
   return code;
