@@ -145,6 +145,8 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
 void CharacterWindow::destroy() {
   if (display_ != nullptr) display_->set_buffer(nullptr, 0, 0);
   compositor_.reset();
+  pointer_moves_.reset();
+  cursor_still_ = false;
   x11_surface_.reset();
   surface_.reset();
   bits_.clear();
@@ -499,7 +501,7 @@ uint32_t CharacterWindow::next_cursor_check_in(uint32_t now_ms) const {
 
 void CharacterWindow::track_cursor(uint32_t now_ms) {
   const uint32_t every = cursor_near_ ? kCursorCheckMs : kFarCursorCheckMs;
-  if (now_ms - last_cursor_ms_ < every || !visible_ || dragging_) return;
+  if (now_ms - last_cursor_ms_ < every || !visible_ || dragging_ || cursor_still_) return;
   last_cursor_ms_ = now_ms;
   QPoint cursor = QCursor::pos();
   bool moved = cursor.x() != last_cursor_.x || cursor.y() != last_cursor_.y;
@@ -513,11 +515,22 @@ void CharacterWindow::track_cursor(uint32_t now_ms) {
   int64_t very_near = int64_t{kVeryNearDistance} * s;
   // A pointer that moves, or rests near, may matter at the next look.
   cursor_near_ = moved || d2 < near * near;
+  if (!cursor_near_) watch_pointer_moves();
   if (!attention_.observe(moved, d2 < near * near, d2 < very_near * very_near, now_ms)) return;
   vormelind::CharacterView* view = host_ != nullptr ? host_->view() : nullptr;
   if (view == nullptr) return;
+  ++cursor_looks_;
   view->look_at(cursor.x() - anchor_x_ + kFeetX * s + geometry_.margin_x,
                 cursor.y() - anchor_y_ + kFeetY * s + geometry_.margin_top, now_ms);
+}
+
+void CharacterWindow::watch_pointer_moves() {
+  if (!pointer_moves_) pointer_moves_ = std::make_unique<PointerMoveWatch>();
+  cursor_still_ = pointer_moves_->arm([this] {
+    cursor_still_ = false;
+    // What the looks skipped meanwhile would have seen: the pointer far.
+    attention_.observe(false, false, false, sim::millis());
+  });
 }
 
 }  // namespace tavik

@@ -14,6 +14,7 @@
 class QWidget;
 
 namespace tavik {
+class PointerMoveWatch;
 class SelectionWatch;
 class X11Surface;
 }  // namespace tavik
@@ -85,6 +86,8 @@ class CharacterWindow {
   // Milliseconds until track_cursor looks again at a pointer that moves or
   // rests near the character; UINT32_MAX while it rests far.
   uint32_t next_cursor_check_in(uint32_t now_ms) const;
+  // How often the character turned to look at the pointer, for the test API.
+  int32_t cursor_looks() const { return cursor_looks_; }
   ScreenRect window_rect() const;
 
   // The same paths as a real drag and stroke, for the test API.
@@ -154,6 +157,8 @@ class CharacterWindow {
   void end_drag();
   void read_pointer();
   void reset_pointer();
+  // Until the pointer moves, track_cursor need not ask where it is.
+  void watch_pointer_moves();
   void stroke_if_shaken(int32_t x, uint32_t now_ms);
 
   std::unique_ptr<Surface> surface_;
@@ -193,6 +198,11 @@ class CharacterWindow {
   ui::Point last_cursor_;
   uint32_t last_cursor_ms_ = 0;
   bool cursor_near_ = true;  // moving or near at the last look
+  // Far and still at the last look, and the X server has not told of a
+  // move since: no need to ask where the pointer is.
+  bool cursor_still_ = false;
+  int32_t cursor_looks_ = 0;
+  std::unique_ptr<PointerMoveWatch> pointer_moves_;
 };
 
 }  // namespace tavik

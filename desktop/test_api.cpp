@@ -260,6 +260,7 @@ std::string test_state_json(Tavik& shell) {
   document["mood"] = vormelind::mood_name(app.mood());
   document["flushes"] = window.flushes();
   document["updates"] = window.presents();
+  document["looks"] = window.cursor_looks();
   document["tray_adds"] = shell.tray.adds;
   document["tray"] = tray_word(shell.tray.icon_id);
   document["menu"] = shell.tray.menu_open;

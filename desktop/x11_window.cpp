@@ -14,6 +14,7 @@
 // After Qt: Xlib's macros (None, Bool, Status) would break Qt's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 
@@ -279,6 +280,95 @@ bool SelectionWatch::watch(const std::string& name, std::function<void(bool owne
                                  XFixesSelectionWindowDestroyNotifyMask |
                                  XFixesSelectionClientCloseNotifyMask);
   XFlush(display);
+  return true;
+}
+
+namespace {
+
+// The head of an extension's event (GenericEvent), as the server sends it.
+struct GenericNotice {
+  uint8_t response_type;
+  uint8_t extension;
+  uint16_t sequence;
+  uint32_t length;
+  uint16_t event_type;
+};
+
+constexpr uint8_t kGenericEvent = 35;
+
+// Raw motion of every master pointer on the root, or none.
+void select_raw_motion(Display* display, bool on) {
+  unsigned char bits[XIMaskLen(XI_RawMotion)] = {};
+  if (on) XISetMask(bits, XI_RawMotion);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+  XFlush(display);
+}
+
+}  // namespace
+
+class PointerMoveWatch::Filter final : public QAbstractNativeEventFilter {
+ public:
+  Filter(Display* display, int opcode) : display_(display), opcode_(opcode) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~Filter() override {
+    if (armed) select_raw_motion(display_, false);
+    if (QCoreApplication::instance() != nullptr) {
+      QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    GenericNotice notice;
+    std::memcpy(&notice, message, sizeof notice);
+    if ((notice.response_type & ~kSentEventBit) != kGenericEvent || notice.extension != opcode_ ||
+        notice.event_type != XI_RawMotion) {
+      return false;
+    }
+    // Moves already on their way when the watch was disarmed end here too.
+    if (!armed) return true;
+    armed = false;
+    select_raw_motion(display_, false);
+    std::function<void()> call = std::move(on_move);
+    call();
+    return true;  // the toolkit never asked for raw motion
+  }
+
+  bool armed = false;
+  std::function<void()> on_move;
+
+ private:
+  Display* display_;
+  int opcode_;
+};
+
+PointerMoveWatch::PointerMoveWatch() = default;
+PointerMoveWatch::~PointerMoveWatch() = default;
+
+bool PointerMoveWatch::arm(std::function<void()> on_move) {
+  if (unavailable_) return false;
+  Display* display = x11_display();
+  if (display == nullptr) {
+    unavailable_ = true;
+    return false;
+  }
+  if (!filter_) {
+    int opcode = 0;
+    int event_base = 0;
+    int error_base = 0;
+    // The toolkit has agreed a version of XInput 2 on this connection
+    // already; asking again for another could be refused.
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event_base, &error_base)) {
+      unavailable_ = true;
+      return false;
+    }
+    filter_ = std::make_unique<Filter>(display, opcode);
+  }
+  filter_->on_move = std::move(on_move);
+  if (!filter_->armed) select_raw_motion(display, true);
+  filter_->armed = true;
   return true;
 }
 

@@ -85,4 +85,24 @@ class SelectionWatch {
   std::unique_ptr<Filter> filter_;
 };
 
+// Tells of the pointer's next move anywhere on the screen, from the X
+// server's raw motion notices (no polling): after `arm`, `on_move` is called
+// once, at the first move, and the server sends no more until the next
+// `arm`. Main thread only.
+class PointerMoveWatch {
+ public:
+  PointerMoveWatch();
+  ~PointerMoveWatch();
+  PointerMoveWatch(const PointerMoveWatch&) = delete;
+  PointerMoveWatch& operator=(const PointerMoveWatch&) = delete;
+
+  // False off X11 or without XInput 2: the caller looks for itself then.
+  bool arm(std::function<void()> on_move);
+
+ private:
+  class Filter;
+  std::unique_ptr<Filter> filter_;
+  bool unavailable_ = false;
+};
+
 }  // namespace tavik

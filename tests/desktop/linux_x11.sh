@@ -132,6 +132,21 @@ for _ in $(seq 50); do grep -q full "$root/front.out" && break; sleep 0.1; done
 check "the window in front grows to fill the screen: away" away_fullscreen yes
 check "no window in front: back" away_fullscreen no
 
+# --- A pointer that rests far is not asked about, yet its first move is
+# seen: moved onto the character, it is looked at.
+looks() { http GET /test/state; sed -n 's/.*"looks":\([0-9]*\).*/\1/p' <<<"$body"; }
+looked_since() {  # looked_since COUNT: within 5 s
+  for _ in $(seq 50); do [ "$(looks)" -gt "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+"$probe" move 0 0
+sleep 2  # still, far: the shell stops asking where the pointer is
+before=$(looks)
+http GET /test/state
+anchor=$(sed -n 's/.*"anchor":\[\([0-9-]*\),\([0-9-]*\)\].*/\1 \2/p' <<<"$body")
+"$probe" move ${anchor% *} $(( ${anchor#* } - 10 ))
+check "a pointer that moves onto the character after resting far is looked at" looked_since "$before"
+
 # --- "Open settings" with a browser that does not open
 http POST /test/command '{"id":301}'
 check "a failed opening is logged with the address" \

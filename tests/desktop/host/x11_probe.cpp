@@ -9,6 +9,8 @@
 //   x11_probe shaped NAME         prints 1 when the window has a bounding
 //                                 shape (is cut), else 0
 //   x11_probe root RRGGBB         paints the root window in that colour
+//   x11_probe move X Y            moves the pointer to screen point (X, Y)
+//                                 as a mouse does (XTest)
 //   x11_probe front SECONDS       maps a small window and names it the
 //                                 active one, as a window manager does;
 //                                 after two seconds (two of the shell's
@@ -19,6 +21,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 
 #include <cstdio>
@@ -143,6 +146,12 @@ int paint_root(Display* d, const char* colour) {
   return 0;
 }
 
+int move_pointer(Display* d, int x, int y) {
+  XTestFakeMotionEvent(d, -1, x, y, 0);
+  XSync(d, False);
+  return 0;
+}
+
 void set_active(Display* d, Window window) {
   Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
   XChangeProperty(d, DefaultRootWindow(d), active, XA_WINDOW, 32, PropModeReplace,
@@ -192,12 +201,14 @@ int main(int argc, char** argv) {
     code = shaped(d, argv[2]);
   } else if (argc == 3 && std::strcmp(argv[1], "root") == 0) {
     code = paint_root(d, argv[2]);
+  } else if (argc == 4 && std::strcmp(argv[1], "move") == 0) {
+    code = move_pointer(d, std::atoi(argv[2]), std::atoi(argv[3]));
   } else if (argc == 3 && std::strcmp(argv[1], "front") == 0) {
     code = front(d, std::atoi(argv[2]));
   } else {
     std::fprintf(stderr,
                  "usage: x11_probe wait-map | check NAME X Y | pixel NAME X Y | shaped NAME | "
-                 "root RRGGBB | front SECONDS\n");
+                 "root RRGGBB | move X Y | front SECONDS\n");
   }
   XCloseDisplay(d);
   return code;
