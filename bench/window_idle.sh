@@ -152,8 +152,16 @@ for program in "$@"; do
 done
 
 # Start-up figures, then time to settle (the character comes out).
+# Asked of all programs at once: asked one after the other, a later
+# program's figure could not be below the earlier's answer.
 for n in "${names[@]}"; do
-  [ "${kind[$n]}" = quillop ] && result[web,$n]=$(web_first_answer "$(cat "$work/$n/start")" "${port[$n]}")
+  [ "${kind[$n]}" = quillop ] &&
+    web_first_answer "$(cat "$work/$n/start")" "${port[$n]}" >"$work/$n/web" &
+done
+for n in "${names[@]}"; do
+  [ "${kind[$n]}" = quillop ] || continue
+  for _ in $(seq 1000); do [ -s "$work/$n/web" ] && break; sleep 0.01; done
+  result[web,$n]=$(cat "$work/$n/web")
 done
 sleep 5
 for n in "${names[@]}"; do
