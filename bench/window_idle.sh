@@ -120,9 +120,11 @@ sample_start() {
   for n in "${names[@]}"; do
     local real
     real=$(program_pid "$n")
+    # Presents are read first at the start and last at the end: the
+    # request that reads them is not the program's own cost.
+    f0[$n]=$(presents "$n")
     p0[$n]=$(ticks "$real"); x0[$n]=$(ticks "${xpid[$n]}")
     read -r s0[$n] m0[$n] < <(switches "$real")
-    f0[$n]=$(presents "$n")
   done
   w0=$(date +%s%N)
 }
