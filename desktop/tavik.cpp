@@ -172,6 +172,10 @@ Tavik::~Tavik() = default;
 int Tavik::run(const Options& given) {
   options = given;
   start_ms = sim::millis();
+  // Listening is not seen by the user: the port is taken before the window
+  // and the toolkit's slow first steps, and requests wait in the queue
+  // until the core can answer them.
+  listen_for_web();
   // Stored documents and curl work files live in the current directory,
   // which is the data folder by now; set before any request starts.
   sim::sim_options().data_dir = std::string(".");
@@ -196,6 +200,8 @@ int Tavik::run(const Options& given) {
   audio.lazy = true;  // the output device opens when there is something to hear
   sim::init_audio(audio);
   connect_callbacks();
+  create_web_api();
+  serve_requests();
 
   // The character comes out on this first tick, so the window is mapped
   // before anything else starts; the tray follows once it stands still.
@@ -205,7 +211,7 @@ int Tavik::run(const Options& given) {
   listen_for_instances();
   watch_termination_signals();
 
-  start_web();
+  report_web_port();
   tell_terminal_settings_address(network.port);
   sim::log_printf("%s %s (%s), port %d\n", vormelind::kProductName, vormelind::kDesktopVersion,
                   vormelind::kBuildId, network.port);
@@ -283,13 +289,7 @@ void Tavik::quit(bool now) {
   }
 }
 
-void Tavik::start_web() {
-  device = std::make_unique<vormelind::AppDevice>(&app, &network);
-  const vormelind::CharacterRegistry& characters = vormelind::character_registry();
-  size_t file_count = 0;
-  const vormelind::StaticFile* files = vormelind::static_file_table(&file_count);
-  api = std::make_unique<vormelind::WebApi>(device.get(), characters.entries, characters.count,
-                                            files, file_count);
+void Tavik::listen_for_web() {
   // Requests wake the loop, so that an answer does not wait for the next tick.
   request_signal_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (request_signal_ >= 0) {
@@ -300,6 +300,18 @@ void Tavik::start_web() {
     };
   }
   network.port = server.start(options.port, &bridge, options.test);
+}
+
+void Tavik::create_web_api() {
+  device = std::make_unique<vormelind::AppDevice>(&app, &network);
+  const vormelind::CharacterRegistry& characters = vormelind::character_registry();
+  size_t file_count = 0;
+  const vormelind::StaticFile* files = vormelind::static_file_table(&file_count);
+  api = std::make_unique<vormelind::WebApi>(device.get(), characters.entries, characters.count,
+                                            files, file_count);
+}
+
+void Tavik::report_web_port() {
   if (network.port == 0) {
     sim::log_printf("web: no free port, the settings page is off\n");
   } else if (network.port != options.port) {

@@ -166,7 +166,11 @@ class Tavik {
   void create_tray();
   void on_instance_message(InstanceMessage message);
   void listen_for_instances();
-  void start_web();
+  // The web road in three steps: listening before the window, the API once
+  // the core runs, the log line about the port where the start-up tells it.
+  void listen_for_web();
+  void create_web_api();
+  void report_web_port();
   void shut_down();
 
   AppWindowHost host_{app};
