@@ -11,6 +11,7 @@
 #include "desktop/desktop_settings.h"
 #include "desktop/fullscreen_probe.h"
 #include "desktop/hints.h"
+#include "desktop/idle_time.h"
 #include "desktop/music_listen.h"
 #include "desktop/options.h"
 #include "desktop/placement.h"
@@ -143,6 +144,8 @@ class Tavik {
   OffDelay fullscreen_delay;
   FullscreenWatch fullscreen_watch;
   uint32_t last_presence_ms = 0;
+  NextInputWatch input_watch;
+  bool input_seen = false;  // the watch saw input since the user went idle
   bool alert_seen = false;
   HintState hints;
   TrayIcon tray;
@@ -160,6 +163,7 @@ class Tavik {
   void start_core(bool had_settings);
   void housekeeping(uint32_t now_ms);
   void report_presence(uint32_t now_ms);
+  bool user_present();
   void check_fullscreen(uint32_t now_ms);
   void finish_vanish();
   void connect_callbacks();

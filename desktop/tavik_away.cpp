@@ -93,15 +93,28 @@ void Tavik::housekeeping(uint32_t now_ms) {
 }
 
 void Tavik::report_presence(uint32_t now_ms) {
-  uint32_t idle_ms = 0;
-  if (now_ms - last_presence_ms < kPresenceEveryMs || !user_idle_ms(idle_ms) ||
-      idle_ms >= kRecentInputMs) {
-    return;
-  }
-  // While the user is away this repeats every second, so the next input is
-  // reported within a second.
+  if (now_ms - last_presence_ms < kPresenceEveryMs || !user_present()) return;
   last_presence_ms = now_ms;
   app.note_user_input(now_ms);
+}
+
+// While the user is away the X server tells of the next input, which the
+// next housekeeping second reports; without its idle counter this asks
+// every second instead.
+bool Tavik::user_present() {
+  if (input_seen) {
+    input_seen = false;
+    return true;
+  }
+  if (input_watch.armed()) return false;
+  uint32_t idle_ms = 0;
+  if (!user_idle_ms(idle_ms)) return false;
+  if (idle_ms < kRecentInputMs) return true;
+  if (!input_watch.arm([this] { input_seen = true; })) return false;
+  // An input between the question and the alarm would pass unseen.
+  if (!user_idle_ms(idle_ms) || idle_ms >= kRecentInputMs) return false;
+  input_watch.disarm();
+  return true;
 }
 
 void Tavik::check_fullscreen(uint32_t now_ms) {

@@ -261,6 +261,8 @@ std::string test_state_json(Tavik& shell) {
   document["flushes"] = window.flushes();
   document["updates"] = window.presents();
   document["looks"] = window.cursor_looks();
+  document["presence_ms"] = shell.last_presence_ms;
+  document["input_watch"] = shell.input_watch.armed();
   document["tray_adds"] = shell.tray.adds;
   document["tray"] = tray_word(shell.tray.icon_id);
   document["menu"] = shell.tray.menu_open;

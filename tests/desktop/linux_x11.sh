@@ -3,7 +3,7 @@
 # "--help", the refusal of a Wayland-only session and X11 through XWayland,
 # the settings page's address on the terminal, a panel without a tray (said
 # once; a tray host that starts later, or again, gets the icon) and a
-# browser that does not open.
+# browser that does not open, and a user who comes back after a minute idle.
 #   linux_x11.sh PATH-TO-quillop X11_PROBE TRAY_HOST
 set -uo pipefail
 
@@ -159,6 +159,25 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 check "and the bubble shows the address" [ -n "$said" ]
+
+# --- A user idle for a minute is not asked after each second; the server
+# tells of the next input, which is reported within a second or two.
+state_field() { http GET /test/state; sed -n "s/.*\"$1\":\([a-z0-9]*\).*/\1/p" <<<"$body"; }
+watching() {  # within two minutes of the last input
+  for _ in $(seq 1200); do [ "$(state_field input_watch)" = true ] && return 0; sleep 0.1; done
+  return 1
+}
+check "idle for a minute: the server watches for input" watching
+reported=$(state_field presence_ms)
+sleep 2
+check "and no presence is reported meanwhile" [ "$(state_field presence_ms)" = "$reported" ]
+"$probe" move 5 5
+presence_after() {  # presence_after MS: within 3 s
+  for _ in $(seq 30); do [ "$(state_field presence_ms)" != "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+check "a move is reported as presence" presence_after "$reported"
+check "and the watch has ended" [ "$(state_field input_watch)" = false ]
 "$program" --quit >/dev/null
 wait_for_end "$pid"
 
