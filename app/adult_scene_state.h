@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/enums.h"
+#include "core/journal_words.h"
 
 namespace vormelind {
 

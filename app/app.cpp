@@ -8,7 +8,12 @@
 #include "character/sound/sound_recipe.h"
 #include "character/sound/sound_engine.h"
 #include "core/deadline.h"
+#include "core/mood_words.h"
 #include "core/platform_services.h"
+#include "core/prop_words.h"
+#include "core/sound_words.h"
+#include "core/timer_words.h"
+#include "core/voice_words.h"
 #include "ui/object.h"
 
 namespace vormelind {

@@ -8,6 +8,7 @@
 
 #include "app/app_steps.h"
 #include "core/platform_services.h"
+#include "core/prop_words.h"
 
 namespace vormelind {
 

@@ -2,7 +2,9 @@
 #include <array>
 
 #include "app/app_steps.h"
+#include "core/mood_words.h"
 #include "core/platform_services.h"
+#include "core/prop_words.h"
 #include "weather_calendar/weather_outfit.h"
 
 namespace vormelind {

@@ -7,6 +7,7 @@
 #include "character/sound/sound_engine.h"
 #include "core/accessory.h"
 #include "core/platform_services.h"
+#include "core/prop_words.h"
 #include "ui/display.h"
 #include "ui/label.h"
 #include "ui/runtime.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/enums.h"
+#include "core/sound_words.h"
 
 namespace vormelind {
 

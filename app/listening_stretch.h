@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/enums.h"
+#include "core/music_words.h"
 
 namespace vormelind {
 

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "core/enums.h"
+#include "core/mood_words.h"
+#include "core/sound_words.h"
 
 namespace vormelind {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/enums.h"
+#include "core/timer_words.h"
 
 namespace vormelind {
 

@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "assistant/reply_builders.h"
-#include "core/enums.h"
+#include "core/ha_words.h"
+#include "core/mood_words.h"
+#include "core/music_words.h"
 
 // What the intent dispatcher and the music answers say. The logic that
 // picks a row is in voice_dispatcher.cpp and music_answers.cpp.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "assistant/event_queue.h"
-#include "core/enums.h"
+#include "core/claude_words.h"
 
 // The coding assistant's working sessions as its hooks report them, the
 // signals the character reacts to, the user's work streak and the drink

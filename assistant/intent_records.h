@@ -4,7 +4,7 @@
 #include <string>
 
 #include "assistant/name_list.h"
-#include "core/enums.h"
+#include "core/mood_words.h"
 #include "core/local_time.h"
 #include "core/settings.h"
 

@@ -5,7 +5,7 @@
 
 #include "assistant/event_queue.h"
 #include "core/data_source.h"
-#include "core/enums.h"
+#include "core/timer_words.h"
 
 // The countdown timer and the Pomodoro cycle. It reads no clock: every
 // operation that depends on time takes the caller's millisecond count, and

@@ -4,7 +4,8 @@
 
 #include "assistant/intent_records.h"
 #include "assistant/voice_documents.h"
-#include "core/enums.h"
+#include "core/claude_words.h"
+#include "core/weather_words.h"
 
 // The spoken answers that need no module library: the timer and the
 // character's own volume act and say what they did; the weather and the

@@ -8,7 +8,7 @@
 #include "assistant/intent_records.h"
 #include "assistant/voice_documents.h"
 #include "assistant/voice_transport.h"
-#include "core/enums.h"
+#include "core/voice_words.h"
 
 // One spoken exchange at a time with the speech helper: listening with a
 // speech detector, waiting for the answer, and the connection check. The App

@@ -4,7 +4,6 @@
 #include <span>
 
 #include "character/sound/babble_voice.h"
-#include "core/enums.h"
 
 // The compiled-in, read-only description of a character. Lists are spans, so
 // a list's length is its table's. Clip numbers are indices into the clip

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/enums.h"
+#include "core/journal_words.h"
 
 // The compiled-in accessory catalogue. A row's index is the accessory's
 // number everywhere: bit i of a worn or unlocked set stands for row i, so the

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/enums.h"
+#include "core/sound_words.h"
 
 namespace vormelind {
 

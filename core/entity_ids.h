@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/enums.h"
+#include "core/ha_words.h"
 #include "core/ha_domain_tables.h"
 
 namespace vormelind {

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/enums.h"
+#include "core/journal_words.h"
+#include "core/weather_words.h"
 #include "core/journal_day.h"
 #include "core/local_time.h"
 

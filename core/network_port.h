@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/enums.h"
+#include "core/firmware_words.h"
 
 namespace vormelind {
 

@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/enums.h"
+#include "core/calendar_words.h"
+#include "core/claude_words.h"
+#include "core/ha_words.h"
+#include "core/voice_words.h"
+#include "core/widget_size_words.h"
 
 // The one record of everything a user configures. A plain value: defaults
 // here, ranges and consistency where a document is read or validated.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/enums.h"
+#include "core/widget_size_words.h"
 #include "core/field_error.h"
 #include "core/json.h"
 

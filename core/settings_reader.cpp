@@ -2,7 +2,10 @@
 
 #include "core/accessory.h"
 #include "core/entity_ids.h"
-#include "core/enums.h"
+#include "core/claude_words.h"
+#include "core/ha_words.h"
+#include "core/journal_words.h"
+#include "core/widget_size_words.h"
 #include "core/text_helpers.h"
 
 namespace vormelind {

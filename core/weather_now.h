@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/enums.h"
+#include "core/weather_words.h"
 
 namespace vormelind {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/data_source.h"
-#include "core/enums.h"
+#include "core/weather_words.h"
 #include "core/weather_now.h"
 
 namespace vormelind {

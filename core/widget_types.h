@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "core/enums.h"
 
 // The widget type registry: each tile type describes itself once with its
 // id, names, allowed sizes, option table and factory. Kept in the core so

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/enums.h"
+#include "core/mood_words.h"
 
 // Why the character is away from the screen, and the small decisions made
 // around it once a second: the fullscreen test, the tray icon's state and

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "app/app.h"
-#include "core/enums.h"
+#include "core/mood_words.h"
 #include "core/version.h"
 #include "desktop/menu_commands.h"
 #include "desktop/monitor_info.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/enums.h"
+#include "core/ha_words.h"
 #include "core/settings.h"
 #include "home_assistant/ha_records.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/data_source.h"
-#include "core/enums.h"
+#include "core/ha_words.h"
 #include "home_assistant/ha_records.h"
 
 namespace vormelind {

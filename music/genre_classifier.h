@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/enums.h"
+#include "core/music_words.h"
 #include "music/genre_word_lists.h"
 
 // Metal, rap or rock from a track's texts. Pure functions, safe on any thread.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/enums.h"
+#include "core/music_words.h"
 #include "core/ha_http_request.h"
 #include "core/ha_http_result.h"
 #include "music/player_state.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/data_source.h"
-#include "core/enums.h"
+#include "core/music_words.h"
 #include "core/ha_http_request.h"
 #include "core/ha_http_result.h"
 #include "core/ha_transport.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/deadline.h"
-#include "core/enums.h"
+#include "core/music_words.h"
 #include "core/ha_http_result.h"
 
 namespace vormelind {

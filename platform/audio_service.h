@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/audio_source.h"
-#include "core/enums.h"
+#include "core/sound_words.h"
 #include "platform/audio_backend.h"
 #include "platform/mic_input.h"
 

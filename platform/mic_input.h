@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/audio_source.h"
-#include "core/enums.h"
+#include "core/sound_words.h"
 #include "platform/audio_backend.h"
 #include "platform/frame_ring.h"
 #include "platform/mic_simulator.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/enums.h"
+#include "core/calendar_words.h"
 #include "core/settings.h"
 #include "core/tz_rule.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/data_source.h"
-#include "core/enums.h"
+#include "core/calendar_words.h"
 #include "core/tz_rule.h"
 #include "weather_calendar/calendar_event.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/enums.h"
+#include "core/weather_words.h"
 #include "core/weather_now.h"
 
 namespace vormelind {

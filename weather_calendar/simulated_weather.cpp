@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/enums.h"
+#include "core/weather_words.h"
 #include "weather_calendar/weather_math.h"
 #include "weather_calendar/weather_presets.h"
 

@@ -1,6 +1,7 @@
 #include "weather_calendar/weather_outfit.h"
 
-#include "core/enums.h"
+#include "core/prop_words.h"
+#include "core/weather_words.h"
 
 namespace vormelind {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/enums.h"
+#include "core/weather_words.h"
 
 namespace vormelind {
 

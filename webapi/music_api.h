@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/enums.h"
+#include "core/music_words.h"
 #include "core/field_error.h"
 #include "core/json.h"
 #include "music/player_state.h"

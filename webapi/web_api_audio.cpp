@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/settings_checks.h"
+#include "core/sound_words.h"
 #include "webapi/web_api.h"
 
 // The sound output and the ears as the audio page shows them, and the

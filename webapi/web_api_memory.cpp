@@ -6,6 +6,8 @@
 #include "character/character_def.h"
 #include "core/accessory.h"
 #include "core/civil_date.h"
+#include "core/journal_words.h"
+#include "core/prop_words.h"
 #include "webapi/web_api.h"
 
 // The character's memory of its days with the user, as the settings page

@@ -1,3 +1,5 @@
+#include "core/prop_words.h"
+#include "core/weather_words.h"
 #include "webapi/web_api.h"
 
 // What the weather module knows, for the settings page. Reads only.

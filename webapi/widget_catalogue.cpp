@@ -1,6 +1,7 @@
 #include "webapi/widget_catalogue.h"
 
 #include "core/json.h"
+#include "core/widget_size_words.h"
 #include "core/widget_types.h"
 
 namespace vormelind {

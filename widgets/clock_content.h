@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/enums.h"
+#include "core/weather_words.h"
+#include "core/widget_size_words.h"
 #include "core/local_time.h"
 
 // What the clock tile shows, apart from how: its options, the time and date

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/enums.h"
+#include "core/music_words.h"
 #include "widgets/widget.h"
 
 // What the music tile shows, apart from how: when its idle clock takes

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/enums.h"
+#include "core/timer_words.h"
 #include "widgets/pixel_canvas.h"
 #include "widgets/widget.h"
 

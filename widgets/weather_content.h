@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/enums.h"
+#include "core/weather_words.h"
 #include "core/weather_now.h"
 
 // What the weather tile shows, apart from how: its options, the condition

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/enums.h"
+#include "core/weather_words.h"
 #include "widgets/pixel_canvas.h"
 
 // The weather condition icons: painted, not loaded. A 16 x 16 grid of

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/enums.h"
+#include "core/widget_size_words.h"
 
 namespace ui {
 class Object;

@@ -6,7 +6,9 @@
 
 #include "character/character_def.h"
 #include "character/ghost/ghost_clip_table.h"
-#include "core/enums.h"
+#include "core/journal_words.h"
+#include "core/mood_words.h"
+#include "core/prop_words.h"
 
 // The pieces of the built-in ghost's definition, each in its own data file;
 // ghost_character.cpp puts them together.

@@ -7,7 +7,7 @@
 #include "character/motion/clip_choice.h"
 #include "character/motion/gaze_motion.h"
 #include "character/motion/situation_inputs.h"
-#include "core/enums.h"
+#include "core/mood_words.h"
 
 namespace vormelind {
 

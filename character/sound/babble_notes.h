@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "character/sound/sound_clip.h"
-#include "core/enums.h"
+#include "core/mood_words.h"
 
 namespace vormelind {
 

@@ -6,7 +6,7 @@
 #include "character/sound/sound_clip.h"
 #include "character/sound/synth_voice.h"
 #include "core/audio_source.h"
-#include "core/enums.h"
+#include "core/sound_words.h"
 
 namespace vormelind {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "character/sound/sound_clip.h"
-#include "core/enums.h"
+#include "core/sound_words.h"
 
 namespace vormelind {
 

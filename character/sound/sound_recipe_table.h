@@ -3,7 +3,7 @@
 #include <span>
 
 #include "character/sound/sound_clip.h"
-#include "core/enums.h"
+#include "core/sound_words.h"
 
 namespace vormelind {
 

@@ -10,6 +10,12 @@
 #include "app_fixture.h"
 #include "assistant/timer_documents.h"
 #include "character/sound/sound_engine.h"
+#include "core/claude_words.h"
+#include "core/mood_words.h"
+#include "core/prop_words.h"
+#include "core/sound_words.h"
+#include "core/timer_words.h"
+#include "core/widget_size_words.h"
 #include "weather_calendar/calendar_event.h"
 
 namespace vormelind {

@@ -7,6 +7,9 @@
 #include "app/app_steps.h"
 #include "app_fixture.h"
 #include "character/character_registry.h"
+#include "core/mood_words.h"
+#include "core/music_words.h"
+#include "core/prop_words.h"
 
 namespace vormelind {
 namespace {

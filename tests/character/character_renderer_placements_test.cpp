@@ -5,7 +5,8 @@
 #include "character/drawing/character_renderer.h"
 #include "character/ghost/ghost_character.h"
 #include "core/accessory.h"
-#include "core/enums.h"
+#include "core/mood_words.h"
+#include "core/prop_words.h"
 #include "tiny_character.h"
 
 namespace vormelind {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/enums.h"
+#include "core/mood_words.h"
 
 namespace vormelind {
 namespace {

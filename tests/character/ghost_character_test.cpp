@@ -10,7 +10,9 @@
 #include "character/drawing/sprite_codec.h"
 #include "character/ghost/ghost_art.h"
 #include "character/ghost/ghost_character.h"
-#include "core/enums.h"
+#include "core/journal_words.h"
+#include "core/mood_words.h"
+#include "core/prop_words.h"
 
 namespace vormelind {
 namespace {

@@ -1,4 +1,14 @@
-#include "core/enums.h"
+#include "core/calendar_words.h"
+#include "core/claude_words.h"
+#include "core/ha_words.h"
+#include "core/journal_words.h"
+#include "core/mood_words.h"
+#include "core/music_words.h"
+#include "core/prop_words.h"
+#include "core/sound_words.h"
+#include "core/voice_words.h"
+#include "core/weather_words.h"
+#include "core/widget_size_words.h"
 
 #include <gtest/gtest.h>
 

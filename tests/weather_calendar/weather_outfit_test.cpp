@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "core/prop_words.h"
+
 namespace vormelind {
 namespace {
 

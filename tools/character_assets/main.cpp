@@ -19,7 +19,7 @@
 #include "character/character_registry.h"
 #include "character/drawing/sprite_codec.h"
 #include "core/accessory.h"
-#include "core/enums.h"
+#include "core/mood_words.h"
 #include "core/json.h"
 #include "platform/png_writer.h"
 

@@ -24,7 +24,8 @@
 #include "character/ghost/ghost_character.h"
 #include "character/motion/anim_pose.h"
 #include "core/accessory.h"
-#include "core/enums.h"
+#include "core/mood_words.h"
+#include "core/prop_words.h"
 #include "platform/png_writer.h"
 
 namespace {

@@ -6,7 +6,8 @@
 #include "character/sound/babble_notes.h"
 #include "character/sound/sound_export.h"
 #include "character/sound/sound_recipe.h"
-#include "core/enums.h"
+#include "core/mood_words.h"
+#include "core/sound_words.h"
 #include "core/platform_services.h"
 #include "platform/wav_writer.h"
 

@@ -7,7 +7,7 @@
 
 #include "character/drawing/character_renderer.h"
 #include "character/ghost/ghost_character.h"
-#include "core/enums.h"
+#include "core/prop_words.h"
 #include "png_sheet.h"
 
 namespace {
