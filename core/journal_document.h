@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/journal.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 // The halves of the stored journal document ("journal", version 1) that
 // read and write one day row; Journal::to_json and Journal::from_json do

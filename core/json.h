@@ -6,12 +6,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_fwd.h"
+
+// The library's classes for our document type are compiled once, in
+// core/json_instances.cpp, instead of again in every unit that uses them.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+extern template struct nlohmann::ordered_map<std::string, nlohmann::ordered_json>;
+extern template class nlohmann::detail::serializer<nlohmann::ordered_json>;
+extern template class nlohmann::detail::json_ref<nlohmann::ordered_json>;
+extern template class nlohmann::detail::json_sax_dom_parser<nlohmann::ordered_json>;
+extern template class nlohmann::detail::json_sax_dom_callback_parser<nlohmann::ordered_json>;
+
 // The JSON document type of the core and what the core needs around it:
 // a parser with a nesting limit and fixed error words, writers that never
 // throw, and type tests that tell integers from other numbers.
 namespace vormelind {
-
-using Json = nlohmann::ordered_json;
 
 // The root object or array is level 1.
 inline constexpr int kJsonNestingLimit = 10;

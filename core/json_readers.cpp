@@ -1,5 +1,6 @@
 #include "core/json_readers.h"
 
+#include "core/json.h"
 #include "core/text_helpers.h"
 
 namespace vormelind {

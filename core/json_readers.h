@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 // Readers that take one value out of a parsed document and treat a value of
 // the wrong type or out of range as absent. A null pointer is an absent value.

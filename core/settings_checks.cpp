@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/entity_ids.h"
+#include "core/json.h"
 #include "core/text_helpers.h"
 #include "core/widget_types.h"
 

@@ -2,6 +2,14 @@
 
 #include <new>
 
+#include "core/calendar_words.h"
+#include "core/claude_words.h"
+#include "core/ha_words.h"
+#include "core/journal_words.h"
+#include "core/json.h"
+#include "core/voice_words.h"
+#include "core/widget_size_words.h"
+
 namespace vormelind {
 namespace {
 

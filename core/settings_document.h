@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "core/settings.h"
 
 // The JSON form of the settings record. Without secrets the secret members

@@ -1,6 +1,7 @@
 #include "core/accessory.h"
 #include "core/calendar_url.h"
 #include "core/entity_ids.h"
+#include "core/json.h"
 #include "core/settings_block_walk.h"
 #include "core/settings_reader.h"
 #include "core/settings_validation.h"

@@ -5,6 +5,7 @@
 #include "core/claude_words.h"
 #include "core/ha_words.h"
 #include "core/journal_words.h"
+#include "core/json.h"
 #include "core/widget_size_words.h"
 #include "core/text_helpers.h"
 

@@ -1,10 +1,15 @@
 #include <algorithm>
 
 #include "core/calendar_url.h"
+#include "core/calendar_words.h"
 #include "core/entity_ids.h"
+#include "core/journal_words.h"
+#include "core/json.h"
 #include "core/settings_reader.h"
 #include "core/text_helpers.h"
 #include "core/voice_config.h"
+#include "core/voice_words.h"
+#include "core/widget_size_words.h"
 
 namespace vormelind {
 namespace {

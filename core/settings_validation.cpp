@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/entity_ids.h"
+#include "core/json.h"
 #include "core/settings_block_walk.h"
 #include "core/settings_reader.h"
 #include "core/text_helpers.h"

@@ -4,7 +4,7 @@
 
 #include "core/field_error.h"
 #include "core/journal.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "core/settings_checks.h"
 
 // Strict validation of the blocks of a submitted settings document. Each

@@ -1,6 +1,7 @@
 #include "home_assistant/ha_answers.h"
 
 #include "core/entity_ids.h"
+#include "core/json.h"
 #include "core/text_helpers.h"
 
 namespace vormelind {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "home_assistant/ha_records.h"
 
 // Readers of the three small Home Assistant answers that are read whole:

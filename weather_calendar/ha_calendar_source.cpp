@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/iso_datetime.h"
+#include "core/json.h"
 
 namespace vormelind {
 namespace {

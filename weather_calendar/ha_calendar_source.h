@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/cal_http_request.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "core/tz_rule.h"
 #include "weather_calendar/calendar_config.h"
 #include "weather_calendar/calendar_event.h"

@@ -1,5 +1,7 @@
 #include "webapi/api_records.h"
 
+#include "core/json.h"
+
 namespace vormelind {
 
 void send_json(ApiResponse& response, int32_t status, const Json& document) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 // What crosses between the web server threads and the main thread: plain
 // values without pointers into the server library, so a request can change

@@ -1,5 +1,6 @@
 #include "webapi/music_api.h"
 
+#include "core/json.h"
 #include "music/genre_classifier.h"
 
 namespace vormelind {

@@ -5,7 +5,7 @@
 
 #include "core/music_words.h"
 #include "core/field_error.h"
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "music/player_state.h"
 
 // The music routes' pieces that stand without the music service: the player

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/json.h"
 #include "core/text_helpers.h"
 
 namespace vormelind {

@@ -1,4 +1,5 @@
 #include "core/adult_pin.h"
+#include "core/json.h"
 #include "core/settings_checks.h"
 #include "core/settings_document.h"
 #include "webapi/web_api.h"

@@ -2,6 +2,7 @@
 #include "assistant/claude_sessions.h"
 #include "assistant/claude_status.h"
 #include "assistant/timer_documents.h"
+#include "core/json.h"
 #include "webapi/web_api.h"
 
 // The coding assistant's hook door, its status document and the timer.

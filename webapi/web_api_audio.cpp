@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "core/json.h"
 #include "core/settings_checks.h"
 #include "core/sound_words.h"
 #include "webapi/web_api.h"

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/json.h"
 #include "core/platform_services.h"
 #include "core/sha256.h"
 #include "core/text_helpers.h"

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "core/settings_reader.h"
 #include "core/settings_validation.h"
 #include "weather_calendar/agenda_text.h"

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "webapi/web_api.h"
 
 // The firmware partitions of a device that updates itself. The desktop

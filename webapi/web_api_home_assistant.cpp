@@ -1,6 +1,7 @@
 #include <new>
 
 #include "core/entity_ids.h"
+#include "core/json.h"
 #include "home_assistant/ha_service.h"
 #include "webapi/service_credentials.h"
 #include "webapi/web_api.h"

@@ -2,6 +2,7 @@
 
 #include "assistant/claude_sessions.h"
 #include "character/character_def.h"
+#include "core/json.h"
 #include "core/time_zone_table.h"
 #include "core/version.h"
 #include "webapi/web_api.h"

@@ -7,6 +7,7 @@
 #include "core/accessory.h"
 #include "core/civil_date.h"
 #include "core/journal_words.h"
+#include "core/json.h"
 #include "core/prop_words.h"
 #include "webapi/web_api.h"
 

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "music/music_service.h"
 #include "webapi/music_api.h"
 #include "webapi/service_credentials.h"

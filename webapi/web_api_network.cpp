@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "core/settings_checks.h"
 #include "webapi/web_api.h"
 

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "character/character_def.h"
+#include "core/json.h"
 #include "core/settings_block_walk.h"
 #include "core/settings_checks.h"
 #include "core/settings_document.h"

@@ -1,4 +1,5 @@
 #include "assistant/voice_client.h"
+#include "core/json.h"
 #include "core/voice_config.h"
 #include "webapi/web_api.h"
 

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "core/prop_words.h"
 #include "core/weather_words.h"
 #include "webapi/web_api.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/civil_date.h"
+#include "core/json.h"
 #include "weather_calendar/agenda_text.h"
 #include "weather_calendar/calendar_source.h"
 #include "widgets/tile_kit.h"

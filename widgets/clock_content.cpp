@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/civil_date.h"
+#include "core/json.h"
 #include "core/time_source.h"
 #include "core/weather_source.h"
 #include "widgets/tile_kit.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/json.h"
 #include "music/music_service.h"
 #include "widgets/pixel_canvas.h"
 #include "widgets/tile_kit.h"

@@ -1,5 +1,7 @@
 #include "widgets/tile_options.h"
 
+#include "core/json.h"
+
 namespace vormelind {
 
 bool read_tile_options(const char* text, Json& out) {

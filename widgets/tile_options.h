@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/json.h"
+#include "core/json_fwd.h"
 
 // Reading a tile's options text. Every tile falls back to its own defaults
 // for whatever is missing or of the wrong kind.

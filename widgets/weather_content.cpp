@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/json.h"
 #include "core/time_source.h"
 #include "core/weather_source.h"
 #include "widgets/clock_content.h"

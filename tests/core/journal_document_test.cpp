@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "journal_fixtures.h"
 
 namespace vormelind {

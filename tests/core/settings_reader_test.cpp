@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/json.h"
 #include "core/settings_document.h"
 #include "settings_fixtures.h"
 

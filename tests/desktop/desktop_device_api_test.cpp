@@ -11,6 +11,7 @@
 #include "app/app_device.h"
 #include "character/ghost/ghost_character.h"
 #include "character/sound/sound_engine.h"
+#include "core/json.h"
 #include "core/platform_services.h"
 #include "desktop/desktop_network.h"
 #include "desktop/desktop_settings.h"

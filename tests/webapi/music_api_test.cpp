@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/json.h"
+
 namespace vormelind {
 namespace {
 
