@@ -90,12 +90,17 @@ function(quillop_library folder)
   endif()
 endfunction()
 
-# quillop_tests(<folder> [JSON_GROUP] [DEPS lib...]): one test program for tests/<folder>,
-# registered with CTest as one test. One process per program keeps the run's
-# cost with the work, not with the number of cases (each process pays the
-# sanitizers' start-up); --gtest_brief=1 still names every failing case.
+# quillop_tests(<folder> [DEPS lib...] [ALONE file...]): one test program for
+# tests/<folder>, registered with CTest as one test. One process per program
+# keeps the run's cost with the work, not with the number of cases (each
+# process pays the sanitizers' start-up); --gtest_brief=1 still names every
+# failing case.
+# The program's sources compile as one unit: compiled one by one, each test
+# file spent most of its time on the same test-framework and JSON templates,
+# and this took most of the test build. The files named in ALONE compile on
+# their own, as names in their anonymous namespaces clash with another's.
 function(quillop_tests folder)
-  cmake_parse_arguments(ARG "JSON_GROUP" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ALONE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -112,8 +117,12 @@ function(quillop_tests folder)
   target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} GTest::gmock_main)
   target_compile_definitions(${folder}_tests PRIVATE
     QUILLOP_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  if(ARG_JSON_GROUP)
-    quillop_group_json(${folder}_tests "${sources}")
+  set_target_properties(${folder}_tests PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 0)
+  if(ARG_ALONE)
+    list(TRANSFORM ARG_ALONE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set_source_files_properties(${ARG_ALONE} TARGET_DIRECTORY ${folder}_tests
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   add_test(NAME ${folder}_tests
     COMMAND ${folder}_tests --gtest_brief=1
