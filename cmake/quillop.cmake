@@ -61,12 +61,28 @@ function(quillop_group_json target sources)
   endif()
 endfunction()
 
-# quillop_library(<folder> [JSON_GROUP] [PARTS sub...] [DEPS lib...]): one
-# static library per source folder, made of every .cpp in it and in the
-# subfolders named by PARTS (folders for reading, not libraries); headers are
-# included as "<folder>/<file>.h" or "<folder>/<part>/<file>.h".
+# quillop_one_unit(<target> <file>...): the target's sources compile as one
+# unit, apart from the files named (relative to the current folder), whose
+# names in their anonymous namespaces clash with another file's. The headers
+# and the templates they bring are then compiled once, not once per file.
+function(quillop_one_unit target)
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 0)
+  set(alone ${ARGN})
+  if(alone)
+    list(TRANSFORM alone PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set_source_files_properties(${alone} TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
+# quillop_library(<folder> [JSON_GROUP | ONE_UNIT] [ALONE file...] [PARTS sub...]
+# [DEPS lib...]): one static library per source folder, made of every .cpp in
+# it and in the subfolders named by PARTS (folders for reading, not
+# libraries); headers are included as "<folder>/<file>.h" or
+# "<folder>/<part>/<file>.h". ONE_UNIT: see quillop_one_unit.
 function(quillop_library folder)
-  cmake_parse_arguments(ARG "JSON_GROUP" "" "PARTS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "JSON_GROUP;ONE_UNIT" "" "PARTS;DEPS;ALONE" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(part IN LISTS ARG_PARTS)
     list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${part}/*.cpp)
@@ -88,6 +104,9 @@ function(quillop_library folder)
   if(ARG_JSON_GROUP AND sources)
     quillop_group_json(${folder} "${sources}")
   endif()
+  if(ARG_ONE_UNIT AND sources)
+    quillop_one_unit(${folder} ${ARG_ALONE})
+  endif()
 endfunction()
 
 # quillop_tests(<folder> [DEPS lib...] [ALONE file...]): one test program for
@@ -95,10 +114,9 @@ endfunction()
 # keeps the run's cost with the work, not with the number of cases (each
 # process pays the sanitizers' start-up); --gtest_brief=1 still names every
 # failing case.
-# The program's sources compile as one unit: compiled one by one, each test
-# file spent most of its time on the same test-framework and JSON templates,
-# and this took most of the test build. The files named in ALONE compile on
-# their own, as names in their anonymous namespaces clash with another's.
+# The program's sources compile as one unit (quillop_one_unit, ALONE names
+# the exceptions): compiled one by one, each test file spent most of its time
+# on the same test-framework and JSON templates, most of the test build.
 function(quillop_tests folder)
   cmake_parse_arguments(ARG "" "" "DEPS;ALONE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -117,13 +135,7 @@ function(quillop_tests folder)
   target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} GTest::gmock_main)
   target_compile_definitions(${folder}_tests PRIVATE
     QUILLOP_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  set_target_properties(${folder}_tests PROPERTIES
-    UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 0)
-  if(ARG_ALONE)
-    list(TRANSFORM ARG_ALONE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-    set_source_files_properties(${ARG_ALONE} TARGET_DIRECTORY ${folder}_tests
-      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endif()
+  quillop_one_unit(${folder}_tests ${ARG_ALONE})
   add_test(NAME ${folder}_tests
     COMMAND ${folder}_tests --gtest_brief=1
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
