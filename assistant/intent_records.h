@@ -4,8 +4,8 @@
 #include <string>
 
 #include "assistant/name_list.h"
-#include "core/mood_words.h"
 #include "core/local_time.h"
+#include "core/mood_words.h"
 #include "core/settings.h"
 
 // What a spoken answer may read and act on, and what it gives back. Both

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/ha_words.h"
 #include "core/ha_domain_tables.h"
+#include "core/ha_words.h"
 
 namespace vormelind {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/journal_words.h"
-#include "core/weather_words.h"
 #include "core/journal_day.h"
+#include "core/journal_words.h"
 #include "core/local_time.h"
+#include "core/weather_words.h"
 
 // The character's memory of the days it spends with the user: today's and
 // the last six days' counters, all-time totals, visits and streaks, the

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/widget_size_words.h"
 #include "core/field_error.h"
 #include "core/json_fwd.h"
+#include "core/widget_size_words.h"
 
 // The strict value checks of settings validation. A null value is an absent
 // member, which every check takes for the wrong type. On failure the path

@@ -1,13 +1,13 @@
 #include "core/settings_reader.h"
 
 #include "core/accessory.h"
-#include "core/entity_ids.h"
 #include "core/claude_words.h"
+#include "core/entity_ids.h"
 #include "core/ha_words.h"
 #include "core/journal_words.h"
 #include "core/json.h"
-#include "core/widget_size_words.h"
 #include "core/text_helpers.h"
+#include "core/widget_size_words.h"
 
 namespace vormelind {
 namespace {

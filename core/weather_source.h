@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "core/data_source.h"
-#include "core/weather_words.h"
 #include "core/weather_now.h"
+#include "core/weather_words.h"
 
 namespace vormelind {
 

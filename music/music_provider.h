@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/music_words.h"
 #include "core/ha_http_request.h"
 #include "core/ha_http_result.h"
+#include "core/music_words.h"
 #include "music/player_state.h"
 
 namespace vormelind {

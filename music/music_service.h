@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/data_source.h"
-#include "core/music_words.h"
 #include "core/ha_http_request.h"
 #include "core/ha_http_result.h"
 #include "core/ha_transport.h"
+#include "core/music_words.h"
 #include "music/cover_image.h"
 #include "music/deezer_genre_lookup.h"
 #include "music/discord_music_provider.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/deadline.h"
-#include "core/music_words.h"
 #include "core/ha_http_result.h"
+#include "core/music_words.h"
 
 namespace vormelind {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/data_source.h"
 #include "core/calendar_words.h"
+#include "core/data_source.h"
 #include "core/tz_rule.h"
 #include "weather_calendar/calendar_event.h"
 

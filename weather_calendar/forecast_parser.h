@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/weather_words.h"
 #include "core/weather_now.h"
+#include "core/weather_words.h"
 
 namespace vormelind {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/music_words.h"
 #include "core/field_error.h"
 #include "core/json_fwd.h"
+#include "core/music_words.h"
 #include "music/player_state.h"
 
 // The music routes' pieces that stand without the music service: the player

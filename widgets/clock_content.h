@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/local_time.h"
 #include "core/weather_words.h"
 #include "core/widget_size_words.h"
-#include "core/local_time.h"
 
 // What the clock tile shows, apart from how: its options, the time and date
 // texts and the temperature beside them. The music tile's idle clock uses

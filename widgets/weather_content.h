@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/weather_words.h"
 #include "core/weather_now.h"
+#include "core/weather_words.h"
 
 // What the weather tile shows, apart from how: its options, the condition
 // and wind texts, the status words and the forecast columns.

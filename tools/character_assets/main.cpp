@@ -19,8 +19,8 @@
 #include "character/character_registry.h"
 #include "character/drawing/sprite_codec.h"
 #include "core/accessory.h"
-#include "core/mood_words.h"
 #include "core/json.h"
+#include "core/mood_words.h"
 #include "platform/png_writer.h"
 
 namespace {

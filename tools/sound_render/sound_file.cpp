@@ -7,8 +7,8 @@
 #include "character/sound/sound_export.h"
 #include "character/sound/sound_recipe.h"
 #include "core/mood_words.h"
-#include "core/sound_words.h"
 #include "core/platform_services.h"
+#include "core/sound_words.h"
 #include "platform/wav_writer.h"
 
 namespace vormelind {
