@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/adult_scene_state.h"
+#include "app/life/adult_scene_state.h"
 #include "app/app_ports.h"
-#include "app/ears_detector.h"
+#include "app/hearing/ears_detector.h"
 #include "app/event_sink.h"
-#include "app/listening_stretch.h"
-#include "app/mood_engine.h"
-#include "app/sleep_controller.h"
-#include "app/touch_zones.h"
+#include "app/hearing/listening_stretch.h"
+#include "app/life/mood_engine.h"
+#include "app/life/sleep_controller.h"
+#include "app/life/touch_zones.h"
 #include "app/ui_snapshot.h"
 #include "assistant/claude_sessions.h"
 #include "assistant/timer_service.h"

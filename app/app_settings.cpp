@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/app_steps.h"
-#include "app/quiet_hours.h"
+#include "app/life/quiet_hours.h"
 #include "assistant/timer_documents.h"
 #include "character/sound/sound_engine.h"
 #include "core/journal_document.h"

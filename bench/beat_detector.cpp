@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/beat_detector.h"
+#include "app/hearing/beat_detector.h"
 
 namespace {
 

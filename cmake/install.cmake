@@ -3,7 +3,7 @@
 # `cpack -G DEB` packs the same into a Debian package.
 #
 # The About box finds the licence texts from the installed program at
-# ../share/doc/quillop (desktop/about_box.cpp).
+# ../share/doc/quillop (desktop/tray/about_box.cpp).
 set(QUILLOP_DOC_DIR share/doc/quillop)
 
 install(TARGETS quillop RUNTIME DESTINATION bin)

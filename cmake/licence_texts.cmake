@@ -3,7 +3,7 @@
 # run with cmake -DOUTPUT=... -P, it writes the file.
 #
 # Each heading is a line of the About box's English licence list
-# (desktop/about_box.cpp); a test holds the two together. The notices come
+# (desktop/tray/about_box.cpp); a test holds the two together. The notices come
 # from the Debian packages' copyright files, which name every author and
 # licence of the package; the long licences they refer to follow in full.
 set(debian_doc /usr/share/doc)

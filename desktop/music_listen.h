@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/beat_detector.h"
+#include "app/hearing/beat_detector.h"
 
 namespace tavik {
 

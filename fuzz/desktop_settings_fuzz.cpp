@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "desktop/desktop_settings.h"
+#include "desktop/web/desktop_settings.h"
 
 namespace {
 

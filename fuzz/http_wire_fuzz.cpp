@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "desktop/http_wire.h"
+#include "desktop/web/http_wire.h"
 
 namespace {
 

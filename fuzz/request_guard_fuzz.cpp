@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/request_guard.h"
+#include "desktop/web/request_guard.h"
 
 namespace {
 

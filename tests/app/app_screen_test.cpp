@@ -1,7 +1,7 @@
 #include <string>
 
 #include "app/app_steps.h"
-#include "app/speech_bubble.h"
+#include "app/screen/speech_bubble.h"
 #include "app_fixture.h"
 #include "ui/fonts.h"
 #include "ui/input_device.h"

@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/app_steps.h"
 #include "app_fixture.h"
-#include "app/voice_entities.h"
+#include "app/voice/voice_entities.h"
 
 namespace vormelind {
 namespace {

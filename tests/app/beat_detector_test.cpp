@@ -1,4 +1,4 @@
-#include "app/beat_detector.h"
+#include "app/hearing/beat_detector.h"
 
 #include <gtest/gtest.h>
 

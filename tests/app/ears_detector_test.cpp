@@ -1,4 +1,4 @@
-#include "app/ears_detector.h"
+#include "app/hearing/ears_detector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/mood_engine.h"
+#include "app/life/mood_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/voice_dispatcher.h"
+#include "app/voice/voice_dispatcher.h"
 #include "music/music_service.h"
 
 namespace vormelind {

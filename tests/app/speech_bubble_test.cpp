@@ -1,10 +1,10 @@
-#include "app/speech_bubble.h"
+#include "app/screen/speech_bubble.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/screen_grid.h"
+#include "app/screen/screen_grid.h"
 #include "ui/fonts.h"
 #include "ui/text_layout.h"
 

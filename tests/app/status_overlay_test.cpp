@@ -1,4 +1,4 @@
-#include "app/status_overlay.h"
+#include "app/screen/status_overlay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/adult_scene_state.h"
-#include "app/sleep_controller.h"
-#include "app/touch_zones.h"
+#include "app/life/adult_scene_state.h"
+#include "app/life/sleep_controller.h"
+#include "app/life/touch_zones.h"
 #include "character/character_registry.h"
 
 namespace vormelind {

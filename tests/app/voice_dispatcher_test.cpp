@@ -1,4 +1,4 @@
-#include "app/voice_dispatcher.h"
+#include "app/voice/voice_dispatcher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/autostart.h"
+#include "desktop/process/autostart.h"
 
 #include "tests/desktop/shell_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/away_rules.h"
+#include "desktop/presence/away_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/character_window.h"
+#include "desktop/window/character_window.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/placement.h"
+#include "desktop/window/placement.h"
 #include "tests/desktop/offscreen_app.h"
 #include "ui/display.h"
 #include "ui/event.h"

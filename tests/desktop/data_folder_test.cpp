@@ -1,4 +1,4 @@
-#include "desktop/data_folder.h"
+#include "desktop/process/data_folder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

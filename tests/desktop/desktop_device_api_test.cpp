@@ -13,8 +13,8 @@
 #include "character/sound/sound_engine.h"
 #include "core/json.h"
 #include "core/platform_services.h"
-#include "desktop/desktop_network.h"
-#include "desktop/desktop_settings.h"
+#include "desktop/web/desktop_network.h"
+#include "desktop/web/desktop_settings.h"
 #include "platform/transports.h"
 #include "webapi/web_api.h"
 

@@ -4,7 +4,7 @@
 #include "app/app_device.h"
 #include "core/build_id.h"
 #include "core/platform_services.h"
-#include "desktop/desktop_network.h"
+#include "desktop/web/desktop_network.h"
 
 namespace tavik {
 namespace {

@@ -1,4 +1,4 @@
-#include "desktop/desktop_settings.h"
+#include "desktop/web/desktop_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "desktop/diag_report.h"
+#include "desktop/process/diag_report.h"
 
 #include "core/json.h"
-#include "desktop/single_instance.h"
+#include "desktop/process/single_instance.h"
 #include "tests/desktop/shell_fixture.h"
 
 namespace tavik {

@@ -1,4 +1,4 @@
-#include "desktop/hints.h"
+#include "desktop/presence/hints.h"
 
 #include <gtest/gtest.h>
 

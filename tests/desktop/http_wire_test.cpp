@@ -1,4 +1,4 @@
-#include "desktop/http_wire.h"
+#include "desktop/web/http_wire.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/about_box.h"
+#include "desktop/tray/about_box.h"
 
 namespace tavik {
 namespace {

@@ -1,4 +1,4 @@
-#include "desktop/log_file.h"
+#include "desktop/process/log_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

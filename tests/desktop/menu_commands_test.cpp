@@ -1,10 +1,10 @@
-#include "desktop/menu_commands.h"
+#include "desktop/tray/menu_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "desktop/autostart.h"
+#include "desktop/process/autostart.h"
 #include "desktop/tavik.h"
 #include "tests/desktop/shell_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/options.h"
+#include "desktop/process/options.h"
 
 #include <initializer_list>
 #include <vector>

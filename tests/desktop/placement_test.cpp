@@ -1,10 +1,10 @@
-#include "desktop/placement.h"
+#include "desktop/window/placement.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "desktop/window_geometry.h"
+#include "desktop/window/window_geometry.h"
 
 namespace tavik {
 namespace {

@@ -1,4 +1,4 @@
-#include "desktop/png_encoder.h"
+#include "desktop/web/png_encoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/pointer_gestures.h"
+#include "desktop/window/pointer_gestures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/single_instance.h"
+#include "desktop/process/single_instance.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "desktop/test_api.h"
+#include "desktop/web/test_api.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/build_id.h"
-#include "desktop/desktop_router.h"
+#include "desktop/web/desktop_router.h"
 
 namespace tavik {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/about_box.h"
-#include "desktop/menu_commands.h"
-#include "desktop/menu_glyphs.h"
-#include "desktop/tray_icon.h"
+#include "desktop/tray/about_box.h"
+#include "desktop/tray/menu_commands.h"
+#include "desktop/tray/menu_glyphs.h"
+#include "desktop/tray/tray_icon.h"
 #include "tests/desktop/offscreen_app.h"
 
 namespace tavik {

@@ -1,4 +1,4 @@
-#include "desktop/web_server.h"
+#include "desktop/web/web_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "desktop/window_pixels.h"
+#include "desktop/window/window_pixels.h"
 
 #include <gtest/gtest.h>
 

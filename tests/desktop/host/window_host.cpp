@@ -17,9 +17,9 @@
 #include "character/ghost/ghost_character.h"
 #include "character/view/character_view.h"
 #include "core/platform_services.h"
-#include "desktop/character_window.h"
-#include "desktop/placement.h"
-#include "desktop/png_encoder.h"
+#include "desktop/window/character_window.h"
+#include "desktop/window/placement.h"
+#include "desktop/web/png_encoder.h"
 #include "ui/display.h"
 #include "ui/runtime.h"
 

@@ -1,0 +1,247 @@
+#include "desktop/presence/fullscreen_probe.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "desktop/window/x11_window.h"
+
+// After Qt: Xlib's macros would break Qt's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace tavik {
+
+namespace {
+
+bool g_x11_failed = false;
+
+// The window in front may be gone by the time it is asked about; Xlib's own
+// handler would end the program for that.
+int note_x11_error(Display*, XErrorEvent*) {
+  g_x11_failed = true;
+  return 0;
+}
+
+std::vector<Atom> atom_list(Display* display, Window window, const char* property) {
+  std::vector<Atom> atoms;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False,
+                         XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (type == XA_ATOM && format == 32) {
+      const auto* values = reinterpret_cast<const Atom*>(data);
+      atoms.assign(values, values + count);
+    }
+    XFree(data);
+  }
+  return atoms;
+}
+
+bool has_atom(Display* display, const std::vector<Atom>& atoms, const char* name) {
+  Atom wanted = XInternAtom(display, name, False);
+  for (Atom atom : atoms) {
+    if (atom == wanted) return true;
+  }
+  return false;
+}
+
+Window active_window(Display* display) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  Window root = DefaultRootWindow(display);
+  Window active = 0;
+  if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                         False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (type == XA_WINDOW && format == 32 && count == 1) {
+      active = *reinterpret_cast<const Window*>(data);
+    }
+    XFree(data);
+  }
+  return active;
+}
+
+void read_window(Display* display, Window window, unsigned long own_window,
+                 FullscreenProbe& probe) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes)) return;
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
+    return;
+  }
+  if (g_x11_failed) return;
+  probe.has_foreground = true;
+  probe.left = x;
+  probe.top = y;
+  probe.right = x + attributes.width;
+  probe.bottom = y + attributes.height;
+  std::vector<Atom> states = atom_list(display, window, "_NET_WM_STATE");
+  probe.zoomed = has_atom(display, states, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+                 has_atom(display, states, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  std::vector<Atom> types = atom_list(display, window, "_NET_WM_WINDOW_TYPE");
+  probe.shell_window = has_atom(display, types, "_NET_WM_WINDOW_TYPE_DESKTOP") ||
+                       has_atom(display, types, "_NET_WM_WINDOW_TYPE_DOCK");
+  probe.own_window = window == own_window;
+}
+
+// Fills the window facts of probe from the window in front (0: none).
+void read_front(Display* display, Window window, unsigned long own_window,
+                FullscreenProbe& probe) {
+  if (window == 0) return;
+  XSync(display, False);
+  g_x11_failed = false;
+  XErrorHandler previous = XSetErrorHandler(note_x11_error);
+  read_window(display, window, own_window, probe);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  if (g_x11_failed) probe.has_foreground = false;
+}
+
+void set_monitor(FullscreenProbe& probe, const ScreenRect& monitor) {
+  probe.monitor_left = monitor.left;
+  probe.monitor_top = monitor.top;
+  probe.monitor_right = monitor.right;
+  probe.monitor_bottom = monitor.bottom;
+}
+
+// The parts of the core events that matter here, as the X server sends
+// them (Qt hands on the raw event).
+struct PropertyNotice {
+  uint8_t response_type;
+  uint8_t pad;
+  uint16_t sequence;
+  uint32_t window;
+  uint32_t atom;
+};
+struct WindowNotice {  // ConfigureNotify, UnmapNotify, DestroyNotify
+  uint8_t response_type;
+  uint8_t pad;
+  uint16_t sequence;
+  uint32_t event;
+  uint32_t window;
+};
+
+constexpr uint8_t kSentEventBit = 0x80;
+
+}  // namespace
+
+FullscreenProbe probe_fullscreen(unsigned long own_window, const ScreenRect& monitor) {
+  FullscreenProbe probe;
+  set_monitor(probe, monitor);
+  Display* display = x11_display();
+  if (display == nullptr) return probe;
+  read_front(display, active_window(display), own_window, probe);
+  return probe;
+}
+
+// Marks the probe stale on the server's notices: the root's active window
+// changed, or the window in front changed its state, type or geometry, or
+// went away.
+class FullscreenWatch::Filter final : public QAbstractNativeEventFilter {
+ public:
+  explicit Filter(Display* display)
+      : display_(display),
+        root_(DefaultRootWindow(display)),
+        active_atom_(XInternAtom(display, "_NET_ACTIVE_WINDOW", False)),
+        state_atom_(XInternAtom(display, "_NET_WM_STATE", False)),
+        type_atom_(XInternAtom(display, "_NET_WM_WINDOW_TYPE", False)) {
+    // Qt selects on the root for its own needs: add to its mask, not replace it.
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root_, &attributes);
+    XSelectInput(display, root_, attributes.your_event_mask | PropertyChangeMask);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~Filter() override {
+    if (QCoreApplication::instance() != nullptr) {
+      QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+  }
+
+  // Follows the window now in front; the own window keeps Qt's mask.
+  void follow(Window window, unsigned long own_window) {
+    if (window == front_) return;
+    if (front_ != 0 && front_alive_) XSelectInput(display_, front_, NoEventMask);
+    front_ = window;
+    front_alive_ = window != 0 && window != own_window;
+    if (front_alive_) XSelectInput(display_, front_, PropertyChangeMask | StructureNotifyMask);
+    XFlush(display_);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    WindowNotice notice;
+    std::memcpy(&notice, message, sizeof notice);
+    switch (notice.response_type & ~kSentEventBit) {
+      case PropertyNotify: {
+        PropertyNotice property;
+        std::memcpy(&property, message, sizeof property);
+        if ((property.window == root_ && property.atom == active_atom_) ||
+            (property.window == front_ &&
+             (property.atom == state_atom_ || property.atom == type_atom_))) {
+          stale = true;
+        }
+        break;
+      }
+      case ConfigureNotify:
+      case UnmapNotify:
+        if (notice.window == front_) stale = true;
+        break;
+      case DestroyNotify:
+        if (notice.window == front_) {
+          front_alive_ = false;
+          stale = true;
+        }
+        break;
+      default:
+        break;
+    }
+    return false;  // Qt may want the same notices
+  }
+
+  bool stale = true;
+
+ private:
+  Display* display_;
+  Window root_;
+  Atom active_atom_;
+  Atom state_atom_;
+  Atom type_atom_;
+  Window front_ = 0;
+  bool front_alive_ = false;
+};
+
+FullscreenWatch::FullscreenWatch() = default;
+FullscreenWatch::~FullscreenWatch() = default;
+
+FullscreenProbe FullscreenWatch::probe(unsigned long own_window, const ScreenRect& monitor) {
+  Display* display = x11_display();
+  if (display == nullptr) return probe_fullscreen(own_window, monitor);
+  if (!filter_) filter_ = std::make_unique<Filter>(display);
+  if (filter_->stale) {
+    filter_->stale = false;
+    last_ = FullscreenProbe{};
+    // Followed before it is read, so that no change falls between.
+    Window front = active_window(display);
+    filter_->follow(front, own_window);
+    read_front(display, front, own_window, last_);
+  }
+  FullscreenProbe probe = last_;
+  set_monitor(probe, monitor);
+  return probe;
+}
+
+}  // namespace tavik

@@ -1,0 +1,201 @@
+#include "desktop/process/single_instance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <thread>
+
+namespace tavik {
+namespace {
+
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+constexpr int kQuitPollMs = 20;
+constexpr int kMaxMessagesPerPoll = 32;
+constexpr size_t kMaxMessageBytes = 16;
+constexpr std::string_view kComeBackWord = "back";
+constexpr std::string_view kQuitWord = "quit";
+
+std::string lock_path(const std::string& folder, const std::string& name) {
+  return folder + "/" + name + "-laeuft.lock";
+}
+
+std::string socket_path(const std::string& folder, const std::string& name) {
+  return folder + "/" + name + ".sock";
+}
+
+bool make_address(const std::string& path, sockaddr_un& address) {
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// A folder that only this user can enter. One in a shared place (the temp
+// folder) that someone else made first, or that is a link, is refused.
+bool own_private_folder(const std::string& path) {
+  if (::mkdir(path.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  if (info.st_uid != ::getuid()) return false;
+  if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), kFolderMode) != 0) return false;
+  return true;
+}
+
+std::string_view message_word(InstanceMessage message) {
+  return message == InstanceMessage::Quit ? kQuitWord : kComeBackWord;
+}
+
+}  // namespace
+
+std::string runtime_folder() {
+  // A relative XDG_RUNTIME_DIR is invalid and ignored, as the XDG rules say.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string folder;
+  if (runtime != nullptr && runtime[0] == '/') {
+    folder = std::string(runtime) + "/quillop";
+  } else {
+    const char* temp = std::getenv("TMPDIR");
+    std::string base = (temp != nullptr && temp[0] == '/') ? temp : "/tmp";
+    folder = base + "/quillop-" + std::to_string(::getuid());
+  }
+  return own_private_folder(folder) ? folder : std::string();
+}
+
+InstanceLock::~InstanceLock() { release(); }
+
+InstanceLock::Result InstanceLock::acquire(const std::string& folder, const std::string& name) {
+  release();
+  if (folder.empty()) return Result::Failed;
+  // Close-on-exec: a child (curl) must not keep the lock after we end.
+  int fd = ::open(lock_path(folder, name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                  kFileMode);
+  if (fd < 0) return Result::Failed;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    bool held = errno == EWOULDBLOCK;
+    ::close(fd);
+    return held ? Result::Held : Result::Failed;
+  }
+  fd_ = fd;
+  return Result::Acquired;
+}
+
+void InstanceLock::release() {
+  if (fd_ < 0) return;
+  ::close(fd_);  // closing the only descriptor drops the lock
+  fd_ = -1;
+}
+
+bool instance_running(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return false;
+  int fd = ::open(lock_path(folder, name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+bool instance_reachable(const std::string& folder, const std::string& name) {
+  sockaddr_un address{};
+  if (folder.empty() || !make_address(socket_path(folder, name), address)) return false;
+  int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  // A datagram socket connects only where someone is bound: a stale path refuses.
+  bool bound = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
+}
+
+bool send_instance_message(const std::string& folder, const std::string& name,
+                           InstanceMessage message) {
+  sockaddr_un address{};
+  if (folder.empty() || !make_address(socket_path(folder, name), address)) return false;
+  int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  std::string_view word = message_word(message);
+  ssize_t sent = ::sendto(fd, word.data(), word.size(), MSG_NOSIGNAL,
+                          reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  ::close(fd);
+  return sent == static_cast<ssize_t>(word.size());
+}
+
+int ask_instance_to_quit(const std::string& folder, const std::string& name) {
+  if (!send_instance_message(folder, name, InstanceMessage::Quit)) return 0;
+  // The lock goes with the process, so its release is the sign that it ended.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQuitWaitMs);
+  while (instance_running(folder, name)) {
+    if (std::chrono::steady_clock::now() >= deadline) return 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kQuitPollMs));
+  }
+  return 10;
+}
+
+InstanceServer::~InstanceServer() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool InstanceServer::listen(const std::string& folder, const std::string& name) {
+  sockaddr_un address{};
+  std::string path = socket_path(folder, name);
+  if (folder.empty() || !make_address(path, address)) return false;
+  int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  int on = 1;
+  // With SO_PASSCRED the kernel attaches the sender's real ids to every datagram.
+  bool ok = ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) == 0;
+  ::unlink(path.c_str());
+  ok = ok && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ok = ok && ::chmod(path.c_str(), kFileMode) == 0;
+  if (!ok) {
+    ::close(fd);
+    return false;
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  return true;
+}
+
+void InstanceServer::poll(const std::function<void(InstanceMessage)>& handle) {
+  if (fd_ < 0) return;
+  for (int i = 0; i < kMaxMessagesPerPoll; ++i) {
+    char text[kMaxMessageBytes];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    iovec part{text, sizeof text};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    ssize_t length = ::recvmsg(fd_, &header, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    if (length < 0) {
+      if (errno == EINTR) continue;
+      return;  // EAGAIN: nothing more waits
+    }
+    ucred sender{};
+    bool has_sender = false;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr; c = CMSG_NXTHDR(&header, c)) {
+      if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS &&
+          c->cmsg_len == CMSG_LEN(sizeof sender)) {
+        std::memcpy(&sender, CMSG_DATA(c), sizeof sender);
+        has_sender = true;
+      }
+    }
+    if (!has_sender || sender.uid != ::getuid()) continue;
+    if ((header.msg_flags & MSG_TRUNC) != 0) continue;
+    std::string_view word(text, static_cast<size_t>(length));
+    if (word == kQuitWord) handle(InstanceMessage::Quit);
+    if (word == kComeBackWord) handle(InstanceMessage::ComeBack);
+  }
+}
+
+}  // namespace tavik

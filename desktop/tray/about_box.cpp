@@ -1,0 +1,113 @@
+#include "desktop/tray/about_box.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QString>
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/version.h"
+
+namespace tavik {
+
+namespace {
+
+constexpr const char* kProduct = "Quillop";
+constexpr const char* kLicenceFile = "LIZENZEN.txt";
+// Where `cmake --install` puts it, seen from the installed program.
+constexpr const char* kInstalledLicenceFile = "../share/doc/quillop/LIZENZEN.txt";
+
+// One line per part the program is built from, with its licence. The
+// English line is also the heading of that part in LIZENZEN.txt
+// (cmake/licence_texts.cmake), which a test holds to this list.
+struct LicenceLine {
+  const char* german;
+  const char* english;
+};
+
+constexpr LicenceLine kLicenceLines[] = {
+    {"Qt 6: GNU LGPL 3", "Qt 6: GNU LGPL 3"},
+    {"SDL2: zlib-Lizenz, mit HIDAPI: BSD", "SDL2: zlib licence, with HIDAPI: BSD"},
+    {"cpp-httplib: MIT", "cpp-httplib: MIT"},
+    {"OpenSSL: Apache 2.0", "OpenSSL: Apache 2.0"},
+    {"zlib: zlib-Lizenz", "zlib: zlib licence"},
+    {"Brotli: MIT", "Brotli: MIT"},
+    {"nlohmann/json: MIT", "nlohmann/json: MIT"},
+    {"stb_image: gemeinfrei oder MIT", "stb_image: public domain or MIT"},
+    {"libpulse: GNU LGPL 2.1", "libpulse: GNU LGPL 2.1"},
+    {"Xlib und X-Erweiterungen: MIT/X11", "Xlib and X extensions: MIT/X11"},
+    {"GNU C-Bibliothek: GNU LGPL 2.1", "GNU C library: GNU LGPL 2.1"},
+    {"GCC-Laufzeitbibliotheken: GPL 3 mit der Laufzeitbibliothek-Ausnahme",
+     "GCC runtime libraries: GPL 3 with the runtime library exception"},
+    {"Schrift \"Jersey 10\": SIL Open Font License 1.1",
+     "Font \"Jersey 10\": SIL Open Font License 1.1"},
+};
+
+std::string licence_list(bool german, const std::string& licence_file) {
+  std::string list;
+  for (const LicenceLine& line : kLicenceLines) {
+    list += german ? line.german : line.english;
+    list += '\n';
+  }
+  if (licence_file.empty()) {
+    list += german ? "\nAlles im Wortlaut: LIZENZEN.txt im Programmordner."
+                   : "\nFull texts: LIZENZEN.txt in the program folder.";
+  } else {
+    list += (german ? "\nAlles im Wortlaut: " : "\nFull texts: ") + licence_file;
+  }
+  return list;
+}
+
+}  // namespace
+
+std::string licence_file_path() {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::string();
+  std::filesystem::path folder = program.parent_path();
+  for (const std::filesystem::path& candidate :
+       {folder / kLicenceFile, (folder / kInstalledLicenceFile).lexically_normal()}) {
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate.string();
+  }
+  return std::string();
+}
+
+AboutTexts about_texts(const std::string& name, const std::string& build, bool german,
+                       const std::string& licence_file) {
+  AboutTexts texts;
+  texts.title = std::string(german ? "Über " : "About ") + kProduct;
+  texts.heading = kProduct;
+  texts.content = std::string("Version ") + vormelind::kDesktopVersion + "  \u00b7  Build " + build;
+  texts.content += german
+                       ? "\n\nEin kleiner Geist, der auf deinem Bildschirm wohnt. Er schickt nichts "
+                         "ins Netz, außer du schaltest Wetter, Kalender oder Musik ein."
+                       : "\n\nA little ghost that lives on your screen. It sends nothing to the "
+                         "internet unless you switch on weather, calendar or music.";
+  if (!name.empty()) {
+    texts.content += (german ? "\n\nDein Geist heißt " : "\n\nYour ghost is called ") + name + ".";
+  }
+  // The project publishes no licence of its own yet.
+  texts.content += german ? "\n\nQuillop: alle Rechte vorbehalten." : "\n\nQuillop: all rights reserved.";
+  texts.licences = licence_list(german, licence_file);
+  texts.licences_button = german ? "Lizenzen" : "Licences";
+  return texts;
+}
+
+void show_about_box(const AboutTexts& texts) {
+  QMessageBox box(QMessageBox::Information, QString::fromStdString(texts.title),
+                  QString::fromStdString(texts.heading), QMessageBox::Close);
+  box.setInformativeText(QString::fromStdString(texts.content));
+  // Qt names the button that opens the detailed text itself; it is
+  // renamed once the box has laid it out.
+  box.setDetailedText(QString::fromStdString(texts.licences));
+  box.setEscapeButton(QMessageBox::Close);
+  for (QAbstractButton* button : box.buttons()) {
+    if (box.buttonRole(button) == QMessageBox::ActionRole) {
+      button->setText(QString::fromStdString(texts.licences_button));
+    }
+  }
+  box.exec();
+}
+
+}  // namespace tavik

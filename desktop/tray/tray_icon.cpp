@@ -1,0 +1,314 @@
+#include "desktop/tray/tray_icon.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "core/platform_services.h"
+#include "desktop/tray/menu_commands.h"
+#include "desktop/tray/menu_glyphs.h"
+#include "desktop/window/x11_window.h"
+
+namespace tavik {
+
+namespace {
+
+constexpr int32_t kLargeFaceDpi = 168;
+
+QString text(const MenuModel& model, const char* german, const char* english) {
+  return QString::fromUtf8(model.german ? german : english);
+}
+
+QImage to_image(const GlyphImage& glyph) {
+  QImage image(glyph.width, glyph.height, QImage::Format_ARGB32);
+  for (int32_t y = 0; y < glyph.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    for (int32_t x = 0; x < glyph.width; ++x) row[x] = glyph.pixels[static_cast<size_t>(y * glyph.width + x)];
+  }
+  return image;
+}
+
+// Qt lines the item texts up by itself, so only the glyph's own square of
+// the common-width bitmap is kept.
+QIcon glyph_icon(MenuGlyph glyph, int32_t dpi) {
+  GlyphImage bitmap = menu_item_bitmap(glyph, dpi);
+  int32_t side = bitmap.height;
+  QImage image = to_image(bitmap).copy((bitmap.width - side) / 2, 0, side, side);
+  return QIcon(QPixmap::fromImage(image));
+}
+
+// Room for the face at its own size, and the glyphs unscaled beside it.
+class MenuStyle final : public QProxyStyle {
+ public:
+  explicit MenuStyle(int32_t icon_px) : icon_px_(icon_px) {}
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_SmallIconSize) return icon_px_;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+
+ private:
+  int32_t icon_px_;
+};
+
+QIcon face_icon(const MenuModel& model, int32_t dpi) {
+  if (model.face.empty() || model.face_width <= 0 || model.face_height <= 0) return {};
+  int32_t scale = dpi < kLargeFaceDpi ? 1 : 2;
+  GlyphImage face;
+  face.width = model.face_width * scale;
+  face.height = model.face_height * scale;
+  face.pixels.resize(static_cast<size_t>(face.width) * static_cast<size_t>(face.height));
+  for (int32_t r = 0; r < face.height; ++r) {
+    for (int32_t c = 0; c < face.width; ++c) {
+      face.pixels[static_cast<size_t>(r * face.width + c)] =
+          model.face[static_cast<size_t>(c / scale + model.face_width * (r / scale))];
+    }
+  }
+  return QIcon(QPixmap::fromImage(to_image(face)));
+}
+
+QAction* add_item(QMenu& menu, MenuCommand command, const QString& label) {
+  QAction* action = menu.addAction(label);
+  action->setData(command_id(command));
+  return action;
+}
+
+QAction* add_radio(QMenu& menu, QActionGroup& group, MenuCommand command, const QString& label,
+                   bool marked) {
+  QAction* action = add_item(menu, command, label);
+  action->setCheckable(true);
+  action->setChecked(marked);
+  group.addAction(action);
+  return action;
+}
+
+void fill_timer_menu(QMenu& menu, const MenuModel& model) {
+  add_item(menu, MenuCommand::start_pomodoro, text(model, "Pomodoro starten", "Start a Pomodoro"));
+  add_item(menu, MenuCommand::start_5_min, text(model, "5 Minuten", "5 minutes"));
+  add_item(menu, MenuCommand::start_15_min, text(model, "15 Minuten", "15 minutes"));
+  menu.addSeparator();
+  QAction* pause = add_item(menu, MenuCommand::pause_resume,
+                            model.paused ? text(model, "Weiter", "Continue")
+                                         : text(model, "Anhalten", "Pause"));
+  pause->setEnabled(!model.idle);
+  add_item(menu, MenuCommand::timer_reset, text(model, "Zurücksetzen", "Reset"))->setEnabled(!model.idle);
+}
+
+QIcon tray_qicon(int32_t icon_id) {
+  return QIcon(QPixmap::fromImage(to_image(tray_picture(icon_id))));
+}
+
+}  // namespace
+
+std::vector<uint32_t> face_crop(const std::vector<uint16_t>& colour,
+                                const std::vector<uint8_t>& alpha, int32_t width, int32_t height) {
+  constexpr int32_t kFrameWidth = 64;
+  constexpr int32_t kFaceLeft = 13;
+  constexpr int32_t kFaceTop = 33;
+  std::vector<uint32_t> face;
+  size_t needed = static_cast<size_t>(kFrameWidth) * static_cast<size_t>(kFaceTop + kFaceHeight);
+  if (width != kFrameWidth || height < kFaceTop + kFaceHeight || colour.size() < needed ||
+      alpha.size() < needed) {
+    return face;
+  }
+  face.reserve(kFaceWidth * kFaceHeight);
+  for (int32_t r = 0; r < kFaceHeight; ++r) {
+    for (int32_t c = 0; c < kFaceWidth; ++c) {
+      size_t at = static_cast<size_t>((kFaceTop + r) * kFrameWidth + kFaceLeft + c);
+      if (alpha[at] != 255) {
+        face.push_back(0);
+        continue;
+      }
+      uint32_t red = (colour[at] >> 11) & 0x1f;
+      uint32_t green = (colour[at] >> 5) & 0x3f;
+      uint32_t blue = colour[at] & 0x1f;
+      face.push_back(0xff000000u | ((red << 3 | red >> 2) << 16) | ((green << 2 | green >> 4) << 8) |
+                     (blue << 3 | blue >> 2));
+    }
+  }
+  return face;
+}
+
+void fill_menu(QMenu& menu, const MenuModel& model, int32_t dpi) {
+  int32_t face_px = kFaceHeight * (dpi < kLargeFaceDpi ? 1 : 2);
+  auto* style = new MenuStyle(std::max(face_px, menu_item_bitmap(MenuGlyph::Quit, dpi).height));
+  style->setParent(&menu);
+  menu.setStyle(style);
+  QAction* header = add_item(menu, MenuCommand::bring_back, QString::fromStdString(model.status));
+  menu.setDefaultAction(header);  // drawn bold
+  QIcon face = face_icon(model, dpi);
+  if (!face.isNull()) header->setIcon(face);
+  menu.addSeparator();
+
+  QMenu* timer = menu.addMenu(glyph_icon(MenuGlyph::Timer, dpi), QStringLiteral("Timer"));
+  fill_timer_menu(*timer, model);
+
+  QMenu* size = menu.addMenu(glyph_icon(MenuGlyph::Size, dpi), text(model, "Größe", "Size"));
+  auto* sizes = new QActionGroup(size);
+  add_radio(*size, *sizes, MenuCommand::size_small, text(model, "Klein", "Small"), model.size == 2);
+  add_radio(*size, *sizes, MenuCommand::size_medium, text(model, "Mittel", "Medium"), model.size == 3);
+  add_radio(*size, *sizes, MenuCommand::size_large, text(model, "Groß", "Large"), model.size == 4);
+
+  QMenu* screen = menu.addMenu(glyph_icon(MenuGlyph::Screen, dpi),
+                               text(model, "Wenn mein Bildschirm fehlt", "When my screen is gone"));
+  auto* screens = new QActionGroup(screen);
+  add_radio(*screen, *screens, MenuCommand::come_along, text(model, "Mitkommen", "Come along"),
+            !model.wait_for_monitor);
+  add_radio(*screen, *screens, MenuCommand::wait_for_screen,
+            text(model, "Warten, bis er wieder da ist", "Wait until it is back"),
+            model.wait_for_monitor);
+  menu.addSeparator();
+
+  add_item(menu, MenuCommand::open_settings, text(model, "Einstellungen öffnen", "Open settings"))
+      ->setIcon(glyph_icon(MenuGlyph::Settings, dpi));
+  add_item(menu, MenuCommand::toggle_sound,
+           model.sound ? text(model, "Ton aus", "Sound off") : text(model, "Ton an", "Sound on"))
+      ->setIcon(glyph_icon(MenuGlyph::Sound, dpi));
+  add_item(menu, MenuCommand::toggle_autostart,
+           model.autostart
+               ? text(model, "Nicht mehr beim Anmelden starten", "Do not start at login")
+               : text(model, "Beim Anmelden starten", "Start at login"))
+      ->setIcon(glyph_icon(MenuGlyph::Autostart, dpi));
+  menu.addSeparator();
+
+  add_item(menu, MenuCommand::show_about, text(model, "Über Quillop", "About Quillop"))
+      ->setIcon(glyph_icon(MenuGlyph::About, dpi));
+  if (model.hidden) {
+    add_item(menu, MenuCommand::hide_show, text(model, "Zurückholen", "Bring back"))
+        ->setIcon(glyph_icon(MenuGlyph::BringBack, dpi));
+  } else {
+    add_item(menu, MenuCommand::hide_show, text(model, "Verstecken", "Hide"))
+        ->setIcon(glyph_icon(MenuGlyph::Hide, dpi));
+  }
+  add_item(menu, MenuCommand::quit_program, text(model, "Beenden", "Quit"))
+      ->setIcon(glyph_icon(MenuGlyph::Quit, dpi));
+}
+
+TrayIcon::TrayIcon() = default;
+TrayIcon::~TrayIcon() = default;
+
+bool TrayIcon::create(const std::string& title) {
+  tooltip = title;
+  icon_ = std::make_unique<QSystemTrayIcon>(tray_qicon(icon_id));
+  icon_->setToolTip(QString::fromStdString(tooltip));
+  QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
+                   [this](QSystemTrayIcon::ActivationReason reason) {
+                     if (reason == QSystemTrayIcon::Context) {
+                       QPoint at = QCursor::pos();
+                       show_menu(at.x(), at.y());
+                     } else if (reason == QSystemTrayIcon::Trigger && command_callback) {
+                       command_callback(command_id(MenuCommand::bring_back));
+                     }
+                   });
+  retry_ = std::make_unique<QTimer>();
+  retry_->setSingleShot(true);
+  QObject::connect(retry_.get(), &QTimer::timeout, [this] { add(); });
+  watch_hosts();
+  add();
+  return true;
+}
+
+void TrayIcon::add() {
+  if (icon_ == nullptr) return;
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    show_icon();
+    return;
+  }
+  ++tries;
+  if (tries < kTrayAddTries) {
+    retry_->start(kTrayRetryMs);
+    return;
+  }
+  // Only X11 has tray hosts to wait for; off it there is nothing to say.
+  if (hosts_ == nullptr || no_host_said) return;
+  no_host_said = true;
+  sim::log_printf("tray: no tray host; right-clicking the character opens the menu\n");
+  if (on_no_host) on_no_host();
+}
+
+void TrayIcon::show_icon() {
+  retry_->stop();
+  icon_->setIcon(tray_qicon(icon_id));
+  icon_->setToolTip(QString::fromStdString(tooltip));
+  icon_->show();
+  ++adds;
+  shown = true;
+  if (no_host_said) sim::log_printf("tray: a tray host came; the icon is in it now\n");
+}
+
+// Tray hosts own the screen's tray selection; the X server says when its
+// owner changes, so a host that starts late or again is found at once
+// without asking over and over.
+void TrayIcon::watch_hosts() {
+  if (!on_x11()) return;
+  hosts_ = std::make_unique<SelectionWatch>();
+  if (!hosts_->watch(x11_screen_selection("_NET_SYSTEM_TRAY_S"),
+                     [this](bool owned) { host_changed(owned); })) {
+    hosts_.reset();
+  }
+}
+
+void TrayIcon::host_changed(bool owned) {
+  if (icon_ == nullptr) return;
+  if (!owned) {
+    sim::log_printf("tray: the tray host left\n");
+    return;
+  }
+  // A new host knows nothing of the icon: it is handed over again.
+  if (shown) icon_->hide();
+  shown = false;
+  show_icon();
+}
+
+void TrayIcon::update(int32_t new_icon_id, const std::string& new_tooltip) {
+  if (new_icon_id == icon_id && new_tooltip == tooltip) return;
+  bool icon_changed = new_icon_id != icon_id;
+  icon_id = new_icon_id;
+  tooltip = new_tooltip;
+  if (!shown || icon_ == nullptr) return;
+  if (icon_changed) icon_->setIcon(tray_qicon(icon_id));
+  icon_->setToolTip(QString::fromStdString(tooltip));
+}
+
+void TrayIcon::show_menu(int32_t x, int32_t y) {
+  if (menu_open || !model_callback) return;
+  menu_open = true;
+  model = model_callback();
+  QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
+  dpi = screen != nullptr ? static_cast<int32_t>(screen->logicalDotsPerInch()) : 96;
+  QMenu menu;
+  fill_menu(menu, model, dpi);
+  open_menu_ = &menu;
+  // The shell's loop timer keeps ticking inside the menu's own loop.
+  QAction* chosen = menu.exec(QPoint(x, y));
+  open_menu_ = nullptr;
+  menu_open = false;
+  if (chosen == nullptr) return;
+  int32_t id = chosen->data().toInt();
+  if (id > 0 && command_callback) command_callback(id);
+}
+
+void TrayIcon::close_menu() {
+  if (open_menu_ != nullptr) open_menu_->close();
+}
+
+void TrayIcon::remove() {
+  if (icon_ != nullptr) icon_->hide();
+  hosts_.reset();
+  retry_.reset();
+  icon_.reset();
+  shown = false;
+}
+
+}  // namespace tavik

@@ -1,0 +1,667 @@
+#include "desktop/web/web_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "desktop/web/http_wire.h"
+#include "desktop/web/request_guard.h"
+#include "webapi/api_bridge.h"
+#include "webapi/api_records.h"
+
+namespace tavik {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char* kJsonType = "application/json";
+constexpr auto kKeepAliveTime = std::chrono::seconds(5);  // silence between requests
+constexpr auto kReadTime = std::chrono::seconds(5);       // silence within a request
+constexpr auto kWriteTime = std::chrono::seconds(5);      // a client not taking its answer
+// After an answer that ends the connection, what the client still sends is
+// read and dropped for a while: closing with unread bytes would reset the
+// connection and could destroy the answer before the client has read it.
+constexpr auto kLingerTime = std::chrono::seconds(1);
+constexpr size_t kMaxLingerBytes = 262144;
+constexpr size_t kReadChunkBytes = 16384;
+constexpr size_t kMaxConnections = 512;
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);  // out of descriptors
+constexpr int kEventBatch = 64;
+
+// Event tags: the wake-up, the listening sockets, then connections.
+constexpr uint64_t kWakeTag = 0;
+constexpr uint64_t kListenTag = 1;  // and 2
+constexpr uint64_t kFirstConnectionTag = 16;
+
+bool starts_with_test(std::string_view path) { return path.substr(0, 6) == "/test/"; }
+
+bool is_routed_method(std::string_view method) {
+  return method == "GET" || method == "HEAD" || method == "POST" || method == "PUT" ||
+         method == "DELETE";
+}
+
+Headers security_headers() {
+  return {{"X-Content-Type-Options", "nosniff"},
+          {"Cross-Origin-Resource-Policy", "same-origin"},
+          {"X-Frame-Options", "DENY"}};
+}
+
+// The error word of an answer the server gives itself.
+const char* error_word(int status) {
+  switch (status) {
+    case 403: return "forbidden";
+    case 404: return "not_found";
+    case 405: return "method_not_allowed";
+    case 411: return "length_required";
+    case 413: return "too_large";
+    case 414: return "uri_too_long";
+    case 431: return "head_too_large";
+    case 505: return "http_version";
+    default: return "bad_request";
+  }
+}
+
+// Answers the main thread gave, carried back to the server's thread.
+class Mailbox {
+ public:
+  struct Letter {
+    uint64_t tag;
+    uint64_t request;
+    vormelind::ApiResponse answer;
+  };
+
+  Mailbox() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~Mailbox() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Mailbox(const Mailbox&) = delete;
+  Mailbox& operator=(const Mailbox&) = delete;
+
+  int fd() const { return fd_; }
+
+  void deliver(Letter letter) {
+    {
+      std::lock_guard lock(mutex_);
+      if (closed_) return;
+      letters_.push_back(std::move(letter));
+    }
+    ring();
+  }
+  void ring() const {
+    uint64_t one = 1;
+    ssize_t written = ::write(fd_, &one, sizeof one);
+    static_cast<void>(written);
+  }
+  std::deque<Letter> take() {
+    uint64_t count = 0;
+    ssize_t got = ::read(fd_, &count, sizeof count);
+    static_cast<void>(got);
+    std::lock_guard lock(mutex_);
+    return std::exchange(letters_, {});
+  }
+  void close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    letters_.clear();
+  }
+
+ private:
+  int fd_;
+  std::mutex mutex_;
+  std::deque<Letter> letters_;
+  bool closed_ = false;
+};
+
+enum class Phase {
+  Idle,     // between requests
+  Reading,  // a request's head or body is arriving
+  Waiting,  // for the main thread's answer
+  Writing,  // the answer goes out; the next request waits unread
+  Closing,  // the last answer goes out, then what comes is dropped
+};
+
+struct Connection {
+  uint64_t tag = 0;
+  int fd = -1;
+  Phase phase = Phase::Idle;
+  std::string in;
+  std::string out;
+  size_t out_at = 0;
+  RequestHead head;
+  size_t head_bytes = 0;  // 0 until the head is whole
+  size_t body_bytes = 0;
+  size_t answered = 0;
+  bool close_after = false;  // this request's answer is the last
+  bool peer_done = false;    // the client sends no more
+  bool write_shut = false;
+  size_t lingered = 0;
+  uint64_t request = 0;  // number of the request being answered
+  uint64_t job = 0;      // its job in the bridge
+  bool watched = false;  // added to epoll
+  uint32_t events = 0;   // what epoll watches for it now
+  Clock::time_point began{};
+  Clock::time_point last_io{};
+  Clock::time_point answer_due{};
+};
+
+// A listening socket on the loopback address of `family`; -1 with errno
+// when it cannot be had. Address reuse lets a socket in TIME_WAIT go; port
+// sharing is never asked for, so a port another program holds is taken.
+int listen_on(int family, int port) {
+  int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  if (family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+  sockaddr_storage address{};
+  const socklen_t length = loopback_address(family, port, address);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(fd, SOMAXCONN) != 0) {
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// A system without IPv6, or without its loopback address, has no [::1]
+// for anyone to squat on.
+bool lacks_ipv6_loopback(int error) {
+  return error == EAFNOSUPPORT || error == EADDRNOTAVAIL || error == EPROTONOSUPPORT;
+}
+
+int millis_until(Clock::time_point due, Clock::time_point now) {
+  if (due <= now) return 0;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+  return static_cast<int>(std::min<int64_t>(left, INT32_MAX));
+}
+
+}  // namespace
+
+socklen_t loopback_address(int family, int port, sockaddr_storage& address) {
+  address = sockaddr_storage{};
+  if (family == AF_INET6) {
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(static_cast<uint16_t>(port));
+    v6->sin6_addr = in6addr_loopback;
+    return sizeof *v6;
+  }
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+  v4->sin_family = AF_INET;
+  v4->sin_port = htons(static_cast<uint16_t>(port));
+  v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return sizeof *v4;
+}
+
+struct WebServer::Impl {
+  vormelind::ApiBridge* bridge = nullptr;
+  int32_t port = 0;
+  bool test = false;
+  ConnectionLimits limits;
+  std::vector<int> listeners;
+  bool listening = false;  // the listeners are watched
+  Clock::time_point accept_again{};
+  int epoll = -1;
+  std::shared_ptr<Mailbox> mailbox;
+  std::atomic<bool> stopping{false};
+  std::thread thread;
+  std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections;
+  uint64_t next_tag = kFirstConnectionTag;
+  uint64_t requests = 0;
+
+  bool bind_pair(int32_t p);
+  void run();
+  void watch_listeners(bool on);
+  void accept_all(int listener, Clock::time_point now);
+  void on_event(Connection& c, uint32_t events, Clock::time_point now);
+  void receive(Connection& c, Clock::time_point now);
+  void advance(Connection& c, Clock::time_point now);
+  bool take_head(Connection& c);
+  void submit(Connection& c, std::string body, Clock::time_point now);
+  void answer(Connection& c, vormelind::ApiResponse&& response);
+  void refuse(Connection& c, int status);
+  void queue_answer(Connection& c, int status, Headers headers, std::string_view body,
+                    bool close);
+  void flush(Connection& c, Clock::time_point now);
+  void deliver_answers();
+  void check_deadlines(Clock::time_point now);
+  int wait_ms(Clock::time_point now) const;
+  Clock::time_point deadline_of(const Connection& c) const;
+  void update_events(Connection& c);
+  void close_connection(uint64_t tag);
+  void shut_down();
+};
+
+bool WebServer::Impl::bind_pair(int32_t p) {
+  int v4 = listen_on(AF_INET, p);
+  if (v4 < 0) return false;
+  int v6 = listen_on(AF_INET6, p);
+  if (v6 < 0 && !lacks_ipv6_loopback(errno)) {
+    ::close(v4);
+    return false;
+  }
+  listeners = {v4};
+  if (v6 >= 0) listeners.push_back(v6);
+  return true;
+}
+
+void WebServer::Impl::run() {
+  epoll_event events[kEventBatch];
+  while (!stopping.load()) {
+    int count = ::epoll_wait(epoll, events, kEventBatch, wait_ms(Clock::now()));
+    if (count < 0 && errno != EINTR) break;
+    auto now = Clock::now();
+    for (int i = 0; i < count; ++i) {
+      uint64_t tag = events[i].data.u64;
+      if (tag == kWakeTag) {
+        deliver_answers();
+      } else if (tag < kFirstConnectionTag) {
+        accept_all(listeners[tag - kListenTag], now);
+      } else if (auto found = connections.find(tag); found != connections.end()) {
+        on_event(*found->second, events[i].events, now);
+      }
+    }
+    check_deadlines(Clock::now());
+  }
+  shut_down();
+}
+
+void WebServer::Impl::watch_listeners(bool on) {
+  if (listening == on) return;
+  listening = on;
+  for (size_t i = 0; i < listeners.size(); ++i) {
+    epoll_event event{};
+    event.events = on ? static_cast<uint32_t>(EPOLLIN) : 0u;
+    event.data.u64 = kListenTag + i;
+    ::epoll_ctl(epoll, EPOLL_CTL_MOD, listeners[i], &event);
+  }
+}
+
+void WebServer::Impl::accept_all(int listener, Clock::time_point now) {
+  while (connections.size() < kMaxConnections) {
+    int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        accept_again = now + kAcceptPause;
+        watch_listeners(false);
+      }
+      return;
+    }
+    // An answer goes out in one piece, but a large one in several sends.
+    int yes = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    auto c = std::make_unique<Connection>();
+    c->tag = next_tag++;
+    c->fd = fd;
+    c->last_io = now;
+    update_events(*c);
+    connections.emplace(c->tag, std::move(c));
+  }
+  // Full: the next ones wait in the backlog until a connection ends.
+  watch_listeners(false);
+}
+
+void WebServer::Impl::on_event(Connection& c, uint32_t events, Clock::time_point now) {
+  uint64_t tag = c.tag;
+  // Hung up both ways or reset: no answer can reach the client any more.
+  if ((events & (EPOLLERR | EPOLLHUP)) != 0) {
+    close_connection(tag);
+    return;
+  }
+  if ((events & EPOLLOUT) != 0) flush(c, now);
+  if (connections.count(tag) == 0) return;
+  if ((events & EPOLLIN) != 0) receive(c, now);
+}
+
+void WebServer::Impl::receive(Connection& c, Clock::time_point now) {
+  char chunk[kReadChunkBytes];
+  ssize_t got;
+  do {
+    got = ::recv(c.fd, chunk, sizeof chunk, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  if (got <= 0) {
+    c.peer_done = true;
+    // An answer on its way still goes out; anything else is over.
+    if (c.phase == Phase::Waiting || (c.phase == Phase::Writing && !c.out.empty())) {
+      c.close_after = true;
+      update_events(c);
+      return;
+    }
+    close_connection(c.tag);
+    return;
+  }
+  c.last_io = now;
+  if (c.phase == Phase::Closing) {
+    c.lingered += static_cast<size_t>(got);
+    if (c.lingered > kMaxLingerBytes) close_connection(c.tag);
+    return;
+  }
+  c.in.append(chunk, static_cast<size_t>(got));
+  advance(c, now);
+}
+
+// Takes the requests in the bytes received, one at a time.
+void WebServer::Impl::advance(Connection& c, Clock::time_point now) {
+  uint64_t tag = c.tag;
+  while (c.phase == Phase::Idle || c.phase == Phase::Reading) {
+    if (c.phase == Phase::Idle) {
+      // Blank lines before a request are allowed and skipped.
+      size_t start = c.in.find_first_not_of("\r\n");
+      c.in.erase(0, start == std::string::npos ? c.in.size() : start);
+      if (c.in.empty()) break;
+      c.phase = Phase::Reading;
+      c.began = now;
+      c.head = RequestHead{};
+    }
+    if (c.head_bytes == 0 && !take_head(c)) {
+      if (connections.count(tag) == 0) return;  // refused and already gone
+      break;
+    }
+    if (c.phase != Phase::Reading || c.in.size() < c.head_bytes + c.body_bytes) break;
+    std::string body = c.in.substr(c.head_bytes, c.body_bytes);
+    c.in.erase(0, c.head_bytes + c.body_bytes);
+    c.head_bytes = 0;
+    submit(c, std::move(body), now);
+  }
+  if (c.phase == Phase::Reading && c.out_at < c.out.size()) {
+    flush(c, now);  // the "100 Continue"
+    return;
+  }
+  update_events(c);
+}
+
+// Reads and judges a whole head; false while it is still coming or when
+// the request was refused. Every refusal ends the connection, so the body
+// that was never read cannot pass for a request of its own.
+bool WebServer::Impl::take_head(Connection& c) {
+  HeadEnd end = find_head_end(c.in, limits.max_head_bytes, limits.max_head_lines);
+  if (end.status != 0) {
+    refuse(c, end.status);
+    return false;
+  }
+  if (end.length == 0) return false;
+  std::string_view head(c.in.data(), end.length);
+  int status = parse_head(head, c.head);
+  BodyLength body;
+  if (status == 0) body = body_length(c.head, kMaxRequestBodyBytes);
+  if (status == 0 && !is_allowed_request(guard_request_from_head(c.head.method, head), port)) {
+    status = 403;
+  }
+  if (status == 0) status = body.status;
+  if (status == 0 && !is_routed_method(c.head.method)) status = 405;
+  if (status == 0 && !test && starts_with_test(c.head.path)) status = 404;
+  if (status != 0) {
+    refuse(c, status);
+    return false;
+  }
+  c.head_bytes = end.length;
+  c.body_bytes = body.length;
+  const std::string* expect = c.head.find("Expect");
+  if (body.length > 0 && expect != nullptr && same_name(*expect, "100-continue")) {
+    c.out += "HTTP/1.1 100 Continue\r\n\r\n";
+  }
+  return true;
+}
+
+void WebServer::Impl::submit(Connection& c, std::string body, Clock::time_point now) {
+  vormelind::ApiRequest forwarded;
+  forwarded.method = c.head.method;
+  forwarded.path = c.head.path;
+  forwarded.body = std::move(body);
+  forwarded.host = c.head.value("Host");
+  forwarded.authorization = c.head.value("Authorization");
+  forwarded.password = c.head.value("X-Password");
+  c.close_after = c.close_after || wants_close(c.head) ||
+                  c.answered + 1 >= kMaxRequestsPerConnection;
+  c.phase = Phase::Waiting;
+  c.request = ++requests;
+  c.answer_due = now + std::chrono::milliseconds(kGatewayTimeoutMs);
+  c.job = bridge->post(forwarded, [mailbox = mailbox, tag = c.tag,
+                                   request = c.request](vormelind::ApiResponse&& answer) {
+    mailbox->deliver({tag, request, std::move(answer)});
+  });
+}
+
+void WebServer::Impl::answer(Connection& c, vormelind::ApiResponse&& response) {
+  Headers headers = security_headers();
+  if (!response.location.empty()) headers.emplace_back("Location", response.location);
+  headers.emplace_back("Cache-Control", response.cacheable ? "max-age=86400" : "no-store");
+  // A stored gzip stream goes out as it is, whatever the client takes.
+  if (response.data != nullptr && response.gzip) headers.emplace_back("Content-Encoding", "gzip");
+  headers.emplace_back("Content-Type", response.content_type);
+  std::string_view body = response.data != nullptr
+                              ? std::string_view(reinterpret_cast<const char*>(response.data),
+                                                 static_cast<size_t>(response.size))
+                              : std::string_view(response.body);
+  queue_answer(c, response.status, std::move(headers), body, c.close_after);
+}
+
+void WebServer::Impl::refuse(Connection& c, int status) {
+  Headers headers = security_headers();
+  if (status == 405) headers.emplace_back("Allow", "GET, HEAD, POST, PUT, DELETE");
+  headers.emplace_back("Content-Type", kJsonType);
+  std::string body = std::string("{\"error\":\"") + error_word(status) + "\"}";
+  c.in.clear();
+  queue_answer(c, status, std::move(headers), body, true);
+}
+
+void WebServer::Impl::queue_answer(Connection& c, int status, Headers headers,
+                                   std::string_view body, bool close) {
+  c.out += answer_head(status, headers, body.size(), close);
+  if (c.head.method != "HEAD") c.out.append(body);
+  ++c.answered;
+  c.close_after = close;
+  c.phase = close ? Phase::Closing : Phase::Writing;
+  c.last_io = Clock::now();
+  flush(c, c.last_io);
+}
+
+void WebServer::Impl::flush(Connection& c, Clock::time_point now) {
+  while (c.out_at < c.out.size()) {
+    ssize_t sent = ::send(c.fd, c.out.data() + c.out_at, c.out.size() - c.out_at, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (sent <= 0) {
+      close_connection(c.tag);
+      return;
+    }
+    c.out_at += static_cast<size_t>(sent);
+    c.last_io = now;
+  }
+  if (c.out_at < c.out.size()) {
+    update_events(c);
+    return;
+  }
+  c.out.clear();
+  c.out_at = 0;
+  if (c.phase == Phase::Closing || (c.phase == Phase::Writing && c.close_after)) {
+    if (c.peer_done) {
+      close_connection(c.tag);
+      return;
+    }
+    c.phase = Phase::Closing;
+    if (!c.write_shut) ::shutdown(c.fd, SHUT_WR);
+    c.write_shut = true;
+    c.last_io = now;
+    update_events(c);
+    return;
+  }
+  if (c.phase == Phase::Writing) {
+    c.phase = Phase::Idle;
+    c.last_io = now;
+    advance(c, now);  // a pipelined request may be waiting
+    return;
+  }
+  update_events(c);
+}
+
+void WebServer::Impl::deliver_answers() {
+  for (Mailbox::Letter& letter : mailbox->take()) {
+    auto found = connections.find(letter.tag);
+    if (found == connections.end()) continue;
+    Connection& c = *found->second;
+    // An answer that comes after the busy one is dropped.
+    if (c.phase != Phase::Waiting || c.request != letter.request) continue;
+    answer(c, std::move(letter.answer));
+  }
+}
+
+Clock::time_point WebServer::Impl::deadline_of(const Connection& c) const {
+  switch (c.phase) {
+    case Phase::Idle: return c.last_io + kKeepAliveTime;
+    case Phase::Reading:
+      return std::min(c.began + std::chrono::milliseconds(limits.request_ms),
+                      c.last_io + kReadTime);
+    case Phase::Waiting: return c.answer_due;
+    case Phase::Writing: return c.last_io + kWriteTime;
+    case Phase::Closing: return c.last_io + (c.out.empty() ? kLingerTime : kWriteTime);
+  }
+  return c.last_io;
+}
+
+void WebServer::Impl::check_deadlines(Clock::time_point now) {
+  std::vector<uint64_t> expired;
+  for (const auto& [tag, c] : connections) {
+    if (deadline_of(*c) <= now) expired.push_back(tag);
+  }
+  for (uint64_t tag : expired) {
+    auto found = connections.find(tag);
+    if (found == connections.end()) continue;
+    Connection& c = *found->second;
+    if (c.phase != Phase::Waiting) {
+      close_connection(tag);
+      continue;
+    }
+    // A job the main thread has begun runs to its end; its answer is dropped.
+    bridge->withdraw(c.job);
+    answer(c, vormelind::error_response(503, "busy"));
+  }
+  if (!listening && accept_again <= now && connections.size() < kMaxConnections) {
+    watch_listeners(true);
+  }
+}
+
+// Until the next deadline; with nothing due the thread sleeps until a
+// socket or the mailbox wakes it.
+int WebServer::Impl::wait_ms(Clock::time_point now) const {
+  if (connections.empty() && listening) return -1;
+  Clock::time_point next = Clock::time_point::max();
+  for (const auto& [tag, c] : connections) next = std::min(next, deadline_of(*c));
+  if (!listening) next = std::min(next, std::max(accept_again, now));
+  return next == Clock::time_point::max() ? -1 : millis_until(next, now);
+}
+
+void WebServer::Impl::update_events(Connection& c) {
+  bool reading = c.phase == Phase::Idle || c.phase == Phase::Reading ||
+                 (c.phase == Phase::Closing && c.out.empty());
+  uint32_t wanted = (reading && !c.peer_done ? EPOLLIN : 0u) |
+                    (c.out_at < c.out.size() ? EPOLLOUT : 0u);
+  if (c.watched && wanted == c.events) return;
+  epoll_event event{};
+  event.events = wanted;
+  event.data.u64 = c.tag;
+  ::epoll_ctl(epoll, c.watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.fd, &event);
+  c.watched = true;
+  c.events = wanted;
+}
+
+void WebServer::Impl::close_connection(uint64_t tag) {
+  auto found = connections.find(tag);
+  if (found == connections.end()) return;
+  Connection& c = *found->second;
+  if (c.phase == Phase::Waiting) bridge->withdraw(c.job);
+  ::close(c.fd);  // also takes it out of epoll
+  connections.erase(found);
+  if (!listening && accept_again <= Clock::now()) watch_listeners(true);
+}
+
+// Whatever waits for the main thread now would wait in vain: it gets the
+// busy answer at once, as far as the socket takes it.
+void WebServer::Impl::shut_down() {
+  mailbox->close();
+  std::vector<uint64_t> tags;
+  for (const auto& [tag, c] : connections) tags.push_back(tag);
+  for (uint64_t tag : tags) {
+    auto found = connections.find(tag);
+    if (found == connections.end()) continue;
+    Connection& c = *found->second;
+    if (c.phase == Phase::Waiting) {
+      bridge->withdraw(c.job);
+      c.close_after = true;
+      answer(c, vormelind::error_response(503, "busy"));
+    }
+    close_connection(tag);
+  }
+  for (int fd : listeners) ::close(fd);
+  listeners.clear();
+  ::close(epoll);
+  epoll = -1;
+}
+
+WebServer::WebServer() : impl_(std::make_unique<Impl>()) {}
+
+WebServer::~WebServer() { stop(); }
+
+int32_t WebServer::start(int32_t port, vormelind::ApiBridge* bridge, bool test,
+                         const ConnectionLimits& limits) {
+  Impl& impl = *impl_;
+  impl.bridge = bridge;
+  impl.test = test;
+  impl.limits = limits;
+  int32_t bound = 0;
+  for (int32_t p = port; p < port + kPortAttempts && bound == 0; ++p) {
+    if (impl.bind_pair(p)) bound = p;
+  }
+  if (bound == 0) return 0;
+  impl.mailbox = std::make_shared<Mailbox>();
+  impl.epoll = ::epoll_create1(EPOLL_CLOEXEC);
+  if (impl.epoll < 0 || impl.mailbox->fd() < 0) {
+    for (int fd : impl.listeners) ::close(fd);
+    impl.listeners.clear();
+    if (impl.epoll >= 0) ::close(impl.epoll);
+    return 0;
+  }
+  epoll_event wake{};
+  wake.events = EPOLLIN;
+  wake.data.u64 = kWakeTag;
+  ::epoll_ctl(impl.epoll, EPOLL_CTL_ADD, impl.mailbox->fd(), &wake);
+  for (size_t i = 0; i < impl.listeners.size(); ++i) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = kListenTag + i;
+    ::epoll_ctl(impl.epoll, EPOLL_CTL_ADD, impl.listeners[i], &event);
+  }
+  impl.listening = true;
+  impl.port = bound;
+  impl.thread = std::thread([&impl] { impl.run(); });
+  return bound;
+}
+
+void WebServer::stop() {
+  if (!impl_ || !impl_->thread.joinable()) return;
+  impl_->stopping = true;
+  impl_->mailbox->ring();
+  impl_->thread.join();
+}
+
+int32_t WebServer::port() const { return impl_->port; }
+
+}  // namespace tavik

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <sys/socket.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "desktop/web/request_guard.h"
+
+namespace vormelind {
+class ApiBridge;
+}  // namespace vormelind
+
+// The local web server on 127.0.0.1 and [::1]: the settings page and the
+// JSON API for pages of this very server only. One thread waits on all its
+// sockets at once and only checks, copies, queues and writes; every answer
+// is made on the main thread through the ApiBridge.
+namespace tavik {
+
+inline constexpr int32_t kPortAttempts = 10;
+inline constexpr uint32_t kGatewayTimeoutMs = 8000;
+inline constexpr size_t kMaxRequestsPerConnection = 20;
+inline constexpr size_t kMaxRequestBodyBytes = 65536;
+
+// The bytes and lines of a request's head, and how long a request may take
+// to arrive.
+struct ConnectionLimits {
+  size_t max_head_bytes = 16384;
+  size_t max_head_lines = 100;  // the request line and the headers
+  uint32_t request_ms = 10000;  // from its first byte to its last
+};
+
+// Fills `address` with the loopback address of `family` (AF_INET or
+// AF_INET6) and `port`; returns its length.
+socklen_t loopback_address(int family, int port, sockaddr_storage& address);
+
+class WebServer {
+ public:
+  WebServer();
+  ~WebServer();
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
+
+  // Binds the first port of port..port+9 free on 127.0.0.1 and, where the
+  // system has IPv6 loopback, on [::1] too, and serves from a thread of its
+  // own; gives that port, 0 when none was free. "/test/" paths are answered
+  // only with `test`. Call once.
+  int32_t start(int32_t port, vormelind::ApiBridge* bridge, bool test,
+                const ConnectionLimits& limits = {});
+  // Closes the listening sockets, answers requests still waiting for the
+  // main thread as busy, closes every connection and joins the thread;
+  // nothing when it never started.
+  void stop();
+  // 0 until start succeeded.
+  int32_t port() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tavik

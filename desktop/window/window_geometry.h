@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "desktop/window/monitor_info.h"
+
+namespace tavik {
+
+// The character picture in image pixels, and where its feet are in it.
+inline constexpr int32_t kImageWidth = 64;
+inline constexpr int32_t kImageHeight = 96;
+inline constexpr int32_t kFeetX = 32;
+inline constexpr int32_t kFeetY = 92;
+
+// The character window's size for a pixel scale: the picture with room on
+// both sides and, above it, for the speech bubble.
+struct WindowGeometry {
+  int32_t scale = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t margin_x = 0;
+  int32_t margin_top = 0;
+};
+
+// text_px: the line height of the text at that scale.
+WindowGeometry window_geometry(int32_t scale, int32_t text_px);
+// The window's rectangle when the feet stand at the anchor.
+ScreenRect window_rect_for_anchor(const WindowGeometry& geometry, int32_t anchor_x,
+                                  int32_t anchor_y);
+
+}  // namespace tavik

@@ -1,0 +1,86 @@
+#include "desktop/window/window_pixels.h"
+
+namespace tavik {
+
+uint32_t premultiply(uint32_t argb) {
+  uint32_t a = argb >> 24;
+  if (a == 0xFF) return argb;
+  if (a == 0) return 0;
+  uint32_t r = (((argb >> 16) & 0xFF) * a + 0x80) >> 8;
+  uint32_t g = (((argb >> 8) & 0xFF) * a + 0x80) >> 8;
+  uint32_t b = ((argb & 0xFF) * a + 0x80) >> 8;
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+namespace {
+
+uint32_t opaque_pixel(uint32_t argb) {
+  return (argb >> 24) >= kShapeAlpha ? (argb | 0xFF000000u) : 0;
+}
+
+}  // namespace
+
+RowSpan present_area(const uint32_t* source, uint8_t* alpha, uint32_t* target, int32_t width,
+                     const ui::Area& area, bool opaque) {
+  RowSpan changed;
+  for (int32_t y = area.y1; y <= area.y2; ++y) {
+    size_t row = static_cast<size_t>(y) * width;
+    bool row_changed = false;
+    for (int32_t x = area.x1; x <= area.x2; ++x) {
+      uint32_t pixel = source[row + x];
+      auto a = static_cast<uint8_t>(pixel >> 24);
+      row_changed |= alpha[row + x] != a;
+      alpha[row + x] = a;
+      target[row + x] = opaque ? opaque_pixel(pixel) : premultiply(pixel);
+    }
+    if (!row_changed) continue;
+    if (changed.empty()) changed.y1 = y;
+    changed.y2 = y;
+  }
+  return changed;
+}
+
+void AlphaMask::resize(int32_t width, int32_t height) {
+  width_ = width;
+  rows_.assign(static_cast<size_t>(height), {});
+}
+
+bool AlphaMask::update(const uint32_t* pixels, int32_t y1, int32_t y2) {
+  bool changed = false;
+  std::vector<Run> runs;
+  for (int32_t y = y1; y <= y2; ++y) {
+    runs.clear();
+    const uint32_t* row = pixels + static_cast<size_t>(y) * width_;
+    int32_t x = 0;
+    while (x < width_) {
+      while (x < width_ && (row[x] >> 24) < min_alpha_) ++x;
+      if (x == width_) break;
+      int32_t left = x;
+      while (x < width_ && (row[x] >> 24) >= min_alpha_) ++x;
+      runs.push_back({left, x});
+    }
+    std::vector<Run>& kept = rows_[static_cast<size_t>(y)];
+    if (kept != runs) {
+      kept = runs;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+std::vector<MaskRect> AlphaMask::rects() const {
+  std::vector<MaskRect> rects;
+  size_t height = rows_.size();
+  size_t y = 0;
+  while (y < height) {
+    size_t end = y + 1;
+    while (end < height && rows_[end] == rows_[y]) ++end;
+    for (const Run& run : rows_[y]) {
+      rects.push_back({run.left, static_cast<int32_t>(y), run.right, static_cast<int32_t>(end)});
+    }
+    y = end;
+  }
+  return rects;
+}
+
+}  // namespace tavik

@@ -1,0 +1,375 @@
+#include "desktop/window/x11_window.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include <sys/socket.h>
+
+// After Qt: Xlib's macros (None, Bool, Status) would break Qt's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shape.h>
+
+namespace tavik {
+
+namespace {
+
+// The parts of XFixes' selection notice that matter here, as the X server
+// sends it (Qt hands on the raw event).
+struct SelectionNotice {
+  uint8_t response_type;
+  uint8_t subtype;
+  uint16_t sequence;
+  uint32_t window;
+  uint32_t owner;
+  uint32_t selection;
+};
+
+// The server's exposure notice as Qt hands it on (the core Expose event).
+struct ExposeNotice {
+  uint8_t response_type;
+  uint8_t pad;
+  uint16_t sequence;
+  uint32_t window;
+  uint16_t x;
+  uint16_t y;
+  uint16_t width;
+  uint16_t height;
+  uint16_t count;
+};
+
+// The X connection's send buffer: a whole character window's picture.
+constexpr int kSendBufferBytes = 2 * 1024 * 1024;
+
+// Events with this bit set were sent by another client, not the server.
+constexpr uint8_t kSentEventBit = 0x80;
+
+std::vector<XRectangle> to_xrects(const std::vector<MaskRect>& rects) {
+  std::vector<XRectangle> shape;
+  shape.reserve(rects.size());
+  for (const MaskRect& r : rects) {
+    shape.push_back({static_cast<short>(r.left), static_cast<short>(r.top),
+                     static_cast<unsigned short>(r.right - r.left),
+                     static_cast<unsigned short>(r.bottom - r.top)});
+  }
+  return shape;
+}
+
+void set_shape(unsigned long window, int kind, const std::vector<MaskRect>& rects) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return;
+  std::vector<XRectangle> shape = to_xrects(rects);
+  // The rectangles come in bands of equal top and bottom, sorted by x.
+  XShapeCombineRectangles(display, window, kind, 0, 0, shape.data(),
+                          static_cast<int>(shape.size()), ShapeSet, YXBanded);
+  XFlush(display);
+}
+
+}  // namespace
+
+Display* x11_display() {
+  if (!on_x11()) return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->display() : nullptr;
+}
+
+bool on_x11() {
+  return qGuiApp != nullptr && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+void x11_keep_off_taskbar(unsigned long window) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return;
+  // Qt keeps the states it finds here when it adds its own at mapping time.
+  Atom states[] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                   XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                  PropModeAppend, reinterpret_cast<unsigned char*>(states), 2);
+  XFlush(display);
+}
+
+void x11_set_input_shape(unsigned long window, const std::vector<MaskRect>& rects) {
+  set_shape(window, ShapeInput, rects);
+}
+
+void x11_set_bounding_shape(unsigned long window, const std::vector<MaskRect>& rects) {
+  set_shape(window, ShapeBounding, rects);
+}
+
+void x11_clear_bounding_shape(unsigned long window) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return;
+  XShapeCombineMask(display, window, ShapeBounding, 0, 0, 0, ShapeSet);
+  XFlush(display);
+}
+
+class X11Surface::Filter final : public QAbstractNativeEventFilter {
+ public:
+  Filter(unsigned long window, std::function<void(const MaskRect&)> on_expose)
+      : window_(window), on_expose_(std::move(on_expose)) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~Filter() override {
+    if (QCoreApplication::instance() != nullptr) {
+      QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    ExposeNotice notice;
+    std::memcpy(&notice, message, sizeof notice);
+    if ((notice.response_type & ~kSentEventBit) != Expose || notice.window != window_) {
+      return false;
+    }
+    on_expose_({notice.x, notice.y, notice.x + notice.width, notice.y + notice.height});
+    return true;  // the toolkit's copy of the window would be stale
+  }
+
+ private:
+  unsigned long window_;
+  std::function<void(const MaskRect&)> on_expose_;
+};
+
+X11Surface::X11Surface() = default;
+
+X11Surface::~X11Surface() {
+  Display* display = x11_display();
+  if (display != nullptr && gc_ != nullptr) XFreeGC(display, static_cast<GC>(gc_));
+}
+
+bool X11Surface::attach(unsigned long window, std::function<void(const MaskRect&)> on_expose) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return false;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
+  if (attributes.depth != 24 && attributes.depth != 32) return false;
+  depth_ = attributes.depth;
+  visual_ = attributes.visual;
+  event_mask_ = attributes.your_event_mask;
+  gc_ = XCreateGC(display, window, 0, nullptr);
+  // With the default buffer a put of a few kB often waits for the server to
+  // read the one before; the system may grant less than asked, still more.
+  int buffer = kSendBufferBytes;
+  setsockopt(ConnectionNumber(display), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+  window_ = window;
+  filter_ = std::make_unique<Filter>(window, std::move(on_expose));
+  return true;
+}
+
+void X11Surface::refresh_event_mask() {
+  Display* display = x11_display();
+  XWindowAttributes attributes;
+  if (display == nullptr || window_ == 0) return;
+  if (XGetWindowAttributes(display, window_, &attributes) != 0) {
+    event_mask_ = attributes.your_event_mask;
+  }
+}
+
+void X11Surface::put(const uint32_t* pixels, int32_t width, int32_t height,
+                     const MaskRect& part) {
+  Display* display = x11_display();
+  if (display == nullptr || window_ == 0 || pixels == nullptr) return;
+  const int32_t left = std::max(part.left, 0);
+  const int32_t top = std::max(part.top, 0);
+  const int32_t right = std::min(part.right, width);
+  const int32_t bottom = std::min(part.bottom, height);
+  if (right <= left || bottom <= top) return;
+  // Xlib only reads the words; the image never owns them.
+  char* data = reinterpret_cast<char*>(const_cast<uint32_t*>(pixels));
+  XImage* image = XCreateImage(display, static_cast<Visual*>(visual_), depth_, ZPixmap, 0, data,
+                               width, height, 32, width * 4);
+  if (image == nullptr) return;
+  XPutImage(display, window_, static_cast<GC>(gc_), image, left, top, left, top,
+            static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top));
+  image->data = nullptr;
+  XDestroyImage(image);
+  XFlush(display);
+}
+
+void X11Surface::set_bounding_shape_quietly(const std::vector<MaskRect>& rects) {
+  Display* display = x11_display();
+  if (display == nullptr || window_ == 0) return;
+  std::vector<XRectangle> shape = to_xrects(rects);
+  XGrabServer(display);
+  XSelectInput(display, window_, event_mask_ & ~ExposureMask);
+  XShapeCombineRectangles(display, window_, ShapeBounding, 0, 0, shape.data(),
+                          static_cast<int>(shape.size()), ShapeSet, YXBanded);
+  XSelectInput(display, window_, event_mask_);
+  XUngrabServer(display);
+  XFlush(display);
+}
+
+std::string x11_screen_selection(const char* prefix) {
+  Display* display = x11_display();
+  int screen = display != nullptr ? DefaultScreen(display) : 0;
+  return std::string(prefix) + std::to_string(screen);
+}
+
+bool x11_selection_owned(const std::string& name) {
+  Display* display = x11_display();
+  if (display == nullptr) return false;
+  Atom atom = XInternAtom(display, name.c_str(), False);
+  return XGetSelectionOwner(display, atom) != 0;
+}
+
+class SelectionWatch::Filter final : public QAbstractNativeEventFilter {
+ public:
+  struct Watched {
+    Atom atom;
+    std::function<void(bool owned)> on_change;
+  };
+
+  explicit Filter(int event_base) : event_base_(event_base) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~Filter() override {
+    if (QCoreApplication::instance() != nullptr) {
+      QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    SelectionNotice notice;
+    std::memcpy(&notice, message, sizeof notice);
+    if ((notice.response_type & ~kSentEventBit) != event_base_ + XFixesSelectionNotify) {
+      return false;
+    }
+    // A callback may add to the list; the copy keeps this loop safe.
+    std::vector<Watched> now = watched;
+    for (const Watched& w : now) {
+      if (w.atom == notice.selection) w.on_change(notice.owner != 0);
+    }
+    return false;  // Qt's clipboard may want the same notices
+  }
+
+  std::vector<Watched> watched;
+
+ private:
+  int event_base_;
+};
+
+SelectionWatch::SelectionWatch() = default;
+SelectionWatch::~SelectionWatch() = default;
+
+bool SelectionWatch::watch(const std::string& name, std::function<void(bool owned)> on_change) {
+  Display* display = x11_display();
+  if (display == nullptr) return false;
+  if (!filter_) {
+    int event_base = 0;
+    int error_base = 0;
+    int major = 5;
+    int minor = 0;
+    if (!XFixesQueryExtension(display, &event_base, &error_base)) return false;
+    XFixesQueryVersion(display, &major, &minor);
+    filter_ = std::make_unique<Filter>(event_base);
+  }
+  Atom atom = XInternAtom(display, name.c_str(), False);
+  filter_->watched.push_back({atom, std::move(on_change)});
+  XFixesSelectSelectionInput(display, DefaultRootWindow(display), atom,
+                             XFixesSetSelectionOwnerNotifyMask |
+                                 XFixesSelectionWindowDestroyNotifyMask |
+                                 XFixesSelectionClientCloseNotifyMask);
+  XFlush(display);
+  return true;
+}
+
+namespace {
+
+// The head of an extension's event (GenericEvent), as the server sends it.
+struct GenericNotice {
+  uint8_t response_type;
+  uint8_t extension;
+  uint16_t sequence;
+  uint32_t length;
+  uint16_t event_type;
+};
+
+constexpr uint8_t kGenericEvent = 35;
+
+// Raw motion of every master pointer on the root, or none.
+void select_raw_motion(Display* display, bool on) {
+  unsigned char bits[XIMaskLen(XI_RawMotion)] = {};
+  if (on) XISetMask(bits, XI_RawMotion);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+  XFlush(display);
+}
+
+}  // namespace
+
+class PointerMoveWatch::Filter final : public QAbstractNativeEventFilter {
+ public:
+  Filter(Display* display, int opcode) : display_(display), opcode_(opcode) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~Filter() override {
+    if (armed) select_raw_motion(display_, false);
+    if (QCoreApplication::instance() != nullptr) {
+      QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    GenericNotice notice;
+    std::memcpy(&notice, message, sizeof notice);
+    if ((notice.response_type & ~kSentEventBit) != kGenericEvent || notice.extension != opcode_ ||
+        notice.event_type != XI_RawMotion) {
+      return false;
+    }
+    // Moves already on their way when the watch was disarmed end here too.
+    if (!armed) return true;
+    armed = false;
+    select_raw_motion(display_, false);
+    std::function<void()> call = std::move(on_move);
+    call();
+    return true;  // the toolkit never asked for raw motion
+  }
+
+  bool armed = false;
+  std::function<void()> on_move;
+
+ private:
+  Display* display_;
+  int opcode_;
+};
+
+PointerMoveWatch::PointerMoveWatch() = default;
+PointerMoveWatch::~PointerMoveWatch() = default;
+
+bool PointerMoveWatch::arm(std::function<void()> on_move) {
+  if (unavailable_) return false;
+  Display* display = x11_display();
+  if (display == nullptr) {
+    unavailable_ = true;
+    return false;
+  }
+  if (!filter_) {
+    int opcode = 0;
+    int event_base = 0;
+    int error_base = 0;
+    // The toolkit has agreed a version of XInput 2 on this connection
+    // already; asking again for another could be refused.
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event_base, &error_base)) {
+      unavailable_ = true;
+      return false;
+    }
+    filter_ = std::make_unique<Filter>(display, opcode);
+  }
+  filter_->on_move = std::move(on_move);
+  if (!filter_->armed) select_raw_motion(display, true);
+  filter_->armed = true;
+  return true;
+}
+
+}  // namespace tavik

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/window/window_pixels.h"
+
+struct _XDisplay;  // Xlib's Display
+
+// The X11 details of the character window and the tray that Qt has no call
+// for. On any other platform (offscreen) these do nothing.
+namespace tavik {
+
+bool on_x11();
+// Qt's own connection to the X server; null on any other platform.
+_XDisplay* x11_display();
+// Keeps a window not yet shown out of task bars and pagers.
+void x11_keep_off_taskbar(unsigned long window);
+// Only these rectangles of the window take the mouse; the rest lets clicks
+// through to whatever lies below.
+void x11_set_input_shape(unsigned long window, const std::vector<MaskRect>& rects);
+// Only these rectangles of the window are drawn; what lies below shows
+// everywhere else. The second call makes the whole window drawn again.
+void x11_set_bounding_shape(unsigned long window, const std::vector<MaskRect>& rects);
+void x11_clear_bounding_shape(unsigned long window);
+
+// Puts a window's premultiplied 32-bit pixels on the screen straight from
+// the program's buffer: no copy into the toolkit's backing store and no
+// wait for the X server after each picture, as the toolkit's shared-memory
+// path needs. Parts the server lost (exposed) are put again from the buffer
+// through `on_expose`; the toolkit never paints the window. Main thread only.
+class X11Surface {
+ public:
+  X11Surface();
+  ~X11Surface();
+  X11Surface(const X11Surface&) = delete;
+  X11Surface& operator=(const X11Surface&) = delete;
+
+  // False off X11 or for a window without 24 or 32 bits a pixel; the toolkit
+  // paints then.
+  bool attach(unsigned long window, std::function<void(const MaskRect& part)> on_expose);
+  bool attached() const { return window_ != 0; }
+  // Puts the part of pixels (width x height, one word a pixel) on the window.
+  void put(const uint32_t* pixels, int32_t width, int32_t height, const MaskRect& part);
+  // The bounding shape, without the server's notices for the parts it
+  // uncovers: the caller puts those with the next `put`. The server is held
+  // for these few requests, so that no other exposure falls between.
+  void set_bounding_shape_quietly(const std::vector<MaskRect>& rects);
+  // Reads the window's event mask again (the toolkit may change it on showing).
+  void refresh_event_mask();
+
+ private:
+  class Filter;
+  unsigned long window_ = 0;
+  void* gc_ = nullptr;  // Xlib's GC
+  void* visual_ = nullptr;
+  int depth_ = 0;
+  long event_mask_ = 0;
+  std::unique_ptr<Filter> filter_;
+};
+
+// The name of a selection that the managers of the default screen own:
+// prefix "_NET_WM_CM_S" gives the compositing manager's, "_NET_SYSTEM_TRAY_S"
+// the tray host's.
+std::string x11_screen_selection(const char* prefix);
+// Whether anyone owns the selection now; false off X11.
+bool x11_selection_owned(const std::string& name);
+
+// Calls back whenever the owner of a watched selection comes or goes, from
+// the X server's own notices (no polling). Main thread only.
+class SelectionWatch {
+ public:
+  SelectionWatch();
+  ~SelectionWatch();
+  SelectionWatch(const SelectionWatch&) = delete;
+  SelectionWatch& operator=(const SelectionWatch&) = delete;
+
+  // False off X11 or when the server cannot tell (no XFixes).
+  bool watch(const std::string& name, std::function<void(bool owned)> on_change);
+
+ private:
+  class Filter;
+  std::unique_ptr<Filter> filter_;
+};
+
+// Tells of the pointer's next move anywhere on the screen, from the X
+// server's raw motion notices (no polling): after `arm`, `on_move` is called
+// once, at the first move, and the server sends no more until the next
+// `arm`. Main thread only.
+class PointerMoveWatch {
+ public:
+  PointerMoveWatch();
+  ~PointerMoveWatch();
+  PointerMoveWatch(const PointerMoveWatch&) = delete;
+  PointerMoveWatch& operator=(const PointerMoveWatch&) = delete;
+
+  // False off X11 or without XInput 2: the caller looks for itself then.
+  bool arm(std::function<void()> on_move);
+
+ private:
+  class Filter;
+  std::unique_ptr<Filter> filter_;
+  bool unavailable_ = false;
+};
+
+}  // namespace tavik
