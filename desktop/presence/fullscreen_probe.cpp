@@ -1,13 +1,10 @@
 #include "desktop/presence/fullscreen_probe.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QByteArray>
-#include <QCoreApplication>
-
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "desktop/window/x11_event_filter.h"
 #include "desktop/window/x11_window.h"
 
 // After Qt: Xlib's macros would break Qt's headers.
@@ -135,8 +132,6 @@ struct WindowNotice {  // ConfigureNotify, UnmapNotify, DestroyNotify
   uint32_t window;
 };
 
-constexpr uint8_t kSentEventBit = 0x80;
-
 }  // namespace
 
 FullscreenProbe probe_fullscreen(unsigned long own_window, const ScreenRect& monitor) {
@@ -151,7 +146,7 @@ FullscreenProbe probe_fullscreen(unsigned long own_window, const ScreenRect& mon
 // Marks the probe stale on the server's notices: the root's active window
 // changed, or the window in front changed its state, type or geometry, or
 // went away.
-class FullscreenWatch::Filter final : public QAbstractNativeEventFilter {
+class FullscreenWatch::Filter final : public X11EventFilter {
  public:
   explicit Filter(Display* display)
       : display_(display),
@@ -163,12 +158,6 @@ class FullscreenWatch::Filter final : public QAbstractNativeEventFilter {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, root_, &attributes);
     XSelectInput(display, root_, attributes.your_event_mask | PropertyChangeMask);
-    QCoreApplication::instance()->installNativeEventFilter(this);
-  }
-  ~Filter() override {
-    if (QCoreApplication::instance() != nullptr) {
-      QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
   }
 
   // Follows the window now in front; the own window keeps Qt's mask.
@@ -181,14 +170,11 @@ class FullscreenWatch::Filter final : public QAbstractNativeEventFilter {
     XFlush(display_);
   }
 
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    WindowNotice notice;
-    std::memcpy(&notice, message, sizeof notice);
-    switch (notice.response_type & ~kSentEventBit) {
+  bool on_x11_event(const void* event, uint8_t type) override {
+    const auto notice = read_as<WindowNotice>(event);
+    switch (type) {
       case PropertyNotify: {
-        PropertyNotice property;
-        std::memcpy(&property, message, sizeof property);
+        const auto property = read_as<PropertyNotice>(event);
         if ((property.window == root_ && property.atom == active_atom_) ||
             (property.window == front_ &&
              (property.atom == state_atom_ || property.atom == type_atom_))) {

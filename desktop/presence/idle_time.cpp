@@ -1,11 +1,8 @@
 #include "desktop/presence/idle_time.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QByteArray>
-#include <QCoreApplication>
-
 #include <cstring>
 
+#include "desktop/window/x11_event_filter.h"
 #include "desktop/window/x11_window.h"
 
 // After Qt: Xlib's macros would break Qt's headers.
@@ -44,8 +41,6 @@ struct AlarmNotice {
   uint8_t state;
 };
 
-constexpr uint8_t kSentEventBit = 0x80;
-
 // The server's counter of ms since the last input, or 0.
 XSyncCounter idle_counter(Display* display) {
   int count = 0;
@@ -61,24 +56,15 @@ XSyncCounter idle_counter(Display* display) {
 
 }  // namespace
 
-class NextInputWatch::Filter final : public QAbstractNativeEventFilter {
+class NextInputWatch::Filter final : public X11EventFilter {
  public:
   Filter(Display* display, int event_base, XSyncCounter counter)
-      : display_(display), notify_type_(event_base + XSyncAlarmNotify), counter_(counter) {
-    QCoreApplication::instance()->installNativeEventFilter(this);
-  }
-  ~Filter() override {
-    disarm();
-    if (QCoreApplication::instance() != nullptr) {
-      QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
-  }
+      : display_(display), notify_type_(event_base + XSyncAlarmNotify), counter_(counter) {}
+  ~Filter() override { disarm(); }
 
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    AlarmNotice notice;
-    std::memcpy(&notice, message, sizeof notice);
-    if ((notice.response_type & ~kSentEventBit) != notify_type_) return false;
+  bool on_x11_event(const void* event, uint8_t type) override {
+    if (type != notify_type_) return false;
+    const auto notice = read_as<AlarmNotice>(event);
     // The notice of the alarm's own destruction ends here too.
     if (alarm_ == 0 || notice.alarm != alarm_ || notice.state == XSyncAlarmDestroyed) return true;
     disarm();

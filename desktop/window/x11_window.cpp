@@ -1,7 +1,5 @@
 #include "desktop/window/x11_window.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -10,6 +8,8 @@
 #include <cstring>
 
 #include <sys/socket.h>
+
+#include "desktop/window/x11_event_filter.h"
 
 // After Qt: Xlib's macros (None, Bool, Status) would break Qt's headers.
 #include <X11/Xatom.h>
@@ -111,25 +111,31 @@ void x11_clear_bounding_shape(unsigned long window) {
   XFlush(display);
 }
 
-class X11Surface::Filter final : public QAbstractNativeEventFilter {
+X11EventFilter::X11EventFilter() {
+  QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11EventFilter::~X11EventFilter() {
+  if (QCoreApplication::instance() != nullptr) {
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+  }
+}
+
+bool X11EventFilter::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+  if (type != "xcb_generic_event_t") return false;
+  const uint8_t kind = *static_cast<const uint8_t*>(message) & ~kSentEventBit;
+  return on_x11_event(message, kind);
+}
+
+class X11Surface::Filter final : public X11EventFilter {
  public:
   Filter(unsigned long window, std::function<void(const MaskRect&)> on_expose)
-      : window_(window), on_expose_(std::move(on_expose)) {
-    QCoreApplication::instance()->installNativeEventFilter(this);
-  }
-  ~Filter() override {
-    if (QCoreApplication::instance() != nullptr) {
-      QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
-  }
+      : window_(window), on_expose_(std::move(on_expose)) {}
 
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    ExposeNotice notice;
-    std::memcpy(&notice, message, sizeof notice);
-    if ((notice.response_type & ~kSentEventBit) != Expose || notice.window != window_) {
-      return false;
-    }
+  bool on_x11_event(const void* event, uint8_t type) override {
+    if (type != Expose) return false;
+    const auto notice = read_as<ExposeNotice>(event);
+    if (notice.window != window_) return false;
     on_expose_({notice.x, notice.y, notice.x + notice.width, notice.y + notice.height});
     return true;  // the toolkit's copy of the window would be stale
   }
@@ -221,29 +227,18 @@ bool x11_selection_owned(const std::string& name) {
   return XGetSelectionOwner(display, atom) != 0;
 }
 
-class SelectionWatch::Filter final : public QAbstractNativeEventFilter {
+class SelectionWatch::Filter final : public X11EventFilter {
  public:
   struct Watched {
     Atom atom;
     std::function<void(bool owned)> on_change;
   };
 
-  explicit Filter(int event_base) : event_base_(event_base) {
-    QCoreApplication::instance()->installNativeEventFilter(this);
-  }
-  ~Filter() override {
-    if (QCoreApplication::instance() != nullptr) {
-      QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
-  }
+  explicit Filter(int event_base) : event_base_(event_base) {}
 
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    SelectionNotice notice;
-    std::memcpy(&notice, message, sizeof notice);
-    if ((notice.response_type & ~kSentEventBit) != event_base_ + XFixesSelectionNotify) {
-      return false;
-    }
+  bool on_x11_event(const void* event, uint8_t type) override {
+    if (type != event_base_ + XFixesSelectionNotify) return false;
+    const auto notice = read_as<SelectionNotice>(event);
     // A callback may add to the list; the copy keeps this loop safe.
     std::vector<Watched> now = watched;
     for (const Watched& w : now) {
@@ -307,26 +302,17 @@ void select_raw_motion(Display* display, bool on) {
 
 }  // namespace
 
-class PointerMoveWatch::Filter final : public QAbstractNativeEventFilter {
+class PointerMoveWatch::Filter final : public X11EventFilter {
  public:
-  Filter(Display* display, int opcode) : display_(display), opcode_(opcode) {
-    QCoreApplication::instance()->installNativeEventFilter(this);
-  }
+  Filter(Display* display, int opcode) : display_(display), opcode_(opcode) {}
   ~Filter() override {
     if (armed) select_raw_motion(display_, false);
-    if (QCoreApplication::instance() != nullptr) {
-      QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
   }
 
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    GenericNotice notice;
-    std::memcpy(&notice, message, sizeof notice);
-    if ((notice.response_type & ~kSentEventBit) != kGenericEvent || notice.extension != opcode_ ||
-        notice.event_type != XI_RawMotion) {
-      return false;
-    }
+  bool on_x11_event(const void* event, uint8_t type) override {
+    if (type != kGenericEvent) return false;
+    const auto notice = read_as<GenericNotice>(event);
+    if (notice.extension != opcode_ || notice.event_type != XI_RawMotion) return false;
     // Moves already on their way when the watch was disarmed end here too.
     if (!armed) return true;
     armed = false;
