@@ -4,6 +4,8 @@
 
 namespace vormelind {
 
+inline constexpr uint32_t kMinuteMs = 60000;
+
 // True once `now_ms` has reached `deadline_ms`. The signed difference keeps
 // the answer right across the wrap of the millisecond clock, for deadlines
 // less than about 24 days away.

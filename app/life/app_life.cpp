@@ -13,7 +13,6 @@ namespace vormelind {
 
 namespace {
 
-constexpr uint32_t kMinuteMs = 60000;
 constexpr uint32_t kContextStepMs = 1000;
 constexpr uint32_t kRecentPresenceMs = 1800000;
 constexpr uint32_t kRecentSoundMs = 1500;

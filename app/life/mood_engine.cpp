@@ -12,7 +12,6 @@ namespace vormelind {
 
 namespace {
 
-constexpr uint32_t kMinuteMs = 60000;
 constexpr uint32_t kMaxBond = 1000;
 
 }  // namespace

@@ -6,7 +6,6 @@ namespace vormelind {
 
 namespace {
 
-constexpr uint32_t kMinuteMs = 60000;
 
 }  // namespace
 

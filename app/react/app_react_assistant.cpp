@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint32_t kReactionIconMs = 6000;
 constexpr uint32_t kDrinkIconMs = 20000;
-constexpr uint32_t kMinuteMs = 60000;
 constexpr uint32_t kRemarkGapMs = 90000;
 constexpr uint32_t kRemarkMs = 3000;
 constexpr uint32_t kSignalLineMs = 4000;
