@@ -289,8 +289,6 @@ struct GenericNotice {
   uint16_t event_type;
 };
 
-constexpr uint8_t kGenericEvent = 35;
-
 // Raw motion of every master pointer on the root, or none.
 void select_raw_motion(Display* display, bool on) {
   unsigned char bits[XIMaskLen(XI_RawMotion)] = {};
@@ -310,7 +308,7 @@ class PointerMoveWatch::Filter final : public X11EventFilter {
   }
 
   bool on_x11_event(const void* event, uint8_t type) override {
-    if (type != kGenericEvent) return false;
+    if (type != GenericEvent) return false;
     const auto notice = read_as<GenericNotice>(event);
     if (notice.extension != opcode_ || notice.event_type != XI_RawMotion) return false;
     // Moves already on their way when the watch was disarmed end here too.
