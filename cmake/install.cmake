@@ -7,6 +7,8 @@
 set(QUILLOP_DOC_DIR share/doc/quillop)
 
 install(TARGETS quillop RUNTIME DESTINATION bin)
+# The program looks for its built-in HTTP client in ../lib/quillop.
+install(TARGETS builtin_http_module LIBRARY DESTINATION lib/quillop)
 install(FILES ${CMAKE_BINARY_DIR}/desktop/LIZENZEN.txt DESTINATION ${QUILLOP_DOC_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/assets/linux/quillop.desktop DESTINATION share/applications)
 

@@ -128,6 +128,10 @@ function(quillop_tests folder)
     list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/ignore_sigpipe.cpp)
   endif()
   add_executable(${folder}_tests ${sources})
+  # The built-in HTTP client is linked in, not loaded (platform/builtin_http.h).
+  if(folder STREQUAL "platform" OR "platform" IN_LIST ARG_DEPS)
+    target_link_libraries(${folder}_tests PRIVATE builtin_http)
+  endif()
   # tests/tools has no library of its own: it names the tools' units in DEPS.
   if(TARGET ${folder})
     target_link_libraries(${folder}_tests PRIVATE ${folder})

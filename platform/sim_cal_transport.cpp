@@ -1,12 +1,8 @@
-#include <httplib.h>
-
-#include <chrono>
 #include <string>
 
 #include "core/platform_services.h"
+#include "platform/builtin_http.h"
 #include "platform/curl_support.h"
-#include "platform/http_address.h"
-#include "platform/http_client_guard.h"
 #include "platform/private_file.h"
 #include "platform/transport_frame.h"
 #include "platform/transports.h"
@@ -18,108 +14,7 @@ using vormelind::CalHttpRequest;
 using vormelind::CalHttpResult;
 using vormelind::CalSink;
 
-constexpr time_t kConnectTimeoutS = 5;
-constexpr time_t kReadTimeoutS = 15;
-constexpr int kMaxRedirects = CPPHTTPLIB_REDIRECT_MAX_COUNT;
 constexpr const char* kUserAgent = "Quillop/0.3.0 (desk vormelind; calendar)";
-
-bool is_redirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// The next path when a redirect stays on the same scheme, host and port; a
-// token is never carried anywhere else.
-bool same_origin_target(const HttpAddress& current, const std::string& location, std::string& path) {
-  if (location.empty()) return false;
-  if (location[0] == '/') {
-    if (location.size() > 1 && location[1] == '/') return false;
-    path = location;
-    return true;
-  }
-  HttpAddress next;
-  if (!split_http_address(location, next) || !same_origin(current, next)) return false;
-  path = next.path;
-  return true;
-}
-
-// Counts and limits the body, passes it to the sink.
-struct BodyGate {
-  const CalHttpRequest& request;
-  CalSink* sink;
-  CalHttpResult& result;
-  bool too_large = false;
-  bool aborted = false;
-
-  bool pass(const char* data, size_t length) {
-    if (result.bytes + length > request.max_bytes) {
-      too_large = true;
-      return false;
-    }
-    result.bytes += length;
-    if (!sink->write(data, length)) aborted = true;
-    return !aborted;
-  }
-};
-
-// Plain http with a token (Home Assistant calendars).
-void calendar_with_httplib(const CalHttpRequest& request, CalSink* sink, CalHttpResult& result) {
-  HttpAddress address;
-  if (!split_http_address(request.url, address)) {
-    result.error = "network";
-    return;
-  }
-  BodyGate gate{request, sink, result};
-  // One deadline for the request, redirects included.
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(http_client_limits().calendar_total_ms.load());
-  for (int hop = 0;; ++hop) {
-    httplib::Client client(address.host, address.port);
-    client.set_connection_timeout(kConnectTimeoutS);
-    client.set_read_timeout(kReadTimeoutS);
-    client.set_follow_location(false);  // followed below, on the same origin only
-    httplib::Request http;
-    http.method = "GET";
-    http.path = address.path;
-    http.set_header("Authorization", "Bearer " + request.token);
-    http.set_header("Accept", "application/json");
-
-    int answered = 0;
-    std::string next_path;
-    bool too_many_redirects = false;
-    HttpRequestGuard guard(client, deadline);
-    http.response_handler = [&](const httplib::Response& response) {
-      guard.headers_done();
-      answered = response.status;
-      if (!is_redirect(response.status)) return true;
-      if (!same_origin_target(address, response.get_header_value("Location"), next_path)) return true;
-      too_many_redirects = hop >= kMaxRedirects;
-      return false;
-    };
-    http.content_receiver = [&gate](const char* data, size_t length, uint64_t, uint64_t) {
-      return gate.pass(data, length);
-    };
-    httplib::Result answer = client.send(http);
-    HttpRequestGuard::Verdict verdict = guard.finish();
-    if (!next_path.empty() && !too_many_redirects) {
-      address.path = next_path;
-      continue;
-    }
-    if (answer) {
-      result.status = answer->status;
-    } else if (gate.too_large) {
-      result.error = "too_large";
-    } else if (gate.aborted) {
-      result.status = answered;
-      result.error = "aborted";
-    } else {
-      const bool lasted_read_timeout = guard.elapsed() >= std::chrono::seconds(kReadTimeoutS);
-      result.error = too_many_redirects
-                         ? "network"
-                         : http_client_error_word(answer.error(), verdict, lasted_read_timeout);
-    }
-    return;
-  }
-}
 
 // The address and token reach curl only through its standard input.
 std::string calendar_curl_config(const CalHttpRequest& request, const std::string& headers_path) {
@@ -149,10 +44,20 @@ void calendar_with_curl(const CalHttpRequest& request, CalSink* sink, CalHttpRes
   result.error = curl_run_error(run, result.status, curl_exit_word(run.exit_code), "network");
 }
 
+// Plain http with a token (Home Assistant calendars).
+void calendar_with_builtin(const CalHttpRequest& request, CalSink* sink, CalHttpResult& result) {
+  const BuiltinHttp* http = builtin_http();
+  if (http == nullptr) {
+    result.error = "network";
+    return;
+  }
+  http->calendar_request(request, sink, http_client_limits(), result);
+}
+
 void run_calendar_request(const CalHttpRequest& request, CalSink* sink, CalHttpResult& result) {
   bool built_in = !request.token.empty() && request.url.compare(0, 7, "http://") == 0;
   if (built_in) {
-    calendar_with_httplib(request, sink, result);
+    calendar_with_builtin(request, sink, result);
   } else {
     calendar_with_curl(request, sink, result);
   }

@@ -1,14 +1,11 @@
-#include <httplib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <utility>
 
 #include "core/platform_services.h"
+#include "platform/builtin_http.h"
 #include "platform/curl_support.h"
-#include "platform/http_address.h"
-#include "platform/http_client_guard.h"
 #include "platform/private_file.h"
 #include "platform/transport_frame.h"
 #include "platform/transports.h"
@@ -19,66 +16,20 @@ namespace {
 using vormelind::HaHttpRequest;
 using vormelind::HaHttpResult;
 
-constexpr time_t kConnectTimeoutS = 5;
-constexpr time_t kReadTimeoutS = 10;
-constexpr time_t kWriteTimeoutS = 5;
-
 bool is_post(const HaHttpRequest& request) { return request.method == "POST"; }
 
 const char* accept_value(const HaHttpRequest& request) {
   return request.on_ok != nullptr ? "image/jpeg, image/png" : "application/json";
 }
 
-// Plain http only; the body is limited while it arrives.
-void ha_request_with_httplib(const HaHttpRequest& request, HaHttpResult& result) {
-  HttpAddress address;
-  if (!split_http_address(request.url, address)) {
+// Plain http through the built-in client.
+void ha_request_with_builtin(const HaHttpRequest& request, HaHttpResult& result) {
+  const BuiltinHttp* http = builtin_http();
+  if (http == nullptr) {
     result.error = "network";
     return;
   }
-  httplib::Client client(address.host, address.port);
-  client.set_connection_timeout(kConnectTimeoutS);
-  client.set_read_timeout(kReadTimeoutS);
-  client.set_write_timeout(kWriteTimeoutS);
-  client.set_follow_location(false);
-
-  httplib::Request http;
-  http.method = is_post(request) ? "POST" : "GET";
-  http.path = address.path;
-  http.set_header("Accept", accept_value(request));
-  if (!request.token.empty()) http.set_header("Authorization", "Bearer " + request.token);
-  if (is_post(request)) {
-    http.set_header("Content-Type", "application/json");
-    http.body = request.body;
-  }
-  std::string body;
-  bool too_large = false;
-  http.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
-    if (body.size() + length > request.max_bytes) {
-      too_large = true;
-      return false;
-    }
-    body.append(data, length);
-    return true;
-  };
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(http_client_limits().ha_total_ms.load());
-  HttpRequestGuard guard(client, deadline);
-  http.response_handler = [&guard](const httplib::Response&) {
-    guard.headers_done();
-    return true;
-  };
-  httplib::Result answer = client.send(http);
-  HttpRequestGuard::Verdict verdict = guard.finish();
-  if (too_large) {
-    result.error = "too_large";
-  } else if (answer) {
-    result.status = answer->status;
-    result.body = std::move(body);
-  } else {
-    result.error = http_client_error_word(answer.error(), verdict,
-                                          guard.elapsed() >= std::chrono::seconds(kReadTimeoutS));
-  }
+  http->ha_request(request, http_client_limits(), result);
 }
 
 // The token reaches curl only through its standard input. The body comes on
@@ -150,7 +101,7 @@ void run_ha_request(const std::string& tag, const HaHttpRequest& request, HaHttp
   if (request.url.compare(0, 8, "https://") == 0) {
     ha_request_with_curl(tag, request, result);
   } else {
-    ha_request_with_httplib(request, result);
+    ha_request_with_builtin(request, result);
   }
   if (result.status > 0 && result.body.size() > request.max_bytes) {
     result.status = 0;

@@ -339,6 +339,43 @@ check "and the output is not available" body_has '"output":{"available":false,'
 http POST /test/quit '{"now":true}'
 check "the silent run ends" wait_for_end "$pid"
 
+# --- The built-in HTTP client is loaded at the first request, not at start
+use_case builtin_http
+ha_port_file=$root/ha_port
+python3 -u - "$ha_port_file" >/dev/null 2>&1 <<'HA' &
+import http.server, sys
+class Ha(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        ok = self.path == "/api/config" and self.headers.get("Authorization") == "Bearer e2e-token"
+        body = b'{"version":"2026.1","location_name":"E2E"}' if ok else b'{}'
+        self.send_response(200 if ok else 401)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args): pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Ha)
+open(sys.argv[1], "w").write(str(server.server_port))
+server.serve_forever()
+HA
+ha_server=$!
+for _ in $(seq 100); do [ -s "$ha_port_file" ] && break; sleep 0.05; done
+start_program --test
+loaded() { grep -q "$1" "/proc/$pid/maps"; }
+check "at start neither the client nor OpenSSL is loaded" \
+  eval '! loaded quillop_http.so && ! loaded libcrypto'
+http POST /api/ha/test "{\"url\":\"http://127.0.0.1:$(cat "$ha_port_file")\",\"token\":\"e2e-token\"}"
+ha_done() { http GET /api/ha/test && body_has '"done":true'; }
+deadline=$((SECONDS + 10))
+until ha_done || ((SECONDS >= deadline)); do sleep 0.1; done
+check "a Home Assistant test over plain http passes" body_has '"ok":true,"http_status":200'
+check "and reads the answer" body_has '"location_name":"E2E"'
+check "the client was loaded for it" loaded quillop_http.so
+"$program" --quit >/dev/null
+wait_for_end "$pid"
+kill "$ha_server"
+wait "$ha_server" 2>/dev/null
+
 # --- Without --test, and a port that is taken
 use_case plain
 start_program

@@ -13,7 +13,7 @@
 #include "fake_curl.h"
 #include "hostile_server.h"
 #include "platform/curl_support.h"
-#include "platform/http_client_guard.h"
+#include "platform/http_client_limits.h"
 #include "platform/transports.h"
 
 namespace sim {

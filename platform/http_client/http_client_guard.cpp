@@ -1,4 +1,4 @@
-#include "platform/http_client_guard.h"
+#include "platform/http_client/http_client_guard.h"
 
 #include "platform/tcp_counters.h"
 
@@ -11,13 +11,9 @@ constexpr auto kWatchPeriod = std::chrono::milliseconds(10);
 
 }  // namespace
 
-HttpClientLimits& http_client_limits() {
-  static HttpClientLimits limits;
-  return limits;
-}
-
-HttpRequestGuard::HttpRequestGuard(httplib::Client& client, std::chrono::steady_clock::time_point deadline)
-    : client_(client), deadline_(deadline), max_header_bytes_(http_client_limits().max_header_bytes.load()) {
+HttpRequestGuard::HttpRequestGuard(httplib::Client& client, std::chrono::steady_clock::time_point deadline,
+                                   uint64_t max_header_bytes)
+    : client_(client), deadline_(deadline), max_header_bytes_(max_header_bytes) {
   client_.set_socket_options([this](socket_t socket) { socket_.store(socket); });
   watcher_ = std::thread([this] { watch(); });
 }

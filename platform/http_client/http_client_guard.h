@@ -15,17 +15,6 @@
 // headers without end, or one byte every few seconds, is cut off here.
 namespace sim {
 
-struct HttpClientLimits {
-  // curl's own cap is about 300 KB.
-  std::atomic<uint64_t> max_header_bytes{256 * 1024};
-  // The same totals as the transports' curl paths.
-  std::atomic<uint32_t> ha_total_ms{15000};
-  std::atomic<uint32_t> calendar_total_ms{60000};
-};
-
-// Process-wide; tests make them small.
-HttpClientLimits& http_client_limits();
-
 // Watches one request of a client from a thread of its own and stops the
 // client when the limit or the deadline is crossed. Install it before the
 // request is sent; headers_done() belongs in the response handler.
@@ -33,7 +22,8 @@ class HttpRequestGuard {
  public:
   enum class Verdict : uint8_t { None, HeadersTooLong, Deadline };
 
-  HttpRequestGuard(httplib::Client& client, std::chrono::steady_clock::time_point deadline);
+  HttpRequestGuard(httplib::Client& client, std::chrono::steady_clock::time_point deadline,
+                   uint64_t max_header_bytes);
   HttpRequestGuard(const HttpRequestGuard&) = delete;
   HttpRequestGuard& operator=(const HttpRequestGuard&) = delete;
   ~HttpRequestGuard();
