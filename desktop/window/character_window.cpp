@@ -11,6 +11,7 @@
 #include <QStyleHints>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "character/view/character_view.h"
@@ -65,8 +66,18 @@ class CharacterWindow::Surface final : public QWidget {
 
   QImage image;  // over the owner's premultiplied pixels
 
+  // Painted by the X11 surface, the window needs no backing store of the
+  // toolkit's: painting on screen without a paint engine keeps it from
+  // making one.
+  void paint_on_screen() { setAttribute(Qt::WA_PaintOnScreen); }
+  QPaintEngine* paintEngine() const override {
+    return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
+  }
+
  protected:
+
   void paintEvent(QPaintEvent* event) override {
+    if (testAttribute(Qt::WA_PaintOnScreen)) return;
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (image.isNull()) {
@@ -124,9 +135,15 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
   x11_keep_off_taskbar(surface_->winId());
   x11_surface_ = std::make_unique<X11Surface>();
   auto redraw = [this](const MaskRect& part) {
-    if (!bits_.empty()) x11_surface_->put(bits_.data(), geometry_.width, geometry_.height, part);
+    ui::Area whole = ui::Area::from_size(0, 0, geometry_.width, geometry_.height);
+    ui::Area area = ui::Area{part.left, part.top, part.right - 1, part.bottom - 1}.intersect(whole);
+    if (!pixels_.empty() && !area.empty()) put_shown(area);
   };
-  if (!x11_surface_->attach(surface_->winId(), redraw)) x11_surface_.reset();
+  if (x11_surface_->attach(surface_->winId(), redraw)) {
+    surface_->paint_on_screen();
+  } else {
+    x11_surface_.reset();
+  }
   watch_compositor();
 
   if (display_ == nullptr) {
@@ -151,6 +168,8 @@ void CharacterWindow::destroy() {
   surface_.reset();
   bits_.clear();
   bits_.shrink_to_fit();
+  band_.clear();
+  band_.shrink_to_fit();
 }
 
 void CharacterWindow::watch_screens() {
@@ -192,11 +211,13 @@ void CharacterWindow::rebuild_buffers() {
   int32_t h = geometry_.height;
   size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
   pixels_.assign(count, 0);
-  bits_.assign(count, 0);
   alpha_.assign(count, 0);
   display_->set_buffer(pixels_.data(), w, h);
-  surface_->image = QImage(reinterpret_cast<uchar*>(bits_.data()), w, h, w * 4,
-                           QImage::Format_ARGB32_Premultiplied);
+  if (!x11_surface_) {
+    bits_.assign(count, 0);
+    surface_->image = QImage(reinterpret_cast<uchar*>(bits_.data()), w, h, w * 4,
+                             QImage::Format_ARGB32_Premultiplied);
+  }
   surface_->resize(w, h);
   mask_.resize(w, h);
   mask_changed_ = true;
@@ -262,7 +283,7 @@ uint32_t CharacterWindow::render() {
   // A held button is read on every turn, so that a long press comes in time.
   if (pressed_) read_pointer();
   uint32_t next_ms = display_->runtime().timer_handler();
-  if (dirty_ && !bits_.empty()) present();
+  if (dirty_ && !pixels_.empty()) present();
   return next_ms;
 }
 
@@ -271,8 +292,10 @@ void CharacterWindow::present() {
   ui::Area whole = ui::Area::from_size(0, 0, geometry_.width, geometry_.height);
   ui::Area area = full_ ? whole : dirty_area_.intersect(whole);
   if (!area.empty()) {
-    RowSpan rows = present_area(pixels_.data(), alpha_.data(), bits_.data(), geometry_.width,
-                                area, opaque_);
+    // On X11 the pixels are converted only as they are put, after the shapes.
+    RowSpan rows = x11_surface_ ? track_alpha(pixels_.data(), alpha_.data(), geometry_.width, area)
+                                : present_area(pixels_.data(), alpha_.data(), bits_.data(),
+                                               geometry_.width, area, opaque_);
     // The shapes change only where the alpha did.
     if (!rows.empty()) {
       if (mask_.update(pixels_.data(), rows.y1, rows.y2)) mask_changed_ = true;
@@ -308,8 +331,19 @@ void CharacterWindow::draw(const ui::Area& area) {
     surface_->update(to_qrect(area));
     return;
   }
-  x11_surface_->put(bits_.data(), geometry_.width, geometry_.height,
-                    {area.x1, area.y1, area.x2 + 1, area.y2 + 1});
+  put_shown(area);
+}
+
+void CharacterWindow::put_shown(const ui::Area& area) {
+  const int32_t width = area.width();
+  const int32_t band_rows = std::max(1, kBandPixels / width);
+  band_.resize(static_cast<size_t>(band_rows) * static_cast<size_t>(width));
+  for (int32_t top = area.y1; top <= area.y2; top += band_rows) {
+    const ui::Area band{area.x1, top, area.x2, std::min(area.y2, top + band_rows - 1)};
+    shown_area(pixels_.data(), geometry_.width, band, opaque_, band_.data(), width);
+    x11_surface_->put(band_.data(), width, band.height(), band.x1, band.y1);
+  }
+  x11_surface_->flush();
 }
 
 // --- Compositing manager

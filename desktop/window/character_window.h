@@ -66,6 +66,9 @@ class CharacterWindow {
   // and only when the loop wakes for something else.
   static constexpr uint32_t kFarCursorCheckMs = 500;
   static constexpr int32_t kInitialSize = 10;
+  // On X11 the shown pixels go to the screen through a buffer this large,
+  // band by band, not through a second picture of the whole window.
+  static constexpr int32_t kBandPixels = 16 * 1024;
 
   CharacterWindow();
   ~CharacterWindow();
@@ -118,7 +121,8 @@ class CharacterWindow {
   bool visible() const { return visible_; }
   bool dragging() const { return dragging_; }
   const std::vector<uint32_t>& pixels() const { return pixels_; }
-  // The premultiplied pixels the screen shows.
+  // The premultiplied pixels the screen shows, where the toolkit paints
+  // them (offscreen); empty on X11.
   const std::vector<uint32_t>& shown() const { return bits_; }
   const AlphaMask& input_mask() const { return mask_; }
   // True without a compositing manager: opaque inside the bounding shape.
@@ -140,6 +144,8 @@ class CharacterWindow {
   void apply_shapes(bool quiet = false);
   // Puts the part of the shown pixels on the screen, or has the toolkit paint it.
   void draw(const ui::Area& area);
+  // Converts the area band by band and puts it on the X11 surface.
+  void put_shown(const ui::Area& area);
   void watch_compositor();
   void set_opaque(bool on);
   void update_bubble_area();
@@ -167,7 +173,8 @@ class CharacterWindow {
   ui::InputDevice* input_ = nullptr;
   WindowGeometry geometry_;
   std::vector<uint32_t> pixels_;
-  std::vector<uint32_t> bits_;
+  std::vector<uint32_t> bits_;  // for the toolkit to paint from
+  std::vector<uint32_t> band_;  // for the X11 surface
   std::vector<uint8_t> alpha_;  // the alpha last presented, to see shape changes
   AlphaMask mask_;
   bool mask_changed_ = false;

@@ -20,23 +20,39 @@ uint32_t opaque_pixel(uint32_t argb) {
 
 }  // namespace
 
-RowSpan present_area(const uint32_t* source, uint8_t* alpha, uint32_t* target, int32_t width,
-                     const ui::Area& area, bool opaque) {
+RowSpan track_alpha(const uint32_t* source, uint8_t* alpha, int32_t width, const ui::Area& area) {
   RowSpan changed;
   for (int32_t y = area.y1; y <= area.y2; ++y) {
     size_t row = static_cast<size_t>(y) * width;
     bool row_changed = false;
     for (int32_t x = area.x1; x <= area.x2; ++x) {
-      uint32_t pixel = source[row + x];
-      auto a = static_cast<uint8_t>(pixel >> 24);
+      auto a = static_cast<uint8_t>(source[row + x] >> 24);
       row_changed |= alpha[row + x] != a;
       alpha[row + x] = a;
-      target[row + x] = opaque ? opaque_pixel(pixel) : premultiply(pixel);
     }
     if (!row_changed) continue;
     if (changed.empty()) changed.y1 = y;
     changed.y2 = y;
   }
+  return changed;
+}
+
+void shown_area(const uint32_t* source, int32_t width, const ui::Area& area, bool opaque,
+                uint32_t* target, int32_t target_width) {
+  for (int32_t y = area.y1; y <= area.y2; ++y) {
+    const uint32_t* from = source + static_cast<size_t>(y) * width + area.x1;
+    uint32_t* to = target + static_cast<size_t>(y - area.y1) * target_width;
+    for (int32_t x = 0; x < area.width(); ++x) {
+      to[x] = opaque ? opaque_pixel(from[x]) : premultiply(from[x]);
+    }
+  }
+}
+
+RowSpan present_area(const uint32_t* source, uint8_t* alpha, uint32_t* target, int32_t width,
+                     const ui::Area& area, bool opaque) {
+  RowSpan changed = track_alpha(source, alpha, width, area);
+  shown_area(source, width, area, opaque, target + static_cast<size_t>(area.y1) * width + area.x1,
+             width);
   return changed;
 }
 

@@ -26,11 +26,20 @@ struct RowSpan {
   bool empty() const { return y2 < y1; }
 };
 
-// Copies the area of source into target (both width words a row),
+// Keeps each pixel's last alpha of the area in `alpha`, one byte a pixel
+// (source and alpha width pixels a row); gives the rows in which any alpha
+// of the area changed.
+RowSpan track_alpha(const uint32_t* source, uint8_t* alpha, int32_t width, const ui::Area& area);
+
+// Copies the area of source (width words a row) into target, whose rows of
+// target_width words hold the area alone from their first word on:
 // premultiplied, or with opaque its own colour at full alpha where the alpha
-// reaches kShapeAlpha and nothing elsewhere. `alpha` keeps each pixel's last
-// alpha, one byte a pixel; gives the rows in which any alpha of the area
-// changed.
+// reaches kShapeAlpha and nothing elsewhere.
+void shown_area(const uint32_t* source, int32_t width, const ui::Area& area, bool opaque,
+                uint32_t* target, int32_t target_width);
+
+// track_alpha, then shown_area into the same place of target (both width
+// words a row).
 RowSpan present_area(const uint32_t* source, uint8_t* alpha, uint32_t* target, int32_t width,
                      const ui::Area& area, bool opaque);
 

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -180,25 +179,23 @@ void X11Surface::refresh_event_mask() {
   }
 }
 
-void X11Surface::put(const uint32_t* pixels, int32_t width, int32_t height,
-                     const MaskRect& part) {
+void X11Surface::put(const uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y) {
   Display* display = x11_display();
-  if (display == nullptr || window_ == 0 || pixels == nullptr) return;
-  const int32_t left = std::max(part.left, 0);
-  const int32_t top = std::max(part.top, 0);
-  const int32_t right = std::min(part.right, width);
-  const int32_t bottom = std::min(part.bottom, height);
-  if (right <= left || bottom <= top) return;
+  if (display == nullptr || window_ == 0 || pixels == nullptr || width <= 0 || height <= 0) return;
   // Xlib only reads the words; the image never owns them.
   char* data = reinterpret_cast<char*>(const_cast<uint32_t*>(pixels));
   XImage* image = XCreateImage(display, static_cast<Visual*>(visual_), depth_, ZPixmap, 0, data,
                                width, height, 32, width * 4);
   if (image == nullptr) return;
-  XPutImage(display, window_, static_cast<GC>(gc_), image, left, top, left, top,
-            static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top));
+  XPutImage(display, window_, static_cast<GC>(gc_), image, 0, 0, x, y,
+            static_cast<unsigned>(width), static_cast<unsigned>(height));
   image->data = nullptr;
   XDestroyImage(image);
-  XFlush(display);
+}
+
+void X11Surface::flush() {
+  Display* display = x11_display();
+  if (display != nullptr) XFlush(display);
 }
 
 void X11Surface::set_bounding_shape_quietly(const std::vector<MaskRect>& rects) {

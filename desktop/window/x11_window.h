@@ -27,10 +27,10 @@ void x11_set_bounding_shape(unsigned long window, const std::vector<MaskRect>& r
 void x11_clear_bounding_shape(unsigned long window);
 
 // Puts a window's premultiplied 32-bit pixels on the screen straight from
-// the program's buffer: no copy into the toolkit's backing store and no
+// the program's buffers: no copy into the toolkit's backing store and no
 // wait for the X server after each picture, as the toolkit's shared-memory
-// path needs. Parts the server lost (exposed) are put again from the buffer
-// through `on_expose`; the toolkit never paints the window. Main thread only.
+// path needs. Parts the server lost (exposed) are asked for again through
+// `on_expose`; the toolkit never paints the window. Main thread only.
 class X11Surface {
  public:
   X11Surface();
@@ -42,8 +42,10 @@ class X11Surface {
   // paints then.
   bool attach(unsigned long window, std::function<void(const MaskRect& part)> on_expose);
   bool attached() const { return window_ != 0; }
-  // Puts the part of pixels (width x height, one word a pixel) on the window.
-  void put(const uint32_t* pixels, int32_t width, int32_t height, const MaskRect& part);
+  // Puts pixels (width x height, one word a pixel) on the window at x, y;
+  // they are sent at the next flush.
+  void put(const uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y);
+  void flush();
   // The bounding shape, without the server's notices for the parts it
   // uncovers: the caller puts those with the next `put`. The server is held
   // for these few requests, so that no other exposure falls between.

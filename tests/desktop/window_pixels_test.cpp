@@ -39,6 +39,20 @@ TEST(WindowPixelsTest, PresentsOnlyTheAreaAndNamesRowsWhoseAlphaChanged) {
   EXPECT_EQ(rows.y2, 2);
 }
 
+TEST(WindowPixelsTest, ShownAreaFillsABufferOfTheAreaAlone) {
+  // A 4 x 3 picture; its 2 x 2 block at (1, 1) lands at the start of a
+  // 2-word-a-row buffer, as the window sends it band by band.
+  constexpr int32_t kWidth = 4;
+  std::vector<uint32_t> source(kWidth * 3);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = 0xFF000000u | static_cast<uint32_t>(i);
+  source[2 * kWidth + 2] = 0x80FF0000;
+  std::vector<uint32_t> band(2 * 2, 0xDEADBEEF);
+  shown_area(source.data(), kWidth, ui::Area{1, 1, 2, 2}, false, band.data(), 2);
+  EXPECT_EQ(band, (std::vector<uint32_t>{0xFF000005, 0xFF000006, 0xFF000009, 0x80800000}));
+  shown_area(source.data(), kWidth, ui::Area{1, 1, 2, 2}, true, band.data(), 2);
+  EXPECT_EQ(band[3], 0xFFFF0000u);
+}
+
 TEST(WindowPixelsTest, OpaqueKeepsTheColourAtFullAlphaAndCutsSoftPixels) {
   struct Case {
     uint32_t source;
