@@ -4,9 +4,12 @@
 # Every program runs at the same time on an Xvfb of its own (1920 x 1080),
 # so the machine's load falls on all alike; each figure is also given as a
 # ratio to the bare window's.
-#   bench/window_idle.sh [--seconds N] [--bus] QUILLOP [QUILLOP ...]
+#   bench/window_idle.sh [--seconds N] [--starts K] [--bus] QUILLOP [QUILLOP ...]
 # QUILLOP is a release build of the program (several: e.g. before and after
 # a change). --bus gives every program a D-Bus session bus of its own.
+# Start-up is measured over K rounds (default 5), the programs one after
+# the other in each round: the first round is a first start on an empty
+# data folder, the median of the others a usual start.
 # Figures, per program: CPU % of one core (program + its X server),
 # wake-ups a second over all threads (main thread), pictures presented a
 # second, at rest, dancing to music fed through the test API and while
@@ -15,15 +18,17 @@
 set -euo pipefail
 
 seconds=60
+starts=5
 bus=0
 while [ $# -gt 0 ]; do
   case $1 in
     --seconds) seconds=$2; shift 2 ;;
+    --starts) starts=$2; shift 2 ;;
     --bus) bus=1; shift ;;
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || { echo "usage: window_idle.sh [--seconds N] [--bus] QUILLOP [QUILLOP ...]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: window_idle.sh [--seconds N] [--starts K] [--bus] QUILLOP [QUILLOP ...]" >&2; exit 2; }
 
 here=$(cd "$(dirname "$0")" && pwd)
 helpers=$here/../build/bench-window-idle
@@ -31,45 +36,60 @@ cmake -S "$here/window_idle" -B "$helpers" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDe
 cmake --build "$helpers" >/dev/null
 
 work=$(mktemp -d)
+[ -n "${KEEP_WORK:-}" ] && echo "work: $work" >&2
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 
-hz=$(getconf CLK_TCK)
 names=()
-declare -A pid xpid port kind exe
+declare -A pid xpid port kind exe cmd display
 
-# start NAME KIND COMMAND...: an Xvfb of its own, the map probe, the program.
-start() {
+# add NAME KIND COMMAND...: an Xvfb of its own (kept for the whole run) and
+# the command that starts the program on it.
+add() {
   local name=$1 k=$2 dir=$work/$1
   shift 2
   mkdir -p "$dir/run" "$dir/data" "$dir/config"
   chmod 700 "$dir/run"
   exec 3>"$dir/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+  # Without -noreset the server starts over whenever its last client leaves,
+  # and the next start would wait for that.
+  Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
   xpid[$name]=$!
   pids+=($!)
   exec 3>&-
   for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
-  local display=":$(head -n1 "$dir/display")"
-  DISPLAY=$display "$helpers/x11_probe" wait-map >"$dir/map" &
+  display[$name]=":$(head -n1 "$dir/display")"
+  kind[$name]=$k
+  exe[$name]=$(basename "$1")
+  cmd[$name]=$(printf '%q ' "$@")
+  names+=("$name")
+}
+
+# launch NAME: the map probe, then the program; the wall clock of its exec
+# goes to NAME/start.
+launch() {
+  local name=$1 dir=$work/$1
+  DISPLAY=${display[$name]} "$helpers/x11_probe" wait-map >"$dir/map" &
   pids+=($!)
   for _ in $(seq 200); do grep -q ready "$dir/map" 2>/dev/null && break; sleep 0.01; done
   local wrap=()
   [ "$bus" = 1 ] && wrap=(dbus-run-session --)
   date +%s%N >"$dir/start"
-  env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS DISPLAY="$display" QT_QPA_PLATFORM=xcb \
-    XDG_RUNTIME_DIR="$dir/run" XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" \
-    "${wrap[@]}" "$@" >"$dir/out" 2>&1 &
+  eval "exec env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS DISPLAY=${display[$name]} \
+    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$dir/run XDG_DATA_HOME=$dir/data \
+    XDG_CONFIG_HOME=$dir/config ${wrap[*]} ${cmd[$name]}" >"$dir/out" 2>&1 &
   pid[$name]=$!
   pids+=($!)
-  kind[$name]=$k
-  exe[$name]=$(basename "$1")
-  names+=("$name")
+}
+
+stop() {
+  kill -TERM "${pid[$1]}" 2>/dev/null || true
+  wait "${pid[$1]}" 2>/dev/null || true
 }
 
 # The program itself, not dbus-run-session around it.
@@ -81,19 +101,40 @@ program_pid() {
   echo "${child:-$p}"
 }
 
-web_first_answer() {  # ms from exec until GET /test/state answers
-  local start=$1 p=$2
-  for _ in $(seq 1000); do
-    if curl -s -o /dev/null --max-time 0.2 "http://127.0.0.1:$p/test/state"; then
-      echo $(( ($(date +%s%N) - start) / 1000000 ))
-      return
+# ms from exec until GET /test/state answers. Bash's own connections, no
+# process started per try, so that asking costs the machine next to nothing.
+web_first_answer() {
+  local start=$1 p=$2 line
+  for _ in $(seq 5000); do
+    if { exec 5<>"/dev/tcp/127.0.0.1/$p"; } 2>/dev/null; then
+      printf 'GET /test/state HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' "$p" >&5
+      if read -r -t 10 line <&5 && [[ $line == HTTP/1.1\ 200* ]]; then
+        exec 5>&-
+        echo $(( ($(date +%s%N) - start) / 1000000 ))
+        return
+      fi
+      exec 5>&-
     fi
-    sleep 0.002
+    sleep 0.001
   done
   echo -1
 }
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# ms from exec until the probe saw the first window mapped.
+map_ms() {
+  local dir=$work/$1 map_ns
+  for _ in $(seq 1000); do [ -n "$(sed -n 2p "$dir/map")" ] && break; sleep 0.01; done
+  map_ns=$(sed -n 2p "$dir/map")
+  echo $(( (${map_ns:-0} - $(cat "$dir/start")) / 1000000 ))
+}
+
+median() { tr ' ' '\n' | sed '/^$/d' | sort -n | awk '{v[NR] = $1} END {print NR ? v[int((NR + 1) / 2)] : "-"}'; }
+
+# CPU time in 10 ms steps from the scheduler's own count over all threads
+# (nanoseconds), finer than the clock ticks of /proc/PID/stat.
+ticks() {
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%d", ns / 1e7}'
+}
 switches() {  # sleeps ended (voluntary context switches): all threads, main thread
   local all=0 main=0 t n
   for t in /proc/"$1"/task/*; do
@@ -139,37 +180,48 @@ sample_end() {  # sample_end STATE
     read -r s1 m1 < <(switches "$real")
     f1=$(presents "$n")
     result[$1,$n]=$(awk -v p=$((p1 - p0[$n])) -v x=$((x1 - x0[$n])) -v s=$((s1 - s0[$n])) \
-      -v m=$((m1 - m0[$n])) -v f=$((f1 - f0[$n])) -v hz="$hz" -v t="$secs" 'BEGIN {
-        printf "%.2f %.2f %.1f %.1f %.1f", 100 * p / hz / t, 100 * x / hz / t, s / t, m / t, f / t }')
+      -v m=$((m1 - m0[$n])) -v f=$((f1 - f0[$n])) -v t="$secs" 'BEGIN {
+        printf "%.2f %.2f %.1f %.1f %.1f", p / t, x / t, s / t, m / t, f / t }')
   done
 }
 
-start bare bare "$helpers/bare_qt_window"
+add bare bare "$helpers/bare_qt_window"
 n=0
 for program in "$@"; do
   n=$((n + 1))
   name="quillop$n"
   port[$name]=$((30000 + $$ % 20000 + n))
-  start "$name" quillop "$program" --port "${port[$name]}" --test --no-intro
+  add "$name" quillop "$program" --port "${port[$name]}" --test --no-intro
 done
 
-# Start-up figures, then time to settle (the character comes out).
-# Asked of all programs at once: asked one after the other, a later
-# program's figure could not be below the earlier's answer.
-for n in "${names[@]}"; do
-  [ "${kind[$n]}" = quillop ] &&
-    web_first_answer "$(cat "$work/$n/start")" "${port[$n]}" >"$work/$n/web" &
+# Start-up: round after round, one program at a time, each stopped again.
+declare -A maps webs
+for round in $(seq "$starts"); do
+  for n in "${names[@]}"; do
+    launch "$n"
+    web=-
+    [ "${kind[$n]}" = quillop ] && web=$(web_first_answer "$(cat "$work/$n/start")" "${port[$n]}")
+    map=$(map_ms "$n")
+    if [ "$round" = 1 ]; then
+      result[map1,$n]=$map
+      result[web1,$n]=$web
+    else
+      maps[$n]+=" $map"
+      webs[$n]+=" $web"
+    fi
+    stop "$n"
+  done
 done
 for n in "${names[@]}"; do
-  [ "${kind[$n]}" = quillop ] || continue
-  for _ in $(seq 1000); do [ -s "$work/$n/web" ] && break; sleep 0.01; done
-  result[web,$n]=$(cat "$work/$n/web")
+  [ -n "${KEEP_WORK:-}" ] && echo "$n: first ${result[map1,$n]} ${result[web1,$n]}; windows${maps[$n]}; answers${webs[$n]}" >&2
+  result[map,$n]=$(echo "${maps[$n]:-${result[map1,$n]}}" | median)
+  result[web,$n]=$(echo "${webs[$n]:-${result[web1,$n]}}" | median)
 done
+
+# The steady states, all programs at once; time to settle (the character
+# comes out).
+for n in "${names[@]}"; do launch "$n"; done
 sleep 5
-for n in "${names[@]}"; do
-  map_ns=$(sed -n 2p "$work/$n/map")
-  result[map,$n]=$(( (${map_ns:-0} - $(cat "$work/$n/start")) / 1000000 ))
-done
 
 sample_start
 sleep "$seconds"
@@ -226,6 +278,7 @@ sample_end hidden
 read -r bc bx bs bm bf <<<"${result[rest,bare]}"
 read -r brss bth <<<"${result[mem,bare]}"
 bmap=${result[map,bare]}
+bmap1=${result[map1,bare]}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
 echo "window idle, ${seconds} s per state, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)$([ "$bus" = 1 ] && echo ', with a session bus')"
 printf "%-10s %-9s %22s %26s %10s\n" program state "cpu % (+X server)" "wake-ups/s all (main)" presents/s
@@ -238,11 +291,13 @@ for n in "${names[@]}"; do
       "$s" "$m" "$(ratio "$s" "$bs")" "$f"
   done
 done
-printf "%-10s %18s %14s %16s %8s\n" program "first window ms" "web answer ms" "rss MB" threads
+echo "start-up, ms from exec: usual start (median of $((starts > 1 ? starts - 1 : 1))), first start (empty data folder)"
+printf "%-10s %18s %10s %20s %10s %16s %8s\n" program "first window" "web answer" "first: window" "web" "rss MB" threads
 for n in "${names[@]}"; do
   read -r rss th <<<"${result[mem,$n]}"
-  printf "%-10s %8s %8s %14s %9s %6s %8s\n" "$n" "${result[map,$n]}" "$(ratio "${result[map,$n]}" "$bmap")" \
-    "${result[web,$n]:--}" "$rss" "$(ratio "$rss" "$brss")" "$th"
+  printf "%-10s %8s %8s %10s %11s %7s %10s %9s %6s %8s\n" "$n" "${result[map,$n]}" "$(ratio "${result[map,$n]}" "$bmap")" \
+    "${result[web,$n]}" "${result[map1,$n]}" "$(ratio "${result[map1,$n]}" "$bmap1")" "${result[web1,$n]}" \
+    "$rss" "$(ratio "$rss" "$brss")" "$th"
 done
 echo "cpu ratio: program + X server over the bare window's; wake-up ratio: all threads over the bare window's"
 for n in "${names[@]}"; do
