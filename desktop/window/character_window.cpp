@@ -296,9 +296,10 @@ void CharacterWindow::present() {
     RowSpan rows = x11_surface_ ? track_alpha(pixels_.data(), alpha_.data(), geometry_.width, area)
                                 : present_area(pixels_.data(), alpha_.data(), bits_.data(),
                                                geometry_.width, area, opaque_);
-    // The shapes change only where the alpha did.
+    // The shapes change only where the alpha did. A cut window takes the
+    // mouse only inside its cut, so then the input mask waits.
     if (!rows.empty()) {
-      if (mask_.update(pixels_.data(), rows.y1, rows.y2)) mask_changed_ = true;
+      if (!opaque_ && mask_.update(pixels_.data(), rows.y1, rows.y2)) mask_changed_ = true;
       if (opaque_ && shape_.update(pixels_.data(), rows.y1, rows.y2)) shape_changed_ = true;
     }
     if (visible_) {
@@ -313,7 +314,7 @@ void CharacterWindow::present() {
 
 void CharacterWindow::apply_shapes(bool quiet) {
   if (!surface_) return;
-  if (mask_changed_) x11_set_input_shape(surface_->winId(), mask_.rects());
+  if (mask_changed_ && !opaque_) x11_set_input_shape(surface_->winId(), mask_.rects());
   if (shape_changed_ && opaque_) {
     if (quiet && x11_surface_) {
       x11_surface_->set_bounding_shape_quietly(shape_.rects());
@@ -365,8 +366,11 @@ void CharacterWindow::set_opaque(bool on) {
   if (on) {
     shape_.update(pixels_.data(), 0, geometry_.height - 1);
     shape_changed_ = true;
+    x11_clear_input_shape(surface_->winId());
   } else {
     x11_clear_bounding_shape(surface_->winId());
+    mask_.update(pixels_.data(), 0, geometry_.height - 1);
+    mask_changed_ = true;
   }
   // Every pixel changes its form; the next turn presents them all.
   full_ = true;

@@ -72,6 +72,13 @@ void set_shape(unsigned long window, int kind, const std::vector<MaskRect>& rect
   XFlush(display);
 }
 
+void clear_shape(unsigned long window, int kind) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return;
+  XShapeCombineMask(display, window, kind, 0, 0, 0, ShapeSet);
+  XFlush(display);
+}
+
 }  // namespace
 
 Display* x11_display() {
@@ -103,12 +110,9 @@ void x11_set_bounding_shape(unsigned long window, const std::vector<MaskRect>& r
   set_shape(window, ShapeBounding, rects);
 }
 
-void x11_clear_bounding_shape(unsigned long window) {
-  Display* display = x11_display();
-  if (display == nullptr || window == 0) return;
-  XShapeCombineMask(display, window, ShapeBounding, 0, 0, 0, ShapeSet);
-  XFlush(display);
-}
+void x11_clear_input_shape(unsigned long window) { clear_shape(window, ShapeInput); }
+
+void x11_clear_bounding_shape(unsigned long window) { clear_shape(window, ShapeBounding); }
 
 X11EventFilter::X11EventFilter() {
   QCoreApplication::instance()->installNativeEventFilter(this);

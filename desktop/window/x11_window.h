@@ -21,6 +21,8 @@ void x11_keep_off_taskbar(unsigned long window);
 // Only these rectangles of the window take the mouse; the rest lets clicks
 // through to whatever lies below.
 void x11_set_input_shape(unsigned long window, const std::vector<MaskRect>& rects);
+// The whole window takes the mouse again, wherever its bounding shape lets it.
+void x11_clear_input_shape(unsigned long window);
 // Only these rectangles of the window are drawn; what lies below shows
 // everywhere else. The second call makes the whole window drawn again.
 void x11_set_bounding_shape(unsigned long window, const std::vector<MaskRect>& rects);
