@@ -9,7 +9,8 @@
 # a change). --bus gives every program a D-Bus session bus of its own.
 # Start-up is measured over K rounds (default 5), the programs one after
 # the other in each round: the first round is a first start on an empty
-# data folder, the median of the others a usual start.
+# data folder, the median of the others a usual start. KEEP_WORK=1 keeps
+# the programs' folders and prints every round.
 # Figures, per program: CPU % of one core (program + its X server),
 # wake-ups a second over all threads (main thread), pictures presented a
 # second, at rest, dancing to music fed through the test API and while
