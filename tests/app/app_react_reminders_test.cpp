@@ -450,6 +450,11 @@ TEST_F(AppCalendarTest, RemindersComeAtTheSameMomentInAnySystemZone) {
     ScopedSystemZone zone(zone_name);
     app_ = std::make_unique<App>();
     start_with("en", false, true);
+    // The real clock may read any hour; without quiet hours the reminder
+    // speaks up at night as well.
+    Settings settings = app_->settings();
+    settings.mood.night_start_hour = settings.mood.night_end_hour;
+    app_->apply_settings(settings, false);
     const auto start = static_cast<int64_t>(std::time(nullptr)) + 240;
     const std::time_t start_t = static_cast<std::time_t>(start);
     std::tm local{};
