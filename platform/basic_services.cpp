@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <string>
 
 #include "core/platform_services.h"
 #include "platform/fixed_clock.h"
@@ -70,14 +71,36 @@ uint32_t random_u32() {
 
 std::time_t fixed_clock_time(std::tm& fields) {
   const SimOptions& options = sim_options();
-  fields = std::tm{};
-  fields.tm_min = options.minute;
-  fields.tm_hour = options.hour;
-  fields.tm_mday = options.day;
-  fields.tm_mon = options.month - 1;
-  fields.tm_year = options.year - 1900;
-  fields.tm_isdst = -1;
-  return std::mktime(&fields);
+  std::tm asked{};
+  asked.tm_min = options.minute;
+  asked.tm_hour = options.hour;
+  asked.tm_mday = options.day;
+  asked.tm_mon = options.month - 1;
+  asked.tm_year = options.year - 1900;
+  asked.tm_isdst = -1;
+  // mktime reads the zone anew on every call, and the loop asks on every
+  // turn; the answer holds until the fixed time or the zone changes.
+  struct Known {
+    std::tm asked{};
+    std::string zone;
+    std::tm fields{};
+    std::time_t time = -1;
+  };
+  thread_local Known known;
+  const char* zone_variable = std::getenv("TZ");
+  const std::string zone = zone_variable != nullptr ? zone_variable : "";
+  const bool same = known.time != -1 && known.asked.tm_min == asked.tm_min &&
+                    known.asked.tm_hour == asked.tm_hour && known.asked.tm_mday == asked.tm_mday &&
+                    known.asked.tm_mon == asked.tm_mon && known.asked.tm_year == asked.tm_year &&
+                    known.zone == zone;
+  if (!same) {
+    known.asked = asked;
+    known.zone = zone;
+    known.fields = asked;
+    known.time = std::mktime(&known.fields);
+  }
+  fields = known.fields;
+  return known.time;
 }
 
 bool local_time(LocalTime& out) {
