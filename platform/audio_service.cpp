@@ -13,6 +13,9 @@ namespace {
 constexpr uint32_t kSamplesPerMs = 16;
 constexpr uint32_t kFrameSamples = 256;
 constexpr uint32_t kOpenRetryMs = 2000;
+// After a look found no output device, how long that answer holds: each look
+// starts the sound system anew, which costs more than a speech bubble.
+constexpr uint32_t kDeviceRecheckMs = 30000;
 constexpr uint32_t kCloseAfterSilenceMs = 3000;
 constexpr uint32_t kMaxPumpMs = 1000;
 // How often the main thread renders a sound while no device plays it, and
@@ -117,9 +120,13 @@ bool AudioService::output_available() {
   if (output_device_.load() != 0 || opening_.load()) return true;
   if (unavailable_.load()) return false;
   if (backend_.was_init()) return backend_.output_device_count() != 0;
+  const uint32_t now = clock_();
+  if (none_seen_ && now - none_seen_ms_ < kDeviceRecheckMs) return false;
   // Asked because a sound is about to play: start the subsystem to count.
   if (!start_backend()) return false;
   const bool any = backend_.output_device_count() != 0;
+  none_seen_ = !any;
+  none_seen_ms_ = now;
   if (!any && options_.lazy && mic_.capture_device() == 0) backend_.quit();
   return any;
 }

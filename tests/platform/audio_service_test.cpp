@@ -260,6 +260,26 @@ TEST_F(AudioServiceTest, OutputIsAvailableOnlyWithADevice) {
   }
 }
 
+// Counting starts the whole sound system; without a device the answer is
+// kept a while instead of counting again for every bubble.
+TEST_F(AudioServiceTest, NoDeviceIsCountedAgainOnlyAfterAWhile) {
+  FakeBackend other;
+  other.output_devices = 0;
+  uint32_t now = 1000;
+  AudioService lazy(other, [&now] { return now; });
+  AudioOptions options;
+  options.lazy = true;
+  lazy.init(options);
+  EXPECT_FALSE(lazy.output_available());
+  now += 29000;
+  EXPECT_FALSE(lazy.output_available());
+  EXPECT_EQ(other.inits, 1);
+  other.output_devices = 1;  // headphones plugged in
+  now += 1000;
+  EXPECT_TRUE(lazy.output_available());
+  EXPECT_EQ(other.inits, 2);
+}
+
 TEST_F(AudioServiceTest, EagerOpenStartsOutputAndLeavesTheMicPaused) {
   AudioOptions options;
   options.open_mic = true;
