@@ -192,7 +192,9 @@ for program in "$@"; do
   n=$((n + 1))
   name="quillop$n"
   port[$name]=$((30000 + $$ % 20000 + n))
-  add "$name" quillop "$program" --port "${port[$name]}" --test --no-intro
+  # An afternoon on every run: at night the character sleeps and neither
+  # moves nor dances.
+  add "$name" quillop "$program" --port "${port[$name]}" --test --no-intro --time 14:00
 done
 
 # Start-up: round after round, one program at a time, each stopped again.
