@@ -137,7 +137,11 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
   auto redraw = [this](const MaskRect& part) {
     ui::Area whole = ui::Area::from_size(0, 0, geometry_.width, geometry_.height);
     ui::Area area = ui::Area{part.left, part.top, part.right - 1, part.bottom - 1}.intersect(whole);
-    if (!pixels_.empty() && !area.empty()) put_shown(area);
+    if (pixels_.empty() || area.empty()) return;
+    // The screen now shows pixels newer than those last put.
+    changed_.forget();
+    put_shown(area);
+    x11_surface_->flush();
   };
   if (x11_surface_->attach(surface_->winId(), redraw)) {
     surface_->paint_on_screen();
@@ -221,6 +225,7 @@ void CharacterWindow::rebuild_buffers() {
   surface_->resize(w, h);
   mask_.resize(w, h);
   mask_changed_ = true;
+  changed_.resize(w, h);
   shape_.resize(w, h);
   shape_changed_ = true;
   full_ = true;
@@ -332,7 +337,10 @@ void CharacterWindow::draw(const ui::Area& area) {
     surface_->update(to_qrect(area));
     return;
   }
-  put_shown(area);
+  for (const MaskRect& part : changed_.update(pixels_.data(), area)) {
+    put_shown({part.left, part.top, part.right - 1, part.bottom - 1});
+  }
+  x11_surface_->flush();
 }
 
 void CharacterWindow::put_shown(const ui::Area& area) {
@@ -344,7 +352,6 @@ void CharacterWindow::put_shown(const ui::Area& area) {
     shown_area(pixels_.data(), geometry_.width, band, opaque_, band_.data(), width);
     x11_surface_->put(band_.data(), width, band.height(), band.x1, band.y1);
   }
-  x11_surface_->flush();
 }
 
 // --- Compositing manager
@@ -374,6 +381,7 @@ void CharacterWindow::set_opaque(bool on) {
   }
   // Every pixel changes its form; the next turn presents them all.
   full_ = true;
+  changed_.forget();
   dirty_ = true;
 }
 

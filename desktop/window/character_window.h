@@ -176,6 +176,7 @@ class CharacterWindow {
   std::vector<uint32_t> bits_;  // for the toolkit to paint from
   std::vector<uint32_t> band_;  // for the X11 surface
   std::vector<uint8_t> alpha_;  // the alpha last presented, to see shape changes
+  ChangedBlocks changed_;  // what the X11 surface last put
   AlphaMask mask_;
   bool mask_changed_ = false;
   AlphaMask shape_{kShapeAlpha};

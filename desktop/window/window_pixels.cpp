@@ -1,5 +1,7 @@
 #include "desktop/window/window_pixels.h"
 
+#include <algorithm>
+
 namespace tavik {
 
 uint32_t premultiply(uint32_t argb) {
@@ -53,6 +55,58 @@ RowSpan present_area(const uint32_t* source, uint8_t* alpha, uint32_t* target, i
   RowSpan changed = track_alpha(source, alpha, width, area);
   shown_area(source, width, area, opaque, target + static_cast<size_t>(area.y1) * width + area.x1,
              width);
+  return changed;
+}
+
+namespace {
+
+// FNV-1a over whole pixels; never 0, which stands for "not known".
+uint64_t block_hash(const uint32_t* pixels, int32_t count) {
+  uint64_t hash = 14695981039346656037ull;
+  for (int32_t i = 0; i < count; ++i) {
+    hash ^= pixels[i];
+    hash *= 1099511628211ull;
+  }
+  return hash | 1;
+}
+
+}  // namespace
+
+void ChangedBlocks::resize(int32_t width, int32_t height) {
+  width_ = width;
+  blocks_ = (width + kBlockPixels - 1) / kBlockPixels;
+  hashes_.assign(static_cast<size_t>(blocks_) * static_cast<size_t>(std::max(height, 0)), 0);
+}
+
+void ChangedBlocks::forget() { std::fill(hashes_.begin(), hashes_.end(), 0); }
+
+std::vector<MaskRect> ChangedBlocks::update(const uint32_t* pixels, const ui::Area& area) {
+  std::vector<MaskRect> changed;
+  const int32_t first_block = area.x1 / kBlockPixels;
+  const int32_t last_block = area.x2 / kBlockPixels;
+  for (int32_t y = area.y1; y <= area.y2; ++y) {
+    const uint32_t* row = pixels + static_cast<size_t>(y) * width_;
+    uint64_t* kept = hashes_.data() + static_cast<size_t>(y) * blocks_;
+    int32_t left = -1;
+    int32_t right = -1;
+    for (int32_t b = first_block; b <= last_block; ++b) {
+      const int32_t x = b * kBlockPixels;
+      const uint64_t hash = block_hash(row + x, std::min(kBlockPixels, width_ - x));
+      if (hash == kept[b]) continue;
+      kept[b] = hash;
+      if (left < 0) left = std::max(x, area.x1);
+      right = std::min(x + kBlockPixels, area.x2 + 1);
+    }
+    if (left < 0) continue;
+    if (!changed.empty() && changed.back().bottom == y) {
+      MaskRect& run = changed.back();
+      run.left = std::min(run.left, left);
+      run.right = std::max(run.right, right);
+      run.bottom = y + 1;
+    } else {
+      changed.push_back({left, y, right, y + 1});
+    }
+  }
   return changed;
 }
 

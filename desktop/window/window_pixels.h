@@ -43,6 +43,7 @@ void shown_area(const uint32_t* source, int32_t width, const ui::Area& area, boo
 RowSpan present_area(const uint32_t* source, uint8_t* alpha, uint32_t* target, int32_t width,
                      const ui::Area& area, bool opaque);
 
+
 // A run of pixels inside a mask: [left, right) on rows [top, bottom).
 struct MaskRect {
   int32_t left = 0;
@@ -50,6 +51,30 @@ struct MaskRect {
   int32_t right = 0;
   int32_t bottom = 0;
   bool operator==(const MaskRect&) const = default;
+};
+
+// Which parts of a window changed since they were last put, from a hash of
+// each block of a row: the toolkit redraws whole areas where only a few
+// pixels differ (the character moving by one pixel), and a present puts the
+// changed blocks alone. Two contents of one block with the same 64-bit hash
+// would leave the older up until the block changes again; that chance is
+// left aside.
+class ChangedBlocks {
+ public:
+  static constexpr int32_t kBlockPixels = 32;
+
+  void resize(int32_t width, int32_t height);
+  // Nothing is known to be on the screen: every block counts as changed.
+  void forget();
+  // The parts of the area (straight-alpha buffer, width words a row) that
+  // changed since the last call, whole blocks wide; each run of rows with a
+  // change is one rectangle as wide as its widest row.
+  std::vector<MaskRect> update(const uint32_t* pixels, const ui::Area& area);
+
+ private:
+  int32_t width_ = 0;
+  int32_t blocks_ = 0;  // a row
+  std::vector<uint64_t> hashes_;  // 0: not known
 };
 
 // A window shape from its alpha: the runs of each row with alpha of at least

@@ -71,6 +71,34 @@ TEST(WindowPixelsTest, OpaqueKeepsTheColourAtFullAlphaAndCutsSoftPixels) {
   }
 }
 
+// Only blocks whose pixels differ from the last put come out again, whole
+// blocks wide and one rectangle for each run of changed rows.
+TEST(ChangedBlocksTest, GivesTheBlocksThatChangedSinceTheLastPut) {
+  constexpr int32_t kBlock = ChangedBlocks::kBlockPixels;
+  constexpr int32_t kWidth = 3 * kBlock + 5;  // the last block is short
+  constexpr int32_t kHeight = 6;
+  std::vector<uint32_t> pixels(kWidth * kHeight, 0xFF000000);
+  ChangedBlocks blocks;
+  blocks.resize(kWidth, kHeight);
+  const ui::Area area{3, 1, kWidth - 1, 4};
+  using Rects = std::vector<MaskRect>;
+  EXPECT_EQ(blocks.update(pixels.data(), area), (Rects{{3, 1, kWidth, 5}})) << "nothing known yet";
+  EXPECT_EQ(blocks.update(pixels.data(), area), Rects{}) << "nothing changed";
+
+  pixels[2 * kWidth + kBlock + 1] = 0xFF00FF00;  // row 2, second block
+  pixels[3 * kWidth + 3 * kBlock + 2] = 0xFF00FF00;  // row 3, the short block
+  pixels[5 * kWidth + 7] = 0xFF00FF00;  // outside the area: waits
+  EXPECT_EQ(blocks.update(pixels.data(), area), (Rects{{kBlock, 2, kWidth, 4}}));
+
+  pixels[1 * kWidth + 4] = 0xFF0000FF;  // row 1, first block, cut by the area
+  pixels[4 * kWidth + 2 * kBlock] = 0xFF0000FF;  // row 4, third block
+  EXPECT_EQ(blocks.update(pixels.data(), area),
+            (Rects{{3, 1, kBlock, 2}, {2 * kBlock, 4, 3 * kBlock, 5}}));
+
+  blocks.forget();
+  EXPECT_EQ(blocks.update(pixels.data(), ui::Area{0, 5, 10, 5}), (Rects{{0, 5, 11, 6}}));
+}
+
 TEST(AlphaMaskTest, RunsOfVisiblePixelsJoinedAcrossEqualRows) {
   constexpr int32_t kWidth = 6;
   // Rows 0 and 1 equal, row 2 different, row 3 empty.
