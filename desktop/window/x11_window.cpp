@@ -212,7 +212,6 @@ void X11Surface::set_bounding_shape_quietly(const std::vector<MaskRect>& rects) 
                           static_cast<int>(shape.size()), ShapeSet, YXBanded);
   XSelectInput(display, window_, event_mask_);
   XUngrabServer(display);
-  XFlush(display);
 }
 
 std::string x11_screen_selection(const char* prefix) {

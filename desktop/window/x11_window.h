@@ -50,7 +50,8 @@ class X11Surface {
   void flush();
   // The bounding shape, without the server's notices for the parts it
   // uncovers: the caller puts those with the next `put`. The server is held
-  // for these few requests, so that no other exposure falls between.
+  // for these few requests, so that no other exposure falls between. They
+  // go out with the `flush` after that put, in one write.
   void set_bounding_shape_quietly(const std::vector<MaskRect>& rects);
   // Reads the window's event mask again (the toolkit may change it on showing).
   void refresh_event_mask();
