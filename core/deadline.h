@@ -4,6 +4,7 @@
 
 namespace vormelind {
 
+inline constexpr uint32_t kSecondMs = 1000;
 inline constexpr uint32_t kMinuteMs = 60000;
 
 // True once `now_ms` has reached `deadline_ms`. The signed difference keeps

@@ -1,3 +1,4 @@
+#include "core/deadline.h"
 #include "core/json.h"
 #include "core/settings_reader.h"
 #include "core/settings_validation.h"
@@ -14,7 +15,6 @@ namespace vormelind {
 namespace {
 
 constexpr size_t kMaxUpcoming = 20;
-constexpr uint32_t kMsPerSecond = 1000;
 
 // What is still running or to come today and tomorrow, in the service's order.
 Json upcoming(const CalendarService& calendar) {
@@ -51,7 +51,7 @@ Json calendar_status(const CalendarService& calendar, const Settings& settings, 
   answer["ical_url_set"] = !settings.calendar.ical_url.empty();
   answer["name"] = calendar.ical_name();
   answer["age_s"] = calendar.age_s(now);
-  answer["next_fetch_s"] = calendar.next_fetch_in(now) / kMsPerSecond;
+  answer["next_fetch_s"] = calendar.next_fetch_in(now) / kSecondMs;
   answer["count"] = static_cast<int32_t>(calendar.events().size());
   const IcsParser::Stats& stats = calendar.ical_stats();
   if (settings.calendar.source == CalendarSourceKind::Ical && stats.bytes > 0) {

@@ -1,5 +1,6 @@
 #include <new>
 
+#include "core/deadline.h"
 #include "core/entity_ids.h"
 #include "core/json.h"
 #include "home_assistant/ha_service.h"
@@ -11,8 +12,6 @@
 namespace vormelind {
 
 namespace {
-
-constexpr uint32_t kMsPerSecond = 1000;
 
 Json tracked_entity(const HaService& ha, const HaWatchItem& item, uint32_t now) {
   Json entry = Json::object();
@@ -28,7 +27,7 @@ Json tracked_entity(const HaService& ha, const HaWatchItem& item, uint32_t now) 
     entry["name"] = state->name;
     entry["unit"] = state->unit;
     entry["device_class"] = state->device_class;
-    entry["age_s"] = (now - state->updated_ms) / kMsPerSecond;
+    entry["age_s"] = (now - state->updated_ms) / kSecondMs;
   }
   return entry;
 }

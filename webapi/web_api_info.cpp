@@ -2,6 +2,7 @@
 
 #include "assistant/claude_sessions.h"
 #include "character/character_def.h"
+#include "core/deadline.h"
 #include "core/json.h"
 #include "core/time_zone_table.h"
 #include "core/version.h"
@@ -13,7 +14,6 @@ namespace vormelind {
 
 namespace {
 
-constexpr uint32_t kMsPerSecond = 1000;
 constexpr const char* kGenericName = "Vormelind";
 constexpr uint32_t kClaudeActivityCount = 12;  // "thinking" .. "drink"
 
@@ -91,7 +91,7 @@ ApiResponse WebApi::get_info(const ApiRequest& request) {
     if (!firmware.running.firmware_id.empty()) info["firmware_id"] = firmware.running.firmware_id;
     info["firmware_pending"] = firmware.pending;
   }
-  info["uptime_s"] = device_->now_ms() / kMsPerSecond;
+  info["uptime_s"] = device_->now_ms() / kSecondMs;
   info["free_heap"] = device_->free_heap();
   if (const ClaudeSessions* sessions = device_->claude()) info["claude"] = claude_object(*sessions);
   info["network"] = network_object(device_->network_status());
