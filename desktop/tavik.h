@@ -33,6 +33,8 @@ inline constexpr uint32_t kAnimatingWaitMs = 10;
 inline constexpr uint32_t kInitialMusicWaitMs = 1000;
 inline constexpr uint32_t kNothingDue = UINT32_MAX;
 inline constexpr uint8_t kFirstStartVolume = 40;
+// A user without input for this long is away from the keyboard.
+inline constexpr uint32_t kRecentInputMs = 60000;
 
 // What the next tick has to do, each in ms from now; kNothingDue for none.
 // Input, web requests, other starts and signals wake the loop by
@@ -146,6 +148,7 @@ class Tavik {
   uint32_t last_presence_ms = 0;
   NextInputWatch input_watch;
   bool input_seen = false;  // the watch saw input since the user went idle
+  uint32_t recent_input_ms = kRecentInputMs;  // shorter only through the test API
   bool alert_seen = false;
   HintState hints;
   TrayIcon tray;

@@ -20,7 +20,6 @@ namespace tavik {
 namespace {
 
 constexpr uint32_t kPresenceEveryMs = 30000;
-constexpr uint32_t kRecentInputMs = 60000;
 constexpr uint32_t kAudioAwayFlags = kAwayUser | kAwayFullscreen | kAwayMonitor;
 // An xdg-open that ends with an error within this time could not open the
 // page; a later end is the browser's own.
@@ -109,10 +108,10 @@ bool Tavik::user_present() {
   if (input_watch.armed()) return false;
   uint32_t idle_ms = 0;
   if (!user_idle_ms(idle_ms)) return false;
-  if (idle_ms < kRecentInputMs) return true;
+  if (idle_ms < recent_input_ms) return true;
   if (!input_watch.arm([this] { input_seen = true; })) return false;
   // An input between the question and the alarm would pass unseen.
-  if (!user_idle_ms(idle_ms) || idle_ms >= kRecentInputMs) return false;
+  if (!user_idle_ms(idle_ms) || idle_ms >= recent_input_ms) return false;
   input_watch.disarm();
   return true;
 }

@@ -156,6 +156,11 @@ bool run_command(Tavik& shell, const std::string& command, const TestParams& par
     shell.restart_pending = true;
   } else if (command == "menu") {
     open_or_close_menu(shell, params);
+  } else if (command == "idle") {
+    // The end-to-end runs see the idle user's watch without waiting a minute.
+    int32_t ms = params.integer("ms", static_cast<int32_t>(kRecentInputMs));
+    if (ms <= 0) return false;
+    shell.recent_input_ms = static_cast<uint32_t>(ms);
   } else {
     return false;
   }
@@ -166,7 +171,7 @@ bool is_command(const std::string& command) {
   static constexpr const char* kCommands[] = {
       "tap",    "rub",   "say",    "drag",   "hide",    "mood",      "play",      "carry",
       "sound",  "clock", "intro",  "moment", "freeze",  "weather",   "fireworks", "celebrate",
-      "menu",   "command", "quit"};
+      "menu",   "command", "quit",  "idle"};
   return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
 }
 

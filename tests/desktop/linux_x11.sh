@@ -3,7 +3,7 @@
 # "--help", the refusal of a Wayland-only session and X11 through XWayland,
 # the settings page's address on the terminal, a panel without a tray (said
 # once; a tray host that starts later, or again, gets the icon) and a
-# browser that does not open, and a user who comes back after a minute idle.
+# browser that does not open, and a user who comes back after a while idle.
 #   linux_x11.sh PATH-TO-quillop X11_PROBE TRAY_HOST
 set -uo pipefail
 
@@ -160,14 +160,16 @@ for _ in $(seq 50); do
 done
 check "and the bubble shows the address" [ -n "$said" ]
 
-# --- A user idle for a minute is not asked after each second; the server
-# tells of the next input, which is reported within a second or two.
+# --- A user idle for a while (a minute; five seconds here, through the test
+# API) is not asked after each second; the server tells of the next input,
+# which is reported within a second or two.
 state_field() { http GET /test/state; sed -n "s/.*\"$1\":\([a-z0-9]*\).*/\1/p" <<<"$body"; }
-watching() {  # within two minutes of the last input
-  for _ in $(seq 1200); do [ "$(state_field input_watch)" = true ] && return 0; sleep 0.1; done
+watching() {  # within a minute of the last input
+  for _ in $(seq 600); do [ "$(state_field input_watch)" = true ] && return 0; sleep 0.1; done
   return 1
 }
-check "idle for a minute: the server watches for input" watching
+http POST /test/idle '{"ms":5000}'
+check "idle for a while: the server watches for input" watching
 reported=$(state_field presence_ms)
 sleep 2
 check "and no presence is reported meanwhile" [ "$(state_field presence_ms)" = "$reported" ]
