@@ -4,15 +4,23 @@
 #include <string>
 #include <vector>
 
-#include "core/calendar_words.h"
-#include "core/claude_words.h"
-#include "core/ha_words.h"
-#include "core/voice_words.h"
-#include "core/widget_size_words.h"
-
 // The one record of everything a user configures. A plain value: defaults
 // here, ranges and consistency where a document is read or validated.
 namespace vormelind {
+
+// The enumerations a setting takes, with their words in headers of their
+// own; their defaults are named here and given in settings.cpp, so that a
+// change to one of them does not rebuild every user of the settings.
+enum class CalendarSourceKind : uint8_t;
+enum class Gesture : uint8_t;
+enum class Reaction : uint8_t;
+enum class WidgetSize : uint8_t;
+extern const Reaction kDefaultRuleReaction;  // Say
+extern const uint8_t kDefaultShownActivities;  // all of them
+extern const Gesture kDefaultVoiceGesture;  // DoubleTap
+extern const CalendarSourceKind kDefaultCalendarSource;  // HomeAssistant
+extern const WidgetSize kDefaultPageSize;  // Full
+extern const WidgetSize kDefaultHomeSize;  // Small
 
 struct AudioSection {
   bool babble = true;
@@ -57,7 +65,7 @@ struct HaRule {
   std::string match;
   std::string and_entity;
   std::string and_match;
-  Reaction reaction = Reaction::Say;
+  Reaction reaction = kDefaultRuleReaction;
   std::string text;
   uint16_t cooldown_s = 60;
 };
@@ -69,7 +77,7 @@ struct HaSection {
 };
 
 struct ClaudeSection {
-  uint8_t show = kShownActivityAll;
+  uint8_t show = kDefaultShownActivities;
   bool drink_reminder = true;
   uint16_t drink_after_min = 90;
 };
@@ -88,12 +96,12 @@ struct AccessoriesSection {
 struct VoiceSection {
   std::string url;
   std::string language = "follow";
-  Gesture gesture = Gesture::DoubleTap;
+  Gesture gesture = kDefaultVoiceGesture;
   std::vector<std::string> entities;
 };
 
 struct CalendarSection {
-  CalendarSourceKind source = CalendarSourceKind::HomeAssistant;
+  CalendarSourceKind source = kDefaultCalendarSource;
   std::vector<std::string> calendars;
   std::string ical_url;
   uint8_t lead_min = 15;
@@ -132,7 +140,7 @@ struct SecuritySection {
 
 struct WidgetSlot {
   std::string widget;
-  WidgetSize size = WidgetSize::Full;
+  WidgetSize size = kDefaultPageSize;
   std::string settings = "{}";
 };
 
@@ -161,8 +169,8 @@ struct Settings {
   std::string network_name = "quillop";
   WifiSection wifi;
   SecuritySection security;
-  WidgetSlot home{"clock", WidgetSize::Small, "{}"};
-  std::vector<WidgetSlot> pages{WidgetSlot{"clock", WidgetSize::Full, "{}"}};
+  WidgetSlot home{"clock", kDefaultHomeSize, "{}"};
+  std::vector<WidgetSlot> pages{WidgetSlot{"clock", kDefaultPageSize, "{}"}};
 };
 
 }  // namespace vormelind

@@ -3,6 +3,7 @@
 
 #include "app/app_steps.h"
 #include "app_fixture.h"
+#include "core/widget_size_words.h"
 #include "core/widget_types.h"
 #include "tests/home_assistant/fake_ha_transport.h"
 

@@ -4,6 +4,7 @@
 #include "assistant/timer_service.h"
 #include "core/settings_document.h"
 #include "core/settings_loader.h"
+#include "core/widget_size_words.h"
 
 namespace vormelind {
 namespace {

@@ -6,6 +6,7 @@
 #include "core/journal.h"
 #include "core/settings_document.h"
 #include "core/time_zone_table.h"
+#include "core/widget_size_words.h"
 #include "web_api_fixture.h"
 
 namespace vormelind {
