@@ -220,7 +220,8 @@ bubble_now() { http GET /test/state && grep -o '"bubble":"[^"]*"' <<<"$body"; }
 use_case away
 mkdir -p "$XDG_DATA_HOME/Quillop"
 echo '{"last_version":"0.1.0"}' >"$XDG_DATA_HOME/Quillop/desktop.json"
-start_program --test --lang en
+# An afternoon: at night the character sleeps and keeps its introduction.
+start_program --test --lang en --time 14:00
 check "the character comes out" state_until '"visible":true,"away":[]'
 check "an update is told after the start" state_until "\"bubble\":\"I've learnt something new!\"" 10
 http POST /test/hide '{}'
