@@ -88,8 +88,8 @@ launch() {
   pids+=($!)
 }
 
-stop() {
-  kill -TERM "${pid[$1]}" 2>/dev/null || true
+stop() {  # the program itself: a session bus's wrapper would leave it running
+  kill -TERM "$(program_pid "$1")" 2>/dev/null || true
   wait "${pid[$1]}" 2>/dev/null || true
 }
 
