@@ -14,13 +14,23 @@ source "$(dirname "$0")/../../tools/xvfb_session.sh"
 xvfb_session
 
 "$host" --scale 3 >"$work/host.log" 2>&1 &
-pids+=($!)
+host_pid=$!
+pids+=($host_pid)
+
+# A host that ended cannot pass anything more: say why at once.
+host_alive() {
+  kill -0 "$host_pid" 2>/dev/null && return 0
+  echo "the window host ended early:"
+  cat "$work/host.log"
+  exit 1
+}
 
 fail=0
 expect() {  # expect DESCRIPTION WANT COMMAND...: retries for up to 5 s
   local description=$1 want=$2 got=""
   shift 2
   for _ in $(seq 100); do
+    host_alive
     got=$("$@" || true)
     [ "$got" = "$want" ] && return 0
     sleep 0.05
