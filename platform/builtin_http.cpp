@@ -1,10 +1,9 @@
 #include "platform/builtin_http.h"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "core/platform_services.h"
+#include "platform/program_path.h"
 #include "platform/shared_library.h"
 
 // Defined only where the client is linked in.
@@ -13,24 +12,14 @@ extern "C" const sim::BuiltinHttp* quillop_builtin_http() __attribute__((weak));
 namespace sim {
 namespace {
 
-constexpr size_t kMaxPathBytes = 4096;
-
-// The folder of the running program, with its closing "/"; empty when the
-// system cannot tell.
-std::string program_folder() {
-  char path[kMaxPathBytes];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  std::string program(path, static_cast<size_t>(length));
-  return program.substr(0, program.rfind('/') + 1);
-}
-
 const BuiltinHttp* load_builtin_http() {
   if (quillop_builtin_http != nullptr) return quillop_builtin_http();
-  const std::string folder = program_folder();
-  if (folder.empty()) return nullptr;
+  const std::string program = program_path();
+  if (program.empty()) return nullptr;
+  const std::string folder = program.substr(0, program.rfind('/') + 1);
   // Beside the program in the build, in ../lib/quillop when installed.
-  for (const std::string& path : {folder + kBuiltinHttpModule, folder + "../lib/quillop/" + kBuiltinHttpModule}) {
+  for (const std::string& path :
+       {folder + kBuiltinHttpModule, folder + "../lib/quillop/" + kBuiltinHttpModule}) {
     void* module = open_shared_library(path.c_str());
     const BuiltinHttp* (*entry)() = nullptr;
     if (module != nullptr && bind_symbol(module, "quillop_builtin_http", entry)) return entry();

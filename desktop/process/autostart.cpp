@@ -7,21 +7,13 @@
 
 #include "desktop/process/xdg_folders.h"
 #include "platform/private_file.h"
+#include "platform/program_path.h"
 
 namespace tavik {
 namespace {
 
 constexpr size_t kMaxEntryBytes = 65536;
-constexpr size_t kMaxProgramPathBytes = 4096;
 constexpr std::string_view kExecKey = "Exec=";
-
-std::string program_path() {
-  char buffer[kMaxProgramPathBytes];
-  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-  // A full buffer may hold a cut path; never write a cut one.
-  if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return std::string();
-  return std::string(buffer, static_cast<size_t>(length));
-}
 
 std::string autostart_folder() {
   std::string config = xdg_folder("XDG_CONFIG_HOME", ".config");
@@ -84,7 +76,7 @@ bool set_autostart(bool on) {
   if (folder.empty()) return false;
   std::string path = folder + "/quillop.desktop";
   if (!on) return ::unlink(path.c_str()) == 0 || errno == ENOENT;
-  std::string exec = autostart_command(program_path());
+  std::string exec = autostart_command(sim::program_path());
   if (exec.empty()) return false;
   std::string config = xdg_folder("XDG_CONFIG_HOME", ".config");
   if (sim::make_private_folder(config) == sim::FolderMade::Failed) return false;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/version.h"
+#include "platform/program_path.h"
 
 namespace tavik {
 
@@ -62,10 +63,10 @@ std::string licence_list(bool german, const std::string& licence_file) {
 }  // namespace
 
 std::string licence_file_path() {
+  const std::string program = sim::program_path();
+  if (program.empty()) return std::string();
+  std::filesystem::path folder = std::filesystem::path(program).parent_path();
   std::error_code error;
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::string();
-  std::filesystem::path folder = program.parent_path();
   for (const std::filesystem::path& candidate :
        {folder / kLicenceFile, (folder / kInstalledLicenceFile).lexically_normal()}) {
     if (std::filesystem::is_regular_file(candidate, error)) return candidate.string();
