@@ -5,6 +5,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "core/platform_services.h"
 #include "platform/fixed_clock.h"
@@ -88,7 +89,7 @@ std::time_t fixed_clock_time(std::tm& fields) {
   };
   thread_local Known known;
   const char* zone_variable = std::getenv("TZ");
-  const std::string zone = zone_variable != nullptr ? zone_variable : "";
+  const std::string_view zone = zone_variable != nullptr ? zone_variable : "";
   const bool same = known.time != -1 && known.asked.tm_min == asked.tm_min &&
                     known.asked.tm_hour == asked.tm_hour && known.asked.tm_mday == asked.tm_mday &&
                     known.asked.tm_mon == asked.tm_mon && known.asked.tm_year == asked.tm_year &&
