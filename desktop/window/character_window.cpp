@@ -75,7 +75,6 @@ class CharacterWindow::Surface final : public QWidget {
   }
 
  protected:
-
   void paintEvent(QPaintEvent* event) override {
     if (testAttribute(Qt::WA_PaintOnScreen)) return;
     QPainter painter(this);

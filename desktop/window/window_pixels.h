@@ -43,7 +43,6 @@ void shown_area(const uint32_t* source, int32_t width, const ui::Area& area, boo
 RowSpan present_area(const uint32_t* source, uint8_t* alpha, uint32_t* target, int32_t width,
                      const ui::Area& area, bool opaque);
 
-
 // A run of pixels inside a mask: [left, right) on rows [top, bottom).
 struct MaskRect {
   int32_t left = 0;
