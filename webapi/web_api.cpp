@@ -103,14 +103,7 @@ ApiResponse WebApi::route_api(const ApiRequest& request) {
   }
   if (!known_path) return error_response(404, "not_found");
   if (match == nullptr) return error_response(405, "method_not_allowed");
-  switch (authorize(request)) {
-    case Access::Allowed:
-      break;
-    case Access::Refused:
-      return error_response(401, "unauthorized");
-    case Access::Locked:
-      return locked_response();
-  }
+  if (std::optional<ApiResponse> refusal = access_refusal(request)) return *refusal;
   return (this->*match->handler)(request);
 }
 

@@ -42,6 +42,9 @@ class WebApi {
   // password). A wrong X-Password counts as a failed attempt; during a
   // lockout only a token passes.
   Access authorize(const ApiRequest& request);
+  // authorize's answer as the routes give it: none when it passed, else the
+  // refusal to send.
+  std::optional<ApiResponse> access_refusal(const ApiRequest& request);
   // The right "X-Password" itself, for destructive routes; counted the same.
   Access check_password_header(const ApiRequest& request);
   bool password_matches(std::string_view password) const;

@@ -107,6 +107,18 @@ std::optional<ApiResponse> WebApi::password_refusal(const ApiRequest& request) {
   return std::nullopt;
 }
 
+std::optional<ApiResponse> WebApi::access_refusal(const ApiRequest& request) {
+  switch (authorize(request)) {
+    case Access::Allowed:
+      return std::nullopt;
+    case Access::Refused:
+      return error_response(401, "unauthorized");
+    case Access::Locked:
+      return locked_response();
+  }
+  return std::nullopt;
+}
+
 WebApi::Access WebApi::authorize(const ApiRequest& request) {
   if (!password_set()) return Access::Allowed;
   if (const std::string_view token = bearer_token(request); !token.empty()) {

@@ -91,22 +91,10 @@ bool save_desktop_settings(const DesktopSettings& settings) {
   return false;
 }
 
-vormelind::ApiResponse settings_access(vormelind::WebApi& api,
-                                       const vormelind::ApiRequest& request) {
-  // The settings' own route decides who may pass, lockout included.
-  vormelind::ApiRequest probe;
-  probe.method = "GET";
-  probe.path = "/api/settings";
-  probe.host = request.host;
-  probe.authorization = request.authorization;
-  probe.password = request.password;
-  return api.handle_request(probe);
-}
-
 vormelind::ApiResponse handle_desktop_api(DesktopSettings& settings, vormelind::WebApi& api,
                                           const vormelind::ApiRequest& request) {
-  vormelind::ApiResponse answer = settings_access(api, request);
-  if (answer.status != 200) return answer;
+  // Who may reach the settings may reach these.
+  if (std::optional<vormelind::ApiResponse> refusal = api.access_refusal(request)) return *refusal;
 
   if (request.method == "PUT") {
     Json body;
@@ -124,7 +112,8 @@ vormelind::ApiResponse handle_desktop_api(DesktopSettings& settings, vormelind::
   } else if (request.method != "GET") {
     return vormelind::error_response(405, "method_not_allowed");
   }
-  answer.body = vormelind::json_write(Json{{"pc_music", settings.pc_music}});
+  vormelind::ApiResponse answer;
+  vormelind::send_json(answer, 200, Json{{"pc_music", settings.pc_music}});
   return answer;
 }
 

@@ -42,11 +42,6 @@ std::string desktop_settings_json(const DesktopSettings& settings);
 void load_desktop_settings(DesktopSettings& settings);
 bool save_desktop_settings(const DesktopSettings& settings);
 
-// The core's answer to GET "/api/settings" with the request's credentials:
-// status 200 when the request may reach the settings, else the refusal.
-vormelind::ApiResponse settings_access(vormelind::WebApi& api,
-                                       const vormelind::ApiRequest& request);
-
 // "/api/desktop": GET gives {"pc_music":...}, PUT {"pc_music":bool} sets
 // and saves it; as protected as the settings themselves.
 vormelind::ApiResponse handle_desktop_api(DesktopSettings& settings, vormelind::WebApi& api,

@@ -296,8 +296,9 @@ std::string test_state_json(Tavik& shell) {
 vormelind::ApiResponse handle_test_api(Tavik& shell, const vormelind::ApiRequest& request) {
   // With a password set, driving the program takes the same credentials as
   // its settings.
-  vormelind::ApiResponse access = settings_access(*shell.api, request);
-  if (access.status != 200) return access;
+  if (std::optional<vormelind::ApiResponse> refusal = shell.api->access_refusal(request)) {
+    return *refusal;
+  }
 
   vormelind::ApiResponse answer;
   vormelind::send_ok(answer);
