@@ -135,7 +135,7 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
   x11_surface_ = std::make_unique<X11Surface>();
   auto redraw = [this](const MaskRect& part) {
     ui::Area whole = ui::Area::from_size(0, 0, geometry_.width, geometry_.height);
-    ui::Area area = ui::Area{part.left, part.top, part.right - 1, part.bottom - 1}.intersect(whole);
+    ui::Area area = to_area(part).intersect(whole);
     if (pixels_.empty() || area.empty()) return;
     // The screen now shows pixels newer than those last put.
     changed_.forget();
@@ -214,7 +214,7 @@ void CharacterWindow::rebuild_buffers() {
   int32_t h = geometry_.height;
   size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
   pixels_.assign(count, 0);
-  alpha_.assign(count, 0);
+  inside_.assign(count, 0);
   display_->set_buffer(pixels_.data(), w, h);
   if (!x11_surface_) {
     bits_.assign(count, 0);
@@ -266,6 +266,8 @@ void CharacterWindow::show(bool on) {
     return;
   }
   surface_->show();
+  // What was drawn while hidden was never put.
+  changed_.forget();
   if (x11_surface_) x11_surface_->refresh_event_mask();
   mask_changed_ = true;
   shape_changed_ = true;
@@ -296,12 +298,24 @@ void CharacterWindow::present() {
   ui::Area whole = ui::Area::from_size(0, 0, geometry_.width, geometry_.height);
   ui::Area area = full_ ? whole : dirty_area_.intersect(whole);
   if (!area.empty()) {
-    // On X11 the pixels are converted only as they are put, after the shapes.
-    RowSpan rows = x11_surface_ ? track_alpha(pixels_.data(), alpha_.data(), geometry_.width, area)
-                                : present_area(pixels_.data(), alpha_.data(), bits_.data(),
-                                               geometry_.width, area, opaque_);
-    // The shapes change only where the alpha did. A cut window takes the
-    // mouse only inside its cut, so then the input mask waits.
+    const uint32_t min_alpha = (opaque_ ? shape_ : mask_).min_alpha();
+    RowSpan rows;
+    std::vector<MaskRect> parts;
+    if (x11_surface_) {
+      // The toolkit redraws whole objects where few pixels differ; a shape
+      // can change only inside the blocks that did. The pixels are
+      // converted only as they are put, after the shapes.
+      parts = changed_.update(pixels_.data(), area);
+      for (const MaskRect& part : parts) {
+        rows.join(track_shape(pixels_.data(), inside_.data(), geometry_.width, to_area(part),
+                              min_alpha));
+      }
+    } else {
+      rows = present_area(pixels_.data(), inside_.data(), bits_.data(), geometry_.width, area,
+                          opaque_, min_alpha);
+    }
+    // A cut window takes the mouse only inside its cut, so then the input
+    // mask waits.
     if (!rows.empty()) {
       if (!opaque_ && mask_.update(pixels_.data(), rows.y1, rows.y2)) mask_changed_ = true;
       if (opaque_ && shape_.update(pixels_.data(), rows.y1, rows.y2)) shape_changed_ = true;
@@ -309,7 +323,7 @@ void CharacterWindow::present() {
     if (visible_) {
       // What the new shape uncovers lies in the area put right after it.
       apply_shapes(true);
-      draw(area);
+      draw(area, parts);
     }
   }
   ++presents_;
@@ -330,15 +344,13 @@ void CharacterWindow::apply_shapes(bool quiet) {
   shape_changed_ = false;
 }
 
-void CharacterWindow::draw(const ui::Area& area) {
+void CharacterWindow::draw(const ui::Area& area, const std::vector<MaskRect>& parts) {
   if (!x11_surface_) {
     // Painted when the loop next sleeps, without waiting for the X server.
     surface_->update(to_qrect(area));
     return;
   }
-  for (const MaskRect& part : changed_.update(pixels_.data(), area)) {
-    put_shown({part.left, part.top, part.right - 1, part.bottom - 1});
-  }
+  for (const MaskRect& part : parts) put_shown(to_area(part));
   x11_surface_->flush();
 }
 

@@ -142,8 +142,9 @@ class CharacterWindow {
   void rebuild_buffers();
   void present();
   void apply_shapes(bool quiet = false);
-  // Puts the part of the shown pixels on the screen, or has the toolkit paint it.
-  void draw(const ui::Area& area);
+  // Puts the changed parts of the area on the X11 surface, or has the
+  // toolkit paint the whole area.
+  void draw(const ui::Area& area, const std::vector<MaskRect>& parts);
   // Converts the area band by band and puts it on the X11 surface.
   void put_shown(const ui::Area& area);
   void watch_compositor();
@@ -175,7 +176,7 @@ class CharacterWindow {
   std::vector<uint32_t> pixels_;
   std::vector<uint32_t> bits_;  // for the toolkit to paint from
   std::vector<uint32_t> band_;  // for the X11 surface
-  std::vector<uint8_t> alpha_;  // the alpha last presented, to see shape changes
+  std::vector<uint8_t> inside_;  // in the active shape when last presented
   ChangedBlocks changed_;  // what the X11 surface last put
   AlphaMask mask_;
   bool mask_changed_ = false;

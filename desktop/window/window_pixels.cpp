@@ -22,15 +22,16 @@ uint32_t opaque_pixel(uint32_t argb) {
 
 }  // namespace
 
-RowSpan track_alpha(const uint32_t* source, uint8_t* alpha, int32_t width, const ui::Area& area) {
+RowSpan track_shape(const uint32_t* source, uint8_t* inside, int32_t width, const ui::Area& area,
+                    uint32_t min_alpha) {
   RowSpan changed;
   for (int32_t y = area.y1; y <= area.y2; ++y) {
     size_t row = static_cast<size_t>(y) * width;
     bool row_changed = false;
     for (int32_t x = area.x1; x <= area.x2; ++x) {
-      auto a = static_cast<uint8_t>(source[row + x] >> 24);
-      row_changed |= alpha[row + x] != a;
-      alpha[row + x] = a;
+      const uint8_t in = (source[row + x] >> 24) >= min_alpha;
+      row_changed |= inside[row + x] != in;
+      inside[row + x] = in;
     }
     if (!row_changed) continue;
     if (changed.empty()) changed.y1 = y;
@@ -50,9 +51,9 @@ void shown_area(const uint32_t* source, int32_t width, const ui::Area& area, boo
   }
 }
 
-RowSpan present_area(const uint32_t* source, uint8_t* alpha, uint32_t* target, int32_t width,
-                     const ui::Area& area, bool opaque) {
-  RowSpan changed = track_alpha(source, alpha, width, area);
+RowSpan present_area(const uint32_t* source, uint8_t* inside, uint32_t* target, int32_t width,
+                     const ui::Area& area, bool opaque, uint32_t min_alpha) {
+  RowSpan changed = track_shape(source, inside, width, area, min_alpha);
   shown_area(source, width, area, opaque, target + static_cast<size_t>(area.y1) * width + area.x1,
              width);
   return changed;

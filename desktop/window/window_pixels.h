@@ -24,12 +24,24 @@ struct RowSpan {
   int32_t y1 = 0;
   int32_t y2 = -1;
   bool empty() const { return y2 < y1; }
+  void join(const RowSpan& other) {
+    if (other.empty()) return;
+    if (empty()) {
+      *this = other;
+      return;
+    }
+    y1 = y1 < other.y1 ? y1 : other.y1;
+    y2 = y2 > other.y2 ? y2 : other.y2;
+  }
 };
 
-// Keeps each pixel's last alpha of the area in `alpha`, one byte a pixel
-// (source and alpha width pixels a row); gives the rows in which any alpha
-// of the area changed.
-RowSpan track_alpha(const uint32_t* source, uint8_t* alpha, int32_t width, const ui::Area& area);
+// Keeps in `inside` whether each pixel of the area lies in a shape, that is
+// has an alpha of at least min_alpha, one byte a pixel (source and inside
+// width pixels a row); gives the rows where a pixel came in or went out.
+// Alpha changes that stay on one side change no shape and are not looked at
+// again.
+RowSpan track_shape(const uint32_t* source, uint8_t* inside, int32_t width, const ui::Area& area,
+                    uint32_t min_alpha);
 
 // Copies the area of source (width words a row) into target, whose rows of
 // target_width words hold the area alone from their first word on:
@@ -38,10 +50,10 @@ RowSpan track_alpha(const uint32_t* source, uint8_t* alpha, int32_t width, const
 void shown_area(const uint32_t* source, int32_t width, const ui::Area& area, bool opaque,
                 uint32_t* target, int32_t target_width);
 
-// track_alpha, then shown_area into the same place of target (both width
+// track_shape, then shown_area into the same place of target (both width
 // words a row).
-RowSpan present_area(const uint32_t* source, uint8_t* alpha, uint32_t* target, int32_t width,
-                     const ui::Area& area, bool opaque);
+RowSpan present_area(const uint32_t* source, uint8_t* inside, uint32_t* target, int32_t width,
+                     const ui::Area& area, bool opaque, uint32_t min_alpha);
 
 // A run of pixels inside a mask: [left, right) on rows [top, bottom).
 struct MaskRect {
@@ -51,6 +63,10 @@ struct MaskRect {
   int32_t bottom = 0;
   bool operator==(const MaskRect&) const = default;
 };
+
+inline ui::Area to_area(const MaskRect& rect) {
+  return {rect.left, rect.top, rect.right - 1, rect.bottom - 1};
+}
 
 // Which parts of a window changed since they were last put, from a hash of
 // each block of a row: the toolkit redraws whole areas where only a few
@@ -82,6 +98,7 @@ class ChangedBlocks {
 class AlphaMask {
  public:
   explicit AlphaMask(uint32_t min_alpha = 1) : min_alpha_(min_alpha) {}
+  uint32_t min_alpha() const { return min_alpha_; }
   void resize(int32_t width, int32_t height);
   // Recomputes rows y1..y2 of the straight-alpha buffer; true when any changed.
   bool update(const uint32_t* pixels, int32_t y1, int32_t y2);

@@ -15,27 +15,37 @@ TEST(WindowPixelsTest, Premultiply) {
   EXPECT_EQ(premultiply(0x01FFFFFF), 0x01010101u);
 }
 
-TEST(WindowPixelsTest, PresentsOnlyTheAreaAndNamesRowsWhoseAlphaChanged) {
+TEST(WindowPixelsTest, PresentsOnlyTheAreaAndNamesRowsWhereTheShapeChanged) {
   constexpr int32_t kWidth = 4;
   std::vector<uint32_t> source(kWidth * 3, 0x80FFFFFF);
-  std::vector<uint8_t> alpha(source.size(), 0);
+  std::vector<uint8_t> inside(source.size(), 0);
   std::vector<uint32_t> target(source.size(), 0xDEADBEEF);
+  auto present = [&](const ui::Area& area) {
+    return present_area(source.data(), inside.data(), target.data(), kWidth, area, false,
+                        kShapeAlpha);
+  };
   ui::Area area{1, 1, 2, 1};
-  RowSpan rows = present_area(source.data(), alpha.data(), target.data(), kWidth, area, false);
+  RowSpan rows = present(area);
   EXPECT_EQ(rows.y1, 1);
   EXPECT_EQ(rows.y2, 1);
   for (int32_t y = 0; y < 3; ++y) {
     for (int32_t x = 0; x < kWidth; ++x) {
-      bool inside = y == 1 && (x == 1 || x == 2);
-      EXPECT_EQ(target[y * kWidth + x], inside ? 0x80808080u : 0xDEADBEEFu) << x << "," << y;
+      bool in_area = y == 1 && (x == 1 || x == 2);
+      EXPECT_EQ(target[y * kWidth + x], in_area ? 0x80808080u : 0xDEADBEEFu) << x << "," << y;
     }
   }
-  // New colours at the same alpha leave the shapes alone.
-  std::fill(source.begin(), source.end(), 0x80123456);
-  EXPECT_TRUE(present_area(source.data(), alpha.data(), target.data(), kWidth, area, false).empty());
-  source[1 * kWidth + 2] = 0x81123456;
-  rows = present_area(source.data(), alpha.data(), target.data(), kWidth, ui::Area{0, 0, 3, 2}, false);
+  // New colours, and alpha that stays on the same side, leave the shapes alone.
+  std::fill(source.begin(), source.end(), 0x81123456);
+  EXPECT_TRUE(present(area).empty());
+  source[1 * kWidth + 2] = 0x7F123456;
+  rows = present(ui::Area{0, 0, 3, 2});
   EXPECT_EQ(rows.y1, 0);  // row 0 was never presented before
+  EXPECT_EQ(rows.y2, 2);
+  rows = present(ui::Area{0, 0, 3, 2});
+  EXPECT_TRUE(rows.empty());
+  source[2 * kWidth + 3] = 0;
+  rows = present(ui::Area{0, 0, 3, 2});
+  EXPECT_EQ(rows.y1, 2);
   EXPECT_EQ(rows.y2, 2);
 }
 
@@ -64,9 +74,9 @@ TEST(WindowPixelsTest, OpaqueKeepsTheColourAtFullAlphaAndCutsSoftPixels) {
                         {0x00FFFFFF, 0}};
   for (const Case& c : cases) {
     uint32_t source = c.source;
-    uint8_t alpha = 0;
+    uint8_t inside = 0;
     uint32_t target = 0xDEADBEEF;
-    present_area(&source, &alpha, &target, 1, ui::Area{0, 0, 0, 0}, true);
+    present_area(&source, &inside, &target, 1, ui::Area{0, 0, 0, 0}, true, kShapeAlpha);
     EXPECT_EQ(target, c.shown) << std::hex << c.source;
   }
 }
