@@ -13,10 +13,6 @@ namespace {
 constexpr size_t kMaxOptionTextLength = 64;
 constexpr size_t kColorLength = 7;
 
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 std::string join(std::string_view path, std::string_view suffix) {
   std::string out(path);
   out += suffix;
@@ -50,7 +46,7 @@ bool check_color(const Json& value, const std::string& field, FieldError& error)
   if (!value.is_string()) return field_failure(error, field, "type");
   const std::string& text = value.get_ref<const std::string&>();
   bool ok = text.size() == kColorLength && text[0] == '#';
-  for (size_t i = 1; ok && i < text.size(); ++i) ok = is_hex_digit(text[i]);
+  for (size_t i = 1; ok && i < text.size(); ++i) ok = hex_digit(text[i]) >= 0;
   return ok || field_failure(error, field, "invalid");
 }
 

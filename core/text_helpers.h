@@ -20,6 +20,14 @@ bool normalize_url(std::string_view text, std::string* result);
 // locale (hexadecimal and infinity included, NaN refused).
 bool parse_number(std::string_view text, double* value);
 
+// The value of a hexadecimal digit, either case; -1 for any other byte.
+constexpr int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // A byte 0x00..0x1F or 0x7F.
 bool is_control_byte(char c);
 bool has_control_byte(std::string_view text);

@@ -23,13 +23,6 @@ bool is_literal_byte(uint8_t byte) {
          byte == '+' || byte == '-' || byte == '.';
 }
 
-int hex_value(uint8_t byte) {
-  if (is_digit(byte)) return byte - '0';
-  if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
-  if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
-  return -1;
-}
-
 void copy_text(std::string_view text, char* target) {
   std::memcpy(target, text.data(), text.size());
   target[text.size()] = '\0';
@@ -276,7 +269,7 @@ bool HaStatesReader::escape(uint8_t byte) {
 }
 
 bool HaStatesReader::unicode_digit(uint8_t byte) {
-  const int value = hex_value(byte);
+  const int value = hex_digit(static_cast<char>(byte));
   if (value < 0) return fail("invalid_json");
   unicode_acc_ = unicode_acc_ * 16 + static_cast<uint32_t>(value);
   if (++hex_digits_ < 4) return true;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/text_helpers.h"
+
 namespace vormelind {
 namespace {
 
@@ -10,13 +12,6 @@ constexpr uint32_t kReplacementCharacter = 0xFFFD;
 bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-int hex_digit(char c) {
-  if (is_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Only the outline of a number is checked; the caller reads the text.
 bool is_literal_token(const char* token) {

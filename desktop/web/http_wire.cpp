@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/text_helpers.h"
+
 namespace tavik {
 namespace {
 
@@ -39,20 +41,13 @@ std::string_view trim_blanks(std::string_view text) {
   return text;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "%41" becomes "A"; a '%' without two hex digits stays as it is.
 std::string percent_decoded(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    int high = text[i] == '%' && i + 2 < text.size() ? hex_digit(text[i + 1]) : -1;
-    int low = high >= 0 ? hex_digit(text[i + 2]) : -1;
+    int high = text[i] == '%' && i + 2 < text.size() ? vormelind::hex_digit(text[i + 1]) : -1;
+    int low = high >= 0 ? vormelind::hex_digit(text[i + 2]) : -1;
     if (low < 0) {
       out.push_back(text[i]);
       continue;

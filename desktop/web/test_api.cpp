@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "app/app.h"
 #include "core/mood_words.h"
+#include "core/text_helpers.h"
 #include "core/version.h"
 #include "desktop/tray/menu_commands.h"
 #include "desktop/window/monitor_info.h"
@@ -209,8 +211,20 @@ std::vector<int16_t> decode_pcm(const std::string& text) {
   size_t count = text.size() / kPcmDigits;
   samples.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    std::string group = text.substr(i * kPcmDigits, kPcmDigits);
-    long value = std::strtol(group.c_str(), nullptr, 16);
+    const char* group = text.data() + i * kPcmDigits;
+    uint32_t value = 0;
+    size_t digits = 0;
+    for (; digits < kPcmDigits; ++digits) {
+      const int digit = vormelind::hex_digit(group[digits]);
+      if (digit < 0) break;
+      value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    if (digits < kPcmDigits) {
+      // Anything else is read as strtol reads it: a sign, "0x", blanks.
+      char copy[kPcmDigits + 1] = {};
+      std::memcpy(copy, group, kPcmDigits);
+      value = static_cast<uint32_t>(std::strtol(copy, nullptr, 16));
+    }
     samples.push_back(static_cast<int16_t>(static_cast<uint16_t>(value & 0xffff)));
   }
   return samples;
