@@ -29,25 +29,19 @@ constexpr Color color_from_rgb565(uint16_t c) {
   return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
 }
 
-// Blends a colour with the given alpha over one display pixel.
+// dst with a colour of partial alpha blended over it, dst itself partly
+// covered.
+uint32_t blend_over(uint32_t dst, Color color, Opa alpha);
+
+// Blends a colour with the given alpha over one display pixel. The common
+// cases, nothing, a covering colour and an empty pixel, stay inline.
 inline void blend_pixel(uint32_t& dst, Color color, Opa alpha) {
   if (alpha == 0) return;
-  const uint32_t da = dst >> 24;
-  if (alpha == 255 || da == 0) {
+  if (alpha == 255 || (dst >> 24) == 0) {
     dst = argb(color, alpha);
     return;
   }
-  // Straight alpha "over": the destination's share is da * (255 - alpha).
-  const uint32_t sa = alpha;
-  const uint32_t dw = da * (255 - sa);           // 0..65025
-  const uint32_t ow = sa * 255 + dw;             // output alpha * 255
-  const uint32_t oa = (ow + 127) / 255;
-  auto channel = [&](int shift) {
-    const uint32_t s = (color >> shift) & 0xFF;
-    const uint32_t d = (dst >> shift) & 0xFF;
-    return ((s * sa * 255 + d * dw + ow / 2) / ow) << shift;
-  };
-  dst = (oa << 24) | channel(16) | channel(8) | channel(0);
+  dst = blend_over(dst, color, alpha);
 }
 
 }  // namespace ui

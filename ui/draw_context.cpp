@@ -43,6 +43,21 @@ uint32_t coverage(const Area& rect, int32_t r, int32_t px, int32_t py) {
 
 }  // namespace
 
+uint32_t blend_over(uint32_t dst, Color color, Opa alpha) {
+  // Straight alpha "over": the destination's share is da * (255 - alpha).
+  const uint32_t da = dst >> 24;
+  const uint32_t sa = alpha;
+  const uint32_t dw = da * (255 - sa);  // 0..65025
+  const uint32_t ow = sa * 255 + dw;    // output alpha * 255
+  const uint32_t oa = (ow + 127) / 255;
+  auto channel = [&](int shift) {
+    const uint32_t s = (color >> shift) & 0xFF;
+    const uint32_t d = (dst >> shift) & 0xFF;
+    return ((s * sa * 255 + d * dw + ow / 2) / ow) << shift;
+  };
+  return (oa << 24) | channel(16) | channel(8) | channel(0);
+}
+
 uint32_t* LayerPool::buffer(int32_t depth, int32_t width, int32_t height) {
   if (depth < 0 || depth >= kMaxDepth) return nullptr;
   std::vector<uint32_t>& b = buffers_[depth];
@@ -81,9 +96,16 @@ void DrawContext::fill(const Area& rect, int32_t radius, Color color, Opa opa,
   if (area.empty() || opa == 0) return;
   const int32_t r = effective_radius(rect, radius);
   for (int32_t y = area.y1; y <= area.y2; ++y) {
+    // Only pixels in the corner squares are partly covered.
+    const bool corner_row = y < rect.y1 + r || y > rect.y2 - r;
+    uint32_t* row = &at(0, y);
     for (int32_t x = area.x1; x <= area.x2; ++x) {
+      if (!corner_row || (x >= rect.x1 + r && x <= rect.x2 - r)) {
+        blend_pixel(row[x], color, opa);
+        continue;
+      }
       const uint32_t cov = coverage(rect, r, x, y);
-      if (cov != 0) blend_pixel(at(x, y), color, opa_mix(cov, opa));
+      if (cov != 0) blend_pixel(row[x], color, opa_mix(cov, opa));
     }
   }
 }
