@@ -1,6 +1,7 @@
 #include "desktop/window/window_pixels.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavik {
 
@@ -61,14 +62,31 @@ RowSpan present_area(const uint32_t* source, uint8_t* inside, uint32_t* target, 
 
 namespace {
 
-// FNV-1a over whole pixels; never 0, which stands for "not known".
+constexpr uint64_t kHashPrime = 0x100000001B3ull;
+
+// One step of a lane: xor in a word, multiply, fold the high bits down. Each
+// step is one-to-one, so a single changed word always changes the result.
+uint64_t mix(uint64_t lane, uint64_t word) {
+  lane = (lane ^ word) * kHashPrime;
+  return lane ^ (lane >> 29);
+}
+
+// Two pixels a word, in two lanes whose multiplications overlap; never 0,
+// which stands for "not known".
 uint64_t block_hash(const uint32_t* pixels, int32_t count) {
-  uint64_t hash = 14695981039346656037ull;
-  for (int32_t i = 0; i < count; ++i) {
-    hash ^= pixels[i];
-    hash *= 1099511628211ull;
+  uint64_t even = 0xCBF29CE484222325ull;
+  uint64_t odd = 0x84222325CBF29CE4ull;
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    uint64_t first;
+    uint64_t second;
+    std::memcpy(&first, pixels + i, sizeof first);
+    std::memcpy(&second, pixels + i + 2, sizeof second);
+    even = mix(even, first);
+    odd = mix(odd, second);
   }
-  return hash | 1;
+  for (; i < count; ++i) even = mix(even, pixels[i]);
+  return mix(even, odd) | 1;
 }
 
 }  // namespace
