@@ -298,8 +298,16 @@ void CharacterWindow::present() {
   ui::Area whole = ui::Area::from_size(0, 0, geometry_.width, geometry_.height);
   ui::Area area = full_ ? whole : dirty_area_.intersect(whole);
   if (!area.empty()) {
-    const uint32_t min_alpha = (opaque_ ? shape_ : mask_).min_alpha();
-    RowSpan rows;
+    // A cut window takes the mouse only inside its cut, so then the input
+    // mask waits.
+    AlphaMask& active = opaque_ ? shape_ : mask_;
+    bool& active_changed = opaque_ ? shape_changed_ : mask_changed_;
+    auto follow_shape = [&](const ui::Area& where, const RowSpan& rows) {
+      if (rows.empty()) return;
+      if (active.update(pixels_.data(), ui::Area{where.x1, rows.y1, where.x2, rows.y2})) {
+        active_changed = true;
+      }
+    };
     std::vector<MaskRect> parts;
     if (x11_surface_) {
       // The toolkit redraws whole objects where few pixels differ; a shape
@@ -307,18 +315,13 @@ void CharacterWindow::present() {
       // converted only as they are put, after the shapes.
       parts = changed_.update(pixels_.data(), area);
       for (const MaskRect& part : parts) {
-        rows.join(track_shape(pixels_.data(), inside_.data(), geometry_.width, to_area(part),
-                              min_alpha));
+        const ui::Area where = to_area(part);
+        follow_shape(where, track_shape(pixels_.data(), inside_.data(), geometry_.width, where,
+                                        active.min_alpha()));
       }
     } else {
-      rows = present_area(pixels_.data(), inside_.data(), bits_.data(), geometry_.width, area,
-                          opaque_, min_alpha);
-    }
-    // A cut window takes the mouse only inside its cut, so then the input
-    // mask waits.
-    if (!rows.empty()) {
-      if (!opaque_ && mask_.update(pixels_.data(), rows.y1, rows.y2)) mask_changed_ = true;
-      if (opaque_ && shape_.update(pixels_.data(), rows.y1, rows.y2)) shape_changed_ = true;
+      follow_shape(area, present_area(pixels_.data(), inside_.data(), bits_.data(),
+                                      geometry_.width, area, opaque_, active.min_alpha()));
     }
     if (visible_) {
       // What the new shape uncovers lies in the area put right after it.

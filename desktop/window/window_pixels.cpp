@@ -135,20 +135,35 @@ void AlphaMask::resize(int32_t width, int32_t height) {
 }
 
 bool AlphaMask::update(const uint32_t* pixels, int32_t y1, int32_t y2) {
+  return update(pixels, ui::Area{0, y1, width_ - 1, y2});
+}
+
+bool AlphaMask::update(const uint32_t* pixels, const ui::Area& area) {
   bool changed = false;
   std::vector<Run> runs;
-  for (int32_t y = y1; y <= y2; ++y) {
+  for (int32_t y = area.y1; y <= area.y2; ++y) {
+    std::vector<Run>& kept = rows_[static_cast<size_t>(y)];
+    // A run that touches the area may grow, shrink, split or join across
+    // its edge, so it is read again whole; runs clear of it stay.
+    int32_t from = area.x1;
+    int32_t to = area.x2 + 1;
     runs.clear();
+    size_t k = 0;
+    for (; k < kept.size() && kept[k].right < from; ++k) runs.push_back(kept[k]);
+    if (k < kept.size() && kept[k].left < from) from = kept[k].left;
+    size_t after = k;
+    while (after < kept.size() && kept[after].left <= to) ++after;
+    if (after > k && kept[after - 1].right > to) to = kept[after - 1].right;
     const uint32_t* row = pixels + static_cast<size_t>(y) * width_;
-    int32_t x = 0;
-    while (x < width_) {
-      while (x < width_ && (row[x] >> 24) < min_alpha_) ++x;
-      if (x == width_) break;
-      int32_t left = x;
-      while (x < width_ && (row[x] >> 24) >= min_alpha_) ++x;
+    int32_t x = from;
+    while (x < to) {
+      while (x < to && (row[x] >> 24) < min_alpha_) ++x;
+      if (x == to) break;
+      const int32_t left = x;
+      while (x < to && (row[x] >> 24) >= min_alpha_) ++x;
       runs.push_back({left, x});
     }
-    std::vector<Run>& kept = rows_[static_cast<size_t>(y)];
+    runs.insert(runs.end(), kept.begin() + static_cast<std::ptrdiff_t>(after), kept.end());
     if (kept != runs) {
       kept = runs;
       changed = true;

@@ -24,15 +24,6 @@ struct RowSpan {
   int32_t y1 = 0;
   int32_t y2 = -1;
   bool empty() const { return y2 < y1; }
-  void join(const RowSpan& other) {
-    if (other.empty()) return;
-    if (empty()) {
-      *this = other;
-      return;
-    }
-    y1 = y1 < other.y1 ? y1 : other.y1;
-    y2 = y2 > other.y2 ? y2 : other.y2;
-  }
 };
 
 // Keeps in `inside` whether each pixel of the area lies in a shape, that is
@@ -102,6 +93,10 @@ class AlphaMask {
   void resize(int32_t width, int32_t height);
   // Recomputes rows y1..y2 of the straight-alpha buffer; true when any changed.
   bool update(const uint32_t* pixels, int32_t y1, int32_t y2);
+  // The same where only the area's pixels may have changed: a row is read
+  // only from the start of the run that reaches into the area to the end of
+  // the one that reaches out of it.
+  bool update(const uint32_t* pixels, const ui::Area& area);
   // The runs, equal rows below each other joined into one rectangle.
   std::vector<MaskRect> rects() const;
 

@@ -139,6 +139,45 @@ TEST(AlphaMaskTest, AThresholdLeavesSofterPixelsOutside) {
   EXPECT_EQ(shape.rects(), (std::vector<MaskRect>{{1, 0, 3, 1}}));
 }
 
+// A change confined to an area, read back only there, must give the runs a
+// whole new reading gives: runs that grow into the area, split inside it,
+// or join across its edges included.
+TEST(AlphaMaskTest, ReadingAnAreaAloneGivesWhatTheWholeRowGives) {
+  constexpr int32_t kWidth = 24;
+  struct Case {
+    const char* before;  // '#' inside the shape, one row
+    const char* after;
+    int32_t x1;
+    int32_t x2;
+  };
+  const Case cases[] = {
+      {"....####....####........", "....############........", 8, 11},   // joins two runs
+      {"....############........", "....####....####........", 8, 11},   // splits one
+      {"....####................", "....######..............", 8, 9},    // grows out of a run
+      {"......######............", "........####............", 6, 7},    // shrinks from its start
+      {"........................", "#.....................##", 0, 23},   // both ends
+      {"###.....................", "#######.................", 3, 6},    // touches the area's edge
+      {"......................##", "..................######", 18, 21},  // touches from the right
+      {"##.##.##.##.##.##.##.##.", "##.##.#####.##.##.##.##.", 8, 8},    // one pixel between many
+  };
+  auto pixels_of = [](const char* row) {
+    std::vector<uint32_t> pixels(kWidth);
+    for (int32_t x = 0; x < kWidth; ++x) pixels[x] = row[x] == '#' ? 0xFF000000u : 0;
+    return pixels;
+  };
+  for (const Case& c : cases) {
+    AlphaMask mask;
+    mask.resize(kWidth, 1);
+    mask.update(pixels_of(c.before).data(), 0, 0);
+    std::vector<uint32_t> after = pixels_of(c.after);
+    EXPECT_TRUE(mask.update(after.data(), ui::Area{c.x1, 0, c.x2, 0})) << c.after;
+    AlphaMask whole;
+    whole.resize(kWidth, 1);
+    whole.update(after.data(), 0, 0);
+    EXPECT_EQ(mask.rects(), whole.rects()) << c.before << " -> " << c.after;
+  }
+}
+
 }  // namespace
 }  // namespace tavik
 
