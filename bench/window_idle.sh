@@ -131,10 +131,10 @@ map_ms() {
 
 median() { tr ' ' '\n' | sed '/^$/d' | sort -n | awk '{v[NR] = $1} END {print NR ? v[int((NR + 1) / 2)] : "-"}'; }
 
-# CPU time in 10 ms steps from the scheduler's own count over all threads
-# (nanoseconds), finer than the clock ticks of /proc/PID/stat.
-ticks() {
-  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%d", ns / 1e7}'
+# CPU time in microseconds from the scheduler's own count over all threads
+# (nanoseconds), finer than the 10 ms clock ticks of /proc/PID/stat.
+cpu_us() {
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%d", ns / 1e3}'
 }
 switches() {  # sleeps ended (voluntary context switches): all threads, main thread
   local all=0 main=0 t n
@@ -165,7 +165,7 @@ sample_start() {
     # Presents are read first at the start and last at the end: the
     # request that reads them is not the program's own cost.
     f0[$n]=$(presents "$n")
-    p0[$n]=$(ticks "$real"); x0[$n]=$(ticks "${xpid[$n]}")
+    p0[$n]=$(cpu_us "$real"); x0[$n]=$(cpu_us "${xpid[$n]}")
     read -r s0[$n] m0[$n] < <(switches "$real")
   done
   w0=$(date +%s%N)
@@ -177,12 +177,12 @@ sample_end() {  # sample_end STATE
   for n in "${names[@]}"; do
     local real p1 x1 s1 m1 f1
     real=$(program_pid "$n")
-    p1=$(ticks "$real"); x1=$(ticks "${xpid[$n]}")
+    p1=$(cpu_us "$real"); x1=$(cpu_us "${xpid[$n]}")
     read -r s1 m1 < <(switches "$real")
     f1=$(presents "$n")
     result[$1,$n]=$(awk -v p=$((p1 - p0[$n])) -v x=$((x1 - x0[$n])) -v s=$((s1 - s0[$n])) \
       -v m=$((m1 - m0[$n])) -v f=$((f1 - f0[$n])) -v t="$secs" 'BEGIN {
-        printf "%.2f %.2f %.1f %.1f %.1f", p / t, x / t, s / t, m / t, f / t }')
+        printf "%.3f %.3f %.1f %.1f %.1f", p / t / 1e4, x / t / 1e4, s / t, m / t, f / t }')
   done
 }
 
@@ -221,10 +221,11 @@ for n in "${names[@]}"; do
   result[web,$n]=$(echo "${webs[$n]:-${result[web1,$n]}}" | median)
 done
 
-# The steady states, all programs at once; time to settle (the character
-# comes out).
+# The steady states, all programs at once; time to settle: the character
+# comes out, and on a desktop without a tray the hint that says so has
+# come and gone (its first sound also looks for a sound device, once).
 for n in "${names[@]}"; do launch "$n"; done
-sleep 5
+sleep 16
 
 sample_start
 sleep "$seconds"
