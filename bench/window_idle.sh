@@ -238,13 +238,40 @@ done
 # Dancing: ten seconds of 120-bpm kicks in noise, fed through the test API
 # over and over as the end-to-end run feeds them (100 ms of 16 kHz samples
 # a request, about real time), until the character has danced a while.
+# The requests go over kept-alive connections, as a page sends them, a new
+# one only when the server ends one: a connection for each request would
+# measure the kernel's TCP set-up rather than the dance. FEED=curl feeds
+# with a curl process a request instead.
 awk 'BEGIN { srand(7); for (i = 0; i < 160000; i++) { t = (i % 8000) / 16000;
   v = int((rand() - 0.5) * 3000 + 20000 * exp(-t * 30) * sin(6.2831853 * 60 * t));
   if (v < 0) v += 65536; printf "%04x", v; if (i % 1600 == 1599) printf "\n" } }' >"$work/kicks.hex"
 feed() {
+  local port=$1 fd=-1 block body line length answered closing
   while :; do
     while read -r block; do
-      curl -s -o /dev/null -X POST --data-binary "{\"pcm\":\"$block\"}" "http://127.0.0.1:$1/test/sound"
+      body="{\"pcm\":\"$block\"}"
+      if [ "${FEED:-}" = curl ]; then
+        curl -s -o /dev/null -X POST --data-binary "$body" "http://127.0.0.1:$port/test/sound"
+        sleep 0.09
+        continue
+      fi
+      [ "$fd" -ge 0 ] || exec {fd}<>"/dev/tcp/127.0.0.1/$port"
+      printf 'POST /test/sound HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nContent-Length: %d\r\n\r\n%s' \
+        "$port" "${#body}" "$body" >&"$fd"
+      length=0 answered=0 closing=0
+      while IFS= read -r line <&"$fd"; do
+        line=${line%$'\r'}
+        [ -z "$line" ] && { answered=1; break; }
+        case ${line,,} in
+          content-length:*) length=${line#*:} ;;
+          connection:*close*) closing=1 ;;
+        esac
+      done
+      [ "$length" -gt 0 ] && read -r -N "$length" _ <&"$fd"
+      if [ "$answered" = 0 ] || [ "$closing" = 1 ]; then
+        exec {fd}>&-
+        fd=-1
+      fi
       sleep 0.09
     done <"$work/kicks.hex"
   done
