@@ -148,26 +148,39 @@ void DrawContext::image(const ImageDescriptor& image, int32_t x, int32_t y, Opa 
   const int32_t alpha_stride = image.stride / 2;
   // The format is decided once per row, and a pixel's alpha is looked at
   // before its colour: the character's pictures are mostly transparent.
+  const bool whole = opa == kOpaCover;
   for (int32_t py = area.y1; py <= area.y2; ++py) {
     const int32_t sy = py - y;
     const uint8_t* row = image.data + static_cast<size_t>(sy) * image.stride;
+    uint32_t* out = &at(0, py);
     switch (image.format) {
       case ColorFormat::Argb8888:
         for (int32_t px = area.x1; px <= area.x2; ++px) {
           uint32_t word;
           std::memcpy(&word, row + (px - x) * 4, sizeof word);
           const uint32_t alpha = word >> 24;
-          if (alpha != 0) blend_pixel(at(px, py), word & 0xFFFFFF, opa_mix(alpha, opa));
+          if (alpha != 0) blend_pixel(out[px], word & 0xFFFFFF, whole ? alpha : opa_mix(alpha, opa));
         }
         break;
       case ColorFormat::Rgb565A8: {
         const uint8_t* alpha_row = alpha_plane + static_cast<size_t>(sy) * alpha_stride;
-        for (int32_t px = area.x1; px <= area.x2; ++px) {
-          const uint32_t alpha = alpha_row[px - x];
-          if (alpha == 0) continue;
-          uint16_t c565;
-          std::memcpy(&c565, row + (px - x) * 2, sizeof c565);
-          blend_pixel(at(px, py), color_from_rgb565(c565), opa_mix(alpha, opa));
+        const int32_t last = area.x2 - x;
+        int32_t sx = area.x1 - x;
+        while (sx <= last) {
+          // Transparent stretches go eight pixels at a time.
+          uint64_t eight = 1;
+          if (sx + 8 <= last + 1) std::memcpy(&eight, alpha_row + sx, sizeof eight);
+          if (eight == 0) {
+            sx += 8;
+            continue;
+          }
+          const uint32_t alpha = alpha_row[sx];
+          if (alpha != 0) {
+            uint16_t c565;
+            std::memcpy(&c565, row + sx * 2, sizeof c565);
+            blend_pixel(out[sx + x], color_from_rgb565(c565), whole ? alpha : opa_mix(alpha, opa));
+          }
+          ++sx;
         }
         break;
       }
@@ -175,7 +188,7 @@ void DrawContext::image(const ImageDescriptor& image, int32_t x, int32_t y, Opa 
         for (int32_t px = area.x1; px <= area.x2; ++px) {
           uint16_t c565;
           std::memcpy(&c565, row + (px - x) * 2, sizeof c565);
-          blend_pixel(at(px, py), color_from_rgb565(c565), opa_mix(255, opa));
+          blend_pixel(out[px], color_from_rgb565(c565), opa);
         }
         break;
     }

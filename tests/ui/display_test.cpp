@@ -226,6 +226,42 @@ TEST_F(ImageTest, DrawsEachFormatWithItsAlpha) {
   EXPECT_EQ(pixel(1, 2), ui::argb(0xFFFFFF, 128));
 }
 
+// Transparent stretches of every length around covering and partial
+// pixels, the picture cut by the display's left edge and drawn whole and at
+// half opacity over a background: each pixel as one blend gives it.
+TEST_F(ImageTest, SkipsTransparentStretchesWithoutLosingAPixel) {
+  constexpr int32_t kWide = 29;
+  const uint8_t alphas[kWide] = {0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 128, 0, 0,
+                                 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0,   0, 255};
+  std::vector<uint8_t> data(kWide * 3);
+  for (int32_t i = 0; i < kWide; ++i) {
+    const uint16_t c565 = static_cast<uint16_t>(0x0841 * (i + 1));
+    std::memcpy(&data[i * 2], &c565, 2);
+    data[kWide * 2 + i] = alphas[i];
+  }
+  const ui::ImageDescriptor d{ui::ColorFormat::Rgb565A8, kWide, 1, kWide * 2, data.data(),
+                              data.size()};
+  constexpr ui::Color kBackground = 0x112233;
+  constexpr int32_t kLeft = -3;
+  for (ui::Opa opa : {ui::kOpaCover, ui::Opa{128}}) {
+    filled(display_.screen(), 0, 0, 40, 1, kBackground);
+    ui::Image* image = ui::Image::create(display_.screen());
+    image->set_source(&d);
+    image->set_pos(kLeft, 0);
+    image->set_opa(opa);
+    refresh();
+    for (int32_t x = 0; x < kWide + kLeft; ++x) {
+      const int32_t i = x - kLeft;
+      uint16_t c565;
+      std::memcpy(&c565, &data[i * 2], 2);
+      uint32_t want = ui::argb(kBackground, 255);
+      ui::blend_pixel(want, ui::color_from_rgb565(c565), ui::opa_mix(alphas[i], opa));
+      EXPECT_EQ(pixel(x, 0), want) << "x " << x << " opacity " << int{opa};
+    }
+    display_.screen().clean();
+  }
+}
+
 TEST_F(ImageTest, SizesToThePictureAndIgnoresShortData) {
   std::vector<uint8_t> data(8 * 4 * 3, 0xFF);
   ui::ImageDescriptor d{ui::ColorFormat::Rgb565A8, 8, 4, 16, data.data(), data.size()};
