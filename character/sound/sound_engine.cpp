@@ -1,6 +1,7 @@
 #include "character/sound/sound_engine.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "character/sound/sound_recipe.h"
 
@@ -165,6 +166,12 @@ bool SoundEngine::start_next() {
 
 bool SoundEngine::render(int16_t* samples, uint32_t count) {
   std::lock_guard lock(mutex_);
+  // Silence is rendered whenever no device plays it, a second at a time
+  // while the window is hidden: without a voice it is plain zeros.
+  if (!playing_ && queued_ == 0) {
+    std::memset(samples, 0, count * sizeof(int16_t));
+    return false;
+  }
   bool active = false;
   for (uint32_t done = 0; done < count;) {
     const uint32_t n = std::min(kBlockSamples, count - done);

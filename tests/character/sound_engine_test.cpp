@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -215,8 +216,9 @@ TEST(SoundEngine, RenderReportsActivity) {
   ASSERT_TRUE(engine.play_clip_at(flat_clip(10), 100));
   EXPECT_TRUE(engine.render(frame, 256));
   EXPECT_FALSE(engine.busy());
+  std::fill(std::begin(frame), std::end(frame), int16_t{7});
   EXPECT_FALSE(engine.render(frame, 256));
-  EXPECT_EQ(frame[0], 0);
+  EXPECT_TRUE(std::all_of(std::begin(frame), std::end(frame), [](int16_t s) { return s == 0; }));
 }
 
 }  // namespace
