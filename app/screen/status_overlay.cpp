@@ -37,9 +37,13 @@ std::string badge_text(TimerState state, TimerPhase phase, uint32_t remaining_ms
 
 std::string overlay_key(bool focus_shown, bool below, bool row_shown, uint32_t row_content,
                         const std::string& badge, const std::string* focus_text) {
-  char head[32];
-  std::snprintf(head, sizeof head, "%d%d%d%u|", focus_shown, below, row_shown, row_content);
-  std::string key = head;
+  // Asked on every turn: built without formatting.
+  std::string key;
+  key += focus_shown ? '1' : '0';
+  key += below ? '1' : '0';
+  key += row_shown ? '1' : '0';
+  key += std::to_string(row_content);
+  key += '|';
   key += badge;
   key += '|';
   if (focus_shown && focus_text != nullptr) key += *focus_text;
