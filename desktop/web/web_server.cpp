@@ -76,6 +76,12 @@ const char* error_word(int status) {
   }
 }
 
+}  // namespace
+
+// Named, not file-private: the server's own state, which has a name outside
+// this file, holds them.
+namespace web_server_parts {
+
 // Answers the main thread gave, carried back to the server's thread.
 class Mailbox {
  public:
@@ -158,6 +164,14 @@ struct Connection {
   Clock::time_point last_io{};
   Clock::time_point answer_due{};
 };
+
+}  // namespace web_server_parts
+
+using web_server_parts::Connection;
+using web_server_parts::Mailbox;
+using web_server_parts::Phase;
+
+namespace {
 
 // A listening socket on the loopback address of `family`; -1 with errno
 // when it cannot be had. Address reuse lets a socket in TIME_WAIT go; port
