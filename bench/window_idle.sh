@@ -191,7 +191,8 @@ n=0
 for program in "$@"; do
   n=$((n + 1))
   name="quillop$n"
-  port[$name]=$((30000 + $$ % 20000 + n))
+  # Below the ephemeral range (32768 up), where a client socket could hold it.
+  port[$name]=$((20000 + $$ % 12000 + n))
   # An afternoon on every run: at night the character sleeps and neither
   # moves nor dances.
   add "$name" quillop "$program" --port "${port[$name]}" --test --no-intro --time 14:00
