@@ -357,7 +357,12 @@ void CharacterWindow::draw(const ui::Area& area, const std::vector<MaskRect>& pa
   x11_surface_->flush();
 }
 
-void CharacterWindow::put_shown(const ui::Area& area) {
+void CharacterWindow::put_shown(const ui::Area& whole) {
+  // A cut window shows nothing outside its cut: what lies there stays
+  // unsent. Should it come inside, its block changed and comes again.
+  const ui::Area area = opaque_ ? shape_bounds(pixels_.data(), geometry_.width, whole, kShapeAlpha)
+                                : whole;
+  if (area.empty()) return;
   const int32_t width = area.width();
   const int32_t band_rows = std::max(1, kBandPixels / width);
   band_.resize(static_cast<size_t>(band_rows) * static_cast<size_t>(width));

@@ -145,8 +145,9 @@ class CharacterWindow {
   // Puts the changed parts of the area on the X11 surface, or has the
   // toolkit paint the whole area.
   void draw(const ui::Area& area, const std::vector<MaskRect>& parts);
-  // Converts the area band by band and puts it on the X11 surface.
-  void put_shown(const ui::Area& area);
+  // Converts the area band by band and puts it on the X11 surface; a cut
+  // window only the part that reaches inside its cut.
+  void put_shown(const ui::Area& whole);
   void watch_compositor();
   void set_opaque(bool on);
   void update_bubble_area();

@@ -52,6 +52,24 @@ void shown_area(const uint32_t* source, int32_t width, const ui::Area& area, boo
   }
 }
 
+ui::Area shape_bounds(const uint32_t* source, int32_t width, const ui::Area& area,
+                      uint32_t min_alpha) {
+  ui::Area bounds{area.x2 + 1, area.y2 + 1, area.x1 - 1, area.y1 - 1};
+  for (int32_t y = area.y1; y <= area.y2; ++y) {
+    const uint32_t* row = source + static_cast<size_t>(y) * width;
+    int32_t x = area.x1;
+    while (x <= area.x2 && (row[x] >> 24) < min_alpha) ++x;
+    if (x > area.x2) continue;
+    int32_t last = area.x2;
+    while ((row[last] >> 24) < min_alpha) --last;
+    bounds.x1 = std::min(bounds.x1, x);
+    bounds.x2 = std::max(bounds.x2, last);
+    if (bounds.y1 > y) bounds.y1 = y;
+    bounds.y2 = y;
+  }
+  return bounds;
+}
+
 RowSpan present_area(const uint32_t* source, uint8_t* inside, uint32_t* target, int32_t width,
                      const ui::Area& area, bool opaque, uint32_t min_alpha) {
   RowSpan changed = track_shape(source, inside, width, area, min_alpha);

@@ -41,6 +41,11 @@ RowSpan track_shape(const uint32_t* source, uint8_t* inside, int32_t width, cons
 void shown_area(const uint32_t* source, int32_t width, const ui::Area& area, bool opaque,
                 uint32_t* target, int32_t target_width);
 
+// The smallest part of the area (source width words a row) that holds every
+// pixel of at least min_alpha; empty when there is none.
+ui::Area shape_bounds(const uint32_t* source, int32_t width, const ui::Area& area,
+                      uint32_t min_alpha);
+
 // track_shape, then shown_area into the same place of target (both width
 // words a row).
 RowSpan present_area(const uint32_t* source, uint8_t* inside, uint32_t* target, int32_t width,

@@ -81,6 +81,34 @@ TEST(WindowPixelsTest, OpaqueKeepsTheColourAtFullAlphaAndCutsSoftPixels) {
   }
 }
 
+TEST(WindowPixelsTest, ShapeBoundsHoldEveryPixelInsideTheShape) {
+  constexpr int32_t kWidth = 8;
+  constexpr uint32_t kIn = kShapeAlpha << 24;
+  constexpr uint32_t kSoft = (kShapeAlpha - 1) << 24;
+  struct Case {
+    std::vector<std::pair<int32_t, int32_t>> inside;  // x, y
+    ui::Area area;
+    ui::Area want;
+  };
+  const Case cases[] = {
+      {{}, {0, 0, 7, 4}, {}},                                    // nothing inside
+      {{{3, 2}}, {0, 0, 7, 4}, {3, 2, 3, 2}},                    // one pixel
+      {{{1, 1}, {6, 3}, {4, 0}}, {0, 0, 7, 4}, {1, 0, 6, 3}},    // spread out
+      {{{1, 1}, {6, 3}}, {2, 0, 7, 2}, {}},                      // both outside the area
+      {{{0, 4}, {7, 4}}, {0, 4, 7, 4}, {0, 4, 7, 4}},            // a row's both ends
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> pixels(kWidth * 5, kSoft);
+    for (auto [x, y] : c.inside) pixels[y * kWidth + x] = kIn;
+    const ui::Area got = shape_bounds(pixels.data(), kWidth, c.area, kShapeAlpha);
+    if (c.want.empty()) {
+      EXPECT_TRUE(got.empty());
+    } else {
+      EXPECT_EQ(got, c.want);
+    }
+  }
+}
+
 // Only blocks whose pixels differ from the last put come out again, whole
 // blocks wide and one rectangle for each run of changed rows.
 TEST(ChangedBlocksTest, GivesTheBlocksThatChangedSinceTheLastPut) {
