@@ -101,6 +101,10 @@ class WebApi {
   // The token after "Bearer ", empty without one.
   static std::string_view bearer_token(const ApiRequest& request);
   ApiResponse locked_response() const;
+  // An Access as a route answers it: none when allowed, the lockout's
+  // answer when locked, else the given error.
+  std::optional<ApiResponse> refusal(Access access, int32_t refused_status,
+                                     const char* refused_word) const;
   // The settings' own name, else the selected character's in the language.
   std::string display_name() const;
   // The assistant's status as GET "/api/info" shows it.

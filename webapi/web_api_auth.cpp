@@ -95,28 +95,25 @@ WebApi::Access WebApi::check_password_header(const ApiRequest& request) {
   return Access::Refused;
 }
 
-std::optional<ApiResponse> WebApi::password_refusal(const ApiRequest& request) {
-  switch (check_password_header(request)) {
+std::optional<ApiResponse> WebApi::refusal(Access access, int32_t refused_status,
+                                           const char* refused_word) const {
+  switch (access) {
     case Access::Allowed:
       return std::nullopt;
     case Access::Refused:
-      return error_response(403, "password_required");
+      return error_response(refused_status, refused_word);
     case Access::Locked:
       return locked_response();
   }
   return std::nullopt;
 }
 
+std::optional<ApiResponse> WebApi::password_refusal(const ApiRequest& request) {
+  return refusal(check_password_header(request), 403, "password_required");
+}
+
 std::optional<ApiResponse> WebApi::access_refusal(const ApiRequest& request) {
-  switch (authorize(request)) {
-    case Access::Allowed:
-      return std::nullopt;
-    case Access::Refused:
-      return error_response(401, "unauthorized");
-    case Access::Locked:
-      return locked_response();
-  }
-  return std::nullopt;
+  return refusal(authorize(request), 401, "unauthorized");
 }
 
 WebApi::Access WebApi::authorize(const ApiRequest& request) {
