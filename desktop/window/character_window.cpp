@@ -136,7 +136,7 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
   auto redraw = [this](const MaskRect& part) {
     ui::Area whole = ui::Area::from_size(0, 0, geometry_.width, geometry_.height);
     ui::Area area = to_area(part).intersect(whole);
-    if (pixels_.empty() || area.empty()) return;
+    if (pixels_ == nullptr || area.empty()) return;
     // The screen now shows pixels newer than those last put.
     changed_.forget();
     put_shown(area);
@@ -213,9 +213,10 @@ void CharacterWindow::rebuild_buffers() {
   int32_t w = geometry_.width;
   int32_t h = geometry_.height;
   size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-  pixels_.assign(count, 0);
-  inside_.assign(count, 0);
-  display_->set_buffer(pixels_.data(), w, h);
+  frame_.allocate(count);
+  pixels_ = frame_.pixels().data();
+  inside_ = frame_.inside();
+  display_->set_buffer(pixels_, w, h);
   if (!x11_surface_) {
     bits_.assign(count, 0);
     surface_->image = QImage(reinterpret_cast<uchar*>(bits_.data()), w, h, w * 4,
@@ -289,7 +290,7 @@ uint32_t CharacterWindow::render() {
   // A held button is read on every turn, so that a long press comes in time.
   if (pressed_) read_pointer();
   uint32_t next_ms = display_->runtime().timer_handler();
-  if (dirty_ && !pixels_.empty()) present();
+  if (dirty_ && pixels_ != nullptr) present();
   return next_ms;
 }
 
@@ -304,7 +305,7 @@ void CharacterWindow::present() {
     bool& active_changed = opaque_ ? shape_changed_ : mask_changed_;
     auto follow_shape = [&](const ui::Area& where, const RowSpan& rows) {
       if (rows.empty()) return;
-      if (active.update(pixels_.data(), ui::Area{where.x1, rows.y1, where.x2, rows.y2})) {
+      if (active.update(pixels_, ui::Area{where.x1, rows.y1, where.x2, rows.y2})) {
         active_changed = true;
       }
     };
@@ -313,14 +314,14 @@ void CharacterWindow::present() {
       // The toolkit redraws whole objects where few pixels differ; a shape
       // can change only inside the blocks that did. The pixels are
       // converted only as they are put, after the shapes.
-      parts = changed_.update(pixels_.data(), area);
+      parts = changed_.update(pixels_, area);
       for (const MaskRect& part : parts) {
         const ui::Area where = to_area(part);
-        follow_shape(where, track_shape(pixels_.data(), inside_.data(), geometry_.width, where,
+        follow_shape(where, track_shape(pixels_, inside_, geometry_.width, where,
                                         active.min_alpha()));
       }
     } else {
-      follow_shape(area, present_area(pixels_.data(), inside_.data(), bits_.data(),
+      follow_shape(area, present_area(pixels_, inside_, bits_.data(),
                                       geometry_.width, area, opaque_, active.min_alpha()));
     }
     if (visible_) {
@@ -360,7 +361,7 @@ void CharacterWindow::draw(const ui::Area& area, const std::vector<MaskRect>& pa
 void CharacterWindow::put_shown(const ui::Area& whole) {
   // A cut window shows nothing outside its cut: what lies there stays
   // unsent. Should it come inside, its block changed and comes again.
-  const ui::Area area = opaque_ ? shape_bounds(pixels_.data(), geometry_.width, whole, kShapeAlpha)
+  const ui::Area area = opaque_ ? shape_bounds(pixels_, geometry_.width, whole, kShapeAlpha)
                                 : whole;
   if (area.empty()) return;
   const int32_t width = area.width();
@@ -368,7 +369,7 @@ void CharacterWindow::put_shown(const ui::Area& whole) {
   band_.resize(static_cast<size_t>(band_rows) * static_cast<size_t>(width));
   for (int32_t top = area.y1; top <= area.y2; top += band_rows) {
     const ui::Area band{area.x1, top, area.x2, std::min(area.y2, top + band_rows - 1)};
-    shown_area(pixels_.data(), geometry_.width, band, opaque_, band_.data(), width);
+    shown_area(pixels_, geometry_.width, band, opaque_, band_.data(), width);
     x11_surface_->put(band_.data(), width, band.height(), band.x1, band.y1);
   }
 }
@@ -390,12 +391,12 @@ void CharacterWindow::set_opaque(bool on) {
   sim::log_printf("window: %s\n", on ? "no compositing manager, the window is cut to the picture"
                                      : "a compositing manager blends the window");
   if (on) {
-    shape_.update(pixels_.data(), 0, geometry_.height - 1);
+    shape_.update(pixels_, 0, geometry_.height - 1);
     shape_changed_ = true;
     x11_clear_input_shape(surface_->winId());
   } else {
     x11_clear_bounding_shape(surface_->winId());
-    mask_.update(pixels_.data(), 0, geometry_.height - 1);
+    mask_.update(pixels_, 0, geometry_.height - 1);
     mask_changed_ = true;
   }
   // Every pixel changes its form; the next turn presents them all.

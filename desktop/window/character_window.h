@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "desktop/window/frame_memory.h"
 #include "desktop/window/monitor_info.h"
 #include "desktop/window/pointer_gestures.h"
 #include "desktop/window/window_geometry.h"
@@ -120,7 +122,7 @@ class CharacterWindow {
   int32_t anchor_y() const { return anchor_y_; }
   bool visible() const { return visible_; }
   bool dragging() const { return dragging_; }
-  const std::vector<uint32_t>& pixels() const { return pixels_; }
+  std::span<const uint32_t> pixels() const { return frame_.pixels(); }
   // The premultiplied pixels the screen shows, where the toolkit paints
   // them (offscreen); empty on X11.
   const std::vector<uint32_t>& shown() const { return bits_; }
@@ -174,10 +176,11 @@ class CharacterWindow {
   ui::Display* display_ = nullptr;
   ui::InputDevice* input_ = nullptr;
   WindowGeometry geometry_;
-  std::vector<uint32_t> pixels_;
+  FrameMemory frame_;  // the toolkit draws here
+  uint32_t* pixels_ = nullptr;
   std::vector<uint32_t> bits_;  // for the toolkit to paint from
   std::vector<uint32_t> band_;  // for the X11 surface
-  std::vector<uint8_t> inside_;  // in the active shape when last presented
+  uint8_t* inside_ = nullptr;  // in the active shape when last presented
   ChangedBlocks changed_;  // what the X11 surface last put
   AlphaMask mask_;
   bool mask_changed_ = false;
