@@ -102,8 +102,13 @@ program_pid() {
   echo "${child:-$p}"
 }
 
-# ms from exec until GET /test/state answers. Bash's own connections, no
-# process started per try, so that asking costs the machine next to nothing.
+# A pause without a process of its own: a read from a pipe nobody writes.
+exec {pause_fd}<> <(:)
+pause() { read -r -t "$1" -u "$pause_fd" _ || true; }
+
+# ms from exec until GET /test/state answers. Bash's own connections and
+# pauses, no process started per try, so that asking does not slow the
+# start it measures.
 web_first_answer() {
   local start=$1 p=$2 line
   for _ in $(seq 5000); do
@@ -116,7 +121,7 @@ web_first_answer() {
       fi
       exec 5>&-
     fi
-    sleep 0.001
+    pause 0.001
   done
   echo -1
 }
