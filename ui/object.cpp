@@ -236,6 +236,11 @@ void Object::fade_in(uint32_t duration_ms, uint32_t delay_ms) {
 
 void Object::draw_content(DrawContext&, const Area&, Opa) const {}
 
+void Object::invalidate_move(const Area& from, const Area& clip) {
+  display_->invalidate(from.intersect(clip));
+  display_->invalidate(coords_.intersect(clip));
+}
+
 Object::Size Object::self_size(int32_t) const { return {}; }
 
 void Object::draw(DrawContext& ctx, const Area& clip, Opa parent_opa) const {

@@ -163,6 +163,9 @@ class Object {
   virtual bool has_self_size() const { return false; }
   virtual Size self_size(int32_t max_width) const;
   virtual void draw_content(DrawContext& ctx, const Area& clip, Opa opa) const;
+  // After a move from `from` to the current coords: what must be redrawn,
+  // both places, within clip.
+  virtual void invalidate_move(const Area& from, const Area& clip);
 
   // The area inside border and padding.
   Area content_area() const;

@@ -75,10 +75,7 @@ void Object::place(int32_t x, int32_t y, Size size, const Area& clip, bool visib
   const Area old = coords_;
   coords_ = Area::from_size(x, y + layout_.translate_y, size.width, size.height);
   const bool shown = visible && !has_flag(ObjectFlag::Hidden);
-  if (shown && old != coords_) {
-    display_->invalidate(old.intersect(clip));
-    display_->invalidate(coords_.intersect(clip));
-  }
+  if (shown && old != coords_) invalidate_move(old, clip);
   place_children(coords_.intersect(clip), shown);
 }
 

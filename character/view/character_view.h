@@ -9,6 +9,7 @@
 #include "character/motion/character_animator.h"
 #include "character/view/appear_timeline.h"
 #include "core/weather_outfit.h"
+#include "ui/area.h"
 #include "ui/image_descriptor.h"
 
 namespace ui {
@@ -141,6 +142,9 @@ class CharacterView {
   void draw_shadow(int32_t level);
   void follow_pose(const AnimPose& pose, uint32_t now);
   void copy_changed_rects();
+  // The part of the scaled picture with pixels in it, from the renderer's
+  // alpha; the whole picture where it has none.
+  ui::Area drawn_bounds() const;
   void place();
 
   int32_t scale_ = 0;

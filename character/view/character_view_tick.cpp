@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "character/view/character_view.h"
 #include "character/view/ground_shadow.h"
@@ -241,6 +242,33 @@ void CharacterView::copy_changed_rects() {
     image_->invalidate_local_area(ui::Area::from_size(r.x * scale_, r.y * scale_,
                                                       r.width * scale_, r.height * scale_));
   }
+  // A glide moves the whole picture a few times a second; only the part
+  // with pixels needs drawing again.
+  if (n > 0) image_->set_drawn_area(drawn_bounds());
+}
+
+ui::Area CharacterView::drawn_bounds() const {
+  const std::vector<uint8_t>& alpha = renderer_.alpha();
+  const int32_t w = renderer_.width();
+  const int32_t h = renderer_.height();
+  if (alpha.size() < static_cast<size_t>(w) * static_cast<size_t>(h)) {
+    return ui::Area::from_size(0, 0, canvas_width_, canvas_height_);
+  }
+  const auto drawn = [](uint8_t a) { return a != 0; };
+  ui::Area bounds;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    const uint8_t* end = row + w;
+    const uint8_t* first = std::find_if(row, end, drawn);
+    if (first == end) continue;
+    const uint8_t* last =
+        std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first), drawn)
+            .base();
+    bounds = bounds.join(ui::Area{static_cast<int32_t>(first - row), y,
+                                  static_cast<int32_t>(last - row) - 1, y});
+  }
+  return {bounds.x1 * scale_, bounds.y1 * scale_, (bounds.x2 + 1) * scale_ - 1,
+          (bounds.y2 + 1) * scale_ - 1};
 }
 
 }  // namespace vormelind

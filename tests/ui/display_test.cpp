@@ -294,4 +294,63 @@ TEST_F(ImageTest, ChangedPixelsShowAfterInvalidatingTheirBox) {
   EXPECT_EQ(pixel(33, 32), ui::argb(0x00FF00, 255));
 }
 
+// A picture that tells where its pixels are, changed and moved step by step
+// (both at once too): after each refresh the display holds exactly the
+// picture at its place, with no trail left behind, and a plain move redraws
+// the drawn part alone.
+TEST_F(ImageTest, ADrawnAreaMovesWithoutTrails) {
+  constexpr int32_t kSide = 20;
+  std::vector<uint32_t> data(kSide * kSide, 0);
+  const ui::ImageDescriptor d{ui::ColorFormat::Argb8888, kSide, kSide, kSide * 4,
+                              reinterpret_cast<const uint8_t*>(data.data()), data.size() * 4};
+  ui::Image* image = ui::Image::create(display_.screen());
+  image->set_source(&d);
+  ui::Point at{30, 20};
+  image->set_pos(at.x, at.y);
+  refresh();
+
+  struct Step {
+    ui::Area blob;  // empty: no pixels at all
+    int32_t dx, dy;
+    bool blob_changes;
+  };
+  const Step steps[] = {
+      {{2, 2, 5, 5}, 1, 0, true},     {{2, 2, 5, 5}, 1, 0, false},
+      {{2, 2, 12, 9}, 0, 1, true},    {{10, 10, 13, 13}, -2, -1, true},
+      {{}, 3, 3, true},               {{0, 0, 19, 19}, 0, 0, true},
+      {{0, 0, 19, 19}, 1, 1, false},  {{7, 0, 8, 19}, -4, 2, true},
+  };
+  ui::Area blob;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& step = steps[i];
+    if (step.blob_changes) {
+      for (int32_t y = 0; y < kSide; ++y) {
+        for (int32_t x = 0; x < kSide; ++x) {
+          const bool in = step.blob.contains(ui::Point{x, y});
+          data[y * kSide + x] = in ? 0xFF000000u | static_cast<uint32_t>(i * 0x111111 + x) : 0;
+        }
+      }
+      image->invalidate_local_area(blob.join(step.blob));
+      image->set_drawn_area(step.blob);
+      blob = step.blob;
+    }
+    at = {at.x + step.dx, at.y + step.dy};
+    image->set_pos(at.x, at.y);
+    refresh();
+    for (int32_t y = 0; y < display_.height(); ++y) {
+      for (int32_t x = 0; x < display_.width(); ++x) {
+        const int32_t px = x - at.x;
+        const int32_t py = y - at.y;
+        const bool on = px >= 0 && py >= 0 && px < kSide && py < kSide;
+        const uint32_t want = on ? data[py * kSide + px] : 0;
+        ASSERT_EQ(pixel(x, y), want) << "step " << i << " at " << x << "," << y;
+      }
+    }
+    if (!step.blob_changes) {
+      const ui::Area moved = blob.moved(at.x - step.dx, at.y - step.dy).join(blob.moved(at.x, at.y));
+      for (const ui::Area& a : flushed_) EXPECT_TRUE(moved.contains(a)) << "step " << i;
+    }
+  }
+}
+
 }  // namespace
