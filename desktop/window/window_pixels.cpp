@@ -117,8 +117,9 @@ void ChangedBlocks::resize(int32_t width, int32_t height) {
 
 void ChangedBlocks::forget() { std::fill(hashes_.begin(), hashes_.end(), 0); }
 
-std::vector<MaskRect> ChangedBlocks::update(const uint32_t* pixels, const ui::Area& area) {
-  std::vector<MaskRect> changed;
+const std::vector<MaskRect>& ChangedBlocks::update(const uint32_t* pixels, const ui::Area& area) {
+  std::vector<MaskRect>& changed = changed_;
+  changed.clear();
   const int32_t first_block = area.x1 / kBlockPixels;
   const int32_t last_block = area.x2 / kBlockPixels;
   for (int32_t y = area.y1; y <= area.y2; ++y) {

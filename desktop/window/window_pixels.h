@@ -80,12 +80,13 @@ class ChangedBlocks {
   // The parts of the area (straight-alpha buffer, width words a row) that
   // changed since the last call, whole blocks wide; each run of rows with a
   // change is one rectangle as wide as its widest row.
-  std::vector<MaskRect> update(const uint32_t* pixels, const ui::Area& area);
+  const std::vector<MaskRect>& update(const uint32_t* pixels, const ui::Area& area);
 
  private:
   int32_t width_ = 0;
   int32_t blocks_ = 0;  // a row
   std::vector<uint64_t> hashes_;  // 0: not known
+  std::vector<MaskRect> changed_;  // the last answer, kept for its room
 };
 
 // A window shape from its alpha: the runs of each row with alpha of at least

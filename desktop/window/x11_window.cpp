@@ -82,14 +82,22 @@ void clear_shape(unsigned long window, int kind) {
 }  // namespace
 
 Display* x11_display() {
-  if (!on_x11()) return nullptr;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->display() : nullptr;
+  // Asked on every present; Qt's answer costs a string and a cast, and it
+  // stays the same while its application lives.
+  static const QGuiApplication* asked = nullptr;
+  static Display* display = nullptr;
+  if (qGuiApp != asked) {
+    asked = qGuiApp;
+    display = nullptr;
+    if (asked != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
+      auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+      if (x11 != nullptr) display = x11->display();
+    }
+  }
+  return display;
 }
 
-bool on_x11() {
-  return qGuiApp != nullptr && QGuiApplication::platformName() == QLatin1String("xcb");
-}
+bool on_x11() { return x11_display() != nullptr; }
 
 void x11_keep_off_taskbar(unsigned long window) {
   Display* display = x11_display();
