@@ -309,14 +309,13 @@ void CharacterWindow::present() {
         active_changed = true;
       }
     };
+    // The toolkit redraws whole objects where few pixels differ; a shape
+    // can change only inside the blocks that did. On X11 the pixels are
+    // converted only as they are put, after the shapes.
     static const std::vector<MaskRect> kNoParts;
-    const std::vector<MaskRect>* parts = &kNoParts;
+    const std::vector<MaskRect>& parts = x11_surface_ ? changed_.update(pixels_, area) : kNoParts;
     if (x11_surface_) {
-      // The toolkit redraws whole objects where few pixels differ; a shape
-      // can change only inside the blocks that did. The pixels are
-      // converted only as they are put, after the shapes.
-      parts = &changed_.update(pixels_, area);
-      for (const MaskRect& part : *parts) {
+      for (const MaskRect& part : parts) {
         const ui::Area where = to_area(part);
         follow_shape(where, track_shape(pixels_, inside_, geometry_.width, where,
                                         active.min_alpha()));
@@ -328,7 +327,7 @@ void CharacterWindow::present() {
     if (visible_) {
       // What the new shape uncovers lies in the area put right after it.
       apply_shapes(true);
-      draw(area, *parts);
+      draw(area, parts);
     }
   }
   ++presents_;

@@ -118,8 +118,7 @@ void ChangedBlocks::resize(int32_t width, int32_t height) {
 void ChangedBlocks::forget() { std::fill(hashes_.begin(), hashes_.end(), 0); }
 
 const std::vector<MaskRect>& ChangedBlocks::update(const uint32_t* pixels, const ui::Area& area) {
-  std::vector<MaskRect>& changed = changed_;
-  changed.clear();
+  changed_.clear();
   const int32_t first_block = area.x1 / kBlockPixels;
   const int32_t last_block = area.x2 / kBlockPixels;
   for (int32_t y = area.y1; y <= area.y2; ++y) {
@@ -136,16 +135,16 @@ const std::vector<MaskRect>& ChangedBlocks::update(const uint32_t* pixels, const
       right = std::min(x + kBlockPixels, area.x2 + 1);
     }
     if (left < 0) continue;
-    if (!changed.empty() && changed.back().bottom == y) {
-      MaskRect& run = changed.back();
+    if (!changed_.empty() && changed_.back().bottom == y) {
+      MaskRect& run = changed_.back();
       run.left = std::min(run.left, left);
       run.right = std::max(run.right, right);
       run.bottom = y + 1;
     } else {
-      changed.push_back({left, y, right, y + 1});
+      changed_.push_back({left, y, right, y + 1});
     }
   }
-  return changed;
+  return changed_;
 }
 
 void AlphaMask::resize(int32_t width, int32_t height) {
@@ -159,7 +158,7 @@ bool AlphaMask::update(const uint32_t* pixels, int32_t y1, int32_t y2) {
 
 bool AlphaMask::update(const uint32_t* pixels, const ui::Area& area) {
   bool changed = false;
-  std::vector<Run> runs;
+  std::vector<Run>& runs = scratch_;
   for (int32_t y = area.y1; y <= area.y2; ++y) {
     std::vector<Run>& kept = rows_[static_cast<size_t>(y)];
     // A run that touches the area may grow, shrink, split or join across
@@ -184,7 +183,7 @@ bool AlphaMask::update(const uint32_t* pixels, const ui::Area& area) {
     }
     runs.insert(runs.end(), kept.begin() + static_cast<std::ptrdiff_t>(after), kept.end());
     if (kept != runs) {
-      kept = runs;
+      kept.swap(runs);  // the old row's room serves the next one
       changed = true;
     }
   }

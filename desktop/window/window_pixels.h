@@ -115,6 +115,7 @@ class AlphaMask {
   uint32_t min_alpha_;
   int32_t width_ = 0;
   std::vector<std::vector<Run>> rows_;
+  std::vector<Run> scratch_;  // a row being read again, kept for its room
 };
 
 }  // namespace tavik
