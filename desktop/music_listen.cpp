@@ -134,11 +134,13 @@ class PulseLoopback {
     return open();
   }
 
-  // The loudest value since the last read; false when the stream failed.
+  // The newest value, the peak of what plays now; false when the stream
+  // failed. The older ones have waited since the last read, and the
+  // loudest of them could be the character's own sound of a moment ago.
   bool read_peak(float& peak) {
     peak = 0.0f;
     return drain(peak_, [&](const float* values, uint32_t count, bool) {
-      for (uint32_t i = 0; i < count; ++i) peak = std::max(peak, std::fabs(values[i]));
+      if (count > 0) peak = std::fabs(values[count - 1]);
     });
   }
 

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Listening to what the computer plays, through a PulseAudio server of the
+# run's own whose only sink is the default: the character's own sounds,
+# which go to that sink as well, never start the capture; music played into
+# it does, and the character dances to it.
+#   music_pulse.sh PATH-TO-quillop
+set -uo pipefail
+
+program=$1
+source "$(dirname "$0")/acceptance_lib.sh"
+port=$((52000 + $$ % 8000))  # apart from the other end-to-end runs' ports
+
+sound=$root/sound
+mkdir -p "$sound"
+chmod 700 "$sound"
+XDG_RUNTIME_DIR=$sound HOME=$sound pulseaudio --daemonize=no -n --use-pid-file=no \
+  --exit-idle-time=-1 --load="module-native-protocol-unix auth-anonymous=1" \
+  --load="module-null-sink sink_name=music" >"$root/pulse.log" 2>&1 &
+started+=($!)
+for _ in $(seq 100); do [ -S "$sound/pulse/native" ] && break; sleep 0.05; done
+export PULSE_SERVER=unix:$sound/pulse/native
+check "the sound server runs" pactl set-default-sink music
+
+state() { curl -s "http://127.0.0.1:$port/test/state"; }
+state_has() { state | grep -qF -- "$1"; }
+wait_for_state() {  # wait_for_state TEXT SECONDS
+  local deadline=$((SECONDS + $2))
+  until state_has "$1"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+use_case listen
+start --test --time 14:00
+check "the program starts" wait_for_line "$startup_line" 20
+check "the listener finds the sink" wait_for_state '"sound_device":true' 10
+
+# Speech beeps, heard on the sink's monitor like any other sound. The meter
+# is read once a second; each time it must not find them.
+own_sound_ignored() {
+  local deadline=$((SECONDS + 4))
+  while ((SECONDS < deadline)); do
+    pactl list short sink-inputs >>"$root/inputs"
+    state_has '"listening":true' && return 1
+    sleep 0.1
+  done
+}
+for round in 1 2 3; do
+  curl -s -o /dev/null -X POST --data-binary '{"text":"Hallo, hier spricht der Geist!","ms":2500}' \
+    "http://127.0.0.1:$port/test/say"
+  check "its own speech ($round) does not start the capture" own_sound_ignored
+done
+check "the speech went to the sink" grep -q . "$root/inputs"
+
+# Ten seconds of 120-bpm kicks in noise, as 16-bit samples at 16 kHz, played
+# over and over.
+python3 -c 'import math, random, struct, sys
+random.seed(7)
+samples = []
+for i in range(160000):
+    t = (i % 8000) / 16000
+    v = (random.random() - 0.5) * 3000 + 20000 * math.exp(-t * 30) * math.sin(2 * math.pi * 60 * t)
+    samples.append(int(v))
+sys.stdout.buffer.write(struct.pack("<%dh" % len(samples), *samples))' >"$root/kicks.raw"
+(while :; do
+  paplay --raw --format=s16le --rate=16000 --channels=1 -d music "$root/kicks.raw"
+done) &
+player=$!
+check "music starts the capture" wait_for_state '"listening":true' 5
+check "and is recognised" wait_for_state '"music":true' 20
+bpm=$(state | grep -o '"bpm":[0-9.]*' | cut -d: -f2)
+check "at 117 to 123 beats a minute ($bpm)" awk -v b="${bpm:-0}" 'BEGIN { exit !(b >= 117 && b <= 123) }'
+danced=$(state | grep -o '"beats_danced":[0-9]*' | cut -d: -f2)
+sleep 3
+now_danced=$(state | grep -o '"beats_danced":[0-9]*' | cut -d: -f2)
+check "the character dances to it ($danced, then $now_danced)" [ "${now_danced:-0}" -gt "${danced:-0}" ]
+kill "$player"
+wait "$player" 2>/dev/null
+pkill -f "paplay .*$root/kicks.raw"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
