@@ -13,9 +13,14 @@
 # the programs' folders and prints every round.
 # Figures, per program: CPU % of one core (program + its X server),
 # wake-ups a second over all threads (main thread), pictures presented a
-# second, at rest, dancing to music fed through the test API and while
-# hidden; time from exec to the first mapped
-# window and to the web server's first answer; RSS and threads at rest.
+# second, at rest, dancing to music and while hidden; time from exec to the
+# first mapped window and to the web server's first answer; RSS and threads
+# at rest.
+# The music is played as a user's is, into a PulseAudio sink of the run's
+# own whose monitor the programs listen to; the server runs for the whole
+# run, as a desktop's does. Without PulseAudio (tools/install-deps.sh bench
+# brings it), or with FEED=api, the music is fed through the test API
+# instead, and no sound server runs.
 set -euo pipefail
 
 seconds=60
@@ -45,6 +50,25 @@ cleanup() {
   [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
+
+# The run's own sound server, one null sink named "music".
+feed_by=${FEED:-}
+if [ -z "$feed_by" ]; then
+  feed_by=api
+  command -v pulseaudio >/dev/null && command -v paplay >/dev/null && feed_by=pulse
+fi
+sound_env=
+if [ "$feed_by" = pulse ]; then
+  mkdir -p "$work/pulse"
+  chmod 700 "$work/pulse"
+  XDG_RUNTIME_DIR=$work/pulse HOME=$work/pulse pulseaudio --daemonize=no -n --use-pid-file=no \
+    --exit-idle-time=-1 --load="module-native-protocol-unix auth-anonymous=1" \
+    --load="module-null-sink sink_name=music" >"$work/pulse.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do [ -S "$work/pulse/pulse/native" ] && break; sleep 0.05; done
+  sound_env="PULSE_SERVER=unix:$work/pulse/pulse/native"
+  env "$sound_env" pactl set-default-sink music
+fi
 
 names=()
 declare -A pid xpid port kind exe cmd display
@@ -82,7 +106,7 @@ launch() {
   [ "$bus" = 1 ] && wrap=(dbus-run-session --)
   date +%s%N >"$dir/start"
   eval "exec env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS DISPLAY=${display[$name]} \
-    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$dir/run XDG_DATA_HOME=$dir/data \
+    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$dir/run XDG_DATA_HOME=$dir/data $sound_env \
     XDG_CONFIG_HOME=$dir/config ${wrap[*]} ${cmd[$name]}" >"$dir/out" 2>&1 &
   pid[$name]=$!
   pids+=($!)
@@ -241,16 +265,25 @@ for n in "${names[@]}"; do
   result[mem,$n]="$(awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$real/status") \
 $(awk '/^Threads:/ {print $2}' "/proc/$real/status")"
 done
-# Dancing: ten seconds of 120-bpm kicks in noise, fed through the test API
-# over and over as the end-to-end run feeds them (100 ms of 16 kHz samples
-# a request, about real time), until the character has danced a while.
-# The requests go over kept-alive connections, as a page sends them, a new
-# one only when the server ends one: a connection for each request would
-# measure the kernel's TCP set-up rather than the dance. FEED=curl feeds
-# with a curl process a request instead.
+# Dancing: ten seconds of 120-bpm kicks in noise, over and over until the
+# character has danced a while: played into the sink, or fed through the
+# test API as the end-to-end run feeds them (100 ms of 16 kHz samples a
+# request, about real time). The requests go over kept-alive connections,
+# as a page sends them, a new one only when the server ends one: a
+# connection for each request would measure the kernel's TCP set-up rather
+# than the dance. FEED=curl feeds with a curl process a request instead.
 awk 'BEGIN { srand(7); for (i = 0; i < 160000; i++) { t = (i % 8000) / 16000;
   v = int((rand() - 0.5) * 3000 + 20000 * exp(-t * 30) * sin(6.2831853 * 60 * t));
   if (v < 0) v += 65536; printf "%04x", v; if (i % 1600 == 1599) printf "\n" } }' >"$work/kicks.hex"
+tr -d '\n' <"$work/kicks.hex" | python3 -c 'import struct, sys
+text = sys.stdin.read()
+words = [int(text[i:i + 4], 16) for i in range(0, len(text), 4)]
+sys.stdout.buffer.write(struct.pack("<%dH" % len(words), *words))' >"$work/kicks.raw"
+play() {
+  while :; do
+    env "$sound_env" paplay --raw --format=s16le --rate=16000 --channels=1 -d music "$work/kicks.raw"
+  done
+}
 feed() {
   local port=$1 fd=-1 block body line length answered closing
   while :; do
@@ -285,12 +318,19 @@ feed() {
 danced() { curl -s "http://127.0.0.1:$1/test/state" | sed -n 's/.*"beats_danced":\([0-9]*\).*/\1/p'; }
 feeders=()
 declare -A d0
-for n in "${names[@]}"; do
-  [ "${kind[$n]}" = quillop ] || continue
-  feed "${port[$n]}" &
+if [ "$feed_by" = pulse ]; then
+  play &
   feeders+=($!)
-done
-sleep 5  # the beat detector locks
+else
+  for n in "${names[@]}"; do
+    [ "${kind[$n]}" = quillop ] || continue
+    feed "${port[$n]}" &
+    feeders+=($!)
+  done
+fi
+# The beat detector locks; a listener first meters the sink for up to a
+# second before it captures.
+pause "$([ "$feed_by" = pulse ] && echo 8 || echo 5)"
 for n in "${names[@]}"; do [ "${kind[$n]}" = quillop ] && d0[$n]=$(danced "${port[$n]}"); done
 sample_start
 sleep "$seconds"
@@ -300,6 +340,7 @@ for n in "${names[@]}"; do
 done
 for f in "${feeders[@]}"; do kill "$f" 2>/dev/null || true; done
 wait "${feeders[@]}" 2>/dev/null || true
+pkill -f "paplay .*$work/kicks.raw" 2>/dev/null || true
 sleep 3  # the music ends
 
 for n in "${names[@]}"; do
@@ -338,6 +379,6 @@ for n in "${names[@]}"; do
 done
 echo "cpu ratio: program + X server over the bare window's; wake-up ratio: all threads over the bare window's"
 for n in "${names[@]}"; do
-  [ "${kind[$n]}" = quillop ] && echo "$n danced ${result[beats,$n]} beats while fed music"
+  [ "${kind[$n]}" = quillop ] && echo "$n danced ${result[beats,$n]} beats to music $([ "$feed_by" = pulse ] && echo played into a PulseAudio sink || echo fed through the test API)"
 done
 for i in $(seq "$#"); do echo "quillop$i: ${!i}"; done

@@ -2,6 +2,8 @@
 # install-deps.sh run  : installs the Debian packages that building and
 #                        running the program need
 # install-deps.sh test : those and everything the tests need besides
+# install-deps.sh bench: those that building and running need, and what the
+#                        benches need besides (a sound server to play to)
 # Idempotent and quick when nothing is missing: one dpkg-query for all.
 set -euo pipefail
 
@@ -17,16 +19,18 @@ test_packages=(
   hunspell hunspell-de-de hunspell-en-gb hunspell-en-us
   chromium
 )
+bench_packages=(xvfb xauth python3 pulseaudio pulseaudio-utils)
 
 case "${1:-}" in
   run) packages=("${run_packages[@]}") ;;
+  bench) packages=("${run_packages[@]}" "${bench_packages[@]}") ;;
   test)
     packages=("${run_packages[@]}" "${test_packages[@]}")
     # The machine's own Node.js brings npm; Debian's npm would conflict with it.
     command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
     ;;
   *)
-    echo "usage: tools/install-deps.sh run|test" >&2
+    echo "usage: tools/install-deps.sh run|test|bench" >&2
     exit 2
     ;;
 esac
