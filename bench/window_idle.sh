@@ -16,9 +16,8 @@
 # second, at rest, dancing to music and while hidden; time from exec to the
 # first mapped window and to the web server's first answer; RSS and threads
 # at rest.
-# The music is played as a user's is, into a PulseAudio sink of the run's
-# own whose monitor the programs listen to; the server runs for the whole
-# run, as a desktop's does. Without PulseAudio (tools/install-deps.sh bench
+# The music is played as a user's is, into the sink of a PulseAudio server
+# that each program has to itself for the whole run, as on a desktop. Without PulseAudio (tools/install-deps.sh bench
 # brings it), or with FEED=api, the music is fed through the test API
 # instead, and no sound server runs.
 set -euo pipefail
@@ -51,27 +50,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The run's own sound server, one null sink named "music".
 feed_by=${FEED:-}
 if [ -z "$feed_by" ]; then
   feed_by=api
   command -v pulseaudio >/dev/null && command -v paplay >/dev/null && feed_by=pulse
 fi
-sound_env=
-if [ "$feed_by" = pulse ]; then
-  mkdir -p "$work/pulse"
-  chmod 700 "$work/pulse"
-  XDG_RUNTIME_DIR=$work/pulse HOME=$work/pulse pulseaudio --daemonize=no -n --use-pid-file=no \
-    --exit-idle-time=-1 --load="module-native-protocol-unix auth-anonymous=1" \
-    --load="module-null-sink sink_name=music" >"$work/pulse.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 200); do [ -S "$work/pulse/pulse/native" ] && break; sleep 0.05; done
-  sound_env="PULSE_SERVER=unix:$work/pulse/pulse/native"
-  env "$sound_env" pactl set-default-sink music
-fi
 
 names=()
-declare -A pid xpid port kind exe cmd display
+declare -A pid xpid port kind exe cmd display sound
+
+# sound_server NAME: a sound server of the program's own with one null sink
+# named "music", so that no program hears another's sounds.
+sound_server() {
+  local dir=$work/$1/pulse
+  mkdir -p "$dir"
+  chmod 700 "$dir"
+  XDG_RUNTIME_DIR=$dir HOME=$dir pulseaudio --daemonize=no -n --use-pid-file=no \
+    --exit-idle-time=-1 --load="module-native-protocol-unix auth-anonymous=1" \
+    --load="module-null-sink sink_name=music" >"$dir.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do [ -S "$dir/pulse/native" ] && break; sleep 0.05; done
+  sound[$1]="PULSE_SERVER=unix:$dir/pulse/native"
+  env "${sound[$1]}" pactl set-default-sink music
+}
 
 # add NAME KIND COMMAND...: an Xvfb of its own (kept for the whole run) and
 # the command that starts the program on it.
@@ -90,6 +91,7 @@ add() {
   for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
   display[$name]=":$(head -n1 "$dir/display")"
   kind[$name]=$k
+  [ "$k" = quillop ] && [ "$feed_by" = pulse ] && sound_server "$name"
   exe[$name]=$(basename "$1")
   cmd[$name]=$(printf '%q ' "$@")
   names+=("$name")
@@ -106,7 +108,7 @@ launch() {
   [ "$bus" = 1 ] && wrap=(dbus-run-session --)
   date +%s%N >"$dir/start"
   eval "exec env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS DISPLAY=${display[$name]} \
-    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$dir/run XDG_DATA_HOME=$dir/data $sound_env \
+    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$dir/run XDG_DATA_HOME=$dir/data ${sound[$name]:-} \
     XDG_CONFIG_HOME=$dir/config ${wrap[*]} ${cmd[$name]}" >"$dir/out" 2>&1 &
   pid[$name]=$!
   pids+=($!)
@@ -160,19 +162,47 @@ map_ms() {
 
 median() { tr ' ' '\n' | sed '/^$/d' | sort -n | awk '{v[NR] = $1} END {print NR ? v[int((NR + 1) / 2)] : "-"}'; }
 
-# CPU time in microseconds from the scheduler's own count over all threads
-# (nanoseconds), finer than the 10 ms clock ticks of /proc/PID/stat.
+# CPU time in microseconds from the process's own CPU clock, which keeps
+# the time of threads that have ended (a sound's output thread) and counts
+# in nanoseconds, finer than the 10 ms clock ticks of /proc/PID/stat.
 cpu_us() {
-  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%d", ns / 1e3}'
+  python3 -c 'import sys, time
+print(time.clock_gettime_ns(((~int(sys.argv[1])) << 3) | 2) // 1000)' "$1"
 }
-switches() {  # sleeps ended (voluntary context switches): all threads, main thread
-  local all=0 main=0 t n
-  for t in /proc/"$1"/task/*; do
-    n=$(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status" 2>/dev/null || echo 0)
-    all=$((all + n))
-    [ "${t##*/}" = "$1" ] && main=$n
+# Sleeps ended (voluntary context switches), every thread's count read each
+# second while sampling, so that a thread that ends keeps what it had; one
+# that starts counts from nothing. Bash alone reads them: no process a read.
+declare -A sw_first sw_last real_pid
+poll_switches() {  # poll_switches [first]
+  local n t tid line
+  for n in "${names[@]}"; do
+    for t in /proc/"${real_pid[$n]}"/task/*; do
+      tid=${t##*/}
+      while read -r line; do
+        case $line in voluntary_ctxt_switches:*) sw_last[$n,$tid]=${line##*[[:space:]]}; break ;; esac
+      done 2>/dev/null <"$t/status"
+      [ -n "${sw_last[$n,$tid]+x}" ] || continue
+      [ -n "${sw_first[$n,$tid]+x}" ] && continue
+      if [ "${1:-}" = first ]; then sw_first[$n,$tid]=${sw_last[$n,$tid]}; else sw_first[$n,$tid]=0; fi
+    done
+  done
+}
+switches() {  # switches NAME: since the sample began, all threads and the main thread
+  local n=$1 key all=0 main=0
+  for key in "${!sw_last[@]}"; do
+    [ "${key%%,*}" = "$n" ] || continue
+    all=$((all + sw_last[$key] - sw_first[$key]))
+    [ "${key#*,}" = "${real_pid[$n]}" ] && main=$((sw_last[$key] - sw_first[$key]))
   done
   echo "$all $main"
+}
+# sample SECONDS: waits, reading the switches every second.
+sample() {
+  local i
+  for ((i = 0; i < $1; i++)); do
+    pause 1
+    poll_switches
+  done
 }
 presents() {  # pictures presented so far
   local name=$1
@@ -186,7 +216,7 @@ presents() {  # pictures presented so far
   fi
 }
 
-declare -A p0 x0 s0 m0 f0 result
+declare -A p0 x0 f0 result
 sample_start() {
   for n in "${names[@]}"; do
     local real
@@ -195,8 +225,11 @@ sample_start() {
     # request that reads them is not the program's own cost.
     f0[$n]=$(presents "$n")
     p0[$n]=$(cpu_us "$real"); x0[$n]=$(cpu_us "${xpid[$n]}")
-    read -r s0[$n] m0[$n] < <(switches "$real")
+    real_pid[$n]=$real
   done
+  sw_first=()
+  sw_last=()
+  poll_switches first
   w0=$(date +%s%N)
 }
 sample_end() {  # sample_end STATE
@@ -207,10 +240,10 @@ sample_end() {  # sample_end STATE
     local real p1 x1 s1 m1 f1
     real=$(program_pid "$n")
     p1=$(cpu_us "$real"); x1=$(cpu_us "${xpid[$n]}")
-    read -r s1 m1 < <(switches "$real")
+    read -r s1 m1 < <(switches "$n")
     f1=$(presents "$n")
-    result[$1,$n]=$(awk -v p=$((p1 - p0[$n])) -v x=$((x1 - x0[$n])) -v s=$((s1 - s0[$n])) \
-      -v m=$((m1 - m0[$n])) -v f=$((f1 - f0[$n])) -v t="$secs" 'BEGIN {
+    result[$1,$n]=$(awk -v p=$((p1 - p0[$n])) -v x=$((x1 - x0[$n])) -v s="$s1" \
+      -v m="$m1" -v f=$((f1 - f0[$n])) -v t="$secs" 'BEGIN {
         printf "%.3f %.3f %.1f %.1f %.1f", p / t / 1e4, x / t / 1e4, s / t, m / t, f / t }')
   done
 }
@@ -258,7 +291,7 @@ for n in "${names[@]}"; do launch "$n"; done
 sleep 16
 
 sample_start
-sleep "$seconds"
+sample "$seconds"
 sample_end rest
 for n in "${names[@]}"; do
   real=$(program_pid "$n")
@@ -279,9 +312,9 @@ tr -d '\n' <"$work/kicks.hex" | python3 -c 'import struct, sys
 text = sys.stdin.read()
 words = [int(text[i:i + 4], 16) for i in range(0, len(text), 4)]
 sys.stdout.buffer.write(struct.pack("<%dH" % len(words), *words))' >"$work/kicks.raw"
-play() {
+play() {  # play NAME: into the program's sink
   while :; do
-    env "$sound_env" paplay --raw --format=s16le --rate=16000 --channels=1 -d music "$work/kicks.raw"
+    env "${sound[$1]}" paplay --raw --format=s16le --rate=16000 --channels=1 -d music "$work/kicks.raw"
   done
 }
 feed() {
@@ -318,22 +351,17 @@ feed() {
 danced() { curl -s "http://127.0.0.1:$1/test/state" | sed -n 's/.*"beats_danced":\([0-9]*\).*/\1/p'; }
 feeders=()
 declare -A d0
-if [ "$feed_by" = pulse ]; then
-  play &
+for n in "${names[@]}"; do
+  [ "${kind[$n]}" = quillop ] || continue
+  if [ "$feed_by" = pulse ]; then play "$n" & else feed "${port[$n]}" & fi
   feeders+=($!)
-else
-  for n in "${names[@]}"; do
-    [ "${kind[$n]}" = quillop ] || continue
-    feed "${port[$n]}" &
-    feeders+=($!)
-  done
-fi
+done
 # The beat detector locks; a listener first meters the sink for up to a
 # second before it captures.
 pause "$([ "$feed_by" = pulse ] && echo 8 || echo 5)"
 for n in "${names[@]}"; do [ "${kind[$n]}" = quillop ] && d0[$n]=$(danced "${port[$n]}"); done
 sample_start
-sleep "$seconds"
+sample "$seconds"
 sample_end dancing
 for n in "${names[@]}"; do
   [ "${kind[$n]}" = quillop ] && result[beats,$n]=$(( $(danced "${port[$n]}") - ${d0[$n]:-0} ))
@@ -349,7 +377,7 @@ for n in "${names[@]}"; do
 done
 sleep 3  # the character vanishes
 sample_start
-sleep "$seconds"
+sample "$seconds"
 sample_end hidden
 
 # The report: one block per program, ratios to the bare window.

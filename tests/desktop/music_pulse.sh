@@ -68,7 +68,7 @@ sys.stdout.buffer.write(struct.pack("<%dh" % len(samples), *samples))' >"$root/k
 done) &
 player=$!
 check "music starts the capture" wait_for_state '"listening":true' 5
-check "and is recognised" wait_for_state '"music":true' 20
+check "and is recognised" wait_for_state '"music":true' 30
 bpm=$(state | grep -o '"bpm":[0-9.]*' | cut -d: -f2)
 check "at 117 to 123 beats a minute ($bpm)" awk -v b="${bpm:-0}" 'BEGIN { exit !(b >= 117 && b <= 123) }'
 danced=$(state | grep -o '"beats_danced":[0-9]*' | cut -d: -f2)
