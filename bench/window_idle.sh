@@ -65,7 +65,7 @@ sound_server() {
   local dir=$work/$1/pulse
   mkdir -p "$dir"
   chmod 700 "$dir"
-  XDG_RUNTIME_DIR=$dir HOME=$dir pulseaudio --daemonize=no -n --use-pid-file=no \
+  XDG_RUNTIME_DIR=$dir HOME=$dir pulseaudio --daemonize=no -n --use-pid-file=no --realtime=no --high-priority=no \
     --exit-idle-time=-1 --load="module-native-protocol-unix auth-anonymous=1" \
     --load="module-null-sink sink_name=music" >"$dir.log" 2>&1 &
   pids+=($!)

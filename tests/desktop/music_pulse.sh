@@ -13,7 +13,8 @@ port=$((52000 + $$ % 8000))  # apart from the other end-to-end runs' ports
 sound=$root/sound
 mkdir -p "$sound"
 chmod 700 "$sound"
-XDG_RUNTIME_DIR=$sound HOME=$sound pulseaudio --daemonize=no -n --use-pid-file=no \
+# Without real-time threads: the other tests run beside it.
+XDG_RUNTIME_DIR=$sound HOME=$sound pulseaudio --daemonize=no -n --use-pid-file=no --realtime=no --high-priority=no \
   --exit-idle-time=-1 --load="module-native-protocol-unix auth-anonymous=1" \
   --load="module-null-sink sink_name=music" >"$root/pulse.log" 2>&1 &
 started+=($!)
