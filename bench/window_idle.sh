@@ -17,9 +17,10 @@
 # first mapped window and to the web server's first answer; RSS and threads
 # at rest.
 # The music is played as a user's is, into the sink of a PulseAudio server
-# that each program has to itself for the whole run, as on a desktop. Without PulseAudio (tools/install-deps.sh bench
-# brings it), or with FEED=api, the music is fed through the test API
-# instead, and no sound server runs.
+# that each program has to itself for the whole run, as on a desktop.
+# Without PulseAudio (tools/install-deps.sh bench brings it), or with
+# FEED=api, the music is fed through the test API instead, and no sound
+# server runs.
 set -euo pipefail
 
 seconds=60
@@ -65,8 +66,9 @@ sound_server() {
   local dir=$work/$1/pulse
   mkdir -p "$dir"
   chmod 700 "$dir"
-  XDG_RUNTIME_DIR=$dir HOME=$dir pulseaudio --daemonize=no -n --use-pid-file=no --realtime=no --high-priority=no \
-    --exit-idle-time=-1 --load="module-native-protocol-unix auth-anonymous=1" \
+  XDG_RUNTIME_DIR=$dir HOME=$dir pulseaudio --daemonize=no -n --use-pid-file=no \
+    --realtime=no --high-priority=no --exit-idle-time=-1 \
+    --load="module-native-protocol-unix auth-anonymous=1" \
     --load="module-null-sink sink_name=music" >"$dir.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 200); do [ -S "$dir/pulse/native" ] && break; sleep 0.05; done

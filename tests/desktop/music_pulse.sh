@@ -8,14 +8,15 @@ set -uo pipefail
 
 program=$1
 source "$(dirname "$0")/acceptance_lib.sh"
-port=$((52000 + $$ % 8000))  # apart from the other end-to-end runs' ports
+port=$((10000 + $$ % 10000))  # below the other runs' ports and the ephemeral range
 
 sound=$root/sound
 mkdir -p "$sound"
 chmod 700 "$sound"
 # Without real-time threads: the other tests run beside it.
-XDG_RUNTIME_DIR=$sound HOME=$sound pulseaudio --daemonize=no -n --use-pid-file=no --realtime=no --high-priority=no \
-  --exit-idle-time=-1 --load="module-native-protocol-unix auth-anonymous=1" \
+XDG_RUNTIME_DIR=$sound HOME=$sound pulseaudio --daemonize=no -n --use-pid-file=no \
+  --realtime=no --high-priority=no --exit-idle-time=-1 \
+  --load="module-native-protocol-unix auth-anonymous=1" \
   --load="module-null-sink sink_name=music" >"$root/pulse.log" 2>&1 &
 started+=($!)
 for _ in $(seq 100); do [ -S "$sound/pulse/native" ] && break; sleep 0.05; done
