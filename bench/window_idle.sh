@@ -60,20 +60,13 @@ fi
 names=()
 declare -A pid xpid port kind exe cmd display sound
 
-# sound_server NAME: a sound server of the program's own with one null sink
-# named "music", so that no program hears another's sounds.
-sound_server() {
-  local dir=$work/$1/pulse
-  mkdir -p "$dir"
-  chmod 700 "$dir"
-  XDG_RUNTIME_DIR=$dir HOME=$dir pulseaudio --daemonize=no -n --use-pid-file=no \
-    --realtime=no --high-priority=no --exit-idle-time=-1 \
-    --load="module-native-protocol-unix auth-anonymous=1" \
-    --load="module-null-sink sink_name=music" >"$dir.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 200); do [ -S "$dir/pulse/native" ] && break; sleep 0.05; done
-  sound[$1]="PULSE_SERVER=unix:$dir/pulse/native"
-  env "${sound[$1]}" pactl set-default-sink music
+source "$here/../tools/sound_server.sh"
+# own_sound_server NAME: a sound server of the program's own, so that no
+# program hears another's sounds.
+own_sound_server() {
+  sound_server "$work/$1/pulse"
+  pids+=("$sound_server_pid")
+  sound[$1]="PULSE_SERVER=$sound_server_address"
 }
 
 # add NAME KIND COMMAND...: an Xvfb of its own (kept for the whole run) and
@@ -93,7 +86,7 @@ add() {
   for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
   display[$name]=":$(head -n1 "$dir/display")"
   kind[$name]=$k
-  [ "$k" = quillop ] && [ "$feed_by" = pulse ] && sound_server "$name"
+  [ "$k" = quillop ] && [ "$feed_by" = pulse ] && own_sound_server "$name"
   exe[$name]=$(basename "$1")
   cmd[$name]=$(printf '%q ' "$@")
   names+=("$name")

@@ -8,20 +8,12 @@ set -uo pipefail
 
 program=$1
 source "$(dirname "$0")/acceptance_lib.sh"
+source "$(dirname "$0")/../../tools/sound_server.sh"
 port=$((10000 + $$ % 10000))  # below the other runs' ports and the ephemeral range
 
-sound=$root/sound
-mkdir -p "$sound"
-chmod 700 "$sound"
-# Without real-time threads: the other tests run beside it.
-XDG_RUNTIME_DIR=$sound HOME=$sound pulseaudio --daemonize=no -n --use-pid-file=no \
-  --realtime=no --high-priority=no --exit-idle-time=-1 \
-  --load="module-native-protocol-unix auth-anonymous=1" \
-  --load="module-null-sink sink_name=music" >"$root/pulse.log" 2>&1 &
-started+=($!)
-for _ in $(seq 100); do [ -S "$sound/pulse/native" ] && break; sleep 0.05; done
-export PULSE_SERVER=unix:$sound/pulse/native
-check "the sound server runs" pactl set-default-sink music
+check "the sound server runs" sound_server "$root/sound"
+started+=("$sound_server_pid")
+export PULSE_SERVER=$sound_server_address
 
 state() { curl -s "http://127.0.0.1:$port/test/state"; }
 state_has() { state | grep -qF -- "$1"; }
