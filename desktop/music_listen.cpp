@@ -44,12 +44,12 @@ struct PulseCalls {
   decltype(&::pa_operation_cancel) operation_cancel = nullptr;
   decltype(&::pa_operation_unref) operation_unref = nullptr;
   decltype(&::pa_stream_connect_record) stream_connect_record = nullptr;
+  decltype(&::pa_stream_cork) stream_cork = nullptr;
   decltype(&::pa_stream_disconnect) stream_disconnect = nullptr;
   decltype(&::pa_stream_drop) stream_drop = nullptr;
   decltype(&::pa_stream_get_state) stream_get_state = nullptr;
   decltype(&::pa_stream_new) stream_new = nullptr;
   decltype(&::pa_stream_peek) stream_peek = nullptr;
-  decltype(&::pa_stream_readable_size) stream_readable_size = nullptr;
   decltype(&::pa_stream_unref) stream_unref = nullptr;
 };
 
@@ -73,12 +73,12 @@ bool load_pulse(PulseCalls& calls) {
          sim::bind_symbol(library, "pa_operation_cancel", calls.operation_cancel) &&
          sim::bind_symbol(library, "pa_operation_unref", calls.operation_unref) &&
          sim::bind_symbol(library, "pa_stream_connect_record", calls.stream_connect_record) &&
+         sim::bind_symbol(library, "pa_stream_cork", calls.stream_cork) &&
          sim::bind_symbol(library, "pa_stream_disconnect", calls.stream_disconnect) &&
          sim::bind_symbol(library, "pa_stream_drop", calls.stream_drop) &&
          sim::bind_symbol(library, "pa_stream_get_state", calls.stream_get_state) &&
          sim::bind_symbol(library, "pa_stream_new", calls.stream_new) &&
          sim::bind_symbol(library, "pa_stream_peek", calls.stream_peek) &&
-         sim::bind_symbol(library, "pa_stream_readable_size", calls.stream_readable_size) &&
          sim::bind_symbol(library, "pa_stream_unref", calls.stream_unref);
 }
 
@@ -144,16 +144,24 @@ class PulseLoopback {
     });
   }
 
+  // The meter pauses while the capture runs: unread, each of its values
+  // would hold a block of libpulse's shared pool until the pool ran out.
   bool open_capture() {
     if (rate_ < kMinCaptureRate || channels_ == 0) return false;  // an unusable format
     const uint8_t channels = std::min<uint8_t>(channels_, 2);
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate_, channels};
     capture_ = connect(spec, rate_ * kCaptureFragmentMs / 1000 * channels * sizeof(float), 0);
     capture_channels_ = channels;
+    if (capturing()) cork(peak_, true);
     return capturing();
   }
 
-  void stop_capture() { end_stream(capture_); }
+  // What the meter still holds is from before the capture, loud music
+  // most likely, and must not start the next one.
+  void stop_capture() {
+    end_stream(capture_);
+    if (drain(peak_, [](const float*, uint32_t, bool) {})) cork(peak_, false);
+  }
 
   // Hands every ready packet to the sink (frames, frame count, channels,
   // silent); false when the stream or the server failed.
@@ -270,6 +278,11 @@ class PulseLoopback {
     return stream;
   }
 
+  void cork(pa_stream* stream, bool paused) {
+    pa_operation* operation = pulse_->stream_cork(stream, paused ? 1 : 0, nullptr, nullptr);
+    if (operation != nullptr) pulse_->operation_unref(operation);
+  }
+
   void end_stream(pa_stream*& stream) {
     if (stream == nullptr) return;
     pulse_->stream_disconnect(stream);
@@ -284,11 +297,11 @@ class PulseLoopback {
     while (pulse_->mainloop_iterate(loop_, 0, nullptr) > 0) {
     }
     if (!context_good() || pulse_->stream_get_state(stream) != PA_STREAM_READY) return false;
-    while (pulse_->stream_readable_size(stream) > 0) {
+    while (true) {
       const void* data = nullptr;
       size_t bytes = 0;
       if (pulse_->stream_peek(stream, &data, &bytes) < 0) return false;
-      if (bytes == 0) break;
+      if (bytes == 0) break;  // nothing left
       const uint32_t count = static_cast<uint32_t>(bytes / sizeof(float));
       if (data == nullptr) {
         silence_.assign(count, 0.0f);

@@ -57,11 +57,16 @@ for i in range(160000):
     v = (random.random() - 0.5) * 3000 + 20000 * math.exp(-t * 30) * math.sin(2 * math.pi * 60 * t)
     samples.append(int(v))
 sys.stdout.buffer.write(struct.pack("<%dh" % len(samples), *samples))' >"$root/kicks.raw"
-(while :; do
-  paplay --raw --format=s16le --rate=16000 --channels=1 -d music "$root/kicks.raw"
-done) &
+play() {
+  while :; do
+    paplay --raw --format=s16le --rate=16000 --channels=1 -d music "$root/kicks.raw"
+  done
+}
+play &
 player=$!
 check "music starts the capture" wait_for_state '"listening":true' 5
+shared_kb() { awk '/^RssShmem:/ {print $2}' "/proc/$pid/status"; }
+shared_before=$(shared_kb)
 check "and is recognised" wait_for_state '"music":true' 30
 bpm=$(state | grep -o '"bpm":[0-9.]*' | cut -d: -f2)
 check "at 117 to 123 beats a minute ($bpm)" awk -v b="${bpm:-0}" 'BEGIN { exit !(b >= 117 && b <= 123) }'
@@ -69,9 +74,34 @@ danced=$(state | grep -o '"beats_danced":[0-9]*' | cut -d: -f2)
 sleep 3
 now_danced=$(state | grep -o '"beats_danced":[0-9]*' | cut -d: -f2)
 check "the character dances to it ($danced, then $now_danced)" [ "${now_danced:-0}" -gt "${danced:-0}" ]
-kill "$player"
-wait "$player" 2>/dev/null
-pkill -f "paplay .*$root/kicks.raw"
+# Each value of the meter, left unread, would hold a block of libpulse's
+# shared memory while the capture runs.
+shared_after=$(shared_kb)
+check "the shared memory stays ($shared_before kB, then $shared_after kB)" \
+  [ "$((${shared_after:-0} - ${shared_before:-0}))" -lt 512 ]
+stop_playing() {
+  kill "$player"
+  wait "$player" 2>/dev/null
+  pkill -f "paplay .*$root/kicks.raw"
+}
+stop_playing
+
+# Twenty seconds after the last loud sample the capture ends. The meter,
+# paused while it ran, listens again: what it held from the music must not
+# start the capture, new music must.
+check "the capture ends after the music" wait_for_state '"listening":false' 30
+stays_off() {
+  local deadline=$((SECONDS + 3))
+  while ((SECONDS < deadline)); do
+    state_has '"listening":true' && return 1
+    sleep 0.2
+  done
+}
+check "and stays off" stays_off
+play &
+player=$!
+check "new music starts it again" wait_for_state '"listening":true' 5
+stop_playing
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
