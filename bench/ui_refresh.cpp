@@ -55,6 +55,26 @@ void BM_FullRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRedraw);
 
+// The character as it floats: an opaque body with a soft rim in a
+// transparent picture, redrawn whole.
+void BM_CharacterRedraw(benchmark::State& state) {
+  Scene scene;
+  uint8_t* alpha = scene.canvas.data() + size_t{512} * 384;
+  for (int32_t y = 0; y < 384; ++y) {
+    for (int32_t x = 0; x < 256; ++x) {
+      const double dx = (x - 128) / 110.0;
+      const double dy = (y - 200) / 160.0;
+      const double d = dx * dx + dy * dy;
+      alpha[y * 256 + x] = d < 0.95 ? 255 : d < 1.0 ? 128 : 0;
+    }
+  }
+  for (auto _ : state) {
+    scene.character->invalidate();
+    scene.display.refresh_now();
+  }
+}
+BENCHMARK(BM_CharacterRedraw);
+
 void BM_SmallBoxRedraw(benchmark::State& state) {
   Scene scene;
   for (auto _ : state) {

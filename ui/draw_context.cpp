@@ -167,10 +167,17 @@ void DrawContext::image(const ImageDescriptor& image, int32_t x, int32_t y, Opa 
         const int32_t last = area.x2 - x;
         int32_t sx = area.x1 - x;
         while (sx <= last) {
-          // Transparent stretches go eight pixels at a time.
+          // Transparent and opaque stretches go eight pixels at a time.
           uint64_t eight = 1;
           if (sx + 8 <= last + 1) std::memcpy(&eight, alpha_row + sx, sizeof eight);
           if (eight == 0) {
+            sx += 8;
+            continue;
+          }
+          if (eight == ~uint64_t{0} && whole) {
+            uint16_t c565[8];
+            std::memcpy(c565, row + sx * 2, sizeof c565);
+            for (int32_t i = 0; i < 8; ++i) out[sx + x + i] = 0xFF000000u | color_from_rgb565(c565[i]);
             sx += 8;
             continue;
           }

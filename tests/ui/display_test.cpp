@@ -226,13 +226,16 @@ TEST_F(ImageTest, DrawsEachFormatWithItsAlpha) {
   EXPECT_EQ(pixel(1, 2), ui::argb(0xFFFFFF, 128));
 }
 
-// Transparent stretches of every length around covering and partial
-// pixels, the picture cut by the display's left edge and drawn whole and at
-// half opacity over a background: each pixel as one blend gives it.
-TEST_F(ImageTest, SkipsTransparentStretchesWithoutLosingAPixel) {
-  constexpr int32_t kWide = 29;
-  const uint8_t alphas[kWide] = {0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 128, 0, 0,
-                                 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0,   0, 255};
+// Transparent and opaque stretches of every length around covering and
+// partial pixels, the picture cut by the display's left edge and drawn
+// whole and at half opacity over a background: each pixel as one blend
+// gives it.
+TEST_F(ImageTest, TakesStretchesWholeWithoutLosingAPixel) {
+  constexpr int32_t kWide = 40;
+  const uint8_t alphas[kWide] = {0,   0,   0,   0,   0,   0,   0,   0,   255, 0,
+                                 0,   0,   128, 0,   0,   0,   0,   0,   0,   0,
+                                 0,   9,   0,   0,   0,   0,   0,   0,   255, 255,
+                                 255, 255, 255, 255, 255, 255, 255, 255, 254, 255};
   std::vector<uint8_t> data(kWide * 3);
   for (int32_t i = 0; i < kWide; ++i) {
     const uint16_t c565 = static_cast<uint16_t>(0x0841 * (i + 1));
@@ -244,7 +247,7 @@ TEST_F(ImageTest, SkipsTransparentStretchesWithoutLosingAPixel) {
   constexpr ui::Color kBackground = 0x112233;
   constexpr int32_t kLeft = -3;
   for (ui::Opa opa : {ui::kOpaCover, ui::Opa{128}}) {
-    filled(display_.screen(), 0, 0, 40, 1, kBackground);
+    filled(display_.screen(), 0, 0, kWide, 1, kBackground);
     ui::Image* image = ui::Image::create(display_.screen());
     image->set_source(&d);
     image->set_pos(kLeft, 0);
