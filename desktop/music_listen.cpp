@@ -7,6 +7,7 @@
 #include <cmath>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "character/sound/sound_engine.h"
@@ -406,11 +407,13 @@ void MusicListen::run() {
   uint32_t last_loud_ms = 0;
   uint32_t mute_until_ms = 0;
   uint32_t last_feed_ms = 0;
+  bool heard = false;  // the last meter reading was loud, and not the character
 
   while (!stopping_.load()) {
     if (!active_.load()) {
       pulse.release();
       capturing_.store(false);
+      heard = false;
       wait(0);
       continue;
     }
@@ -466,9 +469,18 @@ void MusicListen::run() {
     }
 
     float peak = 0.0f;
+    const bool was_heard = std::exchange(heard, false);
     if (!pulse.read_peak(peak)) {
       pulse.release();
     } else if (peak > kPeakToCapture && !vormelind::sound_engine().busy() && !test_feeding_.load()) {
+      // The end of the character's own sound may still be on its way out
+      // of the speaker when the engine is done with it, the longer the busier
+      // the machine: music is what is still there a moment later.
+      if (!was_heard) {
+        heard = true;
+        wait(kOwnSoundMuteMs);
+        continue;
+      }
       if (pulse.open_capture()) {
         resampler = vormelind::MonoResampler(pulse.rate());
         last_loud_ms = last_feed_ms = now;
