@@ -6,7 +6,9 @@ root=$(mktemp -d /tmp/quillop-acceptance-XXXXXX)
 passed=0
 failed=0
 started=()
-port=$((20000 + $$ % 20000))
+# Each run has a band of ports of its own below the ephemeral range (32768
+# up), where a client socket of any other test could hold one.
+port=$((20000 + $$ % 1400))
 
 cleanup() {
   for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null; done

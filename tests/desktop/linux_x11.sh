@@ -13,7 +13,7 @@ tray_host=$3
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
-port=$((30000 + $$ % 10000))  # apart from the other end-to-end runs' ports
+port=$((24000 + $$ % 1400))
 xvfb_session
 display=$DISPLAY
 

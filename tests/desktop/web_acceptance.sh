@@ -10,7 +10,7 @@ set -uo pipefail
 program=$1
 png_probe=$2
 source "$(dirname "$0")/acceptance_lib.sh"
-port=$((41000 + $$ % 10000))  # apart from the other end-to-end run's ports
+port=$((26000 + $$ % 1400))
 
 # One 1920 x 1080 screen at 96 DPI: scale 3 and a 450 x 719 window.
 screens=$root/screens.json

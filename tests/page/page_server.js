@@ -28,7 +28,8 @@ function startProgram() {
     env[key] = path.join(root, sub);
     fs.mkdirSync(env[key], { mode: 0o700 });
   }
-  const port = 20000 + (process.pid % 20000);
+  // Its own band below the ephemeral range, as the end-to-end runs have.
+  const port = 28000 + (process.pid % 1400);
   const child = spawn(process.env.QUILLOP_BINARY, ['--port', String(port), '--no-intro'], { env, stdio: 'ignore' });
   const stop = () => {
     child.kill('SIGKILL');
