@@ -177,7 +177,7 @@ void DrawContext::image(const ImageDescriptor& image, int32_t x, int32_t y, Opa 
           if (eight == ~uint64_t{0} && whole) {
             uint16_t c565[8];
             std::memcpy(c565, row + sx * 2, sizeof c565);
-            for (int32_t i = 0; i < 8; ++i) out[sx + x + i] = 0xFF000000u | color_from_rgb565(c565[i]);
+            for (int32_t i = 0; i < 8; ++i) out[sx + x + i] = argb(color_from_rgb565(c565[i]), kOpaCover);
             sx += 8;
             continue;
           }

@@ -30,20 +30,22 @@ start --test --time 14:00
 check "the program starts" wait_for_line "$startup_line" 20
 check "the listener finds the sink" wait_for_state '"sound_device":true' 10
 
-# Speech beeps, heard on the sink's monitor like any other sound. The meter
-# is read once a second; each time it must not find them.
-own_sound_ignored() {
-  local deadline=$((SECONDS + 4))
+# Never capturing for SECONDS; what plays on the sink meanwhile is noted.
+not_listening_for() {
+  local deadline=$((SECONDS + $1))
   while ((SECONDS < deadline)); do
     pactl list short sink-inputs >>"$root/inputs"
     state_has '"listening":true' && return 1
     sleep 0.1
   done
 }
+
+# Speech beeps, heard on the sink's monitor like any other sound. The meter
+# is read once a second; each time it must not find them.
 for round in 1 2 3; do
   curl -s -o /dev/null -X POST --data-binary '{"text":"Hallo, hier spricht der Geist!","ms":2500}' \
     "http://127.0.0.1:$port/test/say"
-  check "its own speech ($round) does not start the capture" own_sound_ignored
+  check "its own speech ($round) does not start the capture" not_listening_for 4
 done
 check "the speech went to the sink" grep -q . "$root/inputs"
 
@@ -90,14 +92,7 @@ stop_playing
 # paused while it ran, listens again: what it held from the music must not
 # start the capture, new music must.
 check "the capture ends after the music" wait_for_state '"listening":false' 30
-stays_off() {
-  local deadline=$((SECONDS + 3))
-  while ((SECONDS < deadline)); do
-    state_has '"listening":true' && return 1
-    sleep 0.2
-  done
-}
-check "and stays off" stays_off
+check "and stays off" not_listening_for 3
 play &
 player=$!
 check "new music starts it again" wait_for_state '"listening":true' 5
