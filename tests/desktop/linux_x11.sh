@@ -28,7 +28,7 @@ for option in --help -h; do
   out=$("$program" "$option" --port 1234 2>&1)
   code=$?
   check "$option ends with 0" [ "$code" = 0 ]
-  check "$option names the options" has "--data FOLDER" "$out"
+  check "$option names the options" has "--data DIR" "$out"
   check "$option names the exit codes" has "3   no X11 display" "$out"
   check "$option names the data folder" has "Data folder: $XDG_DATA_HOME/Quillop" "$out"
   check "$option names the settings page" has "Settings page: http://127.0.0.1:48673/" "$out"
