@@ -16,6 +16,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev tzdata locales
   clang sox xvfb xauth desktop-file-utils xcompmgr python3 pulseaudio pulseaudio-utils
+  lintian groff-base
   hunspell hunspell-de-de hunspell-en-gb hunspell-en-us
   chromium
 )

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The program installed as a Linux desktop program: `cmake --install` into a
-# prefix of its own puts the program, its licence texts, a valid launcher and
-# the icons where the freedesktop rules look; the installed program runs and
-# its autostart entry names it; `cpack -G DEB` packs the same with its
-# package dependencies.
+# The program installed as a Linux desktop program: `cmake --install --strip`
+# into a prefix of its own puts the program without its debugging
+# information, its licence texts, a valid launcher, the icons where the
+# freedesktop rules look and a manual page that lists what --help lists; the
+# installed program runs and its autostart entry names it; `cpack -G DEB`
+# packs the same with its package dependencies, and lintian finds nothing to
+# complain about.
 #   install_check.sh BUILD-DIR
 set -uo pipefail
 
@@ -13,9 +15,13 @@ source "$(dirname "$0")/acceptance_lib.sh"
 port=$((22000 + $$ % 1400))
 prefix=$root/prefix
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 check "cmake --install succeeds" [ $? -eq 0 ]
 check "the program is installed" [ -x "$prefix/bin/quillop" ]
+stripped() { ! readelf -S "$1" | grep -qE '\.(debug_info|symtab) '; }
+for file in "$prefix/bin/quillop" "$prefix"/lib/quillop/*.so; do
+  check "$file is stripped" stripped "$file"
+done
 check "the licence texts are installed where the About box looks" \
   cmp -s "$build/desktop/LIZENZEN.txt" "$prefix/bin/../share/doc/quillop/LIZENZEN.txt"
 
@@ -38,6 +44,20 @@ for size in 16 24 32 48 64 128 256; do
   file=$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png
   check "the ${size}px icon is a ${size} x ${size} PNG" [ "$(png_size "$file" 2>/dev/null)" = "$size $size" ]
 done
+
+# The manual page: every option --help lists, and no other.
+page=$prefix/share/man/man1/quillop.1.gz
+check "the manual page is installed" gzip -t "$page"
+options_in() {  # the "--option ARG" words of a usage text, one a line, sorted
+  grep -oE -- '(^|[ ,])--?[a-z][a-z-]*( [A-Z][A-Z:]*(,[A-Z]+)?\b)?' | sed 's/^[ ,]*//' | sort -u
+}
+help_options=$("$prefix/bin/quillop" --help | sed -n '/^Options:/,/^Exit codes:/p' | options_in)
+page_options=$(zcat "$page" | groff -man -Tascii -P-cbou 2>/dev/null |
+  sed -n '/^OPTIONS/,/^EXIT STATUS/p' | options_in)
+same_options() { [ -n "$help_options" ] && [ "$help_options" = "$page_options" ]; }
+check "the manual page lists the options --help lists" same_options
+same_options ||
+  diff <(echo "$help_options") <(echo "$page_options") | sed 's/^/  --help vs page: /' >&2
 
 # The installed program runs, and its autostart entry names it.
 program=$prefix/bin/quillop
@@ -63,9 +83,22 @@ if command -v dpkg-shlibdeps >/dev/null; then
   done
   contents=$(dpkg-deb -c "$deb" 2>/dev/null)
   for path in ./usr/bin/quillop ./usr/share/doc/quillop/LIZENZEN.txt \
+    ./usr/share/doc/quillop/copyright ./usr/share/doc/quillop/changelog.gz \
+    ./usr/share/man/man1/quillop.1.gz \
     ./usr/share/applications/quillop.desktop ./usr/share/icons/hicolor/256x256/apps/quillop.png; do
     check "the package holds $path" grep -qF " $path" <<<"$contents"
   done
+  changelog_version=$(zcat "$prefix/share/doc/quillop/changelog.gz" |
+    dpkg-parsechangelog -l - -S Version 2>/dev/null)
+  check "the changelog's last entry is the package's version" \
+    [ "$changelog_version" = "$(dpkg-deb -f "$deb" Version 2>/dev/null)" ]
+  if command -v lintian >/dev/null; then
+    report=$(lintian --tag-display-limit 0 "$deb" 2>&1)
+    lacks() { ! grep -q "$1" <<<"$report"; }
+    check "lintian finds no errors in the package" lacks '^E:'
+    check "lintian finds no warnings in the package" lacks '^W:'
+    grep '^[EW]:' <<<"$report" | sed 's/^/  lintian: /' >&2
+  fi
 fi
 
 echo "install: $passed passed, $failed failed"
