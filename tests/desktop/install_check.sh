@@ -93,7 +93,8 @@ if command -v dpkg-shlibdeps >/dev/null; then
   check "the changelog's last entry is the package's version" \
     [ "$changelog_version" = "$(dpkg-deb -f "$deb" Version 2>/dev/null)" ]
   if command -v lintian >/dev/null; then
-    report=$(lintian --tag-display-limit 0 "$deb" 2>&1)
+    report=$(lintian --fail-on none --tag-display-limit 0 "$deb" 2>&1)
+    check "lintian reads the package" [ $? -eq 0 ]
     lacks() { ! grep -q "$1" <<<"$report"; }
     check "lintian finds no errors in the package" lacks '^E:'
     check "lintian finds no warnings in the package" lacks '^W:'
