@@ -413,6 +413,7 @@ void Tavik::shut_down() {
   sim::record_wav();
   tray.remove();
   window.destroy();
+  instances_.close();
 }
 
 }  // namespace tavik

@@ -2,8 +2,10 @@
 // data folder and log, then the shell object until the user quits.
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +13,7 @@
 #include "core/platform_services.h"
 #include "core/version.h"
 #include "desktop/process/data_folder.h"
+#include "desktop/process/desktop_notice.h"
 #include "desktop/process/diag_report.h"
 #include "desktop/process/display_probe.h"
 #include "desktop/process/log_file.h"
@@ -26,12 +29,19 @@ namespace {
 
 using namespace tavik;
 
+// Held from becoming the instance until the process ends.
+InstanceLock g_instance_lock;
+InstanceLock g_older_instance_lock;
+
 // Every way out ends here. Worker threads may still run (transports, the
 // audio opener), so static destructors must not: they would pull objects
 // away from under those threads.
 [[noreturn]] void end_process(int code) {
   sim::end_all_children();  // a download still running must not outlive the program
   std::fflush(nullptr);
+  // Their files go with them; the kernel would only drop the locks.
+  g_older_instance_lock.release();
+  g_instance_lock.release();
   std::_Exit(code);
 }
 
@@ -63,10 +73,6 @@ int quit_running_instances() {
   return (current == 10 || older == 10) ? 10 : 0;
 }
 
-// Held from here until the process ends; the kernel drops the locks then.
-InstanceLock g_instance_lock;
-InstanceLock g_older_instance_lock;
-
 // False when this start must give way: another instance runs (it is told
 // to come back), or the older build's instance would not end.
 bool become_the_instance(const std::string& folder) {
@@ -84,6 +90,31 @@ bool become_the_instance(const std::string& folder) {
     g_older_instance_lock.acquire(folder, kOlderInstanceName);
   }
   return true;
+}
+
+bool open_data_folder_and_log(const Options& options) {
+  bool named = !options.data.empty();
+  std::string folder = named ? options.data : data_folder();
+  const std::string entered = enter_data_folder(folder, named);
+  if (entered.empty() || !open_log()) return false;
+  if (named) sim::warn_if_shared(entered);
+  return true;
+}
+
+// Started from a launcher, no one reads the terminal: the log and, where
+// the session has a notification service, a notification say it as well.
+[[noreturn]] void refuse_wayland_only(int argc, char** argv, const Options& options) {
+  const char* why =
+      "this session offers only Wayland; Quillop needs X11, so start it where XWayland runs "
+      "(DISPLAY set)";
+  std::fprintf(stderr, "quillop: %s\n", why);
+  if (open_data_folder_and_log(options)) sim::log_printf("shell: %s\n", why);
+  static int qt_argc = argc;
+  new QCoreApplication(qt_argc, argv);  // lives until the process ends
+  std::string sentence = std::string(why) + ".";
+  sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+  show_desktop_notice("Quillop did not start", sentence);
+  end_process(3);
 }
 
 }  // namespace
@@ -106,12 +137,7 @@ int main(int argc, char** argv) {
   if (!become_the_instance(runtime_folder())) end_process(0);
   // Said on the terminal, before the error stream becomes the log.
   DisplayKind display = prepare_display(argc, argv);
-  if (display == DisplayKind::WaylandOnly) {
-    std::fprintf(stderr,
-                 "quillop: this session offers only Wayland; Quillop needs X11, so start it where "
-                 "XWayland runs (DISPLAY set)\n");
-    end_process(3);
-  }
+  if (display == DisplayKind::WaylandOnly) refuse_wayland_only(argc, argv, options);
   if (display == DisplayKind::Missing) {
     std::fprintf(stderr,
                  "quillop: no display found; start it with QT_QPA_PLATFORM=offscreen to run "
@@ -124,11 +150,7 @@ int main(int argc, char** argv) {
   auto* application = new QApplication(qt_argc, argv);  // lives until the process ends
   application->setQuitOnLastWindowClosed(false);
 
-  bool named = !options.data.empty();
-  std::string folder = named ? options.data : data_folder();
-  const std::string entered = enter_data_folder(folder, named);
-  if (entered.empty() || !open_log()) end_process(2);
-  if (named) sim::warn_if_shared(entered);
+  if (!open_data_folder_and_log(options)) end_process(2);
 
   auto* shell = new Tavik();  // never destroyed: the process ends around it
   end_process(shell->run(options));

@@ -27,6 +27,8 @@ const HintText kIntroHints[kIntroLines] = {
     {"Spielst du im Vollbild, verschwinde ich kurz.",
      "When you play full screen, I slip away for a while."},
 };
+const HintText kIntroMenuHint = {"Rechtsklick auf mich: Einstellungen, Verstecken, Beenden.",
+                                 "Right-click me for settings, hide and quit."};
 const HintText kUpdateHint = {"Ich hab was Neues gelernt!", "I've learnt something new!"};
 const HintText kPortHint = {
     "Mein Anschluss ist heute ein anderer, Claude erreicht mich gerade nicht.",
@@ -50,7 +52,8 @@ HintChoice next_hint(HintState& state, const HintMoment& moment) {
   if (moment.bubble_shown || moment.now_ms - moment.bubble_seen_ms < kBubbleGapMs) return choice;
   if (state.intro_step >= 0) {
     if (state.intro_step < kIntroLines) {
-      choice.text = &kIntroHints[state.intro_step];
+      bool no_icon = state.intro_step == kIntroTrayLine && !moment.tray_shown;
+      choice.text = no_icon ? &kIntroMenuHint : &kIntroHints[state.intro_step];
       choice.duration_ms = kIntroLineMs;
       ++state.intro_step;
       return choice;

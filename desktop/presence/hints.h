@@ -17,6 +17,8 @@ struct HintText {
 
 inline constexpr int32_t kIntroLines = 4;
 inline constexpr int32_t kIntroOver = -1;
+// The introduction's line that tells where the tray icon is.
+inline constexpr int32_t kIntroTrayLine = 2;
 inline constexpr uint32_t kIntroLineMs = 6000;
 inline constexpr uint32_t kBubbleGapMs = 350;
 inline constexpr uint32_t kHintStartDelayMs = 2500;
@@ -25,6 +27,8 @@ inline constexpr uint32_t kGreetingMs = 2500;
 inline constexpr uint32_t kSaveFailedMs = 5000;
 
 extern const HintText kIntroHints[kIntroLines];
+// The tray line without the tray, while no tray shows the icon.
+extern const HintText kIntroMenuHint;
 extern const HintText kUpdateHint;
 extern const HintText kPortHint;
 extern const HintText kNoTrayHint;
@@ -55,6 +59,7 @@ struct HintMoment {
   bool bubble_shown = false;
   bool pomodoro_work = false;  // a Pomodoro work phase runs
   bool weather_on = false;
+  bool tray_shown = false;  // a tray shows the icon now
 };
 
 struct HintChoice {

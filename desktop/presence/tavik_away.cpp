@@ -158,6 +158,7 @@ void Tavik::update_hints(uint32_t now_ms) {
   moment.pomodoro_work = timer.phase == vormelind::TimerPhase::Work &&
                          timer.state == vormelind::TimerState::Running;
   moment.weather_on = app.settings().modules.weather;
+  moment.tray_shown = tray.shown;
   hints.intro_done = desktop.intro_done;
   hints.weather_hint_done = desktop.weather_hint_done;
   HintChoice choice = next_hint(hints, moment);

@@ -21,12 +21,13 @@ constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 constexpr int kQuitPollMs = 20;
 constexpr int kMaxMessagesPerPoll = 32;
+constexpr int kLockAttempts = 8;
 constexpr size_t kMaxMessageBytes = 16;
 constexpr std::string_view kComeBackWord = "back";
 constexpr std::string_view kQuitWord = "quit";
 
 std::string lock_path(const std::string& folder, const std::string& name) {
-  return folder + "/" + name + "-laeuft.lock";
+  return folder + "/" + name + ".lock";
 }
 
 std::string socket_path(const std::string& folder, const std::string& name) {
@@ -50,6 +51,15 @@ bool own_private_folder(const std::string& path) {
   if (info.st_uid != ::getuid()) return false;
   if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), kFolderMode) != 0) return false;
   return true;
+}
+
+// A holder removes the lock file before it lets go, so a lock won on a file
+// that is no longer at the path guards nothing.
+bool still_at_path(int fd, const std::string& path) {
+  struct stat held {};
+  struct stat named {};
+  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 std::string_view message_word(InstanceMessage message) {
@@ -77,21 +87,30 @@ InstanceLock::~InstanceLock() { release(); }
 InstanceLock::Result InstanceLock::acquire(const std::string& folder, const std::string& name) {
   release();
   if (folder.empty()) return Result::Failed;
-  // Close-on-exec: a child (curl) must not keep the lock after we end.
-  int fd = ::open(lock_path(folder, name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                  kFileMode);
-  if (fd < 0) return Result::Failed;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    bool held = errno == EWOULDBLOCK;
-    ::close(fd);
-    return held ? Result::Held : Result::Failed;
+  std::string path = lock_path(folder, name);
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    // Close-on-exec: a child (curl) must not keep the lock after we end.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kFileMode);
+    if (fd < 0) return Result::Failed;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      bool held = errno == EWOULDBLOCK;
+      ::close(fd);
+      return held ? Result::Held : Result::Failed;
+    }
+    if (still_at_path(fd, path)) {
+      fd_ = fd;
+      path_ = path;
+      return Result::Acquired;
+    }
+    ::close(fd);  // its holder ended meanwhile: the path has a new file or none
   }
-  fd_ = fd;
-  return Result::Acquired;
+  return Result::Failed;
 }
 
 void InstanceLock::release() {
   if (fd_ < 0) return;
+  // Removed while still held: whoever opened it meanwhile finds it gone.
+  ::unlink(path_.c_str());
   ::close(fd_);  // closing the only descriptor drops the lock
   fd_ = -1;
 }
@@ -144,6 +163,13 @@ InstanceServer::~InstanceServer() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+void InstanceServer::close() {
+  if (fd_ < 0) return;
+  ::unlink(path_.c_str());
+  ::close(fd_);
+  fd_ = -1;
+}
+
 bool InstanceServer::listen(const std::string& folder, const std::string& name) {
   sockaddr_un address{};
   std::string path = socket_path(folder, name);
@@ -162,6 +188,7 @@ bool InstanceServer::listen(const std::string& folder, const std::string& name) 
   }
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
+  path_ = path;
   return true;
 }
 

@@ -8,6 +8,8 @@
 // of the process, and a datagram socket beside it on which the running
 // instance takes "come back" and "quit" from other starts. Only datagrams
 // whose kernel-reported sender has this process's user id are honoured.
+// The files are NAME.lock and NAME.sock in the runtime folder; the instance
+// removes its own as it ends.
 namespace tavik {
 
 inline constexpr const char* kInstanceName = "Quillop";
@@ -31,10 +33,12 @@ class InstanceLock {
   enum class Result : uint8_t { Acquired, Held, Failed };
   // Held: another process has it.
   Result acquire(const std::string& folder, const std::string& name);
+  // Removes the lock file and lets go of it.
   void release();
 
  private:
   int fd_ = -1;
+  std::string path_;
 };
 
 // Whether a process holds the lock of that name.
@@ -65,9 +69,12 @@ class InstanceServer {
   int fd() const { return fd_; }
   // Hands every waiting message from this user to `handle`; others are dropped.
   void poll(const std::function<void(InstanceMessage)>& handle);
+  // Stops listening and removes the socket; call while still holding the lock.
+  void close();
 
  private:
   int fd_ = -1;
+  std::string path_;
 };
 
 }  // namespace tavik

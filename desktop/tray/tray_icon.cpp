@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusInterface>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -14,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/platform_services.h"
 #include "desktop/tray/menu_commands.h"
@@ -25,10 +28,8 @@ namespace tavik {
 namespace {
 
 constexpr int32_t kLargeFaceDpi = 168;
-
-QString text(const MenuModel& model, const char* german, const char* english) {
-  return QString::fromUtf8(model.german ? german : english);
-}
+// The panel scales the glyphs of the menu it draws for itself.
+constexpr int32_t kPanelMenuDpi = 96;
 
 QImage to_image(const GlyphImage& glyph) {
   QImage image(glyph.width, glyph.height, QImage::Format_ARGB32);
@@ -78,31 +79,60 @@ QIcon face_icon(const MenuModel& model, int32_t dpi) {
   return QIcon(QPixmap::fromImage(to_image(face)));
 }
 
-QAction* add_item(QMenu& menu, MenuCommand command, const QString& label) {
-  QAction* action = menu.addAction(label);
-  action->setData(command_id(command));
-  return action;
+QIcon entry_icon(const MenuEntry& entry, int32_t dpi) {
+  return entry.has_glyph ? glyph_icon(entry.glyph, dpi) : QIcon();
 }
 
-QAction* add_radio(QMenu& menu, QActionGroup& group, MenuCommand command, const QString& label,
-                   bool marked) {
-  QAction* action = add_item(menu, command, label);
-  action->setCheckable(true);
-  action->setChecked(marked);
-  group.addAction(action);
-  return action;
+void add_entries(QMenu& menu, const std::vector<MenuEntry>& entries, int32_t dpi) {
+  QActionGroup* radios = nullptr;
+  for (const MenuEntry& entry : entries) {
+    QString label = QString::fromStdString(entry.text);
+    if (entry.kind == MenuEntry::Kind::separator) {
+      menu.addSeparator();
+    } else if (entry.kind == MenuEntry::Kind::submenu) {
+      add_entries(*menu.addMenu(entry_icon(entry, dpi), label), entry.items, dpi);
+    } else {
+      QAction* action = menu.addAction(entry_icon(entry, dpi), label);
+      action->setData(entry.id);
+      action->setEnabled(entry.enabled);
+      action->setCheckable(entry.radio);
+      action->setChecked(entry.checked);
+      if (entry.header) menu.setDefaultAction(action);  // drawn bold
+      if (entry.radio) {
+        if (radios == nullptr) radios = new QActionGroup(&menu);
+        radios->addAction(action);
+      }
+    }
+    if (!entry.radio) radios = nullptr;
+  }
 }
 
-void fill_timer_menu(QMenu& menu, const MenuModel& model) {
-  add_item(menu, MenuCommand::start_pomodoro, text(model, "Pomodoro starten", "Start a Pomodoro"));
-  add_item(menu, MenuCommand::start_5_min, text(model, "5 Minuten", "5 minutes"));
-  add_item(menu, MenuCommand::start_15_min, text(model, "15 Minuten", "15 minutes"));
-  menu.addSeparator();
-  QAction* pause = add_item(menu, MenuCommand::pause_resume,
-                            model.paused ? text(model, "Weiter", "Continue")
-                                         : text(model, "Anhalten", "Pause"));
-  pause->setEnabled(!model.idle);
-  add_item(menu, MenuCommand::timer_reset, text(model, "Zurücksetzen", "Reset"))->setEnabled(!model.idle);
+// The panel holds on to the items it was given, so they are changed in
+// place: only what really changed goes out over the bus.
+void update_entries(QMenu& menu, const std::vector<MenuEntry>& before,
+                    const std::vector<MenuEntry>& now, int32_t dpi) {
+  QList<QAction*> actions = menu.actions();
+  size_t count = std::min({before.size(), now.size(), static_cast<size_t>(actions.size())});
+  for (size_t i = 0; i < count; ++i) {
+    const MenuEntry& entry = now[i];
+    QAction* action = actions[static_cast<qsizetype>(i)];
+    if (entry.kind == MenuEntry::Kind::separator) continue;
+    action->setText(QString::fromStdString(entry.text));
+    action->setEnabled(entry.enabled);
+    action->setChecked(entry.checked);
+    if (entry.glyph != before[i].glyph) action->setIcon(entry_icon(entry, dpi));
+    if (action->menu() != nullptr) update_entries(*action->menu(), before[i].items, entry.items, dpi);
+  }
+}
+
+void for_each_command(const QMenu& menu, const std::function<void(QAction&)>& visit) {
+  for (QAction* action : menu.actions()) {
+    if (action->menu() != nullptr) {
+      for_each_command(*action->menu(), visit);
+    } else if (!action->isSeparator()) {
+      visit(*action);
+    }
+  }
 }
 
 QIcon tray_qicon(int32_t icon_id) {
@@ -145,54 +175,17 @@ void fill_menu(QMenu& menu, const MenuModel& model, int32_t dpi) {
   auto* style = new MenuStyle(std::max(face_px, menu_item_bitmap(MenuGlyph::Quit, dpi).height));
   style->setParent(&menu);
   menu.setStyle(style);
-  QAction* header = add_item(menu, MenuCommand::bring_back, QString::fromStdString(model.status));
-  menu.setDefaultAction(header);  // drawn bold
+  add_entries(menu, menu_entries(model), dpi);
   QIcon face = face_icon(model, dpi);
-  if (!face.isNull()) header->setIcon(face);
-  menu.addSeparator();
+  if (!face.isNull() && menu.defaultAction() != nullptr) menu.defaultAction()->setIcon(face);
+}
 
-  QMenu* timer = menu.addMenu(glyph_icon(MenuGlyph::Timer, dpi), QStringLiteral("Timer"));
-  fill_timer_menu(*timer, model);
-
-  QMenu* size = menu.addMenu(glyph_icon(MenuGlyph::Size, dpi), text(model, "Größe", "Size"));
-  auto* sizes = new QActionGroup(size);
-  add_radio(*size, *sizes, MenuCommand::size_small, text(model, "Klein", "Small"), model.size == 2);
-  add_radio(*size, *sizes, MenuCommand::size_medium, text(model, "Mittel", "Medium"), model.size == 3);
-  add_radio(*size, *sizes, MenuCommand::size_large, text(model, "Groß", "Large"), model.size == 4);
-
-  QMenu* screen = menu.addMenu(glyph_icon(MenuGlyph::Screen, dpi),
-                               text(model, "Wenn mein Bildschirm fehlt", "When my screen is gone"));
-  auto* screens = new QActionGroup(screen);
-  add_radio(*screen, *screens, MenuCommand::come_along, text(model, "Mitkommen", "Come along"),
-            !model.wait_for_monitor);
-  add_radio(*screen, *screens, MenuCommand::wait_for_screen,
-            text(model, "Warten, bis er wieder da ist", "Wait until it is back"),
-            model.wait_for_monitor);
-  menu.addSeparator();
-
-  add_item(menu, MenuCommand::open_settings, text(model, "Einstellungen öffnen", "Open settings"))
-      ->setIcon(glyph_icon(MenuGlyph::Settings, dpi));
-  add_item(menu, MenuCommand::toggle_sound,
-           model.sound ? text(model, "Ton aus", "Sound off") : text(model, "Ton an", "Sound on"))
-      ->setIcon(glyph_icon(MenuGlyph::Sound, dpi));
-  add_item(menu, MenuCommand::toggle_autostart,
-           model.autostart
-               ? text(model, "Nicht mehr beim Anmelden starten", "Do not start at login")
-               : text(model, "Beim Anmelden starten", "Start at login"))
-      ->setIcon(glyph_icon(MenuGlyph::Autostart, dpi));
-  menu.addSeparator();
-
-  add_item(menu, MenuCommand::show_about, text(model, "Über Quillop", "About Quillop"))
-      ->setIcon(glyph_icon(MenuGlyph::About, dpi));
-  if (model.hidden) {
-    add_item(menu, MenuCommand::hide_show, text(model, "Zurückholen", "Bring back"))
-        ->setIcon(glyph_icon(MenuGlyph::BringBack, dpi));
-  } else {
-    add_item(menu, MenuCommand::hide_show, text(model, "Verstecken", "Hide"))
-        ->setIcon(glyph_icon(MenuGlyph::Hide, dpi));
-  }
-  add_item(menu, MenuCommand::quit_program, text(model, "Beenden", "Quit"))
-      ->setIcon(glyph_icon(MenuGlyph::Quit, dpi));
+bool status_notifier_host_present() {
+  QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                         QStringLiteral("/StatusNotifierWatcher"),
+                         QStringLiteral("org.kde.StatusNotifierWatcher"),
+                         QDBusConnection::sessionBus());
+  return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
 }
 
 TrayIcon::TrayIcon() = default;
@@ -200,8 +193,22 @@ TrayIcon::~TrayIcon() = default;
 
 bool TrayIcon::create(const std::string& title) {
   tooltip = title;
+  // The toolkit serves the icon over D-Bus exactly when a host is there as
+  // it makes the icon. Only that icon is given a menu: the embedded one
+  // would open it by itself, beside the one drawn here.
+  panel_menu = status_notifier_host_present();
   icon_ = std::make_unique<QSystemTrayIcon>(tray_qicon(icon_id));
   icon_->setToolTip(QString::fromStdString(tooltip));
+  if (panel_menu) {
+    panel_menu_ = std::make_unique<QMenu>();
+    sync_panel_menu();
+    for_each_command(*panel_menu_, [this](QAction& action) {
+      int32_t id = action.data().toInt();
+      QObject::connect(&action, &QAction::triggered, [this, id] { run_panel_command(id); });
+    });
+    // Set once it is whole: the toolkit mirrors the submenus it finds now.
+    icon_->setContextMenu(panel_menu_.get());
+  }
   QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
                    [this](QSystemTrayIcon::ActivationReason reason) {
                      if (reason == QSystemTrayIcon::Context) {
@@ -271,7 +278,24 @@ void TrayIcon::host_changed(bool owned) {
   show_icon();
 }
 
+void TrayIcon::sync_panel_menu() {
+  if (panel_menu_ == nullptr || !model_callback) return;
+  std::vector<MenuEntry> entries = menu_entries(model_callback());
+  if (panel_entries_.empty()) {
+    add_entries(*panel_menu_, entries, kPanelMenuDpi);
+  } else if (entries != panel_entries_) {
+    update_entries(*panel_menu_, panel_entries_, entries, kPanelMenuDpi);
+  }
+  panel_entries_ = std::move(entries);
+}
+
+void TrayIcon::run_panel_command(int32_t id) {
+  if (command_callback) command_callback(id);
+  sync_panel_menu();
+}
+
 void TrayIcon::update(int32_t new_icon_id, const std::string& new_tooltip) {
+  sync_panel_menu();
   if (new_icon_id == icon_id && new_tooltip == tooltip) return;
   bool icon_changed = new_icon_id != icon_id;
   icon_id = new_icon_id;
@@ -308,6 +332,7 @@ void TrayIcon::remove() {
   hosts_.reset();
   retry_.reset();
   icon_.reset();
+  panel_menu_.reset();
   shown = false;
 }
 

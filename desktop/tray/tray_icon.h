@@ -6,32 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "desktop/tray/menu_entries.h"
+
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 
-// The program's icon in the panel's tray and its one context menu, opened
-// from the icon and from a right click on the character. The menu is built
-// fresh each time from a snapshot of the program's state. Main thread only.
+// The program's icon in the panel's tray and its context menu, opened from
+// the icon and from a right click on the character. The menu the program
+// draws is built fresh each time from a snapshot of the program's state; a
+// panel that shows the icon over D-Bus (StatusNotifier) reads a menu of its
+// own from the item instead, built from the same table and kept current.
+// Main thread only.
 namespace tavik {
 
 class SelectionWatch;
-
-// The state the menu shows.
-struct MenuModel {
-  bool german = true;  // false only for the language "en"
-  std::string status;  // the header line, as the tooltip
-  std::vector<uint32_t> face;  // 0xAARRGGBB, row by row; empty: no face
-  int32_t face_width = 0;
-  int32_t face_height = 0;
-  bool paused = false;
-  bool idle = true;
-  int32_t size = 3;
-  bool sound = true;
-  bool wait_for_monitor = false;
-  bool autostart = false;
-  bool hidden = false;
-};
 
 inline constexpr int32_t kFaceWidth = 38;
 inline constexpr int32_t kFaceHeight = 25;
@@ -48,6 +37,10 @@ std::vector<uint32_t> face_crop(const std::vector<uint16_t>& colour,
 // command id as data. Exposed for tests.
 void fill_menu(QMenu& menu, const MenuModel& model, int32_t dpi);
 
+// Whether a StatusNotifier host is on the session bus, as the toolkit asks
+// when it creates the tray icon.
+bool status_notifier_host_present();
+
 class TrayIcon {
  public:
   TrayIcon();
@@ -61,7 +54,7 @@ class TrayIcon {
   // starts later, or starts again, for as long as the program runs.
   bool create(const std::string& title);
   // Shows a new icon (2 normal, 3 waiting, 4 hidden) and tooltip when
-  // either changed.
+  // either changed, and brings the panel's menu up to date.
   void update(int32_t icon_id, const std::string& tooltip);
   // Builds and runs the menu at the screen point, then hands the chosen
   // command on. Dropped while a menu is open.
@@ -84,17 +77,22 @@ class TrayIcon {
   MenuModel model;
   int32_t dpi = 96;
   int32_t menu_mode = 1;
+  bool panel_menu = false;  // the icon serves its menu over D-Bus
 
  private:
   void add();
   void show_icon();
   void watch_hosts();
   void host_changed(bool owned);
+  void sync_panel_menu();
+  void run_panel_command(int32_t id);
 
   std::unique_ptr<QSystemTrayIcon> icon_;
   std::unique_ptr<SelectionWatch> hosts_;
   std::unique_ptr<QTimer> retry_;
   QMenu* open_menu_ = nullptr;
+  std::unique_ptr<QMenu> panel_menu_;
+  std::vector<MenuEntry> panel_entries_;
 };
 
 }  // namespace tavik

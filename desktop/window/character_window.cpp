@@ -27,7 +27,8 @@ namespace tavik {
 
 namespace {
 
-constexpr char kWindowTitle[] = "QuillopFenster";
+// What a window switcher that lists it anyway shows.
+constexpr char kWindowTitle[] = "Quillop";
 // The point the character looks from, and the distances that count as near,
 // in image pixels above and around the feet.
 constexpr int32_t kEyesAboveFeet = 45;
@@ -132,6 +133,7 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
   // The native window exists from here on, so that its states and input
   // shape can be set before it is first shown.
   x11_keep_off_taskbar(surface_->winId());
+  x11_ask_for_no_shadow(surface_->winId());
   x11_surface_ = std::make_unique<X11Surface>();
   auto redraw = [this](const MaskRect& part) {
     ui::Area whole = ui::Area::from_size(0, 0, geometry_.width, geometry_.height);
@@ -266,6 +268,7 @@ void CharacterWindow::show(bool on) {
     surface_->hide();
     return;
   }
+  x11_keep_off_taskbar(surface_->winId());
   surface_->show();
   // What was drawn while hidden was never put.
   changed_.forget();

@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <sys/socket.h>
 
@@ -20,6 +22,8 @@
 namespace tavik {
 
 namespace {
+
+constexpr long kMaxStates = 64;
 
 // The parts of XFixes' selection notice that matter here, as the X server
 // sends it (Qt hands on the raw event).
@@ -102,11 +106,41 @@ bool on_x11() { return x11_display() != nullptr; }
 void x11_keep_off_taskbar(unsigned long window) {
   Display* display = x11_display();
   if (display == nullptr || window == 0) return;
-  // Qt keeps the states it finds here when it adds its own at mapping time.
-  Atom states[] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+  Atom property = XInternAtom(display, "_NET_WM_STATE", False);
+  Atom wanted[] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
                    XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
-                  PropModeAppend, reinterpret_cast<unsigned char*>(states), 2);
+  std::vector<Atom> states;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, kMaxStates, False, XA_ATOM, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 32) {
+      auto* atoms = reinterpret_cast<Atom*>(data);
+      states.assign(atoms, atoms + count);
+    }
+    XFree(data);
+  }
+  for (Atom state : wanted) {
+    if (std::find(states.begin(), states.end(), state) == states.end()) states.push_back(state);
+  }
+  // Qt keeps the states it finds here when it adds its own at mapping time.
+  XChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
+  XFlush(display);
+}
+
+void x11_ask_for_no_shadow(unsigned long window) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return;
+  // A window that declares frame extents draws its own shadow (as client-side
+  // decorated windows do), so compositors leave it out; none lies outside.
+  long extents[4] = {0, 0, 0, 0};
+  XChangeProperty(display, window, XInternAtom(display, "_GTK_FRAME_EXTENTS", False), XA_CARDINAL,
+                  32, PropModeReplace, reinterpret_cast<unsigned char*>(extents), 4);
   XFlush(display);
 }
 

@@ -16,8 +16,13 @@ namespace tavik {
 bool on_x11();
 // Qt's own connection to the X server; null on any other platform.
 _XDisplay* x11_display();
-// Keeps a window not yet shown out of task bars and pagers.
+// Keeps a window about to be shown out of task bars and pagers. Window
+// managers drop these states when a window is hidden, so this goes before
+// every showing.
 void x11_keep_off_taskbar(unsigned long window);
+// Asks compositors to draw no shadow around the window: its own picture
+// has one where it belongs.
+void x11_ask_for_no_shadow(unsigned long window);
 // Only these rectangles of the window take the mouse; the rest lets clicks
 // through to whatever lies below.
 void x11_set_input_shape(unsigned long window, const std::vector<MaskRect>& rects);

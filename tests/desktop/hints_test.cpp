@@ -52,6 +52,20 @@ TEST(Hints, TheIntroductionInOrderThenItIsStoredAsDone) {
   EXPECT_EQ(run.saves, 1);
 }
 
+TEST(Hints, TheTrayLineNamesTheTrayOnlyWhileATrayShowsTheIcon) {
+  for (bool tray_shown : {true, false}) {
+    HintRun run;
+    run.state.intro_step = 0;
+    run.moment.tray_shown = tray_shown;
+    run.run_until(run.moment.start_ms + 18000);
+    ASSERT_EQ(run.said.size(), 3u) << tray_shown;
+    EXPECT_EQ(run.said[2], tray_shown ? "Right-click me for settings, hide and quit. My symbol sits "
+                                        "in your panel's tray."
+                                      : "Right-click me for settings, hide and quit.")
+        << tray_shown;
+  }
+}
+
 TEST(Hints, NothingWhileAwayArrivingOrSpeaking) {
   HintState state;
   state.intro_step = 0;

@@ -49,7 +49,7 @@ WAYLAND_DISPLAY=wayland-9 QT_QPA_PLATFORM=wayland start --test
 check "with DISPLAY as well it runs" wait_for_line ", port $port"
 mapped=""
 for _ in $(seq 100); do
-  mapped=$("$probe" check QuillopFenster 5 5 | cut -d' ' -f1)
+  mapped=$("$probe" check Quillop 5 5 | cut -d' ' -f1)
   [ "$mapped" = 1 ] && break
   sleep 0.1
 done

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "tests/desktop/shell_fixture.h"
@@ -68,6 +71,31 @@ TEST_F(SingleInstance, SecondLockOfTheSameNameIsHeldUntilReleased) {
   EXPECT_FALSE(instance_running(folder, kInstanceName));
   EXPECT_EQ(second.acquire(folder, kInstanceName), InstanceLock::Result::Acquired);
   EXPECT_EQ(InstanceLock().acquire("", kInstanceName), InstanceLock::Result::Failed);
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(SingleInstance, AnInstanceLeavesNoFilesBehindItsEnd) {
+  std::string folder = runtime_folder();
+  InstanceLock lock;
+  InstanceLock older;
+  InstanceServer server;
+  ASSERT_EQ(lock.acquire(folder, kInstanceName), InstanceLock::Result::Acquired);
+  ASSERT_EQ(older.acquire(folder, kOlderInstanceName), InstanceLock::Result::Acquired);
+  ASSERT_TRUE(server.listen(folder, kInstanceName));
+  EXPECT_EQ(names_in(folder),
+            (std::vector<std::string>{"Quillop.lock", "Quillop.sock", "Tavik.lock"}));
+  server.close();
+  older.release();
+  lock.release();
+  EXPECT_TRUE(names_in(folder).empty());
 }
 
 TEST_F(SingleInstance, MessagesReachTheListeningInstanceOnly) {

@@ -252,8 +252,8 @@ check "the introduction's first line" \
   [ "${said[0]}" = "\"bubble\":\"Hi there! I'm Quillop. I live on your screen now.\"" ]
 check "its second" [ "${said[1]}" = \
   '"bubble":"Drag me wherever you like. Click me or stroke me with the mouse."' ]
-check "its third" [ "${said[2]}" = \
-  "\"bubble\":\"Right-click me for settings, hide and quit. My symbol sits in your panel's tray.\"" ]
+# Offscreen no tray shows the icon, so the third line does not speak of one.
+check "its third" [ "${said[2]}" = '"bubble":"Right-click me for settings, hide and quit."' ]
 check "its fourth" [ "${said[3]}" = '"bubble":"When you play full screen, I slip away for a while."' ]
 http POST /test/clock '{"ms":400}'
 sleep 0.3

@@ -50,32 +50,32 @@ expect_not() {  # expect_not DESCRIPTION UNWANTED COMMAND...
 
 # Scale 3: the window is 450 x 719, the picture's top left at (129, 220).
 # (5, 5) lies in the empty margin; (225, 420) is the ghost's body.
-expect "over the character: mapped, top, hit" "1 1 1" "$probe" check QuillopFenster 225 420
+expect "over the character: mapped, top, hit" "1 1 1" "$probe" check Quillop 225 420
 expect "over a transparent pixel: mapped, top, no hit" "1 1 0" \
-  "$probe" check QuillopFenster 5 5
+  "$probe" check Quillop 5 5
 
 # No compositing manager: cut to the picture, opaque inside. The desktop's
 # colour is set once the host is connected: the X server resets it when its
 # last client leaves.
 desktop=3366aa
 "$probe" root $desktop
-expect "without a compositing manager the window is cut" 1 "$probe" shaped QuillopFenster
-expect "the margin shows the desktop" $desktop "$probe" pixel QuillopFenster 5 5
-expect_not "the body hides the desktop" $desktop "$probe" pixel QuillopFenster 225 420
-expect_not "the body is not a black box" 000000 "$probe" pixel QuillopFenster 225 420
+expect "without a compositing manager the window is cut" 1 "$probe" shaped Quillop
+expect "the margin shows the desktop" $desktop "$probe" pixel Quillop 5 5
+expect_not "the body hides the desktop" $desktop "$probe" pixel Quillop 225 420
+expect_not "the body is not a black box" 000000 "$probe" pixel Quillop 225 420
 
 if command -v xcompmgr >/dev/null; then
   xcompmgr >"$work/xcompmgr.log" 2>&1 &
   compositor=$!
   pids+=($compositor)
   expect "a compositing manager that starts makes the window whole" 0 \
-    "$probe" shaped QuillopFenster
-  expect "and the margin's alpha shows the desktop" $desktop "$probe" pixel QuillopFenster 5 5
-  expect_not "and the body still hides it" $desktop "$probe" pixel QuillopFenster 225 420
-  expect "the pointer still passes the margin" "1 1 0" "$probe" check QuillopFenster 5 5
+    "$probe" shaped Quillop
+  expect "and the margin's alpha shows the desktop" $desktop "$probe" pixel Quillop 5 5
+  expect_not "and the body still hides it" $desktop "$probe" pixel Quillop 225 420
+  expect "the pointer still passes the margin" "1 1 0" "$probe" check Quillop 5 5
   kill "$compositor"
-  expect "when it ends, the window is cut again" 1 "$probe" shaped QuillopFenster
-  expect "and the margin shows the desktop" $desktop "$probe" pixel QuillopFenster 5 5
+  expect "when it ends, the window is cut again" 1 "$probe" shaped Quillop
+  expect "and the margin shows the desktop" $desktop "$probe" pixel Quillop 5 5
 else
   echo "xcompmgr missing (tools/install-deps.sh installs it)"
   fail=1

@@ -1,0 +1,273 @@
+// The smallest desktop services on a session bus, and a panel's look at a
+// tray item's menu:
+//   bus_host watcher          owns org.kde.StatusNotifierWatcher, says a
+//                             host is there, and prints "item SERVICE" for
+//                             each item that registers; runs until ended
+//   bus_host notifications    owns org.freedesktop.Notifications and prints
+//                             "notify SUMMARY | BODY" for each notification
+//   bus_host menu SERVICE     prints the menu the item SERVICE serves, as a
+//                             panel reads it (com.canonical.dbusmenu
+//                             GetLayout), one item a line, submenu items
+//                             indented by two spaces: the label, then
+//                             " [x]" or " [ ]" for a radio item, " (off)"
+//                             for a disabled one; "--" for a separator
+//   bus_host click SERVICE LABEL  clicks the item with that label, as a
+//                             panel does when the user picks it
+// DBUS_SESSION_BUS_ADDRESS names the bus.
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QDateTime>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kCallTimeoutMs = 5000;
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
+
+void say(const QString& line) {
+  std::printf("%s\n", line.toUtf8().constData());
+  std::fflush(stdout);
+}
+
+const QString kPropertiesXml = QStringLiteral(
+    "<interface name=\"org.freedesktop.DBus.Properties\">"
+    "<method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
+    "<arg type=\"v\" direction=\"out\"/></method></interface>");
+
+// Answers the calls of one interface with a function of the call.
+class Service final : public QDBusVirtualObject {
+ public:
+  Service(QString introspection, std::function<QVariantList(const QDBusMessage&)> answer)
+      : introspection_(std::move(introspection)), answer_(std::move(answer)) {}
+  QString introspect(const QString&) const override { return introspection_; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    QVariantList answer;
+    if (message.member() == QLatin1String("Introspect")) {
+      answer << QStringLiteral("<node>") + introspection_ + kPropertiesXml + QStringLiteral("</node>");
+    } else {
+      answer = answer_(message);
+    }
+    connection.send(message.createReply(answer));
+    return true;
+  }
+
+ private:
+  QString introspection_;
+  std::function<QVariantList(const QDBusMessage&)> answer_;
+};
+
+QVariantList watcher_answer(const QDBusMessage& message) {
+  const QString member = message.member();
+  if (member == QLatin1String("RegisterStatusNotifierItem")) {
+    say(QStringLiteral("item ") + message.arguments().value(0).toString());
+    return {};
+  }
+  if (member == QLatin1String("Get")) {
+    QString property = message.arguments().value(1).toString();
+    if (property == QLatin1String("IsStatusNotifierHostRegistered")) {
+      return {QVariant::fromValue(QDBusVariant(true))};
+    }
+    if (property == QLatin1String("ProtocolVersion")) return {QVariant::fromValue(QDBusVariant(0))};
+    return {QVariant::fromValue(QDBusVariant(QStringList()))};
+  }
+  return {};
+}
+
+QVariantList notifications_answer(const QDBusMessage& message) {
+  const QString member = message.member();
+  QVariantList args = message.arguments();
+  if (member == QLatin1String("Notify")) {
+    say(QStringLiteral("notify ") + args.value(3).toString() + QStringLiteral(" | ") +
+        args.value(4).toString());
+    return {QVariant::fromValue(1u)};
+  }
+  if (member == QLatin1String("GetCapabilities")) return {QStringList{QStringLiteral("body")}};
+  if (member == QLatin1String("GetServerInformation")) {
+    return {QStringLiteral("bus_host"), QStringLiteral("quillop"), QStringLiteral("1"),
+            QStringLiteral("1.2")};
+  }
+  return {};
+}
+
+int serve(const QString& name, const QString& path, Service* service) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.registerVirtualObject(path, service) || !bus.registerService(name)) {
+    std::fprintf(stderr, "bus_host: cannot own %s\n", name.toUtf8().constData());
+    return 1;
+  }
+  say(QStringLiteral("ready"));
+  return QCoreApplication::exec();
+}
+
+const char kWatcherXml[] =
+    "<interface name=\"org.kde.StatusNotifierWatcher\">"
+    "<method name=\"RegisterStatusNotifierItem\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
+    "<method name=\"RegisterStatusNotifierHost\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
+    "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
+    "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
+    "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
+    "</interface>";
+
+const char kNotificationsXml[] =
+    "<interface name=\"org.freedesktop.Notifications\">"
+    "<method name=\"Notify\"><arg type=\"s\" direction=\"in\"/><arg type=\"u\" direction=\"in\"/>"
+    "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
+    "<arg type=\"as\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"in\"/><arg type=\"i\" direction=\"in\"/>"
+    "<arg type=\"u\" direction=\"out\"/></method>"
+    "<method name=\"GetCapabilities\"><arg type=\"as\" direction=\"out\"/></method>"
+    "<method name=\"GetServerInformation\"><arg type=\"s\" direction=\"out\"/><arg type=\"s\" direction=\"out\"/>"
+    "<arg type=\"s\" direction=\"out\"/><arg type=\"s\" direction=\"out\"/></method>"
+    "</interface>";
+
+QDBusMessage call(const QString& service, const QString& path, const QString& interface,
+                  const QString& member, const QVariantList& args) {
+  QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, member);
+  message.setArguments(args);
+  return QDBusConnection::sessionBus().call(message, QDBus::Block, kCallTimeoutMs);
+}
+
+QString menu_path(const QString& service) {
+  QDBusMessage reply = call(service, QStringLiteral("/StatusNotifierItem"),
+                            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                            {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu")});
+  if (reply.type() != QDBusMessage::ReplyMessage) return {};
+  QVariant value = reply.arguments().value(0).value<QDBusVariant>().variant();
+  return value.value<QDBusObjectPath>().path();
+}
+
+struct Node {
+  int id = 0;
+  QVariantMap properties;
+  QList<Node> children;
+};
+
+Node read_node(const QDBusArgument& argument) {
+  Node node;
+  argument.beginStructure();
+  argument >> node.id >> node.properties;
+  argument.beginArray();
+  while (!argument.atEnd()) {
+    QDBusVariant child;
+    argument >> child;
+    node.children.push_back(read_node(child.variant().value<QDBusArgument>()));
+  }
+  argument.endArray();
+  argument.endStructure();
+  return node;
+}
+
+// The label as a panel shows it: "_" marks the access key, "__" is a "_".
+QString shown_label(const QVariantMap& properties) {
+  QString label = properties.value(QStringLiteral("label")).toString();
+  QString shown;
+  for (qsizetype i = 0; i < label.size(); ++i) {
+    if (label[i] != u'_') {
+      shown += label[i];
+    } else if (i + 1 < label.size() && label[i + 1] == u'_') {
+      shown += u'_';
+      ++i;
+    }
+  }
+  return shown;
+}
+
+void print_items(const Node& node, const QString& indent, QStringList& lines) {
+  for (const Node& child : node.children) {
+    const QVariantMap& p = child.properties;
+    if (p.value(QStringLiteral("visible"), true).toBool() == false) continue;
+    if (p.value(QStringLiteral("type")).toString() == QLatin1String("separator")) {
+      lines << indent + QStringLiteral("--");
+      continue;
+    }
+    QString line = indent + shown_label(p);
+    if (p.value(QStringLiteral("toggle-type")).toString() == QLatin1String("radio")) {
+      line += p.value(QStringLiteral("toggle-state")).toInt() == 1 ? QStringLiteral(" [x]")
+                                                                     : QStringLiteral(" [ ]");
+    }
+    if (!p.value(QStringLiteral("enabled"), true).toBool()) line += QStringLiteral(" (off)");
+    lines << line;
+    print_items(child, indent + QStringLiteral("  "), lines);
+  }
+}
+
+bool read_menu(const QString& service, QString& path, Node& root) {
+  path = menu_path(service);
+  if (path.isEmpty() || path == QLatin1String("/NO_DBUSMENU")) {
+    std::fprintf(stderr, "bus_host: the item serves no menu (%s)\n", path.toUtf8().constData());
+    return false;
+  }
+  QDBusMessage reply = call(service, path, QStringLiteral("com.canonical.dbusmenu"),
+                            QStringLiteral("GetLayout"), {0, -1, QStringList()});
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
+    std::fprintf(stderr, "bus_host: GetLayout failed: %s\n",
+                 reply.errorMessage().toUtf8().constData());
+    return false;
+  }
+  root = read_node(reply.arguments().at(1).value<QDBusArgument>());
+  return true;
+}
+
+int print_menu(const QString& service) {
+  QString path;
+  Node root;
+  if (!read_menu(service, path, root)) return 1;
+  QStringList lines;
+  print_items(root, QString(), lines);
+  for (const QString& line : lines) say(line);
+  return 0;
+}
+
+const Node* find_label(const Node& node, const QString& label) {
+  for (const Node& child : node.children) {
+    if (shown_label(child.properties) == label) return &child;
+    if (const Node* found = find_label(child, label)) return found;
+  }
+  return nullptr;
+}
+
+int click(const QString& service, const QString& label) {
+  QString path;
+  Node root;
+  if (!read_menu(service, path, root)) return 1;
+  const Node* item = find_label(root, label);
+  if (item == nullptr) {
+    std::fprintf(stderr, "bus_host: no item \"%s\"\n", label.toUtf8().constData());
+    return 1;
+  }
+  auto now = static_cast<uint>(QDateTime::currentSecsSinceEpoch());
+  QDBusMessage reply = call(service, path, QStringLiteral("com.canonical.dbusmenu"),
+                            QStringLiteral("Event"),
+                            {item->id, QStringLiteral("clicked"),
+                             QVariant::fromValue(QDBusVariant(QString())), now});
+  return reply.type() == QDBusMessage::ReplyMessage ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  QStringList args = application.arguments();
+  QString mode = args.value(1);
+  if (args.size() == 2 && mode == QLatin1String("watcher")) {
+    return serve(kWatcher, QStringLiteral("/StatusNotifierWatcher"),
+                 new Service(QString::fromLatin1(kWatcherXml), watcher_answer));
+  }
+  if (args.size() == 2 && mode == QLatin1String("notifications")) {
+    return serve(kNotifications, QStringLiteral("/org/freedesktop/Notifications"),
+                 new Service(QString::fromLatin1(kNotificationsXml), notifications_answer));
+  }
+  if (args.size() == 3 && mode == QLatin1String("menu")) return print_menu(args[2]);
+  if (args.size() == 4 && mode == QLatin1String("click")) return click(args[2], args[3]);
+  std::fprintf(stderr, "usage: bus_host watcher | notifications | menu SERVICE | click SERVICE LABEL\n");
+  return 2;
+}

@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# The program on a desktop session bus of the test's own: a StatusNotifier
+# panel (Xfce's, KDE's, GNOME's AppIndicator) reads the tray icon's menu
+# over D-Bus with the entries, order and words of the menu the program
+# draws, in German and English, kept current as sound and hidden change,
+# and what it picks there runs. A start that finds only Wayland says so in
+# a desktop notification and in the log as well.
+#   session_bus.sh PATH-TO-quillop BUS_HOST
+set -uo pipefail
+
+program=$1
+bus_host=$2
+source "$(dirname "$0")/../../tools/xvfb_session.sh"
+source "$(dirname "$0")/acceptance_lib.sh"
+trap 'cleanup; xvfb_cleanup' EXIT
+port=$((25400 + $$ % 1400))
+xvfb_session
+
+exec 3>"$work/bus"
+dbus-daemon --session --nofork --nopidfile --print-address=3 >"$work/dbus.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
+
+http() {  # http METHOD PATH [BODY]: sets `body`
+  body=$(curl -s -X "$1" ${3:+--data-binary "$3"} "http://127.0.0.1:$port$2")
+}
+within() {  # within SECONDS COMMAND...: retries every 0.05 s
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+lines_within() {  # lines_within FILE TEXT [SECONDS]
+  local deadline=$((SECONDS + ${3:-10}))
+  until grep -qF -- "$2" "$1" 2>/dev/null; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# The menu below the header (the status line, which follows the moment).
+menu_body() { "$bus_host" menu "$item" | tail -n +2; }
+menu_becomes() {  # menu_becomes EXPECTED: within 5 s
+  local got=""
+  for _ in $(seq 50); do
+    got=$(menu_body)
+    [ "$got" = "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "the panel's menu:" >&2
+  echo "$got" >&2
+  return 1
+}
+
+english=$(cat <<'EOF'
+--
+Timer
+  Start a Pomodoro
+  5 minutes
+  15 minutes
+  --
+  Pause (off)
+  Reset (off)
+Size
+  Small [ ]
+  Medium [x]
+  Large [ ]
+When my screen is gone
+  Come along [x]
+  Wait until it is back [ ]
+--
+Open settings
+Sound off
+Start at login
+--
+About Quillop
+Hide
+Quit
+EOF
+)
+german=$(cat <<'EOF'
+--
+Timer
+  Pomodoro starten
+  5 Minuten
+  15 Minuten
+  --
+  Anhalten (off)
+  Zurücksetzen (off)
+Größe
+  Klein [ ]
+  Mittel [x]
+  Groß [ ]
+Wenn mein Bildschirm fehlt
+  Mitkommen [x]
+  Warten, bis er wieder da ist [ ]
+--
+Einstellungen öffnen
+Ton aus
+Beim Anmelden starten
+--
+Über Quillop
+Verstecken
+Beenden
+EOF
+)
+
+"$bus_host" watcher >"$work/watcher.out" 2>&1 &
+pids+=($!)
+lines_within "$work/watcher.out" ready
+
+for lang in en de; do
+  use_case "menu_$lang"
+  export QT_QPA_PLATFORM=xcb
+  items_before=$(grep -c '^item ' "$work/watcher.out")
+  start --test --lang "$lang"
+  check "$lang: the program runs" wait_for_line ", port $port"
+  registered() { [ "$(grep -c '^item ' "$work/watcher.out")" -gt "$items_before" ]; }
+  check "$lang: its icon registers with the panel's watcher" within 30 registered
+  item=$(sed -n 's/^item //p' "$work/watcher.out" | tail -n1)
+  if [ "$lang" = en ]; then want=$english; else want=$german; fi
+  check "$lang: the panel reads the program's menu" menu_becomes "$want"
+  header=$("$bus_host" menu "$item" | head -n1)
+  check "$lang: headed by the status line" test -n "$header" -a "$header" != --
+
+  # Changed from elsewhere (the test API, as the drawn menu would), the
+  # panel's menu follows.
+  http POST /test/command '{"id":300}'
+  http POST /test/command '{"id":305}'
+  if [ "$lang" = en ]; then
+    changed=$(sed 's/^Sound off$/Sound on/; s/^Hide$/Bring back/' <<<"$want")
+  else
+    changed=$(sed 's/^Ton aus$/Ton an/; s/^Verstecken$/Zurückholen/' <<<"$want")
+  fi
+  check "$lang: sound and hidden follow in the panel's menu" menu_becomes "$changed"
+
+  # Picked in the panel's menu, the commands run.
+  if [ "$lang" = en ]; then sound_on="Sound on" bring_back="Bring back"; else
+    sound_on="Ton an" bring_back="Zurückholen"; fi
+  check "$lang: a click on \"$sound_on\" is delivered" "$bus_host" click "$item" "$sound_on"
+  check "$lang: \"$bring_back\" too" "$bus_host" click "$item" "$bring_back"
+  check "$lang: both ran, and the menu says so" menu_becomes "$want"
+  http GET /test/state
+  check "$lang: the character is out again" grep -qF '"away":[]' <<<"$body"
+  "$program" --quit >/dev/null
+  check "$lang: ends" wait_for_end "$pid"
+done
+
+# --- Only Wayland, started from a launcher: the terminal line also goes to
+# the log and to the session's notification service.
+"$bus_host" notifications >"$work/notify.out" 2>&1 &
+pids+=($!)
+lines_within "$work/notify.out" ready
+use_case wayland
+out=$(env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=wayland-9 "$program" --port "$port" 2>&1)
+code=$?
+check "only Wayland: exit 3" [ "$code" = 3 ]
+check "only Wayland: one line on the terminal" [ "$(wc -l <<<"$out")" = 1 ]
+check "the log says it too" grep -qF "only Wayland; Quillop needs X11" "$log"
+check "and so does a notification" lines_within "$work/notify.out" \
+  "notify Quillop did not start | This session offers only Wayland; Quillop needs X11" 5
+check "the runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop" 2>/dev/null)" ]
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

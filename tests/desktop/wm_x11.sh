@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The real program under a window manager that follows the desktop standard
+# (openbox) and a compositor that draws shadows (picom, with the shadow
+# lines of its sample configuration): the window stays out of task bars
+# and pagers however it comes back (Hide, Bring back from the menu, a left
+# click on the tray icon, a second start), a window switcher names it
+# "Quillop", and no shadow box shows around its picture.
+#   wm_x11.sh PATH-TO-quillop X11_PROBE
+set -uo pipefail
+
+program=$1
+probe=$2
+source "$(dirname "$0")/../../tools/xvfb_session.sh"
+source "$(dirname "$0")/acceptance_lib.sh"
+trap 'cleanup; xvfb_cleanup' EXIT
+port=$((26800 + $$ % 1400))
+xvfb_session
+
+http() {  # http METHOD PATH [BODY]: sets `body`
+  body=$(curl -s -X "$1" ${3:+--data-binary "$3"} "http://127.0.0.1:$port$2")
+}
+within() {  # within SECONDS COMMAND...: retries every 0.1 s
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+within 10 wm_running || { echo "openbox did not start"; cat "$work/openbox.log"; exit 1; }
+
+use_case wm
+export QT_QPA_PLATFORM=xcb
+start --test --scale 3 --pos 960,1000
+check "the program runs" wait_for_line ", port $port"
+
+window() { xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "Quillop": .*/\1/p' | head -n1; }
+shown() {
+  local id
+  id=$(window)
+  [ -n "$id" ] && xwininfo -id "$id" | grep -q "Map State: IsViewable"
+}
+gone() { ! shown; }
+states() { xprop -id "$(window)" _NET_WM_STATE; }
+off_taskbar() {  # both skip states and "above", as the window manager sees them
+  local got
+  got=$(states)
+  grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$got" && grep -q _NET_WM_STATE_SKIP_PAGER <<<"$got" &&
+    grep -q _NET_WM_STATE_ABOVE <<<"$got"
+}
+managed() { xprop -root _NET_CLIENT_LIST | grep -q "$(window)"; }
+
+check "the window is mapped" within 10 shown
+check "and managed by the window manager" within 5 managed
+check "the first showing is off the task bar and pager" within 5 off_taskbar
+check "a window switcher names it Quillop" \
+  xprop -id "$(window)" WM_NAME _NET_WM_NAME | grep -qx '.*= "Quillop"'
+
+hide() {
+  http POST /test/command '{"id":305}'
+  within 10 gone
+}
+# Each way back: Bring back from the menu, the tray icon's left click, a
+# second start.
+back_ways=(
+  "menu:http POST /test/command {\"id\":305}"
+  "tray click:http POST /test/command {\"id\":308}"
+  "second start:$program --port $port"
+)
+for way in "${back_ways[@]}"; do
+  name=${way%%:*}
+  check "hidden ($name)" hide
+  ${way#*:} >/dev/null 2>&1
+  check "back after $name" within 10 shown
+  check "after Hide and back ($name): still off the task bar and pager" within 5 off_taskbar
+  if ! off_taskbar; then states; fi
+done
+
+# --- picom with shadows on: none outside the picture, the picture's own
+# alpha and floor shadow kept.
+cat >"$work/picom.conf" <<'EOF'
+shadow = true;
+shadow-radius = 7;
+shadow-offset-x = -7;
+shadow-offset-y = -7;
+shadow-exclude = [
+  "name = 'Notification'",
+  "class_g = 'Conky'",
+  "class_g ?= 'Notify-osd'",
+  "class_g = 'Cairo-clock'",
+  "_GTK_FRAME_EXTENTS@:c"
+];
+EOF
+picom -c --config "$work/picom.conf" --backend xrender >"$work/picom.log" 2>&1 &
+pids+=($!)
+check "the window follows the compositor" \
+  wait_for_line "a compositing manager blends the window" 10
+sleep 1  # picom paints its first frames
+
+# Window geometry on the screen: left, top, width, height.
+read -r left top width height < <(xwininfo -id "$(window)" |
+  awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
+shot=$root/picom.png
+pixel() { convert "$shot" -format "%[hex:p{$1,$2}]" info:- | cut -c1-6; }
+look() { import -window root "$shot"; }
+
+look
+mid_y=$((top + height / 2))
+mid_x=$((left + width / 2))
+far=$(pixel $((left - 200)) "$mid_y")
+check "no shadow left of the window" [ "$(pixel $((left - 4)) "$mid_y")" = "$far" ]
+check "none above it" [ "$(pixel "$mid_x" $((top - 4)))" = "$(pixel "$mid_x" $((top - 200)))" ]
+check "the transparent margin shows the desktop" [ "$(pixel $((left + 4)) "$mid_y")" = "$far" ]
+check "the picture hides it" [ "$(pixel "$mid_x" $((top + 420)))" != "$far" ]
+cp "$shot" "${SHOT_DIR:-$root}/picom_no_shadow.png" 2>/dev/null
+
+# Without the hint picom draws its shadow box: the looks above can see one.
+xprop -id "$(window)" -remove _GTK_FRAME_EXTENTS
+sleep 1
+look
+check "without the hint the shadow shows (the look sees it)" \
+  [ "$(pixel $((left - 4)) "$mid_y")" != "$far" ]
+cp "$shot" "${SHOT_DIR:-$root}/picom_shadow_without_hint.png" 2>/dev/null
+
+"$program" --quit >/dev/null
+check "it ends" wait_for_end "$pid"
+check "and leaves nothing in the runtime folder" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
