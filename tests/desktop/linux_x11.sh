@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program as a Linux user starts it, on a real X server (Xvfb):
-# "--help", the refusal of a Wayland-only session and X11 through XWayland,
+# "--help", the refusal of a Wayland-only session (on the terminal and in
+# the log) and X11 through XWayland,
 # the settings page's address on the terminal, a panel without a tray (said
 # once; a tray host that starts later, or again, gets the icon) and a
 # browser that does not open, and a user who comes back after a while idle.
@@ -43,7 +44,9 @@ code=$?
 check "only Wayland: exit 3" [ "$code" = 3 ]
 check "only Wayland: one line" [ "$(wc -l <<<"$out")" = 1 ]
 check "which names Wayland and X11" has "only Wayland; Quillop needs X11" "$out"
-check "and starts nothing" [ ! -e "$XDG_DATA_HOME/Quillop" ]
+# Started from a launcher no one reads the terminal: the log has it too.
+check "and the log says so as well" grep -qF "only Wayland; Quillop needs X11" "$log"
+check "nothing stays in the runtime folder" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
 
 WAYLAND_DISPLAY=wayland-9 QT_QPA_PLATFORM=wayland start --test
 check "with DISPLAY as well it runs" wait_for_line ", port $port"

@@ -38,11 +38,11 @@ export QT_QPA_PLATFORM=xcb
 start --test --scale 3 --pos 960,1000
 check "the program runs" wait_for_line ", port $port"
 
-window() { xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "Quillop": .*/\1/p' | head -n1; }
+window() { xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Quillop": .*/\1/p' | head -n1; }
 shown() {
   local id
   id=$(window)
-  [ -n "$id" ] && xwininfo -id "$id" | grep -q "Map State: IsViewable"
+  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"
 }
 gone() { ! shown; }
 states() { xprop -id "$(window)" _NET_WM_STATE; }
