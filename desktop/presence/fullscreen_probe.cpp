@@ -24,25 +24,6 @@ int note_x11_error(Display*, XErrorEvent*) {
   return 0;
 }
 
-std::vector<Atom> atom_list(Display* display, Window window, const char* property) {
-  std::vector<Atom> atoms;
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False,
-                         XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-      data != nullptr) {
-    if (type == XA_ATOM && format == 32) {
-      const auto* values = reinterpret_cast<const Atom*>(data);
-      atoms.assign(values, values + count);
-    }
-    XFree(data);
-  }
-  return atoms;
-}
-
 bool has_atom(Display* display, const std::vector<Atom>& atoms, const char* name) {
   Atom wanted = XInternAtom(display, name, False);
   for (Atom atom : atoms) {
@@ -86,10 +67,10 @@ void read_window(Display* display, Window window, unsigned long own_window,
   probe.top = y;
   probe.right = x + attributes.width;
   probe.bottom = y + attributes.height;
-  std::vector<Atom> states = atom_list(display, window, "_NET_WM_STATE");
+  std::vector<Atom> states = x11_atom_list(display, window, "_NET_WM_STATE");
   probe.zoomed = has_atom(display, states, "_NET_WM_STATE_MAXIMIZED_VERT") &&
                  has_atom(display, states, "_NET_WM_STATE_MAXIMIZED_HORZ");
-  std::vector<Atom> types = atom_list(display, window, "_NET_WM_WINDOW_TYPE");
+  std::vector<Atom> types = x11_atom_list(display, window, "_NET_WM_WINDOW_TYPE");
   probe.shell_window = has_atom(display, types, "_NET_WM_WINDOW_TYPE_DESKTOP") ||
                        has_atom(display, types, "_NET_WM_WINDOW_TYPE_DOCK");
   probe.own_window = window == own_window;

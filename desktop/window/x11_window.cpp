@@ -23,7 +23,7 @@ namespace tavik {
 
 namespace {
 
-constexpr long kMaxStates = 64;
+constexpr long kMaxAtoms = 64;
 
 // The parts of XFixes' selection notice that matter here, as the X server
 // sends it (Qt hands on the raw event).
@@ -103,33 +103,39 @@ Display* x11_display() {
 
 bool on_x11() { return x11_display() != nullptr; }
 
-void x11_keep_off_taskbar(unsigned long window) {
-  Display* display = x11_display();
-  if (display == nullptr || window == 0) return;
-  Atom property = XInternAtom(display, "_NET_WM_STATE", False);
-  Atom wanted[] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
-                   XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
-  std::vector<Atom> states;
+std::vector<unsigned long> x11_atom_list(Display* display, unsigned long window,
+                                         const char* property) {
+  std::vector<unsigned long> atoms;
   Atom type = 0;
   int format = 0;
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, kMaxStates, False, XA_ATOM, &type, &format,
-                         &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, kMaxAtoms,
+                         False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
       data != nullptr) {
-    if (format == 32) {
-      auto* atoms = reinterpret_cast<Atom*>(data);
-      states.assign(atoms, atoms + count);
+    if (type == XA_ATOM && format == 32) {
+      const auto* values = reinterpret_cast<const Atom*>(data);
+      atoms.assign(values, values + count);
     }
     XFree(data);
   }
+  return atoms;
+}
+
+void x11_keep_off_taskbar(unsigned long window) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return;
+  Atom wanted[] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                   XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+  std::vector<Atom> states = x11_atom_list(display, window, "_NET_WM_STATE");
   for (Atom state : wanted) {
     if (std::find(states.begin(), states.end(), state) == states.end()) states.push_back(state);
   }
   // Qt keeps the states it finds here when it adds its own at mapping time.
-  XChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(states.data()),
+                  static_cast<int>(states.size()));
   XFlush(display);
 }
 

@@ -16,6 +16,10 @@ namespace tavik {
 bool on_x11();
 // Qt's own connection to the X server; null on any other platform.
 _XDisplay* x11_display();
+// The atoms of a window's list property (such as _NET_WM_STATE); empty
+// when it has none.
+std::vector<unsigned long> x11_atom_list(_XDisplay* display, unsigned long window,
+                                         const char* property);
 // Keeps a window about to be shown out of task bars and pagers. Window
 // managers drop these states when a window is hidden, so this goes before
 // every showing.

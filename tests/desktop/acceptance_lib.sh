@@ -45,6 +45,19 @@ start() {
   started+=("$pid")
 }
 
+http() {  # http METHOD PATH [BODY]: the answer's body in `body`
+  body=$(curl -s -X "$1" ${3:+--data-binary "$3"} "http://127.0.0.1:$port$2")
+}
+
+within() {  # within SECONDS COMMAND...: retries the command every 0.1 s
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
 wait_for_line() {  # wait_for_line TEXT [SECONDS [COUNT]]: COUNT lines hold TEXT
   local deadline=$((SECONDS + ${2:-20})) count
   until count=$(grep -cF -- "$1" "$log" 2>/dev/null); [ "${count:-0}" -ge "${3:-1}" ]; do

@@ -18,9 +18,6 @@ port=$((24000 + $$ % 1400))
 xvfb_session
 display=$DISPLAY
 
-http() {  # http METHOD PATH [BODY]: sets `body`
-  body=$(curl -s -X "$1" ${3:+--data-binary "$3"} "http://127.0.0.1:$port$2")
-}
 has() { grep -qF -- "$1" <<<"$2"; }
 
 # --- --help and -h: the usage, nothing started

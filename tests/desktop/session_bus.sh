@@ -13,7 +13,7 @@ bus_host=$2
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
-port=$((25400 + $$ % 1400))
+port=$((28000 + $$ % 1400))
 xvfb_session
 
 exec 3>"$work/bus"
@@ -24,17 +24,6 @@ for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
 DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
 export DBUS_SESSION_BUS_ADDRESS
 
-http() {  # http METHOD PATH [BODY]: sets `body`
-  body=$(curl -s -X "$1" ${3:+--data-binary "$3"} "http://127.0.0.1:$port$2")
-}
-within() {  # within SECONDS COMMAND...: retries every 0.05 s
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
 lines_within() {  # lines_within FILE TEXT [SECONDS]
   local deadline=$((SECONDS + ${3:-10}))
   until grep -qF -- "$2" "$1" 2>/dev/null; do

@@ -13,20 +13,9 @@ probe=$2
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
-port=$((26800 + $$ % 1400))
+port=$((29400 + $$ % 1400))
 xvfb_session
 
-http() {  # http METHOD PATH [BODY]: sets `body`
-  body=$(curl -s -X "$1" ${3:+--data-binary "$3"} "http://127.0.0.1:$port$2")
-}
-within() {  # within SECONDS COMMAND...: retries every 0.1 s
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
