@@ -121,19 +121,21 @@ for lang in en de; do
   # panel's menu follows.
   http POST /test/command '{"id":300}'
   http POST /test/command '{"id":305}'
+  http POST /test/command '{"id":304}'
   if [ "$lang" = en ]; then
-    changed=$(sed 's/^Sound off$/Sound on/; s/^Hide$/Bring back/' <<<"$want")
+    sound_on="Sound on" bring_back="Bring back" no_autostart="Do not start at login"
+    changed=$(sed "s/^Sound off\$/$sound_on/; s/^Hide\$/$bring_back/; s/^Start at login\$/$no_autostart/" <<<"$want")
   else
-    changed=$(sed 's/^Ton aus$/Ton an/; s/^Verstecken$/Zurückholen/' <<<"$want")
+    sound_on="Ton an" bring_back="Zurückholen" no_autostart="Nicht mehr beim Anmelden starten"
+    changed=$(sed "s/^Ton aus\$/$sound_on/; s/^Verstecken\$/$bring_back/; s/^Beim Anmelden starten\$/$no_autostart/" <<<"$want")
   fi
-  check "$lang: sound and hidden follow in the panel's menu" menu_becomes "$changed"
+  check "$lang: sound, hidden and autostart follow in the panel's menu" menu_becomes "$changed"
 
   # Picked in the panel's menu, the commands run.
-  if [ "$lang" = en ]; then sound_on="Sound on" bring_back="Bring back"; else
-    sound_on="Ton an" bring_back="Zurückholen"; fi
-  check "$lang: a click on \"$sound_on\" is delivered" "$bus_host" click "$item" "$sound_on"
-  check "$lang: \"$bring_back\" too" "$bus_host" click "$item" "$bring_back"
-  check "$lang: both ran, and the menu says so" menu_becomes "$want"
+  for label in "$sound_on" "$bring_back" "$no_autostart"; do
+    check "$lang: a click on \"$label\" is delivered" "$bus_host" click "$item" "$label"
+  done
+  check "$lang: they ran, and the menu says so" menu_becomes "$want"
   http GET /test/state
   check "$lang: the character is out again" grep -qF '"away":[]' <<<"$body"
   "$program" --quit >/dev/null
