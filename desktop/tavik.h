@@ -12,7 +12,7 @@
 #include "desktop/presence/fullscreen_probe.h"
 #include "desktop/presence/hints.h"
 #include "desktop/presence/idle_time.h"
-#include "desktop/music_listen.h"
+#include "desktop/pc_music/music_listen.h"
 #include "desktop/process/options.h"
 #include "desktop/window/placement.h"
 #include "desktop/process/single_instance.h"

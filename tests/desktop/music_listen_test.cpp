@@ -1,4 +1,4 @@
-#include "desktop/music_listen.h"
+#include "desktop/pc_music/music_listen.h"
 
 #include <gtest/gtest.h>
 
