@@ -32,15 +32,17 @@ struct DanceStep {
 DanceStep next_dance_step(const MusicSnapshot& s, uint32_t now_ms, int64_t last_danced_beat,
                           uint32_t last_dance_ms);
 
+class PulseLoopback;
+
 // Listens to what the computer plays (the monitor of the default PulseAudio
 // or PipeWire sink) on a thread of its own named "Musik" and feeds the beat
-// detector with 16 kHz mono. The flags are atomics; the detector and the
-// snapshot are shared under one mutex, which the main thread takes only for
-// snapshot(), set_active(false) and feed_pcm(). Without a sound server the
-// thread keeps retrying every 5 s and has_device() stays false.
+// detector with 16 kHz mono; while nothing plays to that sink it only waits
+// for the sound server's notices. The flags are atomics; the detector and
+// the snapshot are shared under one mutex, which the main thread takes only
+// for snapshot(), set_active(false) and feed_pcm(). Without a sound server
+// the thread keeps retrying every 5 s and has_device() stays false.
 class MusicListen {
  public:
-  static constexpr uint32_t kDeviceCheckMs = 2000;
   static constexpr uint32_t kNoDeviceRetryMs = 5000;
   static constexpr uint32_t kMeterPollMs = 1000;
   static constexpr uint32_t kCaptureDrainMs = 40;
@@ -68,7 +70,12 @@ class MusicListen {
   bool test_feeding() const { return test_feeding_.load(); }
 
  private:
+  struct Ears;
+
   void run();
+  bool capture_pass(Ears& ears);
+  void meter_pass(Ears& ears);
+  void wait_for_notice(PulseLoopback& pulse);
   void signal_wake();
   // Waits for a wake-up, up to the time (0: without limit).
   void wait(uint32_t ms);
@@ -86,6 +93,7 @@ class MusicListen {
   std::mutex wake_mutex_;
   std::condition_variable wake_;
   bool woken_ = false;  // an auto-resetting event
+  PulseLoopback* waiting_ = nullptr;  // while the thread waits for the server
   mutable std::mutex mutex_;
   vormelind::BeatDetector detector_;
   MusicSnapshot state_;

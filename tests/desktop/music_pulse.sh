@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Listening to what the computer plays, through a PulseAudio server of the
-# run's own whose only sink is the default: the character's own sounds,
-# which go to that sink as well, never start the capture; music played into
-# it does, and the character dances to it.
+# run's own whose only sink is the default: nothing records the sink's
+# monitor while nothing plays to it; the character's own sounds, which go to
+# that sink as well, never start the capture; music played into it does,
+# and the character dances to it.
 #   music_pulse.sh PATH-TO-quillop
 set -uo pipefail
 
@@ -17,24 +18,32 @@ export PULSE_SERVER=$sound_server_address
 
 state() { curl -s "http://127.0.0.1:$port/test/state"; }
 state_has() { state | grep -qF -- "$1"; }
-wait_for_state() {  # wait_for_state TEXT SECONDS
-  local deadline=$((SECONDS + $2))
-  until state_has "$1"; do
+wait_until() {  # wait_until SECONDS COMMAND...
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
     ((SECONDS < deadline)) || return 1
     sleep 0.1
   done
 }
+wait_for_state() { wait_until "$2" state_has "$1"; }  # wait_for_state TEXT SECONDS
+# Streams that record from the server: only the program records here.
+recording() { pactl list short source-outputs | grep -q .; }
+not_recording() { ! recording; }
 
 use_case listen
 start --test --time 14:00
 check "the program starts" wait_for_line "$startup_line" 20
 check "the listener finds the sink" wait_for_state '"sound_device":true' 10
+sleep 1
+check "nothing records the sink's monitor while nothing plays" not_recording
 
 # Never capturing for SECONDS; what plays on the sink meanwhile is noted.
 not_listening_for() {
   local deadline=$((SECONDS + $1))
   while ((SECONDS < deadline)); do
     pactl list short sink-inputs >>"$root/inputs"
+    pactl list short source-outputs >>"$root/outputs"
     state_has '"listening":true' && return 1
     sleep 0.1
   done
@@ -48,6 +57,7 @@ for round in 1 2 3; do
   check "its own speech ($round) does not start the capture" not_listening_for 4
 done
 check "the speech went to the sink" grep -q . "$root/inputs"
+check "and opened nothing on its monitor" [ ! -s "$root/outputs" ]
 
 # Ten seconds of 120-bpm kicks in noise, as 16-bit samples at 16 kHz, played
 # over and over.
@@ -66,9 +76,8 @@ play() {
 }
 play &
 player=$!
+check "a player opens the meter" wait_until 3 recording
 check "music starts the capture" wait_for_state '"listening":true' 5
-shared_kb() { awk '/^RssShmem:/ {print $2}' "/proc/$pid/status"; }
-shared_before=$(shared_kb)
 check "and is recognised" wait_for_state '"music":true' 30
 bpm=$(state | grep -o '"bpm":[0-9.]*' | cut -d: -f2)
 check "at 117 to 123 beats a minute ($bpm)" awk -v b="${bpm:-0}" 'BEGIN { exit !(b >= 117 && b <= 123) }'
@@ -77,10 +86,15 @@ sleep 3
 now_danced=$(state | grep -o '"beats_danced":[0-9]*' | cut -d: -f2)
 check "the character dances to it ($danced, then $now_danced)" [ "${now_danced:-0}" -gt "${danced:-0}" ]
 # Each value of the meter, left unread, would hold a block of libpulse's
-# shared memory while the capture runs.
+# shared memory while the capture runs, 50 kB a second. The pools fill
+# first: the meter's and the capture's as the music starts, the character's
+# own sound's as it greets the music.
+shared_kb() { awk '/^RssShmem:/ {print $2}' "/proc/$pid/status"; }
+shared_before=$(shared_kb)
+sleep 12
 shared_after=$(shared_kb)
 check "the shared memory stays ($shared_before kB, then $shared_after kB)" \
-  [ "$((${shared_after:-0} - ${shared_before:-0}))" -lt 512 ]
+  [ "$((${shared_after:-0} - ${shared_before:-0}))" -lt 384 ]
 stop_playing() {
   kill "$player"
   wait "$player" 2>/dev/null
@@ -88,14 +102,29 @@ stop_playing() {
 }
 stop_playing
 
-# Twenty seconds after the last loud sample the capture ends. The meter,
-# paused while it ran, listens again: what it held from the music must not
-# start the capture, new music must.
+# A player goes on with silence. Twenty seconds after the last loud sample
+# the capture ends. The meter, paused while it ran, listens again: what it
+# held from the music must not start the capture. Once the player ends,
+# nothing records the monitor; new music starts the capture again.
+paplay --raw --format=s16le --rate=16000 --channels=1 -d music /dev/zero &
+silence=$!
 check "the capture ends after the music" wait_for_state '"listening":false' 30
 check "and stays off" not_listening_for 3
+check "while the meter still reads the silent player" recording
+kill "$silence"
+check "which, once ended, leaves nothing recording the monitor" wait_until 2 not_recording
 play &
 player=$!
 check "new music starts it again" wait_for_state '"listening":true' 5
+
+# Another default sink, and the player moved to it: the meter follows it to
+# that sink's monitor.
+pactl load-module module-null-sink sink_name=other >/dev/null
+pactl set-default-sink other
+for input in $(pactl list short sink-inputs | cut -f1); do pactl move-sink-input "$input" other; done
+other_monitor=$(pactl list short sources | awk '$2 == "other.monitor" {print $1}')
+records_from() { pactl list short source-outputs | awk -v s="$1" '$2 == s {f = 1} END {exit !f}'; }
+check "the meter follows the player to another default sink" wait_until 3 records_from "$other_monitor"
 stop_playing
 
 echo "$passed passed, $failed failed"
