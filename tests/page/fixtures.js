@@ -112,7 +112,7 @@ function calendar(title) {
 const adult = { enabled: false, scenes: { a: false }, pin_set: false, locked: false, scene_ids: ['a'] };
 
 const timezones = { id: 'Europe/Berlin', posix: 'CET-1CEST,M3.5.0,M10.5.0/3',
-  zones: ['America/New_York', 'Asia/Tokyo', 'Europe/Berlin', 'Europe/London', 'UTC'] };
+  zones: ['America/New_York', 'Asia/Tokyo', 'Europe/Berlin', 'Europe/London', 'UTC'], system_zone: 'Europe/Berlin' };
 
 module.exports = { settings, widgets, characters, modules, info, weather, ha, memory, claude, music, calendar, adult,
   timezones };

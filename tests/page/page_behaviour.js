@@ -478,4 +478,64 @@ test('testing a sound without a sound device says so', async (browser) => {
   await done();
 });
 
+// The browser's zone (Europe/Berlin) differs from the stored one, which on a
+// device would offer to apply it.
+test('on the desktop the time zone is the computer\'s own, named, with nothing to apply', async (browser) => {
+  const cases = [['en', "This computer's own time zone is used: America/New_York. It is changed in the system's settings."],
+    ['de', 'Es gilt die Zeitzone dieses Computers: America/New_York. Ändern lässt sie sich in den Einstellungen des Systems.']];
+  for (const [lang, text] of cases) {
+    const { page, device, done } = await openPage(browser, { lang, setup: (d) => {
+      d.settings.timezone_id = 'UTC';
+      d.settings.timezone = 'UTC0';
+      d.settings.weather = Object.assign({}, d.settings.weather, { lat: null, lon: null });
+      d.settings.modules = Object.assign({}, d.settings.modules, { weather: false });
+      d.on('GET /api/timezones', () => ({ body: { id: 'UTC', posix: 'UTC0', zones: ['Europe/Berlin', 'UTC'],
+        system_zone: 'America/New_York' } }));
+    } });
+    await ready(page);
+    const steps = await page.locator('[data-testid=first-steps]').textContent();
+    assert.ok(/weather|Wetter/.test(steps), 'the other first steps stay: ' + steps);
+    assert.ok(!/Europe\/Berlin|zone|Zeitzone/.test(steps), 'no time zone among the first steps: ' + steps);
+    await page.click('[data-testid=tab-device]');
+    await page.waitForSelector('[data-testid=system-zone]');
+    assert.strictEqual(await page.textContent('[data-testid=system-zone]'), text);
+    const card = page.locator('[data-testid=timezone-card]');
+    assert.strictEqual(await card.locator('select, button').count(), 0, 'nothing to choose or apply');
+    const dir = process.env.QUILLOP_SCREENSHOTS;
+    if (dir) await card.screenshot({ path: require('path').join(dir, 'timezone-card-' + lang + '.png') });
+    await page.click('[data-testid=tab-figure]');
+    await page.fill('[data-testid=name-input]', 'Pixel');
+    await page.click('[data-testid=save]');
+    await page.waitForFunction(() => document.body.dataset.dirty === '0');
+    const put = device.requests.find((r) => r.method === 'PUT' && r.path === '/api/settings');
+    assert.strictEqual(JSON.parse(put.body).timezone_id, 'UTC', 'the stored zone is kept as it is');
+    await done();
+  }
+});
+
+test('a save the device could not store says so in its own words, wherever the page saves', async (browser) => {
+  const refused = () => ({ status: 500, body: { error: 'save_failed' } });
+  const cases = [['en', 'I could not save that – the file could not be written.'],
+    ['de', 'Das konnte ich nicht speichern – die Datei ließ sich nicht schreiben.']];
+  for (const [lang, text] of cases) {
+    const { page, done } = await openPage(browser, { lang, setup: (d) => {
+      d.on('PUT /api/settings', refused);
+      d.on('PUT /api/desktop', refused);
+    } });
+    await ready(page);
+    const bubble = () => page.textContent('[data-testid=bubble]');
+    await page.fill('[data-testid=name-input]', 'Pixel');
+    await page.click('[data-testid=save]');
+    await page.waitForFunction((t) => document.querySelector('[data-testid=bubble]').textContent === t, text);
+    assert.ok(await page.locator('[data-testid=savebar]').isVisible(), 'the edit stays unsaved');
+    await page.click('[data-testid=discard]');
+    await page.waitForFunction((t) => document.querySelector('[data-testid=bubble]').textContent !== t, text);
+    await page.waitForSelector('[data-testid=pc-music]:not([disabled])');
+    await page.click('[data-testid=pc-music]');
+    await page.waitForFunction((t) => document.querySelector('[data-testid=bubble]').textContent === t, text);
+    assert.ok(!/500/.test(await bubble()));
+    await done();
+  }
+});
+
 module.exports = { tests };
