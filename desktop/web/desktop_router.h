@@ -16,7 +16,9 @@ struct DesktopRoutes {
 };
 
 // Main thread only. A successful "/api/info" object gains a last key
-// "desktop" with the program's version and build.
+// "desktop" with the program's version and build, a successful
+// "/api/timezones" object a last key "system_zone" with the name of the
+// zone the computer's clock follows.
 vormelind::ApiResponse route_desktop_api(const DesktopRoutes& routes,
                                          const vormelind::ApiRequest& request);
 

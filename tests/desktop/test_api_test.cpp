@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,35 @@ TEST_F(RouterTest, InfoGainsTheDesktopVersionOnlyWhenItSucceeded) {
   EXPECT_EQ(route("/api/info").body, "");
   core_answer.body = "[1]";
   EXPECT_EQ(route("/api/info").body, "[1]");
+}
+
+TEST_F(RouterTest, TimeZonesGainTheComputersZone) {
+  const char* saved = getenv("TZ");
+  const std::string before = saved != nullptr ? saved : "";
+  struct Case {
+    const char* tz;
+    const char* core_body;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"Asia/Tokyo", R"({"id":"UTC"})", R"({"id":"UTC","system_zone":"Asia/Tokyo"})"},
+      {"Nowhere/Foo", R"({"id":"UTC"})", R"({"id":"UTC","system_zone":"UTC"})"},
+      {"<+0530>-5:30", "{}", R"({"system_zone":"<+0530>-5:30"})"},
+      {"Asia/Tokyo", "[1]", "[1]"},
+  };
+  for (const Case& c : cases) {
+    setenv("TZ", c.tz, 1);
+    core_answer.body = c.core_body;
+    EXPECT_EQ(route("/api/timezones").body, c.body) << c.tz;
+  }
+  core_answer.status = 401;
+  core_answer.body = R"({"error":"unauthorized"})";
+  EXPECT_EQ(route("/api/timezones").body, R"({"error":"unauthorized"})");
+  if (saved != nullptr) {
+    setenv("TZ", before.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
 }
 
 }  // namespace

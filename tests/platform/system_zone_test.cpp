@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/platform_services.h"
+#include "core/tz_rule.h"
+#include "platform/system_zone.h"
 
 namespace sim {
 namespace {
@@ -40,11 +42,52 @@ TEST_F(SystemZone, RuleOfTheZoneTheSystemIsIn) {
   };
   for (const Case& c : {Case{"America/New_York", "EST5EDT,M3.2.0,M11.1.0"},
                         Case{":Europe/Berlin", "CET-1CEST,M3.5.0,M10.5.0/3"},
+                        Case{"/usr/share/zoneinfo/Asia/Tokyo", "JST-9"},
                         Case{"UTC", "UTC0"},
                         Case{"<+0530>-5:30", "<+0530>-5:30"},
-                        Case{"", "UTC0"}}) {
+                        Case{"CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST,M3.5.0,M10.5.0/3"},
+                        Case{"", "UTC0"},
+                        Case{"Nowhere/Foo", "UTC0"},
+                        Case{":/etc/hostname", "UTC0"}}) {
     use_zone(c.tz);
     EXPECT_EQ(system_zone_rule(), c.rule) << c.tz;
+  }
+}
+
+// Whatever TZ says, the rule must place every instant where the C library's
+// own local time does, summer and winter, or the calendar's days and the
+// clock part ways.
+TEST_F(SystemZone, RuleAgreesWithTheCLibrary) {
+  constexpr int64_t kWinterNoon = 1768478400;  // 2026-01-15 12:00 UTC
+  constexpr int64_t kSummerNoon = 1784116800;  // 2026-07-15 12:00 UTC
+  for (const char* tz : {"America/New_York", ":Europe/Berlin", "/usr/share/zoneinfo/Asia/Tokyo",
+                         "Australia/Sydney", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT",
+                         "Nowhere/Foo", ":Nowhere/Foo", "Nowhere", "Foo-3/Bar", ""}) {
+    use_zone(tz);
+    vormelind::TzRule rule;
+    ASSERT_TRUE(vormelind::parse_posix_tz(system_zone_rule().c_str(), rule)) << tz;
+    for (int64_t utc : {kWinterNoon, kSummerNoon}) {
+      const std::time_t t = static_cast<std::time_t>(utc);
+      std::tm local{};
+      localtime_r(&t, &local);
+      EXPECT_EQ(rule.offset_at(utc), local.tm_gmtoff) << tz << " at " << utc;
+    }
+  }
+}
+
+TEST_F(SystemZone, NameAUserRecognises) {
+  struct Case {
+    const char* tz;
+    const char* name;
+  };
+  for (const Case& c : {Case{"America/New_York", "America/New_York"},
+                        Case{":Europe/Berlin", "Europe/Berlin"},
+                        Case{"/usr/share/zoneinfo/Asia/Tokyo", "Asia/Tokyo"},
+                        Case{"CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST,M3.5.0,M10.5.0/3"},
+                        Case{"", "UTC"},
+                        Case{"Nowhere/Foo", "UTC"}}) {
+    use_zone(c.tz);
+    EXPECT_EQ(system_zone_name(), c.name) << c.tz;
   }
 }
 
