@@ -1,7 +1,9 @@
 #include "desktop/tray/about_box.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 #include <filesystem>
@@ -95,20 +97,41 @@ AboutTexts about_texts(const std::string& name, const std::string& build, bool g
   return texts;
 }
 
-void show_about_box(const AboutTexts& texts) {
-  QMessageBox box(QMessageBox::Information, QString::fromStdString(texts.title),
-                  QString::fromStdString(texts.heading), QMessageBox::Close);
-  box.setInformativeText(QString::fromStdString(texts.content));
-  // Qt names the button that opens the detailed text itself; it is
-  // renamed once the box has laid it out.
-  box.setDetailedText(QString::fromStdString(texts.licences));
-  box.setEscapeButton(QMessageBox::Close);
-  for (QAbstractButton* button : box.buttons()) {
-    if (box.buttonRole(button) == QMessageBox::ActionRole) {
-      button->setText(QString::fromStdString(texts.licences_button));
-    }
+std::unique_ptr<QMessageBox> make_about_box(const AboutTexts& texts) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Information,
+                                           QString::fromStdString(texts.title),
+                                           QString::fromStdString(texts.heading), QMessageBox::Close);
+  box->setInformativeText(QString::fromStdString(texts.content));
+  box->setDetailedText(QString::fromStdString(texts.licences));
+  box->setEscapeButton(QMessageBox::Close);
+  QAbstractButton* licences = nullptr;
+  for (QAbstractButton* button : box->buttons()) {
+    if (box->buttonRole(button) == QMessageBox::ActionRole) licences = button;
   }
-  box.exec();
+  auto* row = box->findChild<QDialogButtonBox*>();
+  if (licences == nullptr || row == nullptr) return box;
+  const QString label = QString::fromStdString(texts.licences_button);
+  licences->setText(label);
+  // Qt names the button anew, in its own words, on every press; the box
+  // handles the press first, as it connected first.
+  QObject::connect(row, &QDialogButtonBox::clicked, licences,
+                   [licences, label](QAbstractButton* pressed) {
+                     if (pressed == licences) licences->setText(label);
+                   });
+  return box;
+}
+
+void show_about_box(const AboutTexts& texts) {
+  // A second request while the box is open brings that one to the front.
+  static QPointer<QMessageBox> open_box;
+  if (open_box != nullptr) {
+    open_box->raise();
+    open_box->activateWindow();
+    return;
+  }
+  std::unique_ptr<QMessageBox> box = make_about_box(texts);
+  open_box = box.get();
+  box->exec();
 }
 
 }  // namespace tavik

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+class QMessageBox;
 
 // The About box: name, version and build, what the program sends to the
 // internet, the character's name, the licence line and, behind a button,
@@ -24,7 +27,12 @@ AboutTexts about_texts(const std::string& name, const std::string& build, bool g
 // empty when neither exists.
 std::string licence_file_path();
 
+// The box, not yet shown. Its licence button keeps the given words in both
+// states.
+std::unique_ptr<QMessageBox> make_about_box(const AboutTexts& texts);
+
 // Modal; returns when the user closes it. The shell keeps ticking meanwhile.
+// While one box is open, another call raises it and returns at once.
 void show_about_box(const AboutTexts& texts);
 
 }  // namespace tavik

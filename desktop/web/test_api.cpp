@@ -59,6 +59,17 @@ void open_or_close_menu(Tavik& shell, const TestParams& params) {
   });
 }
 
+// A command that opens a modal box runs once this request has been
+// answered, as the menu runs it; inside the request its loop would hold
+// every other answer back until the box closes.
+void run_command_by_id(Tavik& shell, int32_t id) {
+  if (id != command_id(MenuCommand::show_about)) {
+    run_menu_command(shell, id);
+    return;
+  }
+  QTimer::singleShot(0, [&shell, id] { run_menu_command(shell, id); });
+}
+
 vormelind::ApiResponse not_found() { return vormelind::error_response(404, "not_found"); }
 
 Json away_words(uint32_t flags) {
@@ -148,7 +159,7 @@ bool run_command(Tavik& shell, const std::string& command, const TestParams& par
     app.view().animator().hop(now);
     app.view().set_last_draw_ms(now - 1000);
   } else if (command == "command") {
-    run_menu_command(shell, params.integer("id", 0));
+    run_command_by_id(shell, params.integer("id", 0));
   } else if (command == "quit") {
     shell.quit(params.boolean("now", false));
   } else if (command == "intro") {

@@ -9,6 +9,8 @@
 //   x11_probe shaped NAME         prints 1 when the window has a bounding
 //                                 shape (is cut), else 0
 //   x11_probe root RRGGBB         paints the root window in that colour
+//   x11_probe close NAME          asks the window titled NAME to close, as
+//                                 a window manager's close button does
 //   x11_probe move X Y            moves the pointer to screen point (X, Y)
 //                                 as a mouse does (XTest)
 //   x11_probe front SECONDS       maps a small window and names it the
@@ -182,6 +184,22 @@ int front(Display* d, int seconds) {
   return 0;
 }
 
+int close_window(Display* d, const char* name) {
+  bool top = false;
+  Window w = find_named(d, DefaultRootWindow(d), name, top);
+  if (w == 0) return 1;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XFlush(d);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,12 +221,14 @@ int main(int argc, char** argv) {
     code = paint_root(d, argv[2]);
   } else if (argc == 4 && std::strcmp(argv[1], "move") == 0) {
     code = move_pointer(d, std::atoi(argv[2]), std::atoi(argv[3]));
+  } else if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
+    code = close_window(d, argv[2]);
   } else if (argc == 3 && std::strcmp(argv[1], "front") == 0) {
     code = front(d, std::atoi(argv[2]));
   } else {
     std::fprintf(stderr,
                  "usage: x11_probe wait-map | check NAME X Y | pixel NAME X Y | shaped NAME | "
-                 "root RRGGBB | move X Y | front SECONDS\n");
+                 "root RRGGBB | close NAME | move X Y | front SECONDS\n");
   }
   XCloseDisplay(d);
   return code;
