@@ -20,6 +20,7 @@
 #include "desktop/window/monitor_info.h"
 #include "desktop/process/options.h"
 #include "desktop/process/single_instance.h"
+#include "desktop/process/toolkit_messages.h"
 #include "desktop/tavik.h"
 #include "platform/data_folder.h"
 #include "platform/process_pipe.h"
@@ -78,7 +79,8 @@ int quit_running_instances() {
 bool become_the_instance(const std::string& folder) {
   InstanceLock::Result result = g_instance_lock.acquire(folder, kInstanceName);
   if (result == InstanceLock::Result::Held) {
-    send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack);
+    tell_terminal_already_running(
+        send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack));
     return false;
   }
   if (result == InstanceLock::Result::Failed) {
@@ -150,6 +152,7 @@ int main(int argc, char** argv) {
   auto* application = new QApplication(qt_argc, argv);  // lives until the process ends
   application->setQuitOnLastWindowClosed(false);
 
+  keep_toolkit_messages_out_of_log();
   if (!open_data_folder_and_log(options)) end_process(2);
 
   auto* shell = new Tavik();  // never destroyed: the process ends around it

@@ -128,6 +128,15 @@ void tell_terminal_settings_address(int32_t port) {
   std::fflush(stdout);
 }
 
+void tell_terminal_already_running(bool asked_back) {
+  const bool out = ::isatty(STDOUT_FILENO) == 1;
+  if (!out && ::isatty(STDERR_FILENO) != 1) return;
+  std::fprintf(out ? stdout : stderr, "%s\n",
+               asked_back ? "Quillop: already running; its character comes back."
+                          : "Quillop: already running.");
+  std::fflush(out ? stdout : stderr);
+}
+
 std::string usage_text(const std::string& data_folder) {
   std::string text =
       "Usage: quillop [OPTION]...\n"

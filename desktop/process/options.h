@@ -31,7 +31,7 @@ struct Options {
 
 // Reads the arguments after the program name. Unknown entries are ignored,
 // an option given twice keeps its last value, and a missing or unreadable
-// value gives the option's neutral value. "--time H:M" sets the platform's
+// value gives the option's neutral value. "--time HH:MM" sets the platform's
 // fixed clock, which stays off unless both numbers are a valid time of day.
 Options parse_options(int argc, const char* const* argv, sim::SimOptions& clock);
 
@@ -40,6 +40,9 @@ std::string settings_address(int32_t port);
 // One line on the terminal that started the program, when its standard
 // output is one: where the settings page is. Nothing for port 0.
 void tell_terminal_settings_address(int32_t port);
+// One line on the terminal of a start that gives way to the running
+// instance; asked_back: that instance took the message to come back.
+void tell_terminal_already_running(bool asked_back);
 // What "--help" prints: the options, the exit codes, the data folder (empty:
 // none found) and where the settings page lives.
 std::string usage_text(const std::string& data_folder);

@@ -27,6 +27,7 @@ for option in --help -h; do
   code=$?
   check "$option ends with 0" [ "$code" = 0 ]
   check "$option names the options" has "--data DIR" "$out"
+  check "$option writes the time as the README does" has "--time HH:MM" "$out"
   check "$option names the exit codes" has "3   no X11 display" "$out"
   check "$option names the data folder" has "Data folder: $XDG_DATA_HOME/Quillop" "$out"
   check "$option names the settings page" has "Settings page: http://127.0.0.1:48673/" "$out"
