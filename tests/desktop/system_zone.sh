@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The calendar, the journal's day and the clock all follow the zone the C
+# library reads from TZ, also when TZ names no zone file (the C library then
+# runs on UTC). At 20:00 an event at 23:00 UTC is tonight's under UTC and
+# tomorrow morning's in Tokyo.
+#   system_zone.sh PATH-TO-quillop
+set -uo pipefail
+
+program=$1
+source "$(dirname "$0")/acceptance_lib.sh"
+port=$((29500 + $$ % 1000))
+
+http() {  # http METHOD PATH [BODY]: sets `body`
+  body=$(curl -s -X "$1" ${3:+--data-binary "$3"} "http://127.0.0.1:$port$2")
+}
+has() { grep -qF -- "$1" <<<"$2"; }
+
+mkdir -p "$root/www"
+printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 PRODID:-//quillop//test//EN BEGIN:VEVENT \
+  UID:late@quillop.test DTSTART:20261201T230000Z DTEND:20261201T233000Z SUMMARY:Late\ call \
+  END:VEVENT END:VCALENDAR >"$root/www/cal.ics"
+python3 -u - "$root/www" "$root/www_port" >/dev/null 2>&1 <<'SERVE' &
+import functools, http.server, sys
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
+server = http.server.HTTPServer(("127.0.0.1", 0), handler)
+open(sys.argv[2], "w").write(str(server.server_port))
+server.serve_forever()
+SERVE
+started+=($!)
+for _ in $(seq 100); do [ -s "$root/www_port" ] && break; sleep 0.05; done
+calendar_url="http://127.0.0.1:$(cat "$root/www_port")/cal.ics"
+
+answers_until() {  # answers_until PATH TEXT: GET PATH holds TEXT within 20 s
+  for _ in $(seq 200); do
+    http GET "$1"
+    has "$2" "$body" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# TZ, the zone's name as the page shows it, and how the event is listed.
+while read -r tz name listed; do
+  use_case "zone-${name//\//-}"
+  export TZ=$tz
+  start --test --time 20:00
+  unset TZ
+  check "$tz: the program runs" wait_for_line "$startup_line"
+  http PUT /api/settings "{\"modules\":{\"calendar\":true},\"calendar\":{\"source\":\"ical\",\"ical_url\":\"$calendar_url\"}}"
+  check "$tz: the calendar is set up" has '"source": "ical"' "$body"
+  check "$tz: the event is listed $listed" \
+    answers_until /api/calendar "\"title\":\"Late call\",\"all_day\":false,$listed"
+  http POST /test/tap
+  check "$tz: the journal's first contact today was at 20:00" \
+    answers_until /api/memory '"today":{"date":"2026-12-01","taps":1,'
+  check "$tz: at 20:00" has '"first":"20:00"' "$body"
+  http GET /api/timezones
+  check "$tz: the page is told the computer's zone" has "\"system_zone\":\"$name\"}" "$body"
+  "$program" --quit >/dev/null
+  wait_for_end "$pid"
+done <<'CASES'
+Nowhere/Foo UTC "day":0,"time":"23:00"
+:Asia/Tokyo Asia/Tokyo "day":1,"time":"8:00"
+CASES
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

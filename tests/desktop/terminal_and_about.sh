@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Where the program's words go, and the About box through the test API:
+# a second start from a terminal says so in one line, into a pipe nothing;
+# the toolkit's own messages go to the stream the program was started
+# with, never into quillop.log; the About box opened through the test API
+# opens after its request is answered, leaves every other request answered,
+# is not opened twice, and opens again once closed.
+#   terminal_and_about.sh PATH-TO-quillop X11_PROBE
+set -uo pipefail
+
+program=$1
+probe=$2
+source "$(dirname "$0")/../../tools/xvfb_session.sh"
+source "$(dirname "$0")/acceptance_lib.sh"
+trap 'cleanup; xvfb_cleanup' EXIT
+port=$((30700 + $$ % 1000))
+xvfb_session
+
+http() {  # http METHOD PATH [BODY]: sets `body`; at most 3 s
+  body=$(curl -s -m 3 -X "$1" ${3:+--data-binary "$3"} "http://127.0.0.1:$port$2")
+}
+
+# --- Offscreen: the toolkit's messages and a second start
+use_case offscreen
+"$program" --port "$port" --no-intro >/dev/null 2>"$root/stderr.txt" &
+pid=$!
+started+=($pid)
+check "the program runs" wait_for_line "$startup_line"
+sleep 0.5
+check "the toolkit's message goes to the stream it was started with" \
+  grep -qF "This plugin does not support raise()" "$root/stderr.txt"
+check "and not into quillop.log" bash -c '! grep -q "does not support" "$1"' _ "$log"
+
+# script(1) frames what the terminal saw with lines of its own.
+script -qfec "'$program' --port $((port + 500))" "$root/tty.out" >/dev/null 2>&1
+check "a second start from a terminal says so in one line" \
+  [ "$(tr -d '\r' <"$root/tty.out" | grep -v '^Script ')" = \
+    "Quillop: already running; its character comes back." ]
+"$program" --port "$((port + 500))" >"$root/pipe.out" 2>&1
+check "into a pipe it says nothing" [ ! -s "$root/pipe.out" ]
+check "both brought the character back" wait_for_line "shell: asked to come back" 10 2
+"$program" --quit >/dev/null
+wait_for_end "$pid"
+
+# --- On X: the About box through the test API
+use_case about
+export QT_QPA_PLATFORM=xcb
+start --test --lang en
+check "the program runs on X" wait_for_line "$startup_line"
+about_mapped() {  # about_mapped 1|0: within 5 s
+  for _ in $(seq 50); do
+    [ "$("$probe" check "About Quillop" 5 5 | cut -d' ' -f1)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+about_windows() { xwininfo -root -children | grep -c '"About Quillop"'; }
+
+http POST /test/command '{"id":306}'
+check "command 306 is answered at once" [ "$body" = '{"ok":true}' ]
+check "the About box opens" about_mapped 1
+http GET /test/state
+check "while it is open other requests are answered" grep -qF '"version":"0.2.1"' <<<"$body"
+http GET /api/info
+check "the web API too" grep -qF '"firmware":"Quillop"' <<<"$body"
+http POST /test/command '{"id":306}'
+check "a second 306 is answered" [ "$body" = '{"ok":true}' ]
+sleep 0.3
+check "and opens no second box" [ "$(about_windows)" = 1 ]
+"$probe" close "About Quillop"
+check "the box closes" about_mapped 0
+http POST /test/command '{"id":306}'
+check "306 after it closed opens it again" about_mapped 1
+"$probe" close "About Quillop"
+about_mapped 0
+http POST /test/quit '{"now":true}'
+check "the program ends" wait_for_end "$pid"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
