@@ -94,6 +94,7 @@ AboutTexts about_texts(const std::string& name, const std::string& build, bool g
   texts.content += german ? "\n\nQuillop: alle Rechte vorbehalten." : "\n\nQuillop: all rights reserved.";
   texts.licences = licence_list(german, licence_file);
   texts.licences_button = german ? "Lizenzen" : "Licences";
+  texts.close_button = german ? "Schließen" : "Close";
   return texts;
 }
 
@@ -104,6 +105,7 @@ std::unique_ptr<QMessageBox> make_about_box(const AboutTexts& texts) {
   box->setInformativeText(QString::fromStdString(texts.content));
   box->setDetailedText(QString::fromStdString(texts.licences));
   box->setEscapeButton(QMessageBox::Close);
+  box->button(QMessageBox::Close)->setText(QString::fromStdString(texts.close_button));
   QAbstractButton* licences = nullptr;
   for (QAbstractButton* button : box->buttons()) {
     if (box->buttonRole(button) == QMessageBox::ActionRole) licences = button;

@@ -16,6 +16,7 @@ struct AboutTexts {
   std::string content;
   std::string licences;
   std::string licences_button;
+  std::string close_button;  // the system's word on Windows; Qt's is English only
 };
 
 // The licence file names where the full texts are (empty: "LIZENZEN.txt

@@ -5,9 +5,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QString>
 #include <QTextEdit>
 #include <QTimer>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -53,6 +56,11 @@ TEST(AboutBox, LicenceButtonKeepsItsWordsOpenAndClosedInTheBoxsLanguage) {
       EXPECT_EQ(licences->isVisible(), shown) << german;
     }
     EXPECT_EQ(box->windowTitle(), german ? "Über Quillop" : "About Quillop");
+    EXPECT_EQ(box->button(QMessageBox::Close)->text(), german ? "Schließen" : "Close");
+    // For looking at: the box with its licences open.
+    if (const char* dir = std::getenv("QUILLOP_SCREENSHOTS")) {
+      box->grab().save(QString(dir) + (german ? "/about-de.png" : "/about-en.png"));
+    }
   }
 }
 
