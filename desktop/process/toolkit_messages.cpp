@@ -36,6 +36,10 @@ void send_toolkit_messages_to(int fd) {
 }
 
 void keep_toolkit_messages_out_of_log() {
+  if (::isatty(STDERR_FILENO) != 1) {
+    send_toolkit_messages_to(-1);
+    return;
+  }
   send_toolkit_messages_to(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, kLowestCopyFd));
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 // Qt's own messages (a platform plugin that cannot raise a window, a font it
-// misses) are the toolkit's, not the program's: they go to the error stream
-// the program was started with, never into quillop.log.
+// misses) are the toolkit's, not the program's: they go to the terminal the
+// program was started from, never into quillop.log. Without a terminal no
+// one reads them; only a fatal one, which ends the program, is logged.
 namespace tavik {
 
-// Call before the error stream becomes the log. Takes a copy of the stream
-// as it is now; where it was closed, the messages are dropped.
+// Call before the error stream becomes the log.
 void keep_toolkit_messages_out_of_log();
 
 // The messages go to fd from now on; -1 drops them.

@@ -99,9 +99,9 @@ AboutTexts about_texts(const std::string& name, const std::string& build, bool g
 }
 
 std::unique_ptr<QMessageBox> make_about_box(const AboutTexts& texts) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::Information,
-                                           QString::fromStdString(texts.title),
-                                           QString::fromStdString(texts.heading), QMessageBox::Close);
+  auto box = std::make_unique<QMessageBox>(
+      QMessageBox::Information, QString::fromStdString(texts.title),
+      QString::fromStdString(texts.heading), QMessageBox::Close);
   box->setInformativeText(QString::fromStdString(texts.content));
   box->setDetailedText(QString::fromStdString(texts.licences));
   box->setEscapeButton(QMessageBox::Close);

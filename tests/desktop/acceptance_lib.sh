@@ -45,9 +45,10 @@ start() {
   started+=("$pid")
 }
 
-http() {  # http METHOD PATH [BODY]: the answer's body in `body`
-  body=$(curl -s -X "$1" ${3:+--data-binary "$3"} "http://127.0.0.1:$port$2")
+http() {  # http METHOD PATH [BODY]: the answer's body in `body`; 10 s at most
+  body=$(curl -s -m 10 -X "$1" ${3:+--data-binary "$3"} "http://127.0.0.1:$port$2")
 }
+has() { grep -qF -- "$1" <<<"$2"; }
 
 within() {  # within SECONDS COMMAND...: retries the command every 0.1 s
   local deadline=$((SECONDS + $1))

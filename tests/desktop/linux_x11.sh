@@ -18,8 +18,6 @@ port=$((24000 + $$ % 1400))
 xvfb_session
 display=$DISPLAY
 
-has() { grep -qF -- "$1" <<<"$2"; }
-
 # --- --help and -h: the usage, nothing started
 use_case help
 for option in --help -h; do

@@ -10,11 +10,6 @@ program=$1
 source "$(dirname "$0")/acceptance_lib.sh"
 port=$((29500 + $$ % 1000))
 
-http() {  # http METHOD PATH [BODY]: sets `body`
-  body=$(curl -s -X "$1" ${3:+--data-binary "$3"} "http://127.0.0.1:$port$2")
-}
-has() { grep -qF -- "$1" <<<"$2"; }
-
 mkdir -p "$root/www"
 printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 PRODID:-//quillop//test//EN BEGIN:VEVENT \
   UID:late@quillop.test DTSTART:20261201T230000Z DTEND:20261201T233000Z SUMMARY:Late\ call \

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Where the program's words go, and the About box through the test API:
 # a second start from a terminal says so in one line, into a pipe nothing;
-# the toolkit's own messages go to the stream the program was started
-# with, never into quillop.log; the About box opened through the test API
-# opens after its request is answered, leaves every other request answered,
-# is not opened twice, and opens again once closed.
+# the toolkit's own messages go to the terminal, never into quillop.log;
+# the About box opened through the test API opens after its request is
+# answered, leaves every other request answered, is not opened twice, and
+# opens again once closed.
 #   terminal_and_about.sh PATH-TO-quillop X11_PROBE
 set -uo pipefail
 
@@ -16,22 +16,18 @@ trap 'cleanup; xvfb_cleanup' EXIT
 port=$((30700 + $$ % 1000))
 xvfb_session
 
-http() {  # http METHOD PATH [BODY]: sets `body`; at most 3 s
-  body=$(curl -s -m 3 -X "$1" ${3:+--data-binary "$3"} "http://127.0.0.1:$port$2")
-}
-
 # --- Offscreen: the toolkit's messages and a second start
 use_case offscreen
-"$program" --port "$port" --no-intro >/dev/null 2>"$root/stderr.txt" &
-pid=$!
-started+=($pid)
+# script(1) gives the program a terminal, and frames what it saw with lines
+# of its own.
+script -qfec "'$program' --port $port --no-intro" "$root/first.tty" >/dev/null 2>&1 &
+started+=($!)
 check "the program runs" wait_for_line "$startup_line"
 sleep 0.5
-check "the toolkit's message goes to the stream it was started with" \
-  grep -qF "This plugin does not support raise()" "$root/stderr.txt"
+check "the toolkit's message goes to the terminal" \
+  grep -qF "This plugin does not support raise()" "$root/first.tty"
 check "and not into quillop.log" bash -c '! grep -q "does not support" "$1"' _ "$log"
 
-# script(1) frames what the terminal saw with lines of its own.
 script -qfec "'$program' --port $((port + 500))" "$root/tty.out" >/dev/null 2>&1
 check "a second start from a terminal says so in one line" \
   [ "$(tr -d '\r' <"$root/tty.out" | grep -v '^Script ')" = \
@@ -40,7 +36,7 @@ check "a second start from a terminal says so in one line" \
 check "into a pipe it says nothing" [ ! -s "$root/pipe.out" ]
 check "both brought the character back" wait_for_line "shell: asked to come back" 10 2
 "$program" --quit >/dev/null
-wait_for_end "$pid"
+check "it ends on --quit" wait_for_end "${started[-1]}"
 
 # --- On X: the About box through the test API
 use_case about
@@ -56,13 +52,15 @@ about_mapped() {  # about_mapped 1|0: within 5 s
 }
 about_windows() { xwininfo -root -children | grep -c '"About Quillop"'; }
 
+asked=${EPOCHREALTIME/./}
 http POST /test/command '{"id":306}'
-check "command 306 is answered at once" [ "$body" = '{"ok":true}' ]
+check "command 306 is answered at once" \
+  [ "$body" = '{"ok":true}' -a $(( ${EPOCHREALTIME/./} - asked )) -lt 2000000 ]
 check "the About box opens" about_mapped 1
 http GET /test/state
-check "while it is open other requests are answered" grep -qF '"version":"0.2.1"' <<<"$body"
+check "while it is open other requests are answered" has '"version":"0.2.1"' "$body"
 http GET /api/info
-check "the web API too" grep -qF '"firmware":"Quillop"' <<<"$body"
+check "the web API too" has '"firmware":"Quillop"' "$body"
 http POST /test/command '{"id":306}'
 check "a second 306 is answered" [ "$body" = '{"ok":true}' ]
 sleep 0.3

@@ -22,7 +22,7 @@ std::string read_all(int fd) {
 }
 
 // The log is the error stream; Qt's own lines must land beside it, not in it.
-TEST(ToolkitMessages, GoToTheStartingStreamAndNeverIntoTheLog) {
+TEST(ToolkitMessages, GoToTheTerminalAndNeverIntoTheLog) {
   int terminal[2];
   ASSERT_EQ(::pipe2(terminal, O_NONBLOCK), 0);
   std::FILE* log = std::tmpfile();
