@@ -21,21 +21,24 @@ async function answers(url, seconds) {
   return false;
 }
 
-function startProgram() {
+// Its own band below the ephemeral range, as the end-to-end runs have; a
+// port of its own for each start, as the last one may still be closing.
+let nextPort = 28000 + (process.pid % 1400);
+
+function startProgram(extraEnv) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'quillop-page-'));
-  const env = Object.assign({}, process.env, { QT_QPA_PLATFORM: 'offscreen' });
+  const env = Object.assign({}, process.env, { QT_QPA_PLATFORM: 'offscreen' }, extraEnv || {});
   for (const [key, sub] of [['XDG_DATA_HOME', 'data'], ['XDG_CONFIG_HOME', 'config'], ['XDG_RUNTIME_DIR', 'run']]) {
     env[key] = path.join(root, sub);
     fs.mkdirSync(env[key], { mode: 0o700 });
   }
-  // Its own band below the ephemeral range, as the end-to-end runs have.
-  const port = 28000 + (process.pid % 1400);
+  const port = nextPort++;
   const child = spawn(process.env.QUILLOP_BINARY, ['--port', String(port), '--no-intro'], { env, stdio: 'ignore' });
   const stop = () => {
     child.kill('SIGKILL');
     fs.rmSync(root, { recursive: true, force: true });
   };
-  return { port, stop };
+  return { port, stop, data: path.join(env.XDG_DATA_HOME, 'Quillop') };
 }
 
 tests.push(['the real program serves the page, which saves a setting and reads it back', async (browser) => {
@@ -60,6 +63,31 @@ tests.push(['the real program serves the page, which saves a setting and reads i
     assert.strictEqual(await page.inputValue('[data-testid=name-input]'), 'Pixel');
     assert.strictEqual(await page.textContent('[data-testid=name]'), 'Pixel');
     assert.deepStrictEqual(problems, []);
+    await page.close();
+  } finally {
+    program.stop();
+  }
+}]);
+
+// The settings are written beside the document first; a folder in that place
+// makes every save fail as a full disk would, also for root.
+tests.push(['the real program names the computer\'s zone and says when a save failed', async (browser) => {
+  if (!process.env.QUILLOP_BINARY || !fs.existsSync(process.env.QUILLOP_BINARY)) return 'skip';
+  const program = startProgram({ TZ: ':America/New_York' });
+  try {
+    const base = 'http://127.0.0.1:' + program.port;
+    assert.ok(await answers(base + '/api/info', 30), 'the program answers on its --port');
+    const page = await browser.newPage();
+    await page.goto(base + '/#device');
+    await page.waitForSelector('[data-testid=system-zone]');
+    assert.match(await page.textContent('[data-testid=system-zone]'), /: America\/New_York\./);
+    fs.mkdirSync(path.join(program.data, 'settings.json.neu'));
+    await page.click('[data-testid=tab-figure]');
+    await page.fill('[data-testid=name-input]', 'Pixel');
+    await page.click('[data-testid=save]');
+    await page.waitForFunction(() => /could not save that|konnte ich nicht speichern/
+      .test(document.querySelector('[data-testid=bubble]').textContent));
+    assert.notStrictEqual((await (await fetch(base + '/api/settings')).json()).name, 'Pixel');
     await page.close();
   } finally {
     program.stop();
