@@ -35,22 +35,28 @@ class SystemZone : public ::testing::Test {
   bool had_ = false;
 };
 
-TEST_F(SystemZone, RuleOfTheZoneTheSystemIsIn) {
+// The rule the calendar computes with, and the name the settings page shows.
+TEST_F(SystemZone, RuleAndNameOfTheZoneTheSystemIsIn) {
   struct Case {
     const char* tz;
     const char* rule;
+    const char* name;
   };
-  for (const Case& c : {Case{"America/New_York", "EST5EDT,M3.2.0,M11.1.0"},
-                        Case{":Europe/Berlin", "CET-1CEST,M3.5.0,M10.5.0/3"},
-                        Case{"/usr/share/zoneinfo/Asia/Tokyo", "JST-9"},
-                        Case{"UTC", "UTC0"},
-                        Case{"<+0530>-5:30", "<+0530>-5:30"},
-                        Case{"CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST,M3.5.0,M10.5.0/3"},
-                        Case{"", "UTC0"},
-                        Case{"Nowhere/Foo", "UTC0"},
-                        Case{":/etc/hostname", "UTC0"}}) {
+  const Case cases[] = {
+      {"America/New_York", "EST5EDT,M3.2.0,M11.1.0", "America/New_York"},
+      {":Europe/Berlin", "CET-1CEST,M3.5.0,M10.5.0/3", "Europe/Berlin"},
+      {"/usr/share/zoneinfo/Asia/Tokyo", "JST-9", "Asia/Tokyo"},
+      {"UTC", "UTC0", "UTC"},
+      {"<+0530>-5:30", "<+0530>-5:30", "<+0530>-5:30"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST,M3.5.0,M10.5.0/3"},
+      {"", "UTC0", "UTC"},
+      {"Nowhere/Foo", "UTC0", "UTC"},
+      {":/etc/hostname", "UTC0", "UTC"},
+  };
+  for (const Case& c : cases) {
     use_zone(c.tz);
     EXPECT_EQ(system_zone_rule(), c.rule) << c.tz;
+    EXPECT_EQ(system_zone_name(), c.name) << c.tz;
   }
 }
 
@@ -72,22 +78,6 @@ TEST_F(SystemZone, RuleAgreesWithTheCLibrary) {
       localtime_r(&t, &local);
       EXPECT_EQ(rule.offset_at(utc), local.tm_gmtoff) << tz << " at " << utc;
     }
-  }
-}
-
-TEST_F(SystemZone, NameAUserRecognises) {
-  struct Case {
-    const char* tz;
-    const char* name;
-  };
-  for (const Case& c : {Case{"America/New_York", "America/New_York"},
-                        Case{":Europe/Berlin", "Europe/Berlin"},
-                        Case{"/usr/share/zoneinfo/Asia/Tokyo", "Asia/Tokyo"},
-                        Case{"CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST,M3.5.0,M10.5.0/3"},
-                        Case{"", "UTC"},
-                        Case{"Nowhere/Foo", "UTC"}}) {
-    use_zone(c.tz);
-    EXPECT_EQ(system_zone_name(), c.name) << c.tz;
   }
 }
 
