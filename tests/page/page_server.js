@@ -23,7 +23,7 @@ async function answers(url, seconds) {
 
 // Its own band below the ephemeral range, as the end-to-end runs have; a
 // port of its own for each start, as the last one may still be closing.
-let nextPort = 28000 + (process.pid % 1400);
+let nextPort = 25400 + (process.pid % 500);
 
 function startProgram(extraEnv) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'quillop-page-'));
