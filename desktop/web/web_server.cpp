@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -30,17 +31,23 @@ using Clock = std::chrono::steady_clock;
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 constexpr const char* kJsonType = "application/json";
-constexpr auto kKeepAliveTime = std::chrono::seconds(5);  // silence between requests
+// Every phase has a total as well as a silence limit, so that a client
+// sending a byte now and then holds a connection no longer than one that
+// sends nothing.
+constexpr auto kKeepAliveTime = std::chrono::seconds(5);  // between requests
 constexpr auto kReadTime = std::chrono::seconds(5);       // silence within a request
 constexpr auto kWriteTime = std::chrono::seconds(5);      // a client not taking its answer
+constexpr auto kAnswerTime = std::chrono::seconds(30);    // an answer going out, in all
 // After an answer that ends the connection, what the client still sends is
 // read and dropped for a while: closing with unread bytes would reset the
 // connection and could destroy the answer before the client has read it.
-constexpr auto kLingerTime = std::chrono::seconds(1);
+constexpr auto kLingerTime = std::chrono::seconds(1);       // silence
+constexpr auto kLingerTotalTime = std::chrono::seconds(2);  // in all
 constexpr size_t kMaxLingerBytes = 262144;
 constexpr size_t kReadChunkBytes = 16384;
-constexpr size_t kMaxConnections = 512;
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);  // out of descriptors
+// Accepting waits for a connection to end, not for a time.
+constexpr Clock::time_point kUntilAConnectionEnds = Clock::time_point::max();
 constexpr int kEventBatch = 64;
 
 // Event tags: the wake-up, the listening sockets, then connections.
@@ -160,9 +167,8 @@ struct Connection {
   uint64_t job = 0;      // its job in the bridge
   bool watched = false;  // added to epoll
   uint32_t events = 0;   // what epoll watches for it now
-  Clock::time_point began{};
+  Clock::time_point since{};  // the phase began (the linger: once the answer was out)
   Clock::time_point last_io{};
-  Clock::time_point answer_due{};
 };
 
 }  // namespace web_server_parts
@@ -231,7 +237,7 @@ struct WebServer::Impl {
   ConnectionLimits limits;
   std::vector<int> listeners;
   bool listening = false;  // the listeners are watched
-  Clock::time_point accept_again{};
+  Clock::time_point accept_again{};  // while not listening
   int epoll = -1;
   std::shared_ptr<Mailbox> mailbox;
   std::atomic<bool> stopping{false};
@@ -243,7 +249,10 @@ struct WebServer::Impl {
   bool bind_pair(int32_t p);
   void run();
   void watch_listeners(bool on);
+  void pause_accepting(Clock::time_point until);
   void accept_all(int listener, Clock::time_point now);
+  Connection* longest_idle();
+  void add_connection(int fd, Clock::time_point now);
   void on_event(Connection& c, uint32_t events, Clock::time_point now);
   void receive(Connection& c, Clock::time_point now);
   void advance(Connection& c, Clock::time_point now);
@@ -254,11 +263,13 @@ struct WebServer::Impl {
   void queue_answer(Connection& c, int status, Headers headers, std::string_view body,
                     bool close);
   void flush(Connection& c, Clock::time_point now);
+  void bound_unsent(uint64_t keep);
   void deliver_answers();
   void check_deadlines(Clock::time_point now);
   int wait_ms(Clock::time_point now) const;
   Clock::time_point deadline_of(const Connection& c) const;
   void update_events(Connection& c);
+  void enter(Connection& c, Phase phase, Clock::time_point now);
   void close_connection(uint64_t tag);
   void shut_down();
 };
@@ -277,6 +288,8 @@ bool WebServer::Impl::bind_pair(int32_t p) {
 }
 
 void WebServer::Impl::run() {
+  // Named so that its time can be told apart from the main thread's.
+  ::pthread_setname_np(::pthread_self(), "quillop-web");
   epoll_event events[kEventBatch];
   while (!stopping.load()) {
     int count = ::epoll_wait(epoll, events, kEventBatch, wait_ms(Clock::now()));
@@ -308,28 +321,54 @@ void WebServer::Impl::watch_listeners(bool on) {
   }
 }
 
+void WebServer::Impl::pause_accepting(Clock::time_point until) {
+  accept_again = until;
+  watch_listeners(false);
+}
+
+// A full server lets its longest-idle connection give way to the new one,
+// so that clients holding every slot cannot keep a real page out.
 void WebServer::Impl::accept_all(int listener, Clock::time_point now) {
-  while (connections.size() < kMaxConnections) {
+  for (;;) {
+    Connection* idlest = connections.size() < kMaxConnections ? nullptr : longest_idle();
+    if (connections.size() >= kMaxConnections && idlest == nullptr) {
+      pause_accepting(kUntilAConnectionEnds);  // every one waits for the main thread
+      return;
+    }
     int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-        accept_again = now + kAcceptPause;
-        watch_listeners(false);
+        pause_accepting(now + kAcceptPause);
       }
       return;
     }
-    // An answer goes out in one piece, but a large one in several sends.
-    int yes = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    auto c = std::make_unique<Connection>();
-    c->tag = next_tag++;
-    c->fd = fd;
-    c->last_io = now;
-    update_events(*c);
-    connections.emplace(c->tag, std::move(c));
+    if (idlest != nullptr) close_connection(idlest->tag);
+    add_connection(fd, now);
   }
-  // Full: the next ones wait in the backlog until a connection ends.
-  watch_listeners(false);
+}
+
+// The one that has sent or taken nothing for longest; one waiting for the
+// main thread is busy on the server's side, not idle.
+Connection* WebServer::Impl::longest_idle() {
+  Connection* idlest = nullptr;
+  for (const auto& [tag, c] : connections) {
+    if (c->phase == Phase::Waiting) continue;
+    if (idlest == nullptr || c->last_io < idlest->last_io) idlest = c.get();
+  }
+  return idlest;
+}
+
+void WebServer::Impl::add_connection(int fd, Clock::time_point now) {
+  // An answer goes out in one piece, but a large one in several sends.
+  int yes = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  auto c = std::make_unique<Connection>();
+  c->tag = next_tag++;
+  c->fd = fd;
+  c->since = now;
+  c->last_io = now;
+  update_events(*c);
+  connections.emplace(c->tag, std::move(c));
 }
 
 void WebServer::Impl::on_event(Connection& c, uint32_t events, Clock::time_point now) {
@@ -376,18 +415,20 @@ void WebServer::Impl::receive(Connection& c, Clock::time_point now) {
 void WebServer::Impl::advance(Connection& c, Clock::time_point now) {
   uint64_t tag = c.tag;
   while (c.phase == Phase::Idle || c.phase == Phase::Reading) {
+    // The request's time runs from its first byte, blank lines included.
     if (c.phase == Phase::Idle) {
+      if (c.in.empty()) break;
+      enter(c, Phase::Reading, now);
+      c.head = RequestHead{};
+    }
+    if (c.head_bytes == 0) {
       // Blank lines before a request are allowed and skipped.
       size_t start = c.in.find_first_not_of("\r\n");
       c.in.erase(0, start == std::string::npos ? c.in.size() : start);
-      if (c.in.empty()) break;
-      c.phase = Phase::Reading;
-      c.began = now;
-      c.head = RequestHead{};
-    }
-    if (c.head_bytes == 0 && !take_head(c)) {
-      if (connections.count(tag) == 0) return;  // refused and already gone
-      break;
+      if (!take_head(c)) {
+        if (connections.count(tag) == 0) return;  // refused and already gone
+        break;
+      }
     }
     if (c.phase != Phase::Reading || c.in.size() < c.head_bytes + c.body_bytes) break;
     std::string body = c.in.substr(c.head_bytes, c.body_bytes);
@@ -445,9 +486,8 @@ void WebServer::Impl::submit(Connection& c, std::string body, Clock::time_point 
   forwarded.password = c.head.value("X-Password");
   c.close_after = c.close_after || wants_close(c.head) ||
                   c.answered + 1 >= kMaxRequestsPerConnection;
-  c.phase = Phase::Waiting;
+  enter(c, Phase::Waiting, now);
   c.request = ++requests;
-  c.answer_due = now + std::chrono::milliseconds(kGatewayTimeoutMs);
   c.job = bridge->post(forwarded, [mailbox = mailbox, tag = c.tag,
                                    request = c.request](vormelind::ApiResponse&& answer) {
     mailbox->deliver({tag, request, std::move(answer)});
@@ -483,9 +523,12 @@ void WebServer::Impl::queue_answer(Connection& c, int status, Headers headers,
   if (c.head.method != "HEAD") c.out.append(body);
   ++c.answered;
   c.close_after = close;
-  c.phase = close ? Phase::Closing : Phase::Writing;
-  c.last_io = Clock::now();
-  flush(c, c.last_io);
+  uint64_t tag = c.tag;
+  auto now = Clock::now();
+  enter(c, close ? Phase::Closing : Phase::Writing, now);
+  c.last_io = now;
+  flush(c, now);
+  bound_unsent(tag);
 }
 
 void WebServer::Impl::flush(Connection& c, Clock::time_point now) {
@@ -504,14 +547,14 @@ void WebServer::Impl::flush(Connection& c, Clock::time_point now) {
     update_events(c);
     return;
   }
-  c.out.clear();
+  c.out = std::string();  // a large answer's buffer is not kept for the next
   c.out_at = 0;
   if (c.phase == Phase::Closing || (c.phase == Phase::Writing && c.close_after)) {
     if (c.peer_done) {
       close_connection(c.tag);
       return;
     }
-    c.phase = Phase::Closing;
+    enter(c, Phase::Closing, now);  // the linger's own time
     if (!c.write_shut) ::shutdown(c.fd, SHUT_WR);
     c.write_shut = true;
     c.last_io = now;
@@ -519,7 +562,7 @@ void WebServer::Impl::flush(Connection& c, Clock::time_point now) {
     return;
   }
   if (c.phase == Phase::Writing) {
-    c.phase = Phase::Idle;
+    enter(c, Phase::Idle, now);
     c.last_io = now;
     advance(c, now);  // a pipelined request may be waiting
     return;
@@ -527,8 +570,38 @@ void WebServer::Impl::flush(Connection& c, Clock::time_point now) {
   update_events(c);
 }
 
+// What clients leave unread is held up to a total; past it, the
+// connection that has taken nothing for longest is closed, until the rest
+// fits. The one just answered stays, so one answer larger than the total
+// still goes out.
+void WebServer::Impl::bound_unsent(uint64_t keep) {
+  struct Held {
+    Clock::time_point last_io;
+    uint64_t tag;
+    size_t bytes;
+  };
+  std::vector<Held> held;
+  size_t total = 0;
+  for (const auto& [tag, c] : connections) {
+    size_t bytes = c->out.size() - c->out_at;
+    total += bytes;
+    if (bytes > 0 && tag != keep) held.push_back({c->last_io, tag, bytes});
+  }
+  if (total <= limits.max_unsent_bytes) return;
+  std::sort(held.begin(), held.end(),
+            [](const Held& a, const Held& b) { return a.last_io < b.last_io; });
+  for (const Held& slowest : held) {
+    if (total <= limits.max_unsent_bytes) break;
+    close_connection(slowest.tag);
+    total -= slowest.bytes;
+  }
+}
+
 void WebServer::Impl::deliver_answers() {
-  for (Mailbox::Letter& letter : mailbox->take()) {
+  // One letter at a time, so that each answer is freed once it is queued.
+  for (std::deque<Mailbox::Letter> letters = mailbox->take(); !letters.empty();
+       letters.pop_front()) {
+    Mailbox::Letter& letter = letters.front();
     auto found = connections.find(letter.tag);
     if (found == connections.end()) continue;
     Connection& c = *found->second;
@@ -536,17 +609,21 @@ void WebServer::Impl::deliver_answers() {
     if (c.phase != Phase::Waiting || c.request != letter.request) continue;
     answer(c, std::move(letter.answer));
   }
+  if (!listening && accept_again == kUntilAConnectionEnds) watch_listeners(true);
 }
 
 Clock::time_point WebServer::Impl::deadline_of(const Connection& c) const {
+  const Clock::time_point answer_end = std::min(c.since + kAnswerTime, c.last_io + kWriteTime);
   switch (c.phase) {
-    case Phase::Idle: return c.last_io + kKeepAliveTime;
+    case Phase::Idle: return c.since + kKeepAliveTime;  // its first byte ends it
     case Phase::Reading:
-      return std::min(c.began + std::chrono::milliseconds(limits.request_ms),
+      return std::min(c.since + std::chrono::milliseconds(limits.request_ms),
                       c.last_io + kReadTime);
-    case Phase::Waiting: return c.answer_due;
-    case Phase::Writing: return c.last_io + kWriteTime;
-    case Phase::Closing: return c.last_io + (c.out.empty() ? kLingerTime : kWriteTime);
+    case Phase::Waiting: return c.since + std::chrono::milliseconds(kGatewayTimeoutMs);
+    case Phase::Writing: return answer_end;
+    case Phase::Closing:
+      if (!c.out.empty()) return answer_end;
+      return std::min(c.since + kLingerTotalTime, c.last_io + kLingerTime);
   }
   return c.last_io;
 }
@@ -568,9 +645,7 @@ void WebServer::Impl::check_deadlines(Clock::time_point now) {
     bridge->withdraw(c.job);
     answer(c, vormelind::error_response(503, "busy"));
   }
-  if (!listening && accept_again <= now && connections.size() < kMaxConnections) {
-    watch_listeners(true);
-  }
+  if (!listening && accept_again <= now) watch_listeners(true);
 }
 
 // Until the next deadline; with nothing due the thread sleeps until a
@@ -597,6 +672,11 @@ void WebServer::Impl::update_events(Connection& c) {
   c.events = wanted;
 }
 
+void WebServer::Impl::enter(Connection& c, Phase phase, Clock::time_point now) {
+  c.phase = phase;
+  c.since = now;
+}
+
 void WebServer::Impl::close_connection(uint64_t tag) {
   auto found = connections.find(tag);
   if (found == connections.end()) return;
@@ -604,7 +684,9 @@ void WebServer::Impl::close_connection(uint64_t tag) {
   if (c.phase == Phase::Waiting) bridge->withdraw(c.job);
   ::close(c.fd);  // also takes it out of epoll
   connections.erase(found);
-  if (!listening && accept_again <= Clock::now()) watch_listeners(true);
+  if (!listening && (accept_again == kUntilAConnectionEnds || accept_again <= Clock::now())) {
+    watch_listeners(true);
+  }
 }
 
 // Whatever waits for the main thread now would wait in vain: it gets the

@@ -23,13 +23,16 @@ inline constexpr int32_t kPortAttempts = 10;
 inline constexpr uint32_t kGatewayTimeoutMs = 8000;
 inline constexpr size_t kMaxRequestsPerConnection = 20;
 inline constexpr size_t kMaxRequestBodyBytes = 65536;
+inline constexpr size_t kMaxConnections = 512;
 
-// The bytes and lines of a request's head, and how long a request may take
-// to arrive.
+// The bytes and lines of a request's head, how long a request may take to
+// arrive, and how much of their answers all clients together may leave
+// unread.
 struct ConnectionLimits {
   size_t max_head_bytes = 16384;
   size_t max_head_lines = 100;  // the request line and the headers
   uint32_t request_ms = 10000;  // from its first byte to its last
+  size_t max_unsent_bytes = 32u << 20;
 };
 
 // Fills `address` with the loopback address of `family` (AF_INET or

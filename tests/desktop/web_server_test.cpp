@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <dirent.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,7 +13,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -560,6 +564,222 @@ TEST_F(WebServerTest, SlowConnectionsDoNotHoldUpOthers) {
   trickle.join();
   for (int fd : slow) ::close(fd);
   EXPECT_EQ(seen().size(), 3u);
+}
+
+// --- At the connection cap
+
+using Millis = std::chrono::milliseconds;
+
+// Both ends of every connection the cap allows, and more.
+constexpr rlim_t kDescriptorsAtTheCap = 4 * kMaxConnections;
+
+// Room for `count` open descriptors; false when the hard limit forbids it.
+bool raise_descriptor_limit(rlim_t count) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  if (limit.rlim_cur >= count) return true;
+  if (limit.rlim_max < count) return false;
+  limit.rlim_cur = count;
+  return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+bool send_text(int fd, const std::string& text) {
+  return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+}
+
+// Bytes that come within `quiet_ms` of each other, until the server closes.
+size_t read_until_quiet(int fd, int quiet_ms) {
+  size_t total = 0;
+  char buffer[65536];
+  pollfd entry{fd, POLLIN, 0};
+  while (::poll(&entry, 1, quiet_ms) > 0) {
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    total += static_cast<size_t>(n);
+  }
+  return total;
+}
+
+// Sends `bytes` every `interval` until the server has closed the
+// connection (a send fails) or `limit` has passed; gives how long it took.
+Millis trickle_until_closed(int fd, const std::string& bytes, Millis interval, Millis limit) {
+  auto began = std::chrono::steady_clock::now();
+  auto took = Millis(0);
+  while (took < limit && send_text(fd, bytes)) {
+    std::this_thread::sleep_for(interval);
+    took = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - began);
+  }
+  return took;
+}
+
+// How a local process holds a connection: the bytes it opens with (whose
+// answer it waits for), then a few bytes now and then.
+struct Holding {
+  const char* name;
+  std::string opener;
+  std::string trickle;
+};
+
+std::vector<Holding> holdings(const std::string& host) {
+  return {{"blank lines between requests", "GET /api/info HTTP/1.1\r\nHost: " + host + "\r\n\r\n",
+           "\r\n"},
+          {"bytes after a refused request", "OPTIONS /api/info HTTP/1.1\r\nHost: " + host + "\r\n\r\n",
+           "x"}};
+}
+
+// `count` connections that each got the answer to `opener`, so the server
+// holds them all.
+std::vector<int> open_held(int port, const std::string& opener, size_t count) {
+  std::vector<int> held;
+  for (size_t i = 0; i < count; ++i) {
+    int fd = connect_to(port);
+    if (fd < 0 || !send_text(fd, opener)) break;
+    held.push_back(fd);
+  }
+  char buffer[4096];
+  for (int fd : held) {
+    pollfd entry{fd, POLLIN, 0};
+    if (::poll(&entry, 1, 5000) <= 0 || ::recv(fd, buffer, sizeof buffer, 0) <= 0) return {};
+  }
+  return held;
+}
+
+// Sends `bytes` on every connection every `interval`, until destroyed.
+class Trickler {
+ public:
+  Trickler(const std::vector<int>& fds, std::string bytes, Millis interval)
+      : thread_([this, fds, bytes, interval] {
+          while (running_) {
+            for (int fd : fds) send_text(fd, bytes);
+            std::this_thread::sleep_for(interval);
+          }
+        }) {}
+  ~Trickler() {
+    running_ = false;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> running_{true};
+  std::thread thread_;
+};
+
+// The CPU time, in clock ticks, of this process's thread of that name; -1
+// when there is none.
+long thread_cpu_ticks(const std::string& name) {
+  DIR* tasks = ::opendir("/proc/self/task");
+  long ticks = -1;
+  while (dirent* entry = tasks != nullptr ? ::readdir(tasks) : nullptr) {
+    std::string dir = std::string("/proc/self/task/") + entry->d_name;
+    std::string comm;
+    std::getline(std::ifstream(dir + "/comm"), comm);
+    if (comm != name) continue;
+    std::string stat;
+    std::getline(std::ifstream(dir + "/stat"), stat);
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string skipped;
+    for (int i = 0; i < 11; ++i) fields >> skipped;  // state .. cmajflt
+    long user = 0;
+    long system = 0;
+    fields >> user >> system;
+    ticks = user + system;
+  }
+  if (tasks != nullptr) ::closedir(tasks);
+  return ticks;
+}
+
+// Clients holding every slot, each in its own way faster than any silence
+// limit, still leave room for a real page: the longest idle gives way.
+TEST_F(WebServerTest, APageGetsInWhileEverySlotIsHeld) {
+  constexpr auto kPageBound = Millis(1500);  // the holders' totals end later
+  if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
+  ASSERT_EQ(start(), port_);
+  for (const Holding& holding : holdings(host_)) {
+    std::vector<int> held = open_held(port_, holding.opener, kMaxConnections);
+    ASSERT_EQ(held.size(), kMaxConnections) << holding.name;
+    {
+      Trickler trickler(held, holding.trickle, Millis(100));
+      auto began = std::chrono::steady_clock::now();
+      auto result = get("/api/info");
+      auto took = std::chrono::steady_clock::now() - began;
+      ASSERT_TRUE(result) << holding.name;
+      EXPECT_EQ(result->status, 200) << holding.name;
+      EXPECT_LT(took, kPageBound) << holding.name;
+    }
+    for (int fd : held) ::close(fd);
+  }
+}
+
+TEST_F(WebServerTest, TricklingEndsWithinThePhasesTotal) {
+  ConnectionLimits limits;
+  limits.request_ms = 300;
+  ASSERT_EQ(start(false, limits), port_);
+  const Millis bounds[] = {Millis(2500), Millis(4000)};  // the request's 300 ms, the linger's 2 s
+  const std::vector<Holding> cases = holdings(host_);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    int fd = connect_to(port_);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(send_text(fd, cases[i].opener));
+    Millis took = trickle_until_closed(fd, cases[i].trickle, Millis(100), Millis(8000));
+    ::close(fd);
+    EXPECT_LT(took, bounds[i]) << cases[i].name;
+  }
+}
+
+// A full server has nothing to do until a client does something.
+TEST_F(WebServerTest, TheServerThreadRestsWithMoreConnectionsThanSlots) {
+  constexpr size_t kOverTheCap = 8;
+  constexpr double kMaxCpuShare = 0.25;  // a spinning thread takes about 1
+  if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
+  ASSERT_EQ(server_.start(port_, &bridge_, false), port_);  // nothing is asked: no pump
+  std::vector<int> open;
+  for (size_t i = 0; i < kMaxConnections + kOverTheCap; ++i) {
+    int fd = connect_to(port_);
+    ASSERT_GE(fd, 0);
+    open.push_back(fd);
+  }
+  std::this_thread::sleep_for(Millis(200));  // all accepted
+  long before = thread_cpu_ticks("quillop-web");
+  ASSERT_GE(before, 0);
+  auto began = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(Millis(1000));
+  long used = thread_cpu_ticks("quillop-web") - before;
+  std::chrono::duration<double> wall = std::chrono::steady_clock::now() - began;
+  double share = static_cast<double>(used) / static_cast<double>(::sysconf(_SC_CLK_TCK)) /
+                 wall.count();
+  EXPECT_LT(share, kMaxCpuShare);
+  for (int fd : open) ::close(fd);
+}
+
+// Answers left unread are held up to a total; past it the client that has
+// taken nothing for longest is cut off, and the newest answer goes out.
+TEST_F(WebServerTest, UnreadAnswersGiveWayOldestFirst) {
+  constexpr size_t kAnswerBytes = 8u << 20;  // far more than the sockets take
+  constexpr size_t kReaders = 3;
+  ConnectionLimits limits;
+  limits.max_unsent_bytes = kAnswerBytes;
+  answer_.body = std::string(kAnswerBytes, 'a');
+  ASSERT_EQ(start(false, limits), port_);
+  std::string request = "GET /api/info HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n";
+  std::vector<int> readers;
+  for (size_t i = 0; i < kReaders; ++i) {
+    int fd = connect_to(port_);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(send_text(fd, request));
+    readers.push_back(fd);
+    for (int wait = 0; wait < 500 && seen().size() <= i; ++wait) {
+      std::this_thread::sleep_for(Millis(10));
+    }
+    std::this_thread::sleep_for(Millis(100));  // its answer is queued
+  }
+  std::vector<size_t> got;
+  for (int fd : readers) {
+    got.push_back(read_until_quiet(fd, 1000));
+    ::close(fd);
+  }
+  EXPECT_LT(got[0], kAnswerBytes);
+  EXPECT_LT(got[1], kAnswerBytes);
+  EXPECT_GT(got[2], kAnswerBytes);  // its head and the whole body
 }
 
 TEST_F(WebServerTest, StopAnswersAWaitingRequestBusyAtOnce) {
