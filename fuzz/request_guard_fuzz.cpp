@@ -2,7 +2,6 @@
 // receives it, the method taken from its request line. What the guard lets
 // pass comes from this server's own pages; the reading of the head must not
 // depend on the letter case of header names nor on CRLF or LF line ends.
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "desktop/web/request_guard.h"
+#include "fuzz/head_forms.h"
 
 namespace {
 
@@ -26,31 +26,6 @@ bool same(const GuardRequest& a, const GuardRequest& b) {
          a.origin == b.origin && a.sec_fetch_site == b.sec_fetch_site;
 }
 
-// Header names (each line's text before its first colon) in upper case.
-std::string upper_names(std::string_view head) {
-  std::string out(head);
-  bool in_name = false;  // the request line is no header
-  for (char& c : out) {
-    if (c == '\n') {
-      in_name = true;
-    } else if (c == ':') {
-      in_name = false;
-    } else if (in_name) {
-      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-  }
-  return out;
-}
-
-std::string lf_only(std::string_view head) {
-  std::string out;
-  for (size_t i = 0; i < head.size(); ++i) {
-    if (head[i] == '\r' && i + 1 < head.size() && head[i + 1] == '\n') continue;
-    out += head[i];
-  }
-  return out;
-}
-
 bool is_own_host(std::string_view host) {
   const std::string number = std::to_string(kPort);
   return host == "127.0.0.1:" + number || host == "localhost:" + number;
@@ -62,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view head(reinterpret_cast<const char*>(data), size);
   const std::string method(head.substr(0, head.find_first_of(" \r\n")));
   const GuardRequest request = tavik::guard_request_from_head(method, head);
-  check(same(request, tavik::guard_request_from_head(method, upper_names(head))));
-  check(same(request, tavik::guard_request_from_head(method, lf_only(head))));
+  check(same(request, tavik::guard_request_from_head(method, fuzz::upper_names(head))));
+  check(same(request, tavik::guard_request_from_head(method, fuzz::lf_only(head))));
   if (!tavik::is_allowed_request(request, kPort)) return 0;
 
   check(method != "OPTIONS" && is_own_host(request.host));
