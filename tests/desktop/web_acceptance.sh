@@ -84,6 +84,34 @@ check "OPTIONS is refused" status_is 403
 http GET /api/settings "" -H "Origin;"
 check "an empty Origin is refused" status_is 403
 
+# --- A local process holding more connections than the server takes
+# server_thread_ticks: the CPU time of the server's thread, in clock ticks.
+server_thread_ticks() {
+  local task
+  for task in /proc/"$pid"/task/*; do
+    [ "$(cat "$task/comm" 2>/dev/null)" = quillop-web ] || continue
+    sed 's/^.*) //' "$task/stat" | awk '{print $12 + $13}'
+  done
+}
+crowd=()
+if ulimit -Sn 4096 2>/dev/null; then
+  trap '' PIPE  # a crowding connection the server let go takes no more bytes
+  for _ in $(seq 520); do
+    exec {fd}<>"/dev/tcp/127.0.0.1/$port" && crowd+=("$fd")
+  done
+  for fd in "${crowd[@]}"; do printf '\r\n' >&"$fd" 2>/dev/null; done
+  trap - PIPE
+  http GET /api/info "" --max-time 3
+  check "a page gets in while 520 connections crowd the server" status_is 200
+  before=$(server_thread_ticks)
+  sleep 1
+  after=$(server_thread_ticks)
+  ticks=$((${after:-9999} - ${before:-0}))
+  check "and the server's thread rests meanwhile ($ticks ticks in 1 s)" \
+    [ "$ticks" -lt $(($(getconf CLK_TCK) / 4)) ]
+  for fd in "${crowd[@]}"; do exec {fd}>&-; done
+fi
+
 # --- The desktop API
 http GET /api/desktop
 check "GET /api/desktop on a fresh start" body_is '{"pc_music":true}'
