@@ -263,7 +263,7 @@ struct WebServer::Impl {
   void queue_answer(Connection& c, int status, Headers headers, std::string_view body,
                     bool close);
   void flush(Connection& c, Clock::time_point now);
-  void bound_unsent(uint64_t keep);
+  void bound_unread(uint64_t keep);
   void deliver_answers();
   void check_deadlines(Clock::time_point now);
   int wait_ms(Clock::time_point now) const;
@@ -528,7 +528,7 @@ void WebServer::Impl::queue_answer(Connection& c, int status, Headers headers,
   enter(c, close ? Phase::Closing : Phase::Writing, now);
   c.last_io = now;
   flush(c, now);
-  bound_unsent(tag);
+  bound_unread(tag);
 }
 
 void WebServer::Impl::flush(Connection& c, Clock::time_point now) {
@@ -544,10 +544,16 @@ void WebServer::Impl::flush(Connection& c, Clock::time_point now) {
     c.last_io = now;
   }
   if (c.out_at < c.out.size()) {
+    // What the socket took is held no longer; copying the rest is cheap
+    // once it is the smaller part.
+    if (c.out_at > c.out.size() / 2) {
+      c.out = c.out.substr(c.out_at);
+      c.out_at = 0;
+    }
     update_events(c);
     return;
   }
-  c.out = std::string();  // a large answer's buffer is not kept for the next
+  std::string().swap(c.out);  // a large answer's buffer is not kept for the next
   c.out_at = 0;
   if (c.phase == Phase::Closing || (c.phase == Phase::Writing && c.close_after)) {
     if (c.peer_done) {
@@ -570,11 +576,11 @@ void WebServer::Impl::flush(Connection& c, Clock::time_point now) {
   update_events(c);
 }
 
-// What clients leave unread is held up to a total; past it, the
-// connection that has taken nothing for longest is closed, until the rest
-// fits. The one just answered stays, so one answer larger than the total
-// still goes out.
-void WebServer::Impl::bound_unsent(uint64_t keep) {
+// The memory of answers that clients leave unread is held up to a total;
+// past it, the connection that has taken nothing for longest is closed,
+// until the rest fits. The one just answered stays, so one answer larger
+// than the total still goes out.
+void WebServer::Impl::bound_unread(uint64_t keep) {
   struct Held {
     Clock::time_point last_io;
     uint64_t tag;
@@ -583,15 +589,15 @@ void WebServer::Impl::bound_unsent(uint64_t keep) {
   std::vector<Held> held;
   size_t total = 0;
   for (const auto& [tag, c] : connections) {
-    size_t bytes = c->out.size() - c->out_at;
+    size_t bytes = c->out_at < c->out.size() ? c->out.capacity() : 0;
     total += bytes;
     if (bytes > 0 && tag != keep) held.push_back({c->last_io, tag, bytes});
   }
-  if (total <= limits.max_unsent_bytes) return;
+  if (total <= limits.max_unread_bytes) return;
   std::sort(held.begin(), held.end(),
             [](const Held& a, const Held& b) { return a.last_io < b.last_io; });
   for (const Held& slowest : held) {
-    if (total <= limits.max_unsent_bytes) break;
+    if (total <= limits.max_unread_bytes) break;
     close_connection(slowest.tag);
     total -= slowest.bytes;
   }

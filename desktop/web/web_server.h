@@ -26,13 +26,13 @@ inline constexpr size_t kMaxRequestBodyBytes = 65536;
 inline constexpr size_t kMaxConnections = 512;
 
 // The bytes and lines of a request's head, how long a request may take to
-// arrive, and how much of their answers all clients together may leave
-// unread.
+// arrive, and how much memory the answers all clients together leave
+// unread may hold.
 struct ConnectionLimits {
   size_t max_head_bytes = 16384;
   size_t max_head_lines = 100;  // the request line and the headers
   uint32_t request_ms = 10000;  // from its first byte to its last
-  size_t max_unsent_bytes = 32u << 20;
+  size_t max_unread_bytes = 32u << 20;
 };
 
 // Fills `address` with the loopback address of `family` (AF_INET or

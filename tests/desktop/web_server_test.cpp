@@ -757,7 +757,7 @@ TEST_F(WebServerTest, UnreadAnswersGiveWayOldestFirst) {
   constexpr size_t kAnswerBytes = 8u << 20;  // far more than the sockets take
   constexpr size_t kReaders = 3;
   ConnectionLimits limits;
-  limits.max_unsent_bytes = kAnswerBytes;
+  limits.max_unread_bytes = kAnswerBytes;
   answer_.body = std::string(kAnswerBytes, 'a');
   ASSERT_EQ(start(false, limits), port_);
   std::string request = "GET /api/info HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n";
