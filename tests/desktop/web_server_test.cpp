@@ -160,6 +160,20 @@ int connect_to(int port, bool ipv6 = false) {
   return fd;
 }
 
+// The bytes that come within `quiet_ms` of each other, until the server
+// closes.
+std::string read_until_quiet(int fd, int quiet_ms) {
+  std::string got;
+  char buffer[65536];
+  pollfd entry{fd, POLLIN, 0};
+  while (::poll(&entry, 1, quiet_ms) > 0) {
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return got;
+}
+
 // Sends raw bytes and reads whatever comes back until the server closes
 // or goes quiet for the given time.
 std::string raw_exchange(int port, const std::string& text, int quiet_ms = 1000,
@@ -173,13 +187,7 @@ std::string raw_exchange(int port, const std::string& text, int quiet_ms = 1000,
       if (n <= 0) break;
       sent += static_cast<size_t>(n);
     }
-    char buffer[4096];
-    pollfd entry{fd, POLLIN, 0};
-    while (::poll(&entry, 1, quiet_ms) > 0) {
-      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      answer.append(buffer, static_cast<size_t>(n));
-    }
+    answer = read_until_quiet(fd, quiet_ms);
     ::close(fd);
   }
   return answer;
@@ -587,19 +595,6 @@ bool send_text(int fd, const std::string& text) {
   return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
 }
 
-// Bytes that come within `quiet_ms` of each other, until the server closes.
-size_t read_until_quiet(int fd, int quiet_ms) {
-  size_t total = 0;
-  char buffer[65536];
-  pollfd entry{fd, POLLIN, 0};
-  while (::poll(&entry, 1, quiet_ms) > 0) {
-    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
-    total += static_cast<size_t>(n);
-  }
-  return total;
-}
-
 // Sends `bytes` every `interval` until the server has closed the
 // connection (a send fails) or `limit` has passed; gives how long it took.
 Millis trickle_until_closed(int fd, const std::string& bytes, Millis interval, Millis limit) {
@@ -774,7 +769,7 @@ TEST_F(WebServerTest, UnreadAnswersGiveWayOldestFirst) {
   }
   std::vector<size_t> got;
   for (int fd : readers) {
-    got.push_back(read_until_quiet(fd, 1000));
+    got.push_back(read_until_quiet(fd, 1000).size());
     ::close(fd);
   }
   EXPECT_LT(got[0], kAnswerBytes);
