@@ -749,10 +749,12 @@ TEST_F(WebServerTest, TheServerThreadRestsWithMoreConnectionsThanSlots) {
 // Answers left unread are held up to a total; past it the client that has
 // taken nothing for longest is cut off, and the newest answer goes out.
 TEST_F(WebServerTest, UnreadAnswersGiveWayOldestFirst) {
-  constexpr size_t kAnswerBytes = 8u << 20;  // far more than the sockets take
+  // A socket takes a few MiB of an answer nobody reads; what is left of
+  // any one answer is more than the server may hold.
+  constexpr size_t kAnswerBytes = 16u << 20;
   constexpr size_t kReaders = 3;
   ConnectionLimits limits;
-  limits.max_unread_bytes = kAnswerBytes;
+  limits.max_unread_bytes = kAnswerBytes / 2;
   answer_.body = std::string(kAnswerBytes, 'a');
   ASSERT_EQ(start(false, limits), port_);
   std::string request = "GET /api/info HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n";
