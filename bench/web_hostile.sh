@@ -21,7 +21,7 @@ shift
 work=$(mktemp -d /tmp/quillop-web-hostile-XXXXXX)
 pid=
 trap '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-port=$((28000 + $$ % 1400))  # a band of its own below the ephemeral range
+port=$((31000 + $$ % 1400))  # a band of its own below the ephemeral range
 
 start_program() {  # start_program PROGRAM: sets pid and port
   local dir=$work/$RANDOM
