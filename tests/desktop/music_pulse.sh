@@ -18,15 +18,7 @@ export PULSE_SERVER=$sound_server_address
 
 state() { curl -s "http://127.0.0.1:$port/test/state"; }
 state_has() { state | grep -qF -- "$1"; }
-wait_until() {  # wait_until SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
-wait_for_state() { wait_until "$2" state_has "$1"; }  # wait_for_state TEXT SECONDS
+wait_for_state() { within "$2" state_has "$1"; }  # wait_for_state TEXT SECONDS
 # Streams that record from the server: only the program records here.
 recording() { pactl list short source-outputs | grep -q .; }
 not_recording() { ! recording; }
@@ -76,7 +68,7 @@ play() {
 }
 play &
 player=$!
-check "a player opens the meter" wait_until 3 recording
+check "a player opens the meter" within 3 recording
 check "music starts the capture" wait_for_state '"listening":true' 5
 check "and is recognised" wait_for_state '"music":true' 30
 bpm=$(state | grep -o '"bpm":[0-9.]*' | cut -d: -f2)
@@ -112,7 +104,7 @@ check "the capture ends after the music" wait_for_state '"listening":false' 30
 check "and stays off" not_listening_for 3
 check "while the meter still reads the silent player" recording
 kill "$silence"
-check "which, once ended, leaves nothing recording the monitor" wait_until 2 not_recording
+check "which, once ended, leaves nothing recording the monitor" within 2 not_recording
 play &
 player=$!
 check "new music starts it again" wait_for_state '"listening":true' 5
@@ -124,7 +116,7 @@ pactl set-default-sink other
 for input in $(pactl list short sink-inputs | cut -f1); do pactl move-sink-input "$input" other; done
 other_monitor=$(pactl list short sources | awk '$2 == "other.monitor" {print $1}')
 records_from() { pactl list short source-outputs | awk -v s="$1" '$2 == s {f = 1} END {exit !f}'; }
-check "the meter follows the player to another default sink" wait_until 3 records_from "$other_monitor"
+check "the meter follows the player to another default sink" within 3 records_from "$other_monitor"
 stop_playing
 
 echo "$passed passed, $failed failed"
