@@ -3,21 +3,25 @@
 # pays: a bare translucent Qt window repainting a 96 x 96 block at 25 fps.
 # Every program runs at the same time on an Xvfb of its own (1920 x 1080),
 # so the machine's load falls on all alike; each figure is also given as a
-# ratio to the bare window's.
-#   bench/window_idle.sh [--seconds N] [--starts K] [--bus] QUILLOP [QUILLOP ...]
+# ratio to the bare window's in the same minute.
+#   bench/window_idle.sh [--seconds N] [--starts K] [--bus] [--cpus LIST] QUILLOP...
 # QUILLOP is a release build of the program (several: e.g. before and after
-# a change). --bus gives every program a D-Bus session bus of its own.
+# a change). --bus gives every program a D-Bus session bus of its own;
+# --cpus pins the programs, their X servers and sound servers to the cores
+# LIST (taskset's form), away from the rest of the machine.
 # Start-up is measured over K rounds (default 5), the programs one after
 # the other in each round: the first round is a first start on an empty
 # data folder, the median of the others a usual start. KEEP_WORK=1 keeps
 # the programs' folders and prints every round.
-# Figures, per program: CPU % of one core (program + its X server),
-# wake-ups a second over all threads (main thread), pictures presented a
-# second, at rest, dancing to music and while hidden; time from exec to the
-# first mapped window and to the web server's first answer; RSS and threads
-# at rest.
+# Figures, per program: CPU % of one core (program + its X server, and its
+# sound server beside), wake-ups a second over all threads (main thread)
+# and per thread, pictures presented a second, at rest, dancing to music
+# and while hidden; time from exec to the first mapped window and to the web
+# server's first answer; RSS and threads at rest. One reader process takes
+# every clock of a window in one step at each of its edges.
 # The music is played as a user's is, into the sink of a PulseAudio server
-# that each program has to itself for the whole run, as on a desktop.
+# that each program has to itself for the whole run, as on a desktop; one
+# more that no program uses shows what a sound server costs alone.
 # Without PulseAudio (tools/install-deps.sh bench brings it), or with
 # FEED=api, the music is fed through the test API instead, and no sound
 # server runs.
@@ -26,15 +30,19 @@ set -euo pipefail
 seconds=60
 starts=5
 bus=0
+cpus=
 while [ $# -gt 0 ]; do
   case $1 in
     --seconds) seconds=$2; shift 2 ;;
     --starts) starts=$2; shift 2 ;;
     --bus) bus=1; shift ;;
+    --cpus) cpus=$2; shift 2 ;;
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || { echo "usage: window_idle.sh [--seconds N] [--starts K] [--bus] QUILLOP [QUILLOP ...]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: window_idle.sh [--seconds N] [--starts K] [--bus] [--cpus LIST] QUILLOP [QUILLOP ...]" >&2; exit 2; }
+pin=()
+[ -n "$cpus" ] && pin=(taskset -c "$cpus")
 
 here=$(cd "$(dirname "$0")" && pwd)
 helpers=$here/../build/bench-window-idle
@@ -58,7 +66,7 @@ if [ -z "$feed_by" ]; then
 fi
 
 names=()
-declare -A pid xpid port kind exe cmd display sound
+declare -A pid xpid port kind exe cmd display sound soundpid
 
 source "$here/../tools/sound_server.sh"
 # own_sound_server NAME: a sound server of the program's own, so that no
@@ -66,6 +74,8 @@ source "$here/../tools/sound_server.sh"
 own_sound_server() {
   sound_server "$work/$1/pulse"
   pids+=("$sound_server_pid")
+  soundpid[$1]=$sound_server_pid
+  [ -z "$cpus" ] || taskset -a -cp "$cpus" "$sound_server_pid" >/dev/null
   sound[$1]="PULSE_SERVER=$sound_server_address"
 }
 
@@ -79,7 +89,7 @@ add() {
   exec 3>"$dir/display"
   # Without -noreset the server starts over whenever its last client leaves,
   # and the next start would wait for that.
-  Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+  "${pin[@]}" Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
   xpid[$name]=$!
   pids+=($!)
   exec 3>&-
@@ -102,7 +112,7 @@ launch() {
   local wrap=()
   [ "$bus" = 1 ] && wrap=(dbus-run-session --)
   date +%s%N >"$dir/start"
-  eval "exec env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS DISPLAY=${display[$name]} \
+  eval "exec ${pin[*]} env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS DISPLAY=${display[$name]} \
     QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$dir/run XDG_DATA_HOME=$dir/data ${sound[$name]:-} \
     XDG_CONFIG_HOME=$dir/config ${wrap[*]} ${cmd[$name]}" >"$dir/out" 2>&1 &
   pid[$name]=$!
@@ -157,90 +167,26 @@ map_ms() {
 
 median() { tr ' ' '\n' | sed '/^$/d' | sort -n | awk '{v[NR] = $1} END {print NR ? v[int((NR + 1) / 2)] : "-"}'; }
 
-# CPU time in microseconds from the process's own CPU clock, which keeps
-# the time of threads that have ended (a sound's output thread) and counts
-# in nanoseconds, finer than the 10 ms clock ticks of /proc/PID/stat.
-cpu_us() {
-  python3 -c 'import sys, time
-print(time.clock_gettime_ns(((~int(sys.argv[1])) << 3) | 2) // 1000)' "$1"
-}
-# Sleeps ended (voluntary context switches), every thread's count read each
-# second while sampling, so that a thread that ends keeps what it had; one
-# that starts counts from nothing. Bash alone reads them: no process a read.
-declare -A sw_first sw_last real_pid
-poll_switches() {  # poll_switches [first]
-  local n t tid line
-  for n in "${names[@]}"; do
-    for t in /proc/"${real_pid[$n]}"/task/*; do
-      tid=${t##*/}
-      while read -r line; do
-        case $line in voluntary_ctxt_switches:*) sw_last[$n,$tid]=${line##*[[:space:]]}; break ;; esac
-      done 2>/dev/null <"$t/status"
-      [ -n "${sw_last[$n,$tid]+x}" ] || continue
-      [ -n "${sw_first[$n,$tid]+x}" ] && continue
-      if [ "${1:-}" = first ]; then sw_first[$n,$tid]=${sw_last[$n,$tid]}; else sw_first[$n,$tid]=0; fi
-    done
+# The one reader of every clock (window_idle/clock_reader.py), started
+# before anything is timed: nothing starts inside a window or at its edges.
+coproc reader { exec python3 "$here/window_idle/clock_reader.py"; }
+pids+=("$reader_PID")
+declare -A result
+# measure STATE: one window of $seconds over every watched process; its
+# figures go to result[STATE,NAME] and result[threads,STATE,NAME].
+measure() {
+  local line kind state name rest
+  echo "window $1 $seconds" >&"${reader[1]}"
+  while read -r line <&"${reader[0]}"; do
+    [ "$line" = done ] && return
+    read -r kind state name rest <<<"$line"
+    case $kind in
+      total) result[$state,$name]=$rest ;;
+      thread) result[threads,$state,$name]+="$rest"$'\n' ;;
+    esac
   done
-}
-switches() {  # switches NAME: since the sample began, all threads and the main thread
-  local n=$1 key all=0 main=0
-  for key in "${!sw_last[@]}"; do
-    [ "${key%%,*}" = "$n" ] || continue
-    all=$((all + sw_last[$key] - sw_first[$key]))
-    [ "${key#*,}" = "${real_pid[$n]}" ] && main=$((sw_last[$key] - sw_first[$key]))
-  done
-  echo "$all $main"
-}
-# sample SECONDS: waits, reading the switches every second.
-sample() {
-  local i
-  for ((i = 0; i < $1; i++)); do
-    pause 1
-    poll_switches
-  done
-}
-presents() {  # pictures presented so far
-  local name=$1
-  if [ "${kind[$name]}" = bare ]; then
-    kill -USR1 "$(program_pid "$name")"
-    sleep 0.2
-    awk '/^presents/ {n = $2} END {print n + 0}' "$work/$name/out"
-  else
-    curl -s "http://127.0.0.1:${port[$name]}/test/state" |
-      sed -n 's/.*"updates":\([0-9]*\).*/\1/p'
-  fi
-}
-
-declare -A p0 x0 f0 result
-sample_start() {
-  for n in "${names[@]}"; do
-    local real
-    real=$(program_pid "$n")
-    # Presents are read first at the start and last at the end: the
-    # request that reads them is not the program's own cost.
-    f0[$n]=$(presents "$n")
-    p0[$n]=$(cpu_us "$real"); x0[$n]=$(cpu_us "${xpid[$n]}")
-    real_pid[$n]=$real
-  done
-  sw_first=()
-  sw_last=()
-  poll_switches first
-  w0=$(date +%s%N)
-}
-sample_end() {  # sample_end STATE
-  local w1 secs
-  w1=$(date +%s%N)
-  secs=$(awk -v ns=$((w1 - w0)) 'BEGIN {print ns / 1e9}')
-  for n in "${names[@]}"; do
-    local real p1 x1 s1 m1 f1
-    real=$(program_pid "$n")
-    p1=$(cpu_us "$real"); x1=$(cpu_us "${xpid[$n]}")
-    read -r s1 m1 < <(switches "$n")
-    f1=$(presents "$n")
-    result[$1,$n]=$(awk -v p=$((p1 - p0[$n])) -v x=$((x1 - x0[$n])) -v s="$s1" \
-      -v m="$m1" -v f=$((f1 - f0[$n])) -v t="$secs" 'BEGIN {
-        printf "%.3f %.3f %.1f %.1f %.1f", p / t / 1e4, x / t / 1e4, s / t, m / t, f / t }')
-  done
+  echo "the clock reader ended" >&2
+  exit 1
 }
 
 add bare bare "$helpers/bare_qt_window"
@@ -248,12 +194,14 @@ n=0
 for program in "$@"; do
   n=$((n + 1))
   name="quillop$n"
-  # Below the ephemeral range (32768 up), where a client socket could hold it.
-  port[$name]=$((20000 + $$ % 12000 + n))
+  # A band of its own below the ephemeral range (32768 up), where a client
+  # socket could hold it, and apart from the end-to-end runs' bands.
+  port[$name]=$((28000 + $$ % 1300 + n))
   # An afternoon on every run: at night the character sleeps and neither
   # moves nor dances.
   add "$name" quillop "$program" --port "${port[$name]}" --test --no-intro --time 14:00
 done
+[ "$feed_by" = pulse ] && own_sound_server alone
 
 # Start-up: round after round, one program at a time, each stopped again.
 declare -A maps webs
@@ -283,16 +231,18 @@ done
 # comes out, and on a desktop without a tray the hint that says so has
 # come and gone (its first sound also looks for a sound device, once).
 for n in "${names[@]}"; do launch "$n"; done
-sleep 16
-
-sample_start
-sample "$seconds"
-sample_end rest
+pause 16
 for n in "${names[@]}"; do
-  real=$(program_pid "$n")
-  result[mem,$n]="$(awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$real/status") \
-$(awk '/^Threads:/ {print $2}' "/proc/$real/status")"
+  source=port:${port[$n]:-}
+  [ "${kind[$n]}" = bare ] && source=file:$work/$n/out
+  echo "watch $n program $(program_pid "$n") $source" >&"${reader[1]}"
+  echo "watch $n x ${xpid[$n]}" >&"${reader[1]}"
+  [ -n "${soundpid[$n]:-}" ] && echo "watch $n sound ${soundpid[$n]}" >&"${reader[1]}"
 done
+# A sound server no program uses, beside the others: what one costs alone.
+[ "$feed_by" = pulse ] && echo "watch alone sound ${soundpid[alone]}" >&"${reader[1]}"
+
+measure rest
 # Dancing: ten seconds of 120-bpm kicks in noise, over and over until the
 # character has danced a while: played into the sink, or fed through the
 # test API as the end-to-end run feeds them (100 ms of 16 kHz samples a
@@ -307,9 +257,11 @@ tr -d '\n' <"$work/kicks.hex" | python3 -c 'import struct, sys
 text = sys.stdin.read()
 words = [int(text[i:i + 4], 16) for i in range(0, len(text), 4)]
 sys.stdout.buffer.write(struct.pack("<%dH" % len(words), *words))' >"$work/kicks.raw"
-play() {  # play NAME: into the program's sink
+play() {  # play NAME: into the program's sink; the player's pid goes to NAME/player
   while :; do
-    env "${sound[$1]}" paplay --raw --format=s16le --rate=16000 --channels=1 -d music "$work/kicks.raw"
+    env "${sound[$1]}" paplay --raw --format=s16le --rate=16000 --channels=1 -d music "$work/kicks.raw" &
+    echo $! >"$work/$1/player"
+    wait $!
   done
 }
 feed() {
@@ -319,7 +271,7 @@ feed() {
       body="{\"pcm\":\"$block\"}"
       if [ "${FEED:-}" = curl ]; then
         curl -s -o /dev/null -X POST --data-binary "$body" "http://127.0.0.1:$port/test/sound"
-        sleep 0.09
+        pause 0.09
         continue
       fi
       [ "$fd" -ge 0 ] || exec {fd}<>"/dev/tcp/127.0.0.1/$port"
@@ -339,13 +291,11 @@ feed() {
         exec {fd}>&-
         fd=-1
       fi
-      sleep 0.09
+      pause 0.09
     done <"$work/kicks.hex"
   done
 }
-danced() { curl -s "http://127.0.0.1:$1/test/state" | sed -n 's/.*"beats_danced":\([0-9]*\).*/\1/p'; }
 feeders=()
-declare -A d0
 for n in "${names[@]}"; do
   [ "${kind[$n]}" = quillop ] || continue
   if [ "$feed_by" = pulse ]; then play "$n" & else feed "${port[$n]}" & fi
@@ -354,54 +304,62 @@ done
 # The beat detector locks; a listener first meters the sink for up to a
 # second before it captures.
 pause "$([ "$feed_by" = pulse ] && echo 8 || echo 5)"
-for n in "${names[@]}"; do [ "${kind[$n]}" = quillop ] && d0[$n]=$(danced "${port[$n]}"); done
-sample_start
-sample "$seconds"
-sample_end dancing
-for n in "${names[@]}"; do
-  [ "${kind[$n]}" = quillop ] && result[beats,$n]=$(( $(danced "${port[$n]}") - ${d0[$n]:-0} ))
-done
+measure dancing
 for f in "${feeders[@]}"; do kill "$f" 2>/dev/null || true; done
 wait "${feeders[@]}" 2>/dev/null || true
-pkill -f "paplay .*$work/kicks.raw" 2>/dev/null || true
-sleep 3  # the music ends
+for n in "${names[@]}"; do
+  [ -s "$work/$n/player" ] && kill "$(cat "$work/$n/player")" 2>/dev/null || true
+done
+pause 3  # the music ends
 
 for n in "${names[@]}"; do
   [ "${kind[$n]}" = quillop ] &&
     curl -s -o /dev/null -X POST --data-binary '{"on":true}' "http://127.0.0.1:${port[$n]}/test/hide"
 done
-sleep 3  # the character vanishes
-sample_start
-sample "$seconds"
-sample_end hidden
+pause 3  # the character vanishes
+measure hidden
 
-# The report: one block per program, ratios to the bare window.
-read -r bc bx bs bm bf <<<"${result[rest,bare]}"
-read -r brss bth <<<"${result[mem,bare]}"
-bmap=${result[map,bare]}
-bmap1=${result[map1,bare]}
+# The report: one block per program, each state's ratios to the bare
+# window's in the same minute.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
-echo "window idle, ${seconds} s per state, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)$([ "$bus" = 1 ] && echo ', with a session bus')"
-printf "%-10s %-9s %22s %26s %10s\n" program state "cpu % (+X server)" "wake-ups/s all (main)" presents/s
+sum() { awk -v a="$1" -v b="$2" 'BEGIN {print a + b}'; }
+echo "window idle, ${seconds} s per state, $(nproc) cores${cpus:+, pinned to cores $cpus}, load $(cut -d' ' -f1-3 /proc/loadavg)$([ "$bus" = 1 ] && echo ', with a session bus')"
+printf "%-10s %-8s %26s %8s %22s %7s %10s\n" program state "cpu % (+X server) [+sound]" "÷ bare" \
+  "wake-ups/s all (main)" "÷ bare" presents/s
 for n in "${names[@]}"; do
   for state in rest dancing hidden; do
-    [ "${kind[$n]}" = bare ] && [ $state != rest ] && continue
-    read -r c x s m f <<<"${result[$state,$n]}"
-    printf "%-10s %-9s %10s (+%5s) %6s %8s (%6s) %6s %7s\n" "$n" "$state" "$c" "$x" \
-      "$(ratio "$(awk -v a="$c" -v b="$x" 'BEGIN {print a + b}')" "$(awk -v a="$bc" -v b="$bx" 'BEGIN {print a + b}')")" \
-      "$s" "$m" "$(ratio "$s" "$bs")" "$f"
+    read -r c x snd s m f _ <<<"${result[$state,$n]}"
+    read -r bc bx _ bs _ <<<"${result[$state,bare]}"
+    printf "%-10s %-8s %7s (+%5s) [+%6s] %8s %13s (%6s) %7s %10s\n" "$n" "$state" "$c" "$x" \
+      "$([ "${kind[$n]}" = quillop ] && [ "$feed_by" = pulse ] && echo "$snd" || echo -)" \
+      "$(ratio "$(sum "$c" "$x")" "$(sum "$bc" "$bx")")" "$s" "$m" "$(ratio "$s" "$bs")" "$f"
   done
 done
-echo "start-up, ms from exec: usual start (median of $((starts > 1 ? starts - 1 : 1))), first start (empty data folder)"
+if [ "$feed_by" = pulse ]; then
+  for state in rest dancing hidden; do
+    read -r _ _ snd _ <<<"${result[$state,alone]}"
+    echo "a sound server no program uses, $state: $snd % of a core"
+  done
+fi
+echo "start-up, ms from exec: usual start (median of $((starts > 1 ? starts - 1 : 1))), first start (empty data folder); at rest"
 printf "%-10s %18s %10s %20s %10s %16s %8s\n" program "first window" "web answer" "first: window" "web" "rss MB" threads
+read -r _ _ _ _ _ _ brss _ <<<"${result[rest,bare]}"
 for n in "${names[@]}"; do
-  read -r rss th <<<"${result[mem,$n]}"
-  printf "%-10s %8s %8s %10s %11s %7s %10s %9s %6s %8s\n" "$n" "${result[map,$n]}" "$(ratio "${result[map,$n]}" "$bmap")" \
-    "${result[web,$n]}" "${result[map1,$n]}" "$(ratio "${result[map1,$n]}" "$bmap1")" "${result[web1,$n]}" \
+  read -r _ _ _ _ _ _ rss th _ <<<"${result[rest,$n]}"
+  printf "%-10s %8s %8s %10s %11s %7s %10s %9s %6s %8s\n" "$n" "${result[map,$n]}" "$(ratio "${result[map,$n]}" "${result[map,bare]}")" \
+    "${result[web,$n]}" "${result[map1,$n]}" "$(ratio "${result[map1,$n]}" "${result[map1,bare]}")" "${result[web1,$n]}" \
     "$rss" "$(ratio "$rss" "$brss")" "$th"
 done
 echo "cpu ratio: program + X server over the bare window's; wake-up ratio: all threads over the bare window's"
 for n in "${names[@]}"; do
-  [ "${kind[$n]}" = quillop ] && echo "$n danced ${result[beats,$n]} beats to music $([ "$feed_by" = pulse ] && echo played into a PulseAudio sink || echo fed through the test API)"
+  read -r _ _ _ _ _ _ _ _ beats <<<"${result[dancing,$n]}"
+  [ "${kind[$n]}" = quillop ] && echo "$n danced $beats beats in the dancing minute to music $([ "$feed_by" = pulse ] && echo played into a PulseAudio sink || echo fed through the test API)"
+done
+echo "per thread: cpu % of a core, wake-ups/s (threads that ended keep theirs)"
+for n in "${names[@]}"; do
+  for state in rest dancing hidden; do
+    printf '%s' "${result[threads,$state,$n]:-}" | awk -v n="$n" -v s="$state" \
+      '{ printf "  %-10s %-8s %-7s %-16s %7s %7s\n", n, s, $1, $2, $3, $4 }'
+  done
 done
 for i in $(seq "$#"); do echo "quillop$i: ${!i}"; done
