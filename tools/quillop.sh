@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # quillop.sh run  : install what building and running need, build, and start Quillop
-# quillop.sh test : install that and what the tests need, build the test build, run every test
+# quillop.sh test : install that and what the tests need, build the test build (benches
+#                   compiled too), run every test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,7 +32,8 @@ case "${1:-}" in
     ;;
   test)
     bash tools/install-deps.sh test
-    configure build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLOP_SANITIZE=ON
+    # The benches are compiled with the rest (not run), so that none rots unseen.
+    configure build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLOP_SANITIZE=ON -DQUILLOP_BENCH=ON
     echo "build: build/test"
     cmake --build build/test -j "$jobs"
     echo "test: build/test (every test)"
