@@ -339,7 +339,13 @@ void CharacterWindow::present() {
 
 void CharacterWindow::apply_shapes(bool quiet) {
   if (!surface_) return;
-  if (mask_changed_ && !opaque_) x11_set_input_shape(surface_->winId(), mask_.rects());
+  if (mask_changed_ && !opaque_) {
+    if (quiet && x11_surface_) {
+      x11_surface_->set_input_shape(mask_.rects());
+    } else {
+      x11_set_input_shape(surface_->winId(), mask_.rects());
+    }
+  }
   if (shape_changed_ && opaque_) {
     if (quiet && x11_surface_) {
       x11_surface_->set_bounding_shape_quietly(shape_.rects());

@@ -143,6 +143,8 @@ class CharacterWindow {
 
   void rebuild_buffers();
   void present();
+  // quiet: from a present, whose put follows and whose flush sends the
+  // shapes too; the parts a new shape uncovers are in that put.
   void apply_shapes(bool quiet = false);
   // Puts the changed parts of the area on the X11 surface, or has the
   // toolkit paint the whole area.

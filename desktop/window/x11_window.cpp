@@ -66,13 +66,19 @@ std::vector<XRectangle> to_xrects(const std::vector<MaskRect>& rects) {
   return shape;
 }
 
-void set_shape(unsigned long window, int kind, const std::vector<MaskRect>& rects) {
-  Display* display = x11_display();
-  if (display == nullptr || window == 0) return;
+// Queued only: sent with the connection's next flush.
+void queue_shape(Display* display, unsigned long window, int kind,
+                 const std::vector<MaskRect>& rects) {
   std::vector<XRectangle> shape = to_xrects(rects);
   // The rectangles come in bands of equal top and bottom, sorted by x.
   XShapeCombineRectangles(display, window, kind, 0, 0, shape.data(),
                           static_cast<int>(shape.size()), ShapeSet, YXBanded);
+}
+
+void set_shape(unsigned long window, int kind, const std::vector<MaskRect>& rects) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return;
+  queue_shape(display, window, kind, rects);
   XFlush(display);
 }
 
@@ -253,13 +259,16 @@ void X11Surface::flush() {
 void X11Surface::set_bounding_shape_quietly(const std::vector<MaskRect>& rects) {
   Display* display = x11_display();
   if (display == nullptr || window_ == 0) return;
-  std::vector<XRectangle> shape = to_xrects(rects);
   XGrabServer(display);
   XSelectInput(display, window_, event_mask_ & ~ExposureMask);
-  XShapeCombineRectangles(display, window_, ShapeBounding, 0, 0, shape.data(),
-                          static_cast<int>(shape.size()), ShapeSet, YXBanded);
+  queue_shape(display, window_, ShapeBounding, rects);
   XSelectInput(display, window_, event_mask_);
   XUngrabServer(display);
+}
+
+void X11Surface::set_input_shape(const std::vector<MaskRect>& rects) {
+  Display* display = x11_display();
+  if (display != nullptr && window_ != 0) queue_shape(display, window_, ShapeInput, rects);
 }
 
 std::string x11_screen_selection(const char* prefix) {

@@ -62,6 +62,9 @@ class X11Surface {
   // for these few requests, so that no other exposure falls between. They
   // go out with the `flush` after that put, in one write.
   void set_bounding_shape_quietly(const std::vector<MaskRect>& rects);
+  // The input shape, sent with the next `flush` rather than in a write of
+  // its own.
+  void set_input_shape(const std::vector<MaskRect>& rects);
   // Reads the window's event mask again (the toolkit may change it on showing).
   void refresh_event_mask();
 
