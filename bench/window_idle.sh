@@ -4,11 +4,13 @@
 # Every program runs at the same time on an Xvfb of its own (1920 x 1080),
 # so the machine's load falls on all alike; each figure is also given as a
 # ratio to the bare window's in the same minute.
-#   bench/window_idle.sh [--seconds N] [--starts K] [--bus] [--cpus LIST] QUILLOP...
+#   bench/window_idle.sh [--seconds N] [--starts K] [--bus] [--cpus LIST] [--compositor] QUILLOP...
 # QUILLOP is a release build of the program (several: e.g. before and after
 # a change). --bus gives every program a D-Bus session bus of its own;
 # --cpus pins the programs, their X servers and sound servers to the cores
-# LIST (taskset's form), away from the rest of the machine.
+# LIST (taskset's form), away from the rest of the machine; --compositor
+# runs a compositing manager (xcompmgr) on every X server, as most desktops
+# have one.
 # Start-up is measured over K rounds (default 5), the programs one after
 # the other in each round: the first round is a first start on an empty
 # data folder, the median of the others a usual start. KEEP_WORK=1 keeps
@@ -31,16 +33,18 @@ seconds=60
 starts=5
 bus=0
 cpus=
+compositor=0
 while [ $# -gt 0 ]; do
   case $1 in
     --seconds) seconds=$2; shift 2 ;;
     --starts) starts=$2; shift 2 ;;
     --bus) bus=1; shift ;;
     --cpus) cpus=$2; shift 2 ;;
+    --compositor) compositor=1; shift ;;
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || { echo "usage: window_idle.sh [--seconds N] [--starts K] [--bus] [--cpus LIST] QUILLOP [QUILLOP ...]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: window_idle.sh [--seconds N] [--starts K] [--bus] [--cpus LIST] [--compositor] QUILLOP..." >&2; exit 2; }
 pin=()
 [ -n "$cpus" ] && pin=(taskset -c "$cpus")
 
@@ -95,6 +99,10 @@ add() {
   exec 3>&-
   for _ in $(seq 200); do [ -s "$dir/display" ] && break; sleep 0.05; done
   display[$name]=":$(head -n1 "$dir/display")"
+  if [ "$compositor" = 1 ]; then
+    DISPLAY=${display[$name]} "${pin[@]}" xcompmgr >"$dir/xcompmgr.log" 2>&1 &
+    pids+=($!)
+  fi
   kind[$name]=$k
   [ "$k" = quillop ] && [ "$feed_by" = pulse ] && own_sound_server "$name"
   exe[$name]=$(basename "$1")
@@ -323,7 +331,7 @@ measure hidden
 # window's in the same minute.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
 sum() { awk -v a="$1" -v b="$2" 'BEGIN {print a + b}'; }
-echo "window idle, ${seconds} s per state, $(nproc) cores${cpus:+, pinned to cores $cpus}, load $(cut -d' ' -f1-3 /proc/loadavg)$([ "$bus" = 1 ] && echo ', with a session bus')"
+echo "window idle, ${seconds} s per state, $(nproc) cores${cpus:+, pinned to cores $cpus}$([ "$compositor" = 1 ] && echo ', a compositing manager'), load $(cut -d' ' -f1-3 /proc/loadavg)$([ "$bus" = 1 ] && echo ', with a session bus')"
 printf "%-10s %-8s %26s %8s %22s %7s %10s\n" program state "cpu % (+X server) [+sound]" "÷ bare" \
   "wake-ups/s all (main)" "÷ bare" presents/s
 for n in "${names[@]}"; do

@@ -3,7 +3,8 @@
 #                        running the program need
 # install-deps.sh test : those and everything the tests need besides
 # install-deps.sh bench: those that building and running need, and what the
-#                        benches need besides (a sound server to play to)
+#                        benches need besides (a sound server to play to, a
+#                        compositing manager)
 # Idempotent and quick when nothing is missing: one dpkg-query for all.
 set -euo pipefail
 
@@ -21,7 +22,7 @@ test_packages=(
   hunspell hunspell-de-de hunspell-en-gb hunspell-en-us
   chromium
 )
-bench_packages=(xvfb xauth python3 pulseaudio pulseaudio-utils)
+bench_packages=(xvfb xauth python3 pulseaudio pulseaudio-utils xcompmgr)
 
 case "${1:-}" in
   run) packages=("${run_packages[@]}") ;;
