@@ -109,21 +109,6 @@ uint64_t block_hash(const uint32_t* pixels, int32_t count) {
 
 }  // namespace
 
-namespace {
-
-int64_t pixels_in(const MaskRect& r) {
-  return int64_t{r.right - r.left} * int64_t{r.bottom - r.top};
-}
-
-// The pixels that joining a part below a run puts again without need.
-int64_t joined_cost(const MaskRect& run, const MaskRect& below) {
-  const MaskRect joined{std::min(run.left, below.left), run.top, std::max(run.right, below.right),
-                        below.bottom};
-  return pixels_in(joined) - pixels_in(run) - pixels_in(below);
-}
-
-}  // namespace
-
 void ChangedBlocks::resize(int32_t width, int32_t height) {
   width_ = width;
   blocks_ = (width + kBlockPixels - 1) / kBlockPixels;
@@ -150,14 +135,13 @@ const std::vector<MaskRect>& ChangedBlocks::update(const uint32_t* pixels, const
       right = std::min(x + kBlockPixels, area.x2 + 1);
     }
     if (left < 0) continue;
-    const MaskRect row_part{left, y, right, y + 1};
-    if (!changed_.empty() && joined_cost(changed_.back(), row_part) <= kJoinPixels) {
+    if (!changed_.empty() && changed_.back().bottom == y) {
       MaskRect& run = changed_.back();
       run.left = std::min(run.left, left);
       run.right = std::max(run.right, right);
       run.bottom = y + 1;
     } else {
-      changed_.push_back(row_part);
+      changed_.push_back({left, y, right, y + 1});
     }
   }
   return changed_;

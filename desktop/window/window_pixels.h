@@ -67,25 +67,19 @@ inline ui::Area to_area(const MaskRect& rect) {
 // Which parts of a window changed since they were last put, from a hash of
 // each block of a row: the toolkit redraws whole areas where only a few
 // pixels differ (the character moving by one pixel), and a present puts the
-// changed blocks alone. Changed rows a few apart (a picture scaled up by
-// whole pixels changes every few rows) go in one part: each part costs a
-// request and its own passes, here and in the X server, worth more than the
-// pixels put again. Two contents of one block with the same 64-bit hash
+// changed blocks alone. Two contents of one block with the same 64-bit hash
 // would leave the older up until the block changes again; that chance is
 // left aside.
 class ChangedBlocks {
  public:
   static constexpr int32_t kBlockPixels = 32;
-  // Unchanged pixels a join may put again rather than start a new part.
-  static constexpr int64_t kJoinPixels = 2048;
 
   void resize(int32_t width, int32_t height);
   // Nothing is known to be on the screen: every block counts as changed.
   void forget();
   // The parts of the area (straight-alpha buffer, width words a row) that
   // changed since the last call, whole blocks wide; each run of rows with a
-  // change, with the unchanged rows a join lets in, is one rectangle as wide
-  // as its widest row.
+  // change is one rectangle as wide as its widest row.
   const std::vector<MaskRect>& update(const uint32_t* pixels, const ui::Area& area);
 
  private:

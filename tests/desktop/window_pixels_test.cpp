@@ -130,40 +130,11 @@ TEST(ChangedBlocksTest, GivesTheBlocksThatChangedSinceTheLastPut) {
 
   pixels[1 * kWidth + 4] = 0xFF0000FF;  // row 1, first block, cut by the area
   pixels[4 * kWidth + 2 * kBlock] = 0xFF0000FF;  // row 4, third block
-  EXPECT_EQ(blocks.update(pixels.data(), area), (Rects{{3, 1, 3 * kBlock, 5}}))
-      << "two rows between cost less than a part of their own";
+  EXPECT_EQ(blocks.update(pixels.data(), area),
+            (Rects{{3, 1, kBlock, 2}, {2 * kBlock, 4, 3 * kBlock, 5}}));
 
   blocks.forget();
   EXPECT_EQ(blocks.update(pixels.data(), ui::Area{0, 5, 10, 5}), (Rects{{0, 5, 11, 6}}));
-}
-
-TEST(ChangedBlocksTest, PartsFarApartStayApart) {
-  constexpr int32_t kBlock = ChangedBlocks::kBlockPixels;
-  constexpr int32_t kWidth = 4 * kBlock;
-  // Tall enough that both joins below would put more than they may.
-  constexpr int32_t kHeight = static_cast<int32_t>(ChangedBlocks::kJoinPixels / (kWidth - kBlock)) + 3;
-  constexpr int32_t kLast = kHeight - 1;
-  std::vector<uint32_t> pixels(kWidth * kHeight, 0xFF000000);
-  ChangedBlocks blocks;
-  blocks.resize(kWidth, kHeight);
-  const ui::Area whole{0, 0, kWidth - 1, kHeight - 1};
-  blocks.update(pixels.data(), whole);
-  using Rects = std::vector<MaskRect>;
-  auto change = [&](int32_t x, int32_t y) { pixels[y * kWidth + x] ^= 1; };
-
-  for (int32_t x = 0; x < kWidth; x += kBlock) {
-    change(x, 0);
-    change(x, kLast);
-  }
-  EXPECT_EQ(blocks.update(pixels.data(), whole),
-            (Rects{{0, 0, kWidth, 1}, {0, kLast, kWidth, kLast + 1}}))
-      << "the rows between are dearer than a part";
-
-  for (int32_t y = 0; y < kLast; ++y) change(3 * kBlock, y);
-  change(0, kLast);
-  EXPECT_EQ(blocks.update(pixels.data(), whole),
-            (Rects{{3 * kBlock, 0, kWidth, kLast}, {0, kLast, kBlock, kLast + 1}}))
-      << "widening the tall run is dearer than a part";
 }
 
 TEST(AlphaMaskTest, RunsOfVisiblePixelsJoinedAcrossEqualRows) {
