@@ -20,7 +20,7 @@ mkdir -p "$work/data" "$work/config" "$work/run"
 chmod 700 "$work/run"
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
 export QT_QPA_PLATFORM=offscreen
-port=$((31400 + $$ % 1300))  # a band of its own below the ephemeral range
+port=$((25720 + $$ % 270))  # a band of its own below the ephemeral range
 "$program" --port "$port" --test --no-intro >/dev/null 2>&1 &
 pid=$!
 trap 'kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT

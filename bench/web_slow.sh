@@ -23,7 +23,7 @@ run_program() {
   chmod 700 "$work/run"
   # A band of its own below the ephemeral range (32768 up), where a client
   # socket could already hold the port.
-  port=$((30000 + ($$ + RANDOM) % 1400))
+  port=$((25450 + ($$ + RANDOM) % 270))
   XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run \
     QT_QPA_PLATFORM=offscreen "$program" --port "$port" --test --no-intro >/dev/null 2>&1 &
   pid=$!

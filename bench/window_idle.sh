@@ -204,7 +204,7 @@ for program in "$@"; do
   name="quillop$n"
   # A band of its own below the ephemeral range (32768 up), where a client
   # socket could hold it, and apart from the end-to-end runs' bands.
-  port[$name]=$((28000 + $$ % 1300 + n))
+  port[$name]=$((27450 + $$ % 540 + n))
   # An afternoon on every run: at night the character sleeps and neither
   # moves nor dances.
   add "$name" quillop "$program" --port "${port[$name]}" --test --no-intro --time 14:00
