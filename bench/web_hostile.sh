@@ -11,6 +11,7 @@
 # Ends with one line per figure, the programs side by side.
 #   bench/web_hostile.sh [--seconds N] WEB_HOSTILE PROGRAM...
 set -euo pipefail
+source "$(dirname "$0")/offscreen_program.sh"
 
 seconds=20
 if [ "${1:-}" = "--seconds" ]; then seconds=$2; shift 2; fi
@@ -22,25 +23,6 @@ work=$(mktemp -d /tmp/quillop-web-hostile-XXXXXX)
 pid=
 trap '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 port=$((31000 + $$ % 1400))  # a band of its own below the ephemeral range
-
-start_program() {  # start_program PROGRAM: sets pid and port
-  local dir=$work/$RANDOM
-  mkdir -p "$dir/data" "$dir/config" "$dir/run"
-  chmod 700 "$dir/run"
-  port=$((port + 10))
-  XDG_DATA_HOME=$dir/data XDG_CONFIG_HOME=$dir/config XDG_RUNTIME_DIR=$dir/run \
-    QT_QPA_PLATFORM=offscreen "$1" --port "$port" --test --no-intro >/dev/null 2>&1 &
-  pid=$!
-  local log=$dir/data/Quillop/quillop.log
-  for _ in $(seq 200); do grep -q ", port" "$log" 2>/dev/null && break; sleep 0.05; done
-  port=$(sed -n 's/.*, port \([0-9]*\)$/\1/p' "$log" | tail -1)
-}
-
-stop_program() {
-  kill -TERM "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  pid=
-}
 
 # CPU ticks of every thread but the main one, "tid ticks" a line.
 thread_ticks() {
@@ -67,7 +49,8 @@ declare -A figure
 run_program() {
   local program=$1 name=$2 line
   echo "== $name: $program"
-  start_program "$program"
+  port=$((port + 10))
+  start_offscreen "$work/$RANDOM" "$program" "$port"
   "$hostile" "$port" idle 520 6 >/dev/null &
   sleep 2
   figure[$name,cpu]=$(busiest_thread_share 3)
@@ -78,16 +61,17 @@ run_program() {
     echo "$line"
     figure[$name,$way]=$(sed 's/.*page p50 \(.*\) ms, max \(.*\) ms, .*loaded, \(.*\) failed/p50 \1 ms, max \2 ms, \3 failed/' <<<"$line")
   done
-  stop_program
+  stop_offscreen
 
-  start_program "$program"
+  port=$((port + 10))
+  start_offscreen "$work/$RANDOM" "$program" "$port"
   local rss_before
   rss_before=$(memory_kib VmRSS)
   "$hostile" "$port" unread 600 15 /test/frame.png
   figure[$name,peak]=$(($(memory_kib VmHWM) / 1024))
   figure[$name,rss]="RSS $((rss_before / 1024)) MB at start, peak ${figure[$name,peak]} MB, $(($(memory_kib VmRSS) / 1024)) MB at the end"
   echo "${figure[$name,rss]}"
-  stop_program
+  stop_offscreen
 }
 
 names=()

@@ -5,6 +5,7 @@
 # wait the main loop caused (see web_load.cpp).
 #   bench/web_load.sh [--clients N] [--seconds N] PROGRAM WEB_LOAD
 set -euo pipefail
+source "$(dirname "$0")/offscreen_program.sh"
 
 clients=32
 seconds=30
@@ -16,16 +17,9 @@ program=${1:?usage: web_load.sh [--clients N] [--seconds N] PROGRAM WEB_LOAD}
 load=${2:?usage: web_load.sh [--clients N] [--seconds N] PROGRAM WEB_LOAD}
 
 work=$(mktemp -d /tmp/quillop-web-load-XXXXXX)
-mkdir -p "$work/data" "$work/config" "$work/run"
-chmod 700 "$work/run"
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
-export QT_QPA_PLATFORM=offscreen
-port=$((25720 + $$ % 270))  # a band of its own below the ephemeral range
-"$program" --port "$port" --test --no-intro >/dev/null 2>&1 &
-pid=$!
-trap 'kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-log=$work/data/Quillop/quillop.log
-for _ in $(seq 200); do grep -q ", port $port" "$log" 2>/dev/null && break; sleep 0.05; done
+pid=
+trap '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+start_offscreen "$work" "$program" $((25720 + $$ % 270))  # a band of its own below the ephemeral range
 
 "$load" "$port" "$clients" "$seconds"
-"$program" --quit >/dev/null || true
+stop_offscreen

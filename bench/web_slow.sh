@@ -8,6 +8,7 @@
 # main loop meanwhile (see web_load.cpp).
 #   bench/web_slow.sh [--seconds N] WEB_LOAD PROGRAM...
 set -euo pipefail
+source "$(dirname "$0")/offscreen_program.sh"
 
 seconds=10
 if [ "${1:-}" = "--seconds" ]; then seconds=$2; shift 2; fi
@@ -17,24 +18,15 @@ shift
 
 run_program() {
   local program=$1
-  local work port pid log
+  local work port pid
   work=$(mktemp -d /tmp/quillop-web-slow-XXXXXX)
-  mkdir -p "$work/data" "$work/config" "$work/run"
-  chmod 700 "$work/run"
   # A band of its own below the ephemeral range (32768 up), where a client
   # socket could already hold the port.
-  port=$((25450 + ($$ + RANDOM) % 270))
-  XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run \
-    QT_QPA_PLATFORM=offscreen "$program" --port "$port" --test --no-intro >/dev/null 2>&1 &
-  pid=$!
-  log=$work/data/Quillop/quillop.log
-  for _ in $(seq 200); do grep -q ", port" "$log" 2>/dev/null && break; sleep 0.05; done
-  port=$(sed -n 's/.*, port \([0-9]*\)$/\1/p' "$log" | tail -1)
+  start_offscreen "$work" "$program" $((25450 + ($$ + RANDOM) % 270))
   echo "== $program (port $port)"
   for slow in 0 8 64; do "$load" "$port" 1 "$seconds" "$slow"; done
   "$load" "$port" 32 "$seconds" 0
-  kill -TERM "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  stop_offscreen
   rm -rf "$work"
 }
 
