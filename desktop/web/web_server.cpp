@@ -586,14 +586,15 @@ void WebServer::Impl::bound_unread(uint64_t keep) {
     uint64_t tag;
     size_t bytes;
   };
-  std::vector<Held> held;
+  auto unread = [](const Connection& c) { return c.out_at < c.out.size() ? c.out.capacity() : 0; };
   size_t total = 0;
+  for (const auto& [tag, c] : connections) total += unread(*c);
+  if (total <= limits.max_unread_bytes) return;  // the usual case: nothing to sort
+  std::vector<Held> held;
   for (const auto& [tag, c] : connections) {
-    size_t bytes = c->out_at < c->out.size() ? c->out.capacity() : 0;
-    total += bytes;
+    size_t bytes = unread(*c);
     if (bytes > 0 && tag != keep) held.push_back({c->last_io, tag, bytes});
   }
-  if (total <= limits.max_unread_bytes) return;
   std::sort(held.begin(), held.end(),
             [](const Held& a, const Held& b) { return a.last_io < b.last_io; });
   for (const Held& slowest : held) {
