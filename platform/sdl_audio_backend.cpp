@@ -11,7 +11,12 @@ namespace sim {
 namespace {
 
 constexpr int kRate = 16000;
-constexpr Uint16 kCallbackSamples = 256;
+// Output callbacks of 64 ms: with 16 ms a sound server wakes itself and
+// SDL's thread about 60 times a second while the device is open (and a
+// graph server shrinks its period for every client to match). A sound
+// starts at most one callback later. Capture keeps the small frames.
+constexpr Uint16 kOutputSamples = 1024;
+constexpr Uint16 kCaptureSamples = 256;
 constexpr char kSdlLibrary[] = "libSDL2-2.0.so.0";
 constexpr char kAlsaLibrary[] = "libasound.so.2";
 // Sound servers first: ALSA straight to a card is the last resort.
@@ -81,7 +86,7 @@ class SdlAudioBackend : public AudioBackend {
     want.format = AUDIO_S16LSB;
     want.channels = 1;
     want.silence = 0;
-    want.samples = kCallbackSamples;
+    want.samples = capture ? kCaptureSamples : kOutputSamples;
     want.callback = callback;
     want.userdata = user_data;
     SDL_AudioSpec have{};

@@ -57,7 +57,9 @@ namespace {
 
 constexpr uint32_t kServerAnswerMs = 2000;
 constexpr uint32_t kPeakRate = 25;  // peak values per second while metering
-constexpr uint32_t kCaptureFragmentMs = 10;
+// As long as the drain's pause: smaller fragments only wake the sound
+// server more often, the drain takes them all at once anyway.
+constexpr uint32_t kCaptureFragmentMs = 40;
 constexpr uint32_t kMinCaptureRate = vormelind::MonoResampler::kOutputRate;
 constexpr int kWaitWithoutLimit = -1;
 
