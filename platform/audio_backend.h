@@ -8,8 +8,9 @@ namespace sim {
 using AudioCallback = void (*)(void* user_data, uint8_t* buffer, int length);
 
 // The few SDL audio calls the audio service makes; tests put a fake in.
-// Devices are requested as 16 kHz mono signed 16-bit, 256 samples per
-// callback, and SDL converts whatever the hardware wants.
+// Devices are requested as 16 kHz mono signed 16-bit, 1024 samples per
+// output callback and 256 per capture callback, and SDL converts whatever
+// the hardware wants.
 class AudioBackend {
  public:
   virtual ~AudioBackend() = default;
