@@ -235,11 +235,45 @@ for n in "${names[@]}"; do
   result[web,$n]=$(echo "${webs[$n]:-${result[web1,$n]}}" | median)
 done
 
+# The character's speech bubble now, from the test API; empty when none.
+bubble_of() {
+  local line body=
+  { exec 5<>"/dev/tcp/127.0.0.1/$1"; } 2>/dev/null || return 0
+  printf 'GET /test/state HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' "$1" >&5
+  while IFS= read -r -t 5 line <&5 || [ -n "$line" ]; do body=$line; line=; done
+  exec 5>&-
+  [[ $body =~ \"bubble\":\"([^\"]*)\" ]] && echo "${BASH_REMATCH[1]}"
+}
+
+# Until every character has said its hint and the bubble has gone again:
+# on a desktop without a tray the hint that says so comes some seconds
+# after the character is out (later when the cores are busy) and stays 8 s.
+# At most 45 s: a desktop with a tray has no such hint.
+settle() {
+  local n said=() waited
+  for waited in $(seq 90); do
+    local all=1
+    for n in "${names[@]}"; do
+      [ "${kind[$n]}" = quillop ] || continue
+      if [ -n "$(bubble_of "${port[$n]}")" ]; then
+        said+=("$n")
+        all=0
+      elif [[ " ${said[*]} " != *" $n "* ]]; then
+        all=0
+      fi
+    done
+    [ "$all" = 1 ] && return
+    pause 0.5
+  done
+}
+
 # The steady states, all programs at once; time to settle: the character
-# comes out, and on a desktop without a tray the hint that says so has
-# come and gone (its first sound also looks for a sound device, once).
+# comes out and its first sound looks for a sound device, once; then the
+# hint comes and goes.
 for n in "${names[@]}"; do launch "$n"; done
 pause 16
+settle
+pause 2
 for n in "${names[@]}"; do
   source=port:${port[$n]:-}
   [ "${kind[$n]}" = bare ] && source=file:$work/$n/out
