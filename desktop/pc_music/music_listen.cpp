@@ -183,7 +183,7 @@ void MusicListen::meter_pass(Ears& ears) {
       wait(kOwnSoundMuteMs);
       return;
     }
-    if (pulse.open_capture()) {
+    if (pulse.open_capture(kCaptureDrainMs)) {
       ears.resampler = vormelind::MonoResampler(pulse.rate());
       ears.last_loud_ms = ears.last_feed_ms = sim::millis();
     } else {

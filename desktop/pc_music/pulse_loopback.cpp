@@ -57,9 +57,6 @@ namespace {
 
 constexpr uint32_t kServerAnswerMs = 2000;
 constexpr uint32_t kPeakRate = 25;  // peak values per second while metering
-// As long as the drain's pause: smaller fragments only wake the sound
-// server more often, the drain takes them all at once anyway.
-constexpr uint32_t kCaptureFragmentMs = 40;
 constexpr uint32_t kMinCaptureRate = vormelind::MonoResampler::kOutputRate;
 constexpr int kWaitWithoutLimit = -1;
 
@@ -194,10 +191,10 @@ bool PulseLoopback::read_peak(float& peak) {
 
 // The meter pauses while the capture runs: unread, each of its values
 // would hold a block of libpulse's shared pool until the pool ran out.
-bool PulseLoopback::open_capture() {
+bool PulseLoopback::open_capture(uint32_t fragment_ms) {
   if (rate_ < kMinCaptureRate || channels_ == 0) return false;  // an unusable format
   const uint8_t channels = std::min<uint8_t>(channels_, 2);
-  capture_ = connect_stream(rate_, channels, rate_ * kCaptureFragmentMs / 1000 * channels * sizeof(float), 0);
+  capture_ = connect_stream(rate_, channels, rate_ * fragment_ms / 1000 * channels * sizeof(float), 0);
   capture_channels_ = channels;
   if (capturing() && metering()) cork(peak_, true);
   return capturing();

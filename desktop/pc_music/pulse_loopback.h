@@ -56,7 +56,9 @@ class PulseLoopback {
   bool follow();
   // The newest meter value; false when the stream failed.
   bool read_peak(float& peak);
-  bool open_capture();
+  // fragment_ms: as long as the caller's pause between drains; smaller
+  // fragments only wake the sound server more often.
+  bool open_capture(uint32_t fragment_ms);
   void stop_capture();
   // Hands every ready packet over; false when the stream or the server failed.
   bool drain_capture(const Packets& take);
