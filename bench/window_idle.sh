@@ -145,14 +145,20 @@ program_pid() {
 exec {pause_fd}<> <(:)
 pause() { read -r -t "$1" -u "$pause_fd" _ || true; }
 
+# ask_state PORT: GET /test/state on a new connection at fd 5; false when
+# nobody listens yet.
+ask_state() {
+  { exec 5<>"/dev/tcp/127.0.0.1/$1"; } 2>/dev/null || return 1
+  printf 'GET /test/state HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' "$1" >&5
+}
+
 # ms from exec until GET /test/state answers. Bash's own connections and
 # pauses, no process started per try, so that asking does not slow the
 # start it measures.
 web_first_answer() {
   local start=$1 p=$2 line
   for _ in $(seq 5000); do
-    if { exec 5<>"/dev/tcp/127.0.0.1/$p"; } 2>/dev/null; then
-      printf 'GET /test/state HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' "$p" >&5
+    if ask_state "$p"; then
       if read -r -t 10 line <&5 && [[ $line == HTTP/1.1\ 200* ]]; then
         exec 5>&-
         echo $(( ($(date +%s%N) - start) / 1000000 ))
@@ -238,8 +244,7 @@ done
 # The character's speech bubble now, from the test API; empty when none.
 bubble_of() {
   local line body=
-  { exec 5<>"/dev/tcp/127.0.0.1/$1"; } 2>/dev/null || return 0
-  printf 'GET /test/state HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' "$1" >&5
+  ask_state "$1" || return 0
   while IFS= read -r -t 5 line <&5 || [ -n "$line" ]; do body=$line; line=; done
   exec 5>&-
   [[ $body =~ \"bubble\":\"([^\"]*)\" ]] && echo "${BASH_REMATCH[1]}"
