@@ -13,6 +13,7 @@ run_packages=(
   nlohmann-json3-dev libsdl2-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   curl xdg-utils libstb-dev libfreetype-dev
   qt6-base-dev libx11-dev libxss-dev libxext-dev libxfixes-dev libxi-dev libxtst-dev libpulse-dev
+  libx11-xcb-dev libxcb-shm0-dev libxcb-shape0-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev tzdata locales

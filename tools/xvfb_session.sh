@@ -12,9 +12,9 @@ xvfb_cleanup() {
 }
 trap xvfb_cleanup EXIT
 
-xvfb_session() {
+xvfb_session() {  # xvfb_session [XVFB_OPTION...]
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
   exec 3>&-

@@ -173,8 +173,6 @@ void CharacterWindow::destroy() {
   surface_.reset();
   bits_.clear();
   bits_.shrink_to_fit();
-  band_.clear();
-  band_.shrink_to_fit();
 }
 
 void CharacterWindow::watch_screens() {
@@ -375,11 +373,11 @@ void CharacterWindow::put_shown(const ui::Area& whole) {
   if (area.empty()) return;
   const int32_t width = area.width();
   const int32_t band_rows = std::max(1, kBandPixels / width);
-  band_.resize(static_cast<size_t>(band_rows) * static_cast<size_t>(width));
   for (int32_t top = area.y1; top <= area.y2; top += band_rows) {
     const ui::Area band{area.x1, top, area.x2, std::min(area.y2, top + band_rows - 1)};
-    shown_area(pixels_, geometry_.width, band, opaque_, band_.data(), width);
-    x11_surface_->put(band_.data(), width, band.height(), band.x1, band.y1);
+    shown_area(pixels_, geometry_.width, band, opaque_, x11_surface_->room(width, band.height()),
+               width);
+    x11_surface_->put(band.x1, band.y1);
   }
 }
 

@@ -181,7 +181,6 @@ class CharacterWindow {
   FrameMemory frame_;  // the toolkit draws here
   uint32_t* pixels_ = nullptr;
   std::vector<uint32_t> bits_;  // for the toolkit to paint from
-  std::vector<uint32_t> band_;  // for the X11 surface
   uint8_t* inside_ = nullptr;  // in the active shape when last presented
   ChangedBlocks changed_;  // what the X11 surface last put
   AlphaMask mask_;

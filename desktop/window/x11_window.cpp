@@ -10,11 +10,14 @@
 
 #include <sys/socket.h>
 
+#include "desktop/window/shared_pictures.h"
 #include "desktop/window/x11_event_filter.h"
 
 // After Qt: Xlib's macros (None, Bool, Status) would break Qt's headers.
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <xcb/shape.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
@@ -73,6 +76,25 @@ void queue_shape(Display* display, unsigned long window, int kind,
   // The rectangles come in bands of equal top and bottom, sorted by x.
   XShapeCombineRectangles(display, window, kind, 0, 0, shape.data(),
                           static_cast<int>(shape.size()), ShapeSet, YXBanded);
+}
+
+xcb_connection_t* x11_connection() {
+  Display* display = x11_display();
+  return display != nullptr ? XGetXCBConnection(display) : nullptr;
+}
+
+// Queued only, on the connection itself.
+void queue_shape(xcb_connection_t* connection, xcb_window_t window, xcb_shape_kind_t kind,
+                 const std::vector<MaskRect>& rects) {
+  std::vector<xcb_rectangle_t> shape;
+  shape.reserve(rects.size());
+  for (const MaskRect& r : rects) {
+    shape.push_back({static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
+                     static_cast<uint16_t>(r.right - r.left),
+                     static_cast<uint16_t>(r.bottom - r.top)});
+  }
+  xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_YX_BANDED, window, 0,
+                       0, static_cast<uint32_t>(shape.size()), shape.data());
 }
 
 void set_shape(unsigned long window, int kind, const std::vector<MaskRect>& rects) {
@@ -206,6 +228,9 @@ X11Surface::X11Surface() = default;
 
 X11Surface::~X11Surface() {
   Display* display = x11_display();
+  // Without the toolkit's application its connection is gone already.
+  if (shared_ != nullptr && display == nullptr) shared_->connection_closed();
+  shared_.reset();
   if (display != nullptr && gc_ != nullptr) XFreeGC(display, static_cast<GC>(gc_));
 }
 
@@ -225,6 +250,7 @@ bool X11Surface::attach(unsigned long window, std::function<void(const MaskRect&
   setsockopt(ConnectionNumber(display), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
   window_ = window;
   filter_ = std::make_unique<Filter>(window, std::move(on_expose));
+  shared_ = SharedPictures::attach(XGetXCBConnection(display));
   return true;
 }
 
@@ -237,38 +263,68 @@ void X11Surface::refresh_event_mask() {
   }
 }
 
-void X11Surface::put(const uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y) {
-  Display* display = x11_display();
-  if (display == nullptr || window_ == 0 || pixels == nullptr || width <= 0 || height <= 0) return;
-  // Xlib only reads the words; the image never owns them.
-  char* data = reinterpret_cast<char*>(const_cast<uint32_t*>(pixels));
-  XImage* image = XCreateImage(display, static_cast<Visual*>(visual_), depth_, ZPixmap, 0, data,
-                               width, height, 32, width * 4);
-  if (image == nullptr) return;
-  XPutImage(display, window_, static_cast<GC>(gc_), image, 0, 0, x, y,
-            static_cast<unsigned>(width), static_cast<unsigned>(height));
-  image->data = nullptr;
-  XDestroyImage(image);
+uint32_t* X11Surface::room(int32_t width, int32_t height) {
+  room_width_ = std::max(width, 0);
+  room_height_ = std::max(height, 0);
+  const size_t words = static_cast<size_t>(room_width_) * static_cast<size_t>(room_height_);
+  room_ = shared_ != nullptr ? shared_->room(words * sizeof(uint32_t)) : nullptr;
+  if (room_ == nullptr) {
+    own_room_.resize(words);
+    room_ = own_room_.data();
+  }
+  return room_;
 }
 
+void X11Surface::put(int32_t x, int32_t y) {
+  xcb_connection_t* connection = x11_connection();
+  if (connection == nullptr || window_ == 0 || room_ == nullptr || room_width_ == 0 ||
+      room_height_ == 0) {
+    return;
+  }
+  const auto window = static_cast<xcb_window_t>(window_);
+  const xcb_gcontext_t gc = XGContextFromGC(static_cast<GC>(gc_));
+  if (shared_ != nullptr && room_ != own_room_.data()) {
+    shared_->put(window, gc, depth_, room_width_, room_height_, x, y);
+  } else {
+    // Sent or copied before the call returns.
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
+                  static_cast<uint16_t>(room_width_), static_cast<uint16_t>(room_height_),
+                  static_cast<int16_t>(x), static_cast<int16_t>(y), 0,
+                  static_cast<uint8_t>(depth_),
+                  static_cast<uint32_t>(own_room_.size() * sizeof(uint32_t)),
+                  reinterpret_cast<const uint8_t*>(room_));
+  }
+  room_ = nullptr;
+}
+
+// Pictures and shapes go straight to the connection, past Xlib: a request
+// of its own taken back from Xlib would be written at once, so a present
+// would cost the server two reads.
 void X11Surface::flush() {
-  Display* display = x11_display();
-  if (display != nullptr) XFlush(display);
+  xcb_connection_t* connection = x11_connection();
+  if (connection == nullptr) return;
+  if (shared_ != nullptr) shared_->mark_if_due();
+  xcb_flush(connection);
 }
 
 void X11Surface::set_bounding_shape_quietly(const std::vector<MaskRect>& rects) {
-  Display* display = x11_display();
-  if (display == nullptr || window_ == 0) return;
-  XGrabServer(display);
-  XSelectInput(display, window_, event_mask_ & ~ExposureMask);
-  queue_shape(display, window_, ShapeBounding, rects);
-  XSelectInput(display, window_, event_mask_);
-  XUngrabServer(display);
+  xcb_connection_t* connection = x11_connection();
+  if (connection == nullptr || window_ == 0) return;
+  const auto window = static_cast<xcb_window_t>(window_);
+  const uint32_t quiet = static_cast<uint32_t>(event_mask_ & ~ExposureMask);
+  const auto usual = static_cast<uint32_t>(event_mask_);
+  xcb_grab_server(connection);
+  xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &quiet);
+  queue_shape(connection, window, XCB_SHAPE_SK_BOUNDING, rects);
+  xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &usual);
+  xcb_ungrab_server(connection);
 }
 
 void X11Surface::set_input_shape(const std::vector<MaskRect>& rects) {
-  Display* display = x11_display();
-  if (display != nullptr && window_ != 0) queue_shape(display, window_, ShapeInput, rects);
+  xcb_connection_t* connection = x11_connection();
+  if (connection != nullptr && window_ != 0) {
+    queue_shape(connection, static_cast<xcb_window_t>(window_), XCB_SHAPE_SK_INPUT, rects);
+  }
 }
 
 std::string x11_screen_selection(const char* prefix) {

@@ -13,6 +13,8 @@ struct _XDisplay;  // Xlib's Display
 // for. On any other platform (offscreen) these do nothing.
 namespace tavik {
 
+class SharedPictures;
+
 bool on_x11();
 // Qt's own connection to the X server; null on any other platform.
 _XDisplay* x11_display();
@@ -40,8 +42,9 @@ void x11_clear_bounding_shape(unsigned long window);
 // Puts a window's premultiplied 32-bit pixels on the screen straight from
 // the program's buffers: no copy into the toolkit's backing store and no
 // wait for the X server after each picture, as the toolkit's shared-memory
-// path needs. Parts the server lost (exposed) are asked for again through
-// `on_expose`; the toolkit never paints the window. Main thread only.
+// path needs; through memory shared with the server where it can. Parts the
+// server lost (exposed) are asked for again through `on_expose`; the
+// toolkit never paints the window. Main thread only.
 class X11Surface {
  public:
   X11Surface();
@@ -53,9 +56,12 @@ class X11Surface {
   // paints then.
   bool attach(unsigned long window, std::function<void(const MaskRect& part)> on_expose);
   bool attached() const { return window_ != 0; }
-  // Puts pixels (width x height, one word a pixel) on the window at x, y;
-  // they are sent at the next flush.
-  void put(const uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y);
+  // Room for a picture of width x height words, row after row, which the
+  // next `put` puts on the window; valid until then.
+  uint32_t* room(int32_t width, int32_t height);
+  // Puts the picture in the room at x, y of the window; it goes out with
+  // the next flush.
+  void put(int32_t x, int32_t y);
   void flush();
   // The bounding shape, without the server's notices for the parts it
   // uncovers: the caller puts those with the next `put`. The server is held
@@ -76,6 +82,11 @@ class X11Surface {
   int depth_ = 0;
   long event_mask_ = 0;
   std::unique_ptr<Filter> filter_;
+  std::unique_ptr<SharedPictures> shared_;  // null where the server shares no memory
+  std::vector<uint32_t> own_room_;  // the room without it
+  uint32_t* room_ = nullptr;
+  int32_t room_width_ = 0;
+  int32_t room_height_ = 0;
 };
 
 // The name of a selection that the managers of the default screen own:

@@ -6,12 +6,15 @@
 # desktop's colour shows in its transparent margin; while one runs
 # (xcompmgr) the window is whole and blends by its alpha, and it follows the
 # manager as it comes and goes.
-#   window_x11.sh WINDOW_HOST X11_PROBE
+# Further arguments go to Xvfb: "-extension MIT-SHM" takes away the shared
+# memory the window's pictures go through where it can.
+#   window_x11.sh WINDOW_HOST X11_PROBE [XVFB_OPTION...]
 set -euo pipefail
 host=$1
 probe=$2
+shift 2
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
-xvfb_session
+xvfb_session "$@"
 
 "$host" --scale 3 >"$work/host.log" 2>&1 &
 host_pid=$!
