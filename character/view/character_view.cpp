@@ -192,7 +192,8 @@ void CharacterView::set_shadow_suppressed(bool suppressed) {
 }
 
 bool CharacterView::is_animating() const {
-  return appear_mode_ != AppearMode::None || dragging_ || shift_x_ != 0 || shift_y_ != 0;
+  return appear_mode_ != AppearMode::None || dragging_ || move_held_ || shift_x_ != 0 ||
+         shift_y_ != 0;
 }
 
 // The shadow follows the character sideways but stays on the ground.

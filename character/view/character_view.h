@@ -130,7 +130,9 @@ class CharacterView {
   int32_t point_factor() const;
 
   void tick_scaled(uint32_t now);
+  bool only_glides(const AnimPose& pose, uint32_t now) const;
   void glide(uint32_t now);
+  void step_glide(uint32_t now);
   void end_drag_effects(uint32_t now);
   void step_beat(uint32_t now);
   bool take_pose(bool changed, uint32_t now, AnimPose& pose);
@@ -175,6 +177,11 @@ class CharacterView {
   int32_t shift_x_ = 0;
   int32_t shift_y_ = 0;
   uint32_t last_shift_step_ = 0;
+  // A small move waits for its glide's first step, drawn with it.
+  bool move_held_ = false;
+  uint32_t move_held_since_ = 0;
+  AnimPose drawn_pose_{};
+  int drawn_mood_ = -1;  // none drawn yet
   CharacterAnimator animator_;
   CharacterRenderer renderer_;
   ui::Image* image_ = nullptr;

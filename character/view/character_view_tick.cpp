@@ -16,6 +16,7 @@ constexpr uint32_t kMinRenderGapMs = 15;
 constexpr uint32_t kGlideStepMs = 13;  // a glide step needs more than this
 constexpr uint32_t kLandingMs = 129;   // the landing squash lasts longer than this
 constexpr int32_t kMaxGlide = 4;       // sprite pixels a pose may jump and still glide
+constexpr uint32_t kStillFrameMs = 1000;  // the renderer's interval while nothing in it moves
 constexpr int32_t kShadowReachX = 12;  // sideways offset beyond which no shadow shows
 constexpr int32_t kShadowFromLevel = 5;
 // The look-ahead's step; no picture comes sooner after the last one anyway.
@@ -35,22 +36,65 @@ bool same_step(const CharacterAnimator& a, const CharacterAnimator& b) {
 void CharacterView::tick_scaled(uint32_t now) {
   if (def_ == nullptr || suspended_ || frozen_) return;
   glide(now);
-  if (!redraw_requested_ && now - last_draw_ms_ < kMinRenderGapMs) return;
+  if (move_held_) {
+    if (now - move_held_since_ <= kGlideStepMs) return;
+  } else if (!redraw_requested_ && now - last_draw_ms_ < kMinRenderGapMs) {
+    return;
+  }
   end_drag_effects(now);
   step_beat(now);
+  const bool requested = redraw_requested_;
   const bool changed = animator_.step(now);
   AnimPose pose;
   if (!take_pose(changed, now, pose)) return;
   bend_for_drag(pose);
-  renderer_.render(pose, static_cast<uint8_t>(animator_.mood()), now);
+  // Drawn now, the move would show the same picture in the same place
+  // (the glide keeps the character where it was) and cost a whole present.
+  if (!move_held_ && !requested && only_glides(pose, now)) {
+    move_held_ = true;
+    move_held_since_ = now;
+    redraw_requested_ = true;
+    return;
+  }
+  const bool glide_at_once = move_held_;
+  move_held_ = false;
+  const auto mood = static_cast<uint8_t>(animator_.mood());
+  renderer_.render(pose, mood, now);
+  drawn_pose_ = pose;
+  drawn_mood_ = mood;
   animator_.situation.dressed = renderer_.drawn_placements() > 0;
   draw_shadow(wanted_shadow_level(pose));
   follow_pose(pose, now);
+  if (glide_at_once && (shift_x_ != 0 || shift_y_ != 0)) step_glide(now);
   copy_changed_rects();
+}
+
+// A small move of an otherwise unchanged picture, nothing else changing
+// with time in it, while no glide runs.
+bool CharacterView::only_glides(const AnimPose& pose, uint32_t now) const {
+  if (appear_mode_ != AppearMode::None || dragging_ || just_dropped_ || shift_x_ != 0 ||
+      shift_y_ != 0) {
+    return false;
+  }
+  if (static_cast<int>(animator_.mood()) != drawn_mood_ ||
+      renderer_.frame_interval(now) < kStillFrameMs) {
+    return false;
+  }
+  // The move's trail (the lower body lagging a pixel) comes with it.
+  AnimPose moved = drawn_pose_;
+  moved.x = pose.x;
+  moved.y = pose.y;
+  moved.motion_x = pose.motion_x;
+  moved.motion_y = pose.motion_y;
+  const int32_t dx = pose.x - last_pose_x_;
+  const int32_t dy = pose.y - last_pose_y_;
+  return moved == pose && (dx != 0 || dy != 0) && std::abs(dx) <= kMaxGlide &&
+         std::abs(dy) <= kMaxGlide;
 }
 
 uint32_t CharacterView::next_frame_in(uint32_t now, uint32_t horizon_ms) const {
   if (def_ == nullptr || suspended_ || frozen_ || scale_ <= 0) return kNoFrameDue;
+  if (move_held_) return time_until(now, move_held_since_ + kGlideStepMs + 1);
   const uint32_t gap = time_until(now, last_draw_ms_ + kMinRenderGapMs);
   if (redraw_requested_ || appear_mode_ != AppearMode::None || dragging_ || just_dropped_ ||
       drag_lean_x_ != 0 || drag_lean_y_ != 0) {
@@ -90,6 +134,10 @@ uint32_t CharacterView::next_beat_change_in(uint32_t now) const {
 void CharacterView::glide(uint32_t now) {
   if (shift_x_ == 0 && shift_y_ == 0) return;
   if (now - last_shift_step_ <= kGlideStepMs) return;
+  step_glide(now);
+}
+
+void CharacterView::step_glide(uint32_t now) {
   last_shift_step_ = now;
   shift_x_ = glide_toward_zero(shift_x_);
   shift_y_ = glide_toward_zero(shift_y_);

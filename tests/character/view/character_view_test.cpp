@@ -209,6 +209,42 @@ TEST_F(CharacterViewTest, AOnePixelMoveGlidesAndALargeJumpMovesAtOnce) {
   EXPECT_EQ(view_.shift_x(), 0);
 }
 
+// A bob alone would show the same picture in the same place until the glide
+// moves it; it is drawn once, with the glide's first step.
+TEST_F(CharacterViewTest, ABobAloneIsDrawnWithItsGlidesFirstStep) {
+  const int8_t bob[2] = {0, -1};
+  for (MoodRow& row : still_.moods) {
+    row.bob = {bob, 2};
+    row.bob_rate = 4;
+  }
+  start(3);
+  uint32_t t = kStart;
+  tick_at(t);
+  refresh();
+  const int32_t y = view_.image()->coords().y1;
+  while (view_.animator().pose().y == view_.last_pose_y()) {
+    tick_at(++t);
+    ASSERT_LT(t, kStart + 2000) << "no bob";
+  }
+  refresh();
+  EXPECT_TRUE(flushed_.empty());
+  EXPECT_TRUE(view_.is_animating());
+  EXPECT_EQ(view_.next_frame_in(t, 1000), 14u);
+  tick_at(t + 13);
+  refresh();
+  EXPECT_TRUE(flushed_.empty());
+
+  tick_at(t + 14);  // three pixels up, two of them at once
+  EXPECT_EQ(view_.last_pose_y(), -1);
+  EXPECT_EQ(view_.shift_y(), 1);
+  refresh();
+  EXPECT_FALSE(flushed_.empty());
+  EXPECT_EQ(view_.image()->coords().y1, y + 1);
+  tick_at(t + 28);
+  EXPECT_EQ(view_.shift_y(), 0);
+  EXPECT_FALSE(view_.is_animating());
+}
+
 TEST_F(CharacterViewTest, BeatSwaysAndDipsUntilItsPhasesRunOut) {
   start(2);
   tick_at(kStart);
