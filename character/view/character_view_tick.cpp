@@ -48,8 +48,9 @@ void CharacterView::tick_scaled(uint32_t now) {
   AnimPose pose;
   if (!take_pose(changed, now, pose)) return;
   bend_for_drag(pose);
-  // Drawn now, the move would show the same picture in the same place
-  // (the glide keeps the character where it was) and cost a whole present.
+  // Drawn now, the move would leave the character where it was (the glide
+  // holds it there), only its trail new; drawn with the glide's first step
+  // it costs one present less, 14 ms later.
   if (!move_held_ && !requested && only_glides(pose, now)) {
     move_held_ = true;
     move_held_since_ = now;

@@ -209,8 +209,8 @@ TEST_F(CharacterViewTest, AOnePixelMoveGlidesAndALargeJumpMovesAtOnce) {
   EXPECT_EQ(view_.shift_x(), 0);
 }
 
-// A bob alone would show the same picture in the same place until the glide
-// moves it; it is drawn once, with the glide's first step.
+// Until the glide moves it a bob alone shows little new: it is drawn with
+// the glide's first step.
 TEST_F(CharacterViewTest, ABobAloneIsDrawnWithItsGlidesFirstStep) {
   const int8_t bob[2] = {0, -1};
   for (MoodRow& row : still_.moods) {
