@@ -375,6 +375,7 @@ void Tavik::remember_placement() {
 void Tavik::start_core(bool had_settings) {
   vormelind::register_tile_types();
   vormelind::AppPorts ports;
+  ports.seed = options.seed;
   ports.weather = &sim::weather_fetcher();
   ports.home_assistant = &sim::ha_transport();
   ports.calendar = &sim::calendar_transport();

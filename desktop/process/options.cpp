@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -110,6 +111,8 @@ Options parse_options(int argc, const char* const* argv, sim::SimOptions& clock)
       options.weather = next_arg(i, argc, argv);
     } else if (arg == "--lang") {
       options.lang = next_arg(i, argc, argv);
+    } else if (arg == "--seed") {
+      options.seed = static_cast<uint32_t>(std::max(read_leading_int(next_arg(i, argc, argv)), 0));
     } else if (arg == "--time") {
       read_time(next_arg(i, argc, argv), clock);
     }
@@ -153,7 +156,7 @@ std::string usage_text(const std::string& data_folder) {
       "  --diag           print what the program finds on this machine\n"
       "  --version        print the version\n"
       "  -h, --help       print this help\n"
-      "  Options for tests: --test, --time HH:MM, --weather SPEC\n"
+      "  Options for tests: --test, --time HH:MM, --seed N, --weather SPEC\n"
       "\n"
       "Exit codes:\n"
       "  0   normal end; or another Quillop runs already and was told to come back\n"

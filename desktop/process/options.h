@@ -22,6 +22,7 @@ struct Options {
   int32_t y = 0;
   int32_t scale = 0;        // 0: the placement decides
   std::string weather;      // a simulated-weather spec
+  uint32_t seed = 0;        // "--seed": the character's chance starts here; 0 picks one
   std::string lang;
   bool quit = false;
   bool diag = false;

@@ -59,11 +59,14 @@ TEST(Options, PortOutsideItsRangeGivesTheDefault) {
   }
 }
 
-TEST(Options, ScaleIsClampedAndPositionNeedsBothNumbers) {
+TEST(Options, NumbersAreClampedAndAPositionNeedsBoth) {
   EXPECT_EQ(parse({"--scale", "11"}).options.scale, 10);
   EXPECT_EQ(parse({"--scale", "-2"}).options.scale, 0);
   EXPECT_EQ(parse({"--scale"}).options.scale, 0);
   EXPECT_EQ(parse({"--scale", "4"}).options.scale, 4);
+
+  EXPECT_EQ(parse({"--seed", "77"}).options.seed, 77u);
+  EXPECT_EQ(parse({"--seed", "-3"}).options.seed, 0u);
 
   EXPECT_FALSE(parse({"--pos", "120"}).options.has_pos);
   Parsed pos = parse({"--pos", "-40,900"});
