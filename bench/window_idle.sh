@@ -11,6 +11,7 @@
 # LIST (taskset's form), away from the rest of the machine; --compositor
 # runs a compositing manager (xcompmgr) on every X server, as most desktops
 # have one.
+# SEED sets the programs' common seed (default 1).
 # Start-up is measured over K rounds (default 5), the programs one after
 # the other in each round: the first round is a first start on an empty
 # data folder, the median of the others a usual start. KEEP_WORK=1 keeps
@@ -212,8 +213,11 @@ for program in "$@"; do
   # socket could hold it, and apart from the end-to-end runs' bands.
   port[$name]=$((27450 + $$ % 540 + n))
   # An afternoon on every run: at night the character sleeps and neither
-  # moves nor dances.
-  add "$name" quillop "$program" --port "${port[$name]}" --test --no-intro --time 14:00
+  # moves nor dances. One seed for all: every program makes the same
+  # choices, so none rests through a busier minute than the others (a build
+  # that does not know --seed ignores it and chooses by chance).
+  add "$name" quillop "$program" --port "${port[$name]}" --test --no-intro --time 14:00 \
+    --seed "${SEED:-1}"
 done
 [ "$feed_by" = pulse ] && own_sound_server alone
 
