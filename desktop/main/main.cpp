@@ -54,6 +54,11 @@ void print(const std::string& text) {
 // per-monitor aware program does, so Qt must work in device pixels.
 void use_device_pixels() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
 
+// Qt's own loop rather than GLib's: nothing here runs on GLib's, and each
+// wake-up of it costs more (its sources are prepared, polled, checked and
+// dispatched in turn).
+void use_own_event_loop() { qputenv("QT_NO_GLIB", "1"); }
+
 int print_diag(int argc, char** argv, const Options& options) {
   std::vector<MonitorInfo> monitors;
   if (prepare_display(argc, argv) == DisplayKind::Ready) {
@@ -149,6 +154,7 @@ int main(int argc, char** argv) {
 
   static int qt_argc = argc;
   use_device_pixels();
+  use_own_event_loop();
   auto* application = new QApplication(qt_argc, argv);  // lives until the process ends
   application->setQuitOnLastWindowClosed(false);
 
