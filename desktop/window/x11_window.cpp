@@ -58,32 +58,13 @@ constexpr int kSendBufferBytes = 2 * 1024 * 1024;
 // Events with this bit set were sent by another client, not the server.
 constexpr uint8_t kSentEventBit = 0x80;
 
-std::vector<XRectangle> to_xrects(const std::vector<MaskRect>& rects) {
-  std::vector<XRectangle> shape;
-  shape.reserve(rects.size());
-  for (const MaskRect& r : rects) {
-    shape.push_back({static_cast<short>(r.left), static_cast<short>(r.top),
-                     static_cast<unsigned short>(r.right - r.left),
-                     static_cast<unsigned short>(r.bottom - r.top)});
-  }
-  return shape;
-}
-
-// Queued only: sent with the connection's next flush.
-void queue_shape(Display* display, unsigned long window, int kind,
-                 const std::vector<MaskRect>& rects) {
-  std::vector<XRectangle> shape = to_xrects(rects);
-  // The rectangles come in bands of equal top and bottom, sorted by x.
-  XShapeCombineRectangles(display, window, kind, 0, 0, shape.data(),
-                          static_cast<int>(shape.size()), ShapeSet, YXBanded);
-}
-
 xcb_connection_t* x11_connection() {
   Display* display = x11_display();
   return display != nullptr ? XGetXCBConnection(display) : nullptr;
 }
 
-// Queued only, on the connection itself.
+// Queued only: sent with the connection's next flush. The rectangles come
+// in bands of equal top and bottom, sorted by x.
 void queue_shape(xcb_connection_t* connection, xcb_window_t window, xcb_shape_kind_t kind,
                  const std::vector<MaskRect>& rects) {
   std::vector<xcb_rectangle_t> shape;
@@ -97,11 +78,11 @@ void queue_shape(xcb_connection_t* connection, xcb_window_t window, xcb_shape_ki
                        0, static_cast<uint32_t>(shape.size()), shape.data());
 }
 
-void set_shape(unsigned long window, int kind, const std::vector<MaskRect>& rects) {
-  Display* display = x11_display();
-  if (display == nullptr || window == 0) return;
-  queue_shape(display, window, kind, rects);
-  XFlush(display);
+void set_shape(unsigned long window, xcb_shape_kind_t kind, const std::vector<MaskRect>& rects) {
+  xcb_connection_t* connection = x11_connection();
+  if (connection == nullptr || window == 0) return;
+  queue_shape(connection, static_cast<xcb_window_t>(window), kind, rects);
+  xcb_flush(connection);
 }
 
 void clear_shape(unsigned long window, int kind) {
@@ -179,11 +160,11 @@ void x11_ask_for_no_shadow(unsigned long window) {
 }
 
 void x11_set_input_shape(unsigned long window, const std::vector<MaskRect>& rects) {
-  set_shape(window, ShapeInput, rects);
+  set_shape(window, XCB_SHAPE_SK_INPUT, rects);
 }
 
 void x11_set_bounding_shape(unsigned long window, const std::vector<MaskRect>& rects) {
-  set_shape(window, ShapeBounding, rects);
+  set_shape(window, XCB_SHAPE_SK_BOUNDING, rects);
 }
 
 void x11_clear_input_shape(unsigned long window) { clear_shape(window, ShapeInput); }
