@@ -53,19 +53,26 @@ void CharacterRenderer::draw_outline() {
   }
 }
 
+// Only the top rows and the side columns lie within the soft edge.
 void CharacterRenderer::soften_edges(const AnimPose& pose) {
   const bool far = pose.x < -8 || pose.x > 8 || pose.y < -24;
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      const int d = std::min({y, x, width_ - 1 - x});
-      if (d >= kSoftEdge) continue;
-      const int p = pixel_at(x, y);
-      if (picture_.alpha[p] != kAlphaOpaque || (!far && picture_.kind[p] != kKindBody)) continue;
-      if (kDither[y % 4][x % 4] >= 16 * d / kSoftEdge) {
-        picture_.colour[p] = 0;
-        picture_.alpha[p] = 0;
-      }
+  const auto soften = [&](int x, int y) {
+    const int d = std::min({y, x, width_ - 1 - x});
+    const int p = pixel_at(x, y);
+    if (picture_.alpha[p] != kAlphaOpaque || (!far && picture_.kind[p] != kKindBody)) return;
+    if (kDither[y % 4][x % 4] >= 16 * d / kSoftEdge) {
+      picture_.colour[p] = 0;
+      picture_.alpha[p] = 0;
     }
+  };
+  for (int y = 0; y < height_; ++y) {
+    if (y < kSoftEdge) {
+      for (int x = 0; x < width_; ++x) soften(x, y);
+      continue;
+    }
+    const int left_end = std::min(kSoftEdge, width_);
+    for (int x = 0; x < left_end; ++x) soften(x, y);
+    for (int x = std::max(width_ - kSoftEdge, left_end); x < width_; ++x) soften(x, y);
   }
 }
 
