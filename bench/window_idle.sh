@@ -213,9 +213,10 @@ for program in "$@"; do
   # socket could hold it, and apart from the end-to-end runs' bands.
   port[$name]=$((27450 + $$ % 540 + n))
   # An afternoon on every run: at night the character sleeps and neither
-  # moves nor dances. One seed for all: every program makes the same
-  # choices, so none rests through a busier minute than the others (a build
-  # that does not know --seed ignores it and chooses by chance).
+  # moves nor dances. One seed for all: copies of one build make the same
+  # choices, so none rests through a busier minute than the others; builds
+  # that draw at other moments drift apart after a while, and one that does
+  # not know --seed ignores it and chooses by chance.
   add "$name" quillop "$program" --port "${port[$name]}" --test --no-intro --time 14:00 \
     --seed "${SEED:-1}"
 done
