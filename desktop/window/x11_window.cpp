@@ -20,7 +20,6 @@
 #include <xcb/shape.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
-#include <X11/extensions/shape.h>
 
 namespace tavik {
 
@@ -85,11 +84,12 @@ void set_shape(unsigned long window, xcb_shape_kind_t kind, const std::vector<Ma
   xcb_flush(connection);
 }
 
-void clear_shape(unsigned long window, int kind) {
-  Display* display = x11_display();
-  if (display == nullptr || window == 0) return;
-  XShapeCombineMask(display, window, kind, 0, 0, 0, ShapeSet);
-  XFlush(display);
+void clear_shape(unsigned long window, xcb_shape_kind_t kind) {
+  xcb_connection_t* connection = x11_connection();
+  if (connection == nullptr || window == 0) return;
+  xcb_shape_mask(connection, XCB_SHAPE_SO_SET, kind, static_cast<xcb_window_t>(window), 0, 0,
+                 XCB_NONE);
+  xcb_flush(connection);
 }
 
 }  // namespace
@@ -167,9 +167,9 @@ void x11_set_bounding_shape(unsigned long window, const std::vector<MaskRect>& r
   set_shape(window, XCB_SHAPE_SK_BOUNDING, rects);
 }
 
-void x11_clear_input_shape(unsigned long window) { clear_shape(window, ShapeInput); }
+void x11_clear_input_shape(unsigned long window) { clear_shape(window, XCB_SHAPE_SK_INPUT); }
 
-void x11_clear_bounding_shape(unsigned long window) { clear_shape(window, ShapeBounding); }
+void x11_clear_bounding_shape(unsigned long window) { clear_shape(window, XCB_SHAPE_SK_BOUNDING); }
 
 X11EventFilter::X11EventFilter() {
   QCoreApplication::instance()->installNativeEventFilter(this);
@@ -222,16 +222,18 @@ bool X11Surface::attach(unsigned long window, std::function<void(const MaskRect&
   if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
   if (attributes.depth != 24 && attributes.depth != 32) return false;
   depth_ = attributes.depth;
-  visual_ = attributes.visual;
   event_mask_ = attributes.your_event_mask;
   gc_ = XCreateGC(display, window, 0, nullptr);
-  // With the default buffer a put of a few kB often waits for the server to
-  // read the one before; the system may grant less than asked, still more.
-  int buffer = kSendBufferBytes;
-  setsockopt(ConnectionNumber(display), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+  shared_ = SharedPictures::attach(XGetXCBConnection(display));
+  if (shared_ == nullptr) {
+    // Pictures then go through the socket: with the default buffer a put of
+    // a few kB often waits for the server to read the one before; the
+    // system may grant less than asked, still more.
+    int buffer = kSendBufferBytes;
+    setsockopt(ConnectionNumber(display), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+  }
   window_ = window;
   filter_ = std::make_unique<Filter>(window, std::move(on_expose));
-  shared_ = SharedPictures::attach(XGetXCBConnection(display));
   return true;
 }
 

@@ -78,7 +78,6 @@ class X11Surface {
   class Filter;
   unsigned long window_ = 0;
   void* gc_ = nullptr;  // Xlib's GC
-  void* visual_ = nullptr;
   int depth_ = 0;
   long event_mask_ = 0;
   std::unique_ptr<Filter> filter_;
