@@ -87,8 +87,8 @@ bool CharacterView::only_glides(const AnimPose& pose, uint32_t now) const {
   moved.y = pose.y;
   moved.motion_x = pose.motion_x;
   moved.motion_y = pose.motion_y;
-  const int32_t dx = pose.x - last_pose_x_;
-  const int32_t dy = pose.y - last_pose_y_;
+  const int32_t dx = pose.x - drawn_pose_.x;
+  const int32_t dy = pose.y - drawn_pose_.y;
   return moved == pose && (dx != 0 || dy != 0) && std::abs(dx) <= kMaxGlide &&
          std::abs(dy) <= kMaxGlide;
 }

@@ -33,7 +33,7 @@ class ReadRing {
   void mark(uint32_t id);
   bool marks_out() const { return !marks_.empty(); }
   uint32_t oldest_mark() const { return marks_.front().id; }
-  // The newest mark that covers a position; true when one was sent.
+  // Whether a mark already sent covers everything before the position.
   bool mark_covers(uint64_t position) const;
   // The oldest mark was answered.
   void answered();
