@@ -260,7 +260,8 @@ void Tavik::tick() {
   const uint32_t after = sim::millis();
   due.app_ms = app.next_tick_in(after);
   due.music_ms = music_wait_ms;
-  due.housekeeping_ms = vormelind::time_until(after, last_housekeeping_ms + kHousekeepingMs);
+  due.housekeeping_ms =
+      vormelind::time_until(after, last_housekeeping_ms + kHousekeepingMs) + kHousekeepingSlackMs;
   due.audio_ms = sim::next_audio_update_in();
   if (shown) due.cursor_ms = window.next_cursor_check_in(after);
   const vormelind::CharacterView& view = app.view();

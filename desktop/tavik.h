@@ -29,6 +29,9 @@ class WebApi;
 namespace tavik {
 
 inline constexpr uint32_t kHousekeepingMs = 1000;
+// The once-a-second work waits this much longer for a tick that comes
+// anyway, so that it seldom costs a wake-up of its own.
+inline constexpr uint32_t kHousekeepingSlackMs = 200;
 inline constexpr uint32_t kAnimatingWaitMs = 10;
 inline constexpr uint32_t kInitialMusicWaitMs = 1000;
 inline constexpr uint32_t kNothingDue = UINT32_MAX;

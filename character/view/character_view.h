@@ -93,6 +93,8 @@ class CharacterView {
   bool redraw_requested() const { return redraw_requested_; }
   void request_redraw() { redraw_requested_ = true; }
   uint32_t last_draw_ms() const { return last_draw_ms_; }
+  // Pictures drawn since the view was made.
+  uint32_t pictures() const { return pictures_; }
   void set_last_draw_ms(uint32_t ms) { last_draw_ms_ = ms; }
   int32_t shift_x() const { return shift_x_; }
   int32_t shift_y() const { return shift_y_; }
@@ -180,6 +182,8 @@ class CharacterView {
   // A small move waits for its glide's first step, drawn with it.
   bool move_held_ = false;
   uint32_t move_held_since_ = 0;
+  uint32_t last_step_ms_ = 0;
+  CharacterAnimator before_step_;  // the animator before its last step
   AnimPose drawn_pose_{};
   int drawn_mood_ = -1;  // none drawn yet
   CharacterAnimator animator_;
@@ -192,6 +196,7 @@ class CharacterView {
   int32_t origin_y_ = 0;
   bool suspended_ = false;
   uint32_t last_draw_ms_ = 0;
+  uint32_t pictures_ = 0;
   const CharacterDef* def_ = nullptr;
 };
 

@@ -22,13 +22,16 @@ constexpr int32_t kShadowFromLevel = 5;
 // The look-ahead's step; no picture comes sooner after the last one anyway.
 constexpr uint32_t kProbeStepMs = kMinRenderGapMs;
 
+bool same_step_but_pose(const CharacterAnimator& a, const CharacterAnimator& b) {
+  return a.clip() == b.clip() && a.slot() == b.slot() && a.rule() == b.rule() &&
+         a.one_shot() == b.one_shot() && a.transition() == b.transition() &&
+         a.pending_sound() == b.pending_sound() && a.pending_quirk() == b.pending_quirk();
+}
+
 // What a step of the animator shows or starts: a change here is a picture
 // or a sound to come.
 bool same_step(const CharacterAnimator& a, const CharacterAnimator& b) {
-  return a.pose() == b.pose() && a.clip() == b.clip() && a.slot() == b.slot() &&
-         a.rule() == b.rule() && a.one_shot() == b.one_shot() &&
-         a.transition() == b.transition() && a.pending_sound() == b.pending_sound() &&
-         a.pending_quirk() == b.pending_quirk();
+  return a.pose() == b.pose() && same_step_but_pose(a, b);
 }
 
 }  // namespace
@@ -44,23 +47,36 @@ void CharacterView::tick_scaled(uint32_t now) {
   end_drag_effects(now);
   step_beat(now);
   const bool requested = redraw_requested_;
+  // Kept to tell whether a move this step brings came a glide step ago,
+  // while the loop slept.
+  const bool may_be_late = now - last_step_ms_ > kGlideStepMs;
+  if (may_be_late) before_step_ = animator_;
   const bool changed = animator_.step(now);
+  last_step_ms_ = now;
   AnimPose pose;
   if (!take_pose(changed, now, pose)) return;
   bend_for_drag(pose);
   // Drawn now, the move would leave the character where it was (the glide
   // holds it there), only its trail new; drawn with the glide's first step
-  // it costs one present less, 14 ms later.
+  // it costs one present less, 14 ms later. A move the loop slept through
+  // for that long is drawn so at once.
+  bool glide_at_once = move_held_;
   if (!move_held_ && !requested && only_glides(pose, now)) {
-    move_held_ = true;
-    move_held_since_ = now;
-    redraw_requested_ = true;
-    return;
+    if (may_be_late) {
+      before_step_.step(now - kGlideStepMs - 1);
+      glide_at_once = before_step_.pose() == animator_.pose();
+    }
+    if (!glide_at_once) {
+      move_held_ = true;
+      move_held_since_ = now;
+      redraw_requested_ = true;
+      return;
+    }
   }
-  const bool glide_at_once = move_held_;
   move_held_ = false;
   const auto mood = static_cast<uint8_t>(animator_.mood());
   renderer_.render(pose, mood, now);
+  ++pictures_;
   drawn_pose_ = pose;
   drawn_mood_ = mood;
   animator_.situation.dressed = renderer_.drawn_placements() > 0;
@@ -112,11 +128,16 @@ uint32_t CharacterView::next_frame_in(uint32_t now, uint32_t horizon_ms) const {
   return next;
 }
 
+// A small move alone is drawn with its glide's first step: the loop sleeps
+// until then instead of waking for the move itself.
 uint32_t CharacterView::next_pose_change_in(uint32_t now, uint32_t horizon_ms) const {
   CharacterAnimator ahead = animator_;
   for (uint32_t t = kProbeStepMs; t <= horizon_ms; t += kProbeStepMs) {
     ahead.step(now + t);
-    if (!same_step(ahead, animator_)) return t;
+    if (same_step(ahead, animator_)) continue;
+    const bool bob = !redraw_requested_ && !beat_on_ && same_step_but_pose(ahead, animator_) &&
+                     only_glides(ahead.pose(), now + t);
+    return bob ? t + kGlideStepMs + 1 : t;
   }
   return kNoFrameDue;
 }

@@ -245,6 +245,30 @@ TEST_F(CharacterViewTest, ABobAloneIsDrawnWithItsGlidesFirstStep) {
   EXPECT_FALSE(view_.is_animating());
 }
 
+// A loop that sleeps until the view's next picture wakes once for a bob,
+// and draws it then with the glide's first step.
+TEST_F(CharacterViewTest, ALoopSleepingUntilTheNextPictureWakesOnceForABob) {
+  const int8_t bob[2] = {0, -1};
+  for (MoodRow& row : still_.moods) {
+    row.bob = {bob, 2};
+    row.bob_rate = 4;
+  }
+  start(3);
+  uint32_t t = kStart;
+  tick_at(t);
+  refresh();
+  const int32_t y = view_.image()->coords().y1;
+  while (view_.animator().pose().y == 0) {
+    t += std::max<uint32_t>(1, view_.next_frame_in(t, 1000));
+    ASSERT_LT(t, kStart + 2000) << "no bob";
+    tick_at(t);
+  }
+  EXPECT_EQ(view_.last_pose_y(), -1);
+  EXPECT_EQ(view_.shift_y(), 1);
+  refresh();
+  EXPECT_EQ(view_.image()->coords().y1, y + 1);
+}
+
 TEST_F(CharacterViewTest, BeatSwaysAndDipsUntilItsPhasesRunOut) {
   start(2);
   tick_at(kStart);
@@ -389,16 +413,16 @@ TEST_F(CharacterViewTest, TickedOnlyWhenDueItDrawsWhatAViewTickedOftenDraws) {
   uint32_t due = kStart;
   for (uint32_t t = kStart; t < kStart + kRunMs; ++t) {
     if ((t - kStart) % 5 == 0) {
-      const uint32_t drawn = often.last_draw_ms();
+      const uint32_t drawn = often.pictures();
       often.tick(t);
-      if (often.last_draw_ms() != drawn) ++often_frames;
+      if (often.pictures() != drawn) ++often_frames;
     }
     if (t < due) continue;
-    const uint32_t drawn = view_.last_draw_ms();
+    const uint32_t drawn = view_.pictures();
     const int32_t shift_x = view_.shift_x(), shift_y = view_.shift_y();
     view_.tick(t);
     ++ticks;
-    if (view_.last_draw_ms() != drawn) ++frames;
+    if (view_.pictures() != drawn) ++frames;
     // A glide step moves the picture without drawing it anew.
     if (view_.shift_x() != shift_x || view_.shift_y() != shift_y) ++glides;
     const uint32_t next = view_.next_frame_in(t, kHorizonMs);
