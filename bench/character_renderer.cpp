@@ -2,6 +2,8 @@
 // it on every tick that changes the pose, and the changed rectangles after it.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "character/drawing/character_renderer.h"
 #include "character/ghost/ghost_character.h"
 
@@ -26,6 +28,32 @@ void BM_RenderPose(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderPose)->Arg(0)->Arg(1);
+
+// The same pictures copied on, as the view does, into a canvas at pixel scale 3.
+void BM_RenderPoseAndCopy(benchmark::State& state) {
+  constexpr int kScale = 3;
+  CharacterRenderer r;
+  r.bind(&kGhostCharacter);
+  r.set_alpha_mode(true);
+  const int stride = r.width() * kScale;
+  std::vector<uint16_t> colour(static_cast<std::size_t>(stride) * r.height() * kScale);
+  std::vector<uint8_t> alpha(colour.size());
+  AnimPose pose{};
+  uint32_t now = 0;
+  DirtyRect rects[CharacterRenderer::kMaxDirtyRects];
+  for (auto _ : state) {
+    now += 40;
+    pose.frame = static_cast<uint16_t>((now / 40) % 4);
+    pose.squash = static_cast<int32_t>((now / 200) % 5) - 2;
+    r.render(pose, 0, now);
+    const int n = r.dirty_rects(rects, CharacterRenderer::kMaxDirtyRects);
+    for (int i = 0; i < n; ++i) {
+      r.blit_scaled_alpha(rects[i], kScale, colour.data(), alpha.data(), stride);
+    }
+    benchmark::DoNotOptimize(colour.data());
+  }
+}
+BENCHMARK(BM_RenderPoseAndCopy);
 
 void BM_DirtyRectsUnchanged(benchmark::State& state) {
   CharacterRenderer r;
