@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "character/drawing/sprite_blit.h"
 #include "character/drawing/sprite_codec.h"
@@ -29,6 +30,13 @@ bool inside_ellipse(int x, int y, const ShadowEllipse& e) {
   const int64_t dx = (x - e.cx) * ry;
   const int64_t dy = (y - e.cy) * rx;
   return dx * dx + dy * dy <= (rx * ry) * (rx * ry);
+}
+
+// A whole chunk's row compares as one word.
+template <typename T>
+bool differs(const T* a, const T* b, int columns) {
+  if (columns == kChunkColumns) return std::memcmp(a, b, kChunkColumns * sizeof(T)) != 0;
+  return std::memcmp(a, b, columns * sizeof(T)) != 0;
 }
 
 bool elapsed_below(uint32_t now_ms, uint32_t start_ms, uint32_t limit_ms) {
@@ -364,15 +372,25 @@ uint32_t CharacterRenderer::frame_interval(uint32_t now_ms) const {
 }
 
 bool CharacterRenderer::changed_chunk(int x0, int y0, int band_height) const {
-  const int x1 = std::min(x0 + kChunkColumns, width_);
+  const int columns = std::min(kChunkColumns, width_ - x0);
   for (int y = y0; y < y0 + band_height; ++y) {
-    const int row = pixel_at(0, y);
-    for (int x = x0; x < x1; ++x) {
-      if (picture_.colour[row + x] != picture_.previous_colour[row + x]) return true;
-      if (alpha_mode_ && picture_.alpha[row + x] != picture_.previous_alpha[row + x]) return true;
+    const int at = pixel_at(x0, y);
+    if (differs(&picture_.colour[at], &picture_.previous_colour[at], columns)) return true;
+    if (alpha_mode_ && differs(&picture_.alpha[at], &picture_.previous_alpha[at], columns)) {
+      return true;
     }
   }
   return false;
+}
+
+// A band's rows lie one after another, so a whole band compares in one go.
+bool CharacterRenderer::changed_band(int y0, int band_height) const {
+  const int at = pixel_at(0, y0);
+  const std::size_t pixels = static_cast<std::size_t>(width_) * band_height;
+  if (std::memcmp(&picture_.colour[at], &picture_.previous_colour[at], pixels * sizeof(uint16_t))) {
+    return true;
+  }
+  return alpha_mode_ && std::memcmp(&picture_.alpha[at], &picture_.previous_alpha[at], pixels) != 0;
 }
 
 int CharacterRenderer::dirty_rects(DirtyRect* out, int max) {
@@ -387,13 +405,15 @@ int CharacterRenderer::dirty_rects(DirtyRect* out, int max) {
   int runs = 0;
   for (int y0 = 0, band = 0; y0 < height_; y0 += kBandRows, ++band) {
     const int band_height = std::min(kBandRows, height_ - y0);
+    if (!changed_band(y0, band_height)) continue;
     for (int x = 0; x < width_;) {
       if (!changed_chunk(x, y0, band_height)) {
         x += kChunkColumns;
         continue;
       }
       const int start = x;
-      while (x < width_ && changed_chunk(x, y0, band_height)) x += kChunkColumns;
+      do x += kChunkColumns;
+      while (x < width_ && changed_chunk(x, y0, band_height));
       const int end = std::min(x, width_);
       if (runs < max) out[runs] = rect(start, y0, end - start, band_height);
       ++runs;

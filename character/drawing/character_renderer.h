@@ -208,6 +208,7 @@ class CharacterRenderer {
     int end = -1;
   };
   static constexpr int kMaxBandSpans = 64;
+  bool changed_band(int y0, int band_height) const;
   bool changed_chunk(int x0, int y0, int band_height) const;
   int band_rects(const BandSpan* bands, DirtyRect* out, int max) const;
 
