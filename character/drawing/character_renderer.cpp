@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "character/drawing/sprite_blit.h"
 #include "character/drawing/sprite_codec.h"
@@ -31,6 +32,13 @@ bool inside_ellipse(int x, int y, const ShadowEllipse& e) {
   return dx * dx + dy * dy <= (rx * ry) * (rx * ry);
 }
 
+// A whole chunk's row compares as one word.
+template <typename T>
+bool differs(const T* a, const T* b, int columns) {
+  if (columns == kChunkColumns) return std::memcmp(a, b, kChunkColumns * sizeof(T)) != 0;
+  return std::memcmp(a, b, columns * sizeof(T)) != 0;
+}
+
 bool elapsed_below(uint32_t now_ms, uint32_t start_ms, uint32_t limit_ms) {
   return now_ms - start_ms < limit_ms;
 }
@@ -50,6 +58,8 @@ void CharacterRenderer::bind(const CharacterDef* def) {
   picture_.previous_alpha.assign(pixels, 0);
   backdrop_.shadow_alpha.assign(pixels, 0);
   picture_.kind.assign(pixels, 0);
+  picture_.rim_source.assign(static_cast<std::size_t>(width_ + 2) * (height_ + 2), 0);
+  backdrop_.shadow_picture.assign(pixels, 0);
   base_.rows.assign(height_, 0);
   base_.columns.assign(width_, 0);
   base_.inverse_rows.assign(height_, 0);
@@ -60,6 +70,8 @@ void CharacterRenderer::bind(const CharacterDef* def) {
   bind_placements();
   if (def == nullptr) return;
   bind_background();
+  body_palette_ = palette_table(def->palette);
+  part_palette_ = palette_table(def->part_palette);
   build_squash_maps(0);
 }
 
@@ -103,6 +115,21 @@ void CharacterRenderer::bind_background() {
       }
     }
   }
+  for (std::size_t i = 0; i < backdrop_.shadow_alpha.size(); ++i) {
+    backdrop_.shadow_picture[i] = backdrop_.shadow_alpha[i] != 0 ? backdrop_.shadow_colour : 0;
+  }
+}
+
+CharacterRenderer::PaletteTable CharacterRenderer::palette_table(
+    std::span<const uint16_t> palette) {
+  PaletteTable table;
+  const int count = std::min<int>(palette.size(), table.colour.size());
+  for (int i = 1; i < count; ++i) {
+    table.colour[i] = palette[i];
+    table.shown[i] = 1;
+    table.rim_source[i] = is_bright(palette[i]) ? 1 : 0;
+  }
+  return table;
 }
 
 void CharacterRenderer::set_alpha_mode(bool on) {
@@ -155,9 +182,13 @@ void CharacterRenderer::clear_picture() {
   }
   picture_.alpha.swap(picture_.previous_alpha);
   std::fill(picture_.kind.begin(), picture_.kind.end(), 0);
-  for (std::size_t i = 0; i < picture_.alpha.size(); ++i) {
-    picture_.alpha[i] = finish_.picture_shadow ? backdrop_.shadow_alpha[i] : 0;
-    picture_.colour[i] = picture_.alpha[i] != 0 ? backdrop_.shadow_colour : 0;
+  std::fill(picture_.rim_source.begin(), picture_.rim_source.end(), 0);
+  if (finish_.picture_shadow) {
+    picture_.alpha = backdrop_.shadow_alpha;
+    picture_.colour = backdrop_.shadow_picture;
+  } else {
+    std::fill(picture_.alpha.begin(), picture_.alpha.end(), 0);
+    std::fill(picture_.colour.begin(), picture_.colour.end(), 0);
   }
 }
 
@@ -176,19 +207,44 @@ void CharacterRenderer::draw_stars(uint32_t now_ms) {
 
 void CharacterRenderer::draw_body(const AnimPose& pose) {
   if (pose.frame >= def_->frames.size()) return;
+  // The frame's columns that land inside the picture.
+  const int first = static_cast<int>(std::clamp<int64_t>(-static_cast<int64_t>(pose.x), 0, width_));
+  const int end =
+      static_cast<int>(std::clamp<int64_t>(width_ - static_cast<int64_t>(pose.x), 0, width_));
   for (int i = 0; i < height_; ++i) {
     const int r = base_.rows[i];
     const int64_t screen_y = static_cast<int64_t>(pose.y) + i;
     if (r < 0 || screen_y < 0 || screen_y >= height_) continue;
-    for (int j = 0; j < width_; ++j) {
-      const int c = base_.columns[j];
-      const int64_t screen_x = static_cast<int64_t>(pose.x) + j;
-      if (c < 0 || screen_x < 0 || screen_x >= width_) continue;
-      const uint8_t index = base_.indices[pixel_at(c, r)];
-      if (index == 0 || index >= def_->palette.size()) continue;
-      set_drawn_pixel(static_cast<int>(screen_x), static_cast<int>(screen_y),
-                      def_->palette[index], kKindBody);
+    draw_body_row(&base_.indices[pixel_at(0, r)], first, end, pose.x, static_cast<int>(screen_y));
+  }
+}
+
+// Raw pointers: byte stores would otherwise make the compiler reload every
+// vector's data pointer per pixel.
+void CharacterRenderer::draw_body_row(const uint8_t* source, int first, int end, int shift, int y) {
+  const int16_t* columns = base_.columns.data();
+  const PaletteTable& palette = body_palette_;
+  uint16_t* colour = picture_.colour.data() + pixel_at(0, y);
+  if (!alpha_mode_) {
+    for (int j = first; j < end; ++j) {
+      const int c = columns[j];
+      if (c >= 0 && palette.shown[source[c]] != 0) colour[shift + j] = palette.colour[source[c]];
     }
+    return;
+  }
+  uint8_t* alpha = picture_.alpha.data() + pixel_at(0, y);
+  uint8_t* kind = picture_.kind.data() + pixel_at(0, y);
+  uint8_t* rim_source = picture_.rim_source.data() + rim_at(0, y);
+  // Selects rather than branches: the body's ragged edges mispredict.
+  for (int j = first; j < end; ++j) {
+    const int c = columns[j];
+    const uint8_t index = c < 0 ? 0 : source[std::max(c, 0)];
+    const bool shown = palette.shown[index] != 0;
+    const int x = shift + j;
+    colour[x] = shown ? palette.colour[index] : colour[x];
+    alpha[x] = shown ? kAlphaOpaque : alpha[x];
+    kind[x] = shown ? kKindBody : kind[x];
+    rim_source[x] = shown ? palette.rim_source[index] : rim_source[x];
   }
 }
 
@@ -207,11 +263,16 @@ void CharacterRenderer::draw_dot(const AnimPose& pose) {
 }
 
 void CharacterRenderer::set_drawn_pixel(int x, int y, uint16_t colour, uint8_t kind) {
+  set_drawn_pixel(x, y, colour, kind, alpha_mode_ && is_bright(colour));
+}
+
+void CharacterRenderer::set_drawn_pixel(int x, int y, uint16_t colour, uint8_t kind, bool bright) {
   const int p = pixel_at(x, y);
   picture_.colour[p] = colour;
   if (!alpha_mode_) return;
   picture_.alpha[p] = kAlphaOpaque;
   picture_.kind[p] = kind;
+  picture_.rim_source[rim_at(x, y)] = bright && kind != kKindEffect ? 1 : 0;
 }
 
 void CharacterRenderer::set_effect_pixel(int x, int y, uint16_t colour) {
@@ -311,15 +372,25 @@ uint32_t CharacterRenderer::frame_interval(uint32_t now_ms) const {
 }
 
 bool CharacterRenderer::changed_chunk(int x0, int y0, int band_height) const {
-  const int x1 = std::min(x0 + kChunkColumns, width_);
+  const int columns = std::min(kChunkColumns, width_ - x0);
   for (int y = y0; y < y0 + band_height; ++y) {
-    const int row = pixel_at(0, y);
-    for (int x = x0; x < x1; ++x) {
-      if (picture_.colour[row + x] != picture_.previous_colour[row + x]) return true;
-      if (alpha_mode_ && picture_.alpha[row + x] != picture_.previous_alpha[row + x]) return true;
+    const int at = pixel_at(x0, y);
+    if (differs(&picture_.colour[at], &picture_.previous_colour[at], columns)) return true;
+    if (alpha_mode_ && differs(&picture_.alpha[at], &picture_.previous_alpha[at], columns)) {
+      return true;
     }
   }
   return false;
+}
+
+// A band's rows lie one after another, so a whole band compares in one go.
+bool CharacterRenderer::changed_band(int y0, int band_height) const {
+  const int at = pixel_at(0, y0);
+  const std::size_t pixels = static_cast<std::size_t>(width_) * band_height;
+  if (std::memcmp(&picture_.colour[at], &picture_.previous_colour[at], pixels * sizeof(uint16_t))) {
+    return true;
+  }
+  return alpha_mode_ && std::memcmp(&picture_.alpha[at], &picture_.previous_alpha[at], pixels) != 0;
 }
 
 int CharacterRenderer::dirty_rects(DirtyRect* out, int max) {
@@ -334,13 +405,15 @@ int CharacterRenderer::dirty_rects(DirtyRect* out, int max) {
   int runs = 0;
   for (int y0 = 0, band = 0; y0 < height_; y0 += kBandRows, ++band) {
     const int band_height = std::min(kBandRows, height_ - y0);
+    if (!changed_band(y0, band_height)) continue;
     for (int x = 0; x < width_;) {
       if (!changed_chunk(x, y0, band_height)) {
         x += kChunkColumns;
         continue;
       }
       const int start = x;
-      while (x < width_ && changed_chunk(x, y0, band_height)) x += kChunkColumns;
+      do x += kChunkColumns;
+      while (x < width_ && changed_chunk(x, y0, band_height));
       const int end = std::min(x, width_);
       if (runs < max) out[runs] = rect(start, y0, end - start, band_height);
       ++runs;

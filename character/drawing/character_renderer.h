@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -93,6 +94,7 @@ class CharacterRenderer {
 
  private:
   static constexpr uint8_t kKindBody = 1;
+  static constexpr uint8_t kKindEffect = 2;
   static constexpr uint8_t kAlphaOpaque = 255;
 
   // The planes of this picture and of the one before, which dirty_rects compares.
@@ -102,14 +104,25 @@ class CharacterRenderer {
     std::vector<uint8_t> alpha;
     std::vector<uint8_t> previous_alpha;
     std::vector<uint8_t> kind;
+    // Alpha mode, one pixel of border all round: 1 where a pixel draws the
+    // outline around itself, kept as pixels are drawn so the outline needs
+    // no colour test.
+    std::vector<uint8_t> rim_source;
   };
   // Fixed by the definition at bind.
   struct Backdrop {
     std::vector<uint16_t> colour;
     std::vector<uint8_t> shadow_alpha;
+    std::vector<uint16_t> shadow_picture;  // shadow_colour wherever shadow_alpha shows
     int ground = 0;
     uint16_t outline_colour = 0;
     uint16_t shadow_colour = 0;
+  };
+  // Per palette index, so that drawing tests nothing but the index per pixel.
+  struct PaletteTable {
+    std::array<uint16_t, 256> colour{};
+    std::array<uint8_t, 256> shown{};
+    std::array<uint8_t, 256> rim_source{};
   };
   // Reused buffers, kept to avoid allocating per picture.
   struct Scratch {
@@ -139,9 +152,11 @@ class CharacterRenderer {
   };
 
   int pixel_at(int x, int y) const { return x + y * width_; }
+  int rim_at(int x, int y) const { return x + 1 + (y + 1) * (width_ + 2); }
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   void set_effect_pixel(int x, int y, uint16_t colour);
   void set_drawn_pixel(int x, int y, uint16_t colour, uint8_t kind);
+  void set_drawn_pixel(int x, int y, uint16_t colour, uint8_t kind, bool bright);
   // Mixes colour over the pixel by blend_rgb565; outside: nothing.
   void blend_pixel(int x, int y, uint16_t colour, int alpha);
   int effect_ground() const;
@@ -157,12 +172,14 @@ class CharacterRenderer {
   void draw_fireworks(uint32_t now_ms);
   void draw_placements(int pass, const AnimPose& pose, uint8_t mood, uint32_t now_ms);
   void draw_body(const AnimPose& pose);
+  void draw_body_row(const uint8_t* source, int first, int end, int shift, int y);
   void draw_dot(const AnimPose& pose);
   void draw_confetti(uint32_t now_ms);
   void finish_alpha(const AnimPose& pose);
 
   void bind_placements();
   void bind_background();
+  static PaletteTable palette_table(std::span<const uint16_t> palette);
   bool placement_active(int placement, uint8_t mood) const;
   bool placement_conditions(int placement) const;
   void apply_fade(const AnimPose& pose);
@@ -191,6 +208,7 @@ class CharacterRenderer {
     int end = -1;
   };
   static constexpr int kMaxBandSpans = 64;
+  bool changed_band(int y0, int band_height) const;
   bool changed_chunk(int x0, int y0, int band_height) const;
   int band_rects(const BandSpan* bands, DirtyRect* out, int max) const;
 
@@ -202,6 +220,8 @@ class CharacterRenderer {
   uint8_t effect_mask_ = 0;  // 1 while fireworks draw: their pixels count as effect
   Picture picture_;
   Backdrop backdrop_;
+  PaletteTable body_palette_;
+  PaletteTable part_palette_;
   BaseFrame base_;
   Scratch scratch_;
   Placements placements_;

@@ -1,6 +1,7 @@
 // Effects drawn in code on top of the art: the alpha-mode finish (outline,
 // edge softening, appear dissolve, glints), confetti and fireworks.
 #include <algorithm>
+#include <cstring>
 
 #include "character/drawing/character_renderer.h"
 #include "character/drawing/renderer_tables.h"
@@ -13,8 +14,24 @@ using renderer_tables::effect_hash;
 using renderer_tables::kDither;
 using renderer_tables::kWobble;
 
-constexpr uint8_t kKindEffect = 2;
 constexpr int kSoftEdge = 6;
+constexpr int kRimRun = 8;  // pixels tested as one word
+static_assert(kRimRun == sizeof(uint64_t));
+constexpr uint64_t kAllOpaque = ~uint64_t{0};
+
+uint64_t load_run(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// All kRimRun pixels opaque already, or no rim source beside any of them.
+bool quiet_run(const uint8_t* alpha, const uint8_t* source, int stride) {
+  if (load_run(alpha) == kAllOpaque) return true;
+  return (load_run(source - 1) | load_run(source + 1) | load_run(source - stride) |
+          load_run(source + stride)) == 0;
+}
+
 constexpr int kConfettiPieces = 22;
 constexpr uint32_t kConfettiSeed = 77;
 constexpr uint32_t kConfettiSeedStep = 0x85EBCA77u;
@@ -33,21 +50,28 @@ void CharacterRenderer::finish_alpha(const AnimPose& pose) {
 }
 
 // A dark rim around bright opaque pixels; the rim itself is not bright, so it
-// stays one pixel wide.
+// stays one pixel wide. Runs of kRimRun pixels with no source beside them, or
+// nothing to draw on, are passed over in one test each.
 void CharacterRenderer::draw_outline() {
-  const auto outlines = [this](int x, int y) {
-    if (!inside(x, y)) return false;
-    const int p = pixel_at(x, y);
-    return picture_.alpha[p] == kAlphaOpaque && picture_.kind[p] != kKindEffect &&
-           is_bright(picture_.colour[p]);
-  };
+  const uint8_t rim_is_source = is_bright(backdrop_.outline_colour) ? 1 : 0;
+  const int stride = width_ + 2;
   for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      const int p = pixel_at(x, y);
-      if (picture_.alpha[p] == kAlphaOpaque) continue;
-      if (outlines(x - 1, y) || outlines(x + 1, y) || outlines(x, y - 1) || outlines(x, y + 1)) {
-        picture_.colour[p] = backdrop_.outline_colour;
-        picture_.alpha[p] = kAlphaOpaque;
+    uint16_t* colour = &picture_.colour[pixel_at(0, y)];
+    uint8_t* alpha = &picture_.alpha[pixel_at(0, y)];
+    uint8_t* source = &picture_.rim_source[rim_at(0, y)];
+    for (int x = 0; x < width_;) {
+      if (x + kRimRun <= width_ && quiet_run(alpha + x, source + x, stride)) {
+        x += kRimRun;
+        continue;
+      }
+      // In order, as a rim drawn here may be a source for the next pixel.
+      for (const int end = std::min(x + kRimRun, width_); x < end; ++x) {
+        if (alpha[x] == kAlphaOpaque) continue;
+        const int beside = source[x - 1] | source[x + 1] | source[x - stride] | source[x + stride];
+        if (beside == 0) continue;
+        colour[x] = backdrop_.outline_colour;
+        alpha[x] = kAlphaOpaque;
+        source[x] = rim_is_source;
       }
     }
   }

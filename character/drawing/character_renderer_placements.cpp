@@ -94,10 +94,10 @@ void CharacterRenderer::draw_one_placement(int placement, const AnimPose& pose, 
     for (int i = 0; i < picture.width; ++i) {
       const uint8_t index = scratch_.part[i + j * picture.width];
       const int64_t px = left + i, py = top + j;
-      if (index == 0 || index >= def_->part_palette.size()) continue;
+      if (part_palette_.shown[index] == 0) continue;
       if (px < 0 || py < 0 || px >= width_ || py >= height_) continue;
-      set_drawn_pixel(static_cast<int>(px), static_cast<int>(py), def_->part_palette[index],
-                      static_cast<uint8_t>(2 * effect_mask_));
+      set_drawn_pixel(static_cast<int>(px), static_cast<int>(py), part_palette_.colour[index],
+                      static_cast<uint8_t>(2 * effect_mask_), part_palette_.rim_source[index] != 0);
     }
   }
   ++placements_.drawn;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace vormelind {
 namespace {
@@ -18,9 +19,10 @@ Span clip(const SpritePlanes& src, const DirtyRect& rect) {
 }
 
 // Fills the first destination row of each source row pixel by pixel, then
-// copies it to the other scale - 1 rows.
-template <typename T>
-void scale_rows(const T* src, int src_width, const Span& s, int scale, T* dst, int dst_stride) {
+// copies it to the other scale - 1 rows. Scale is an int or a compile-time
+// constant.
+template <typename T, typename Scale>
+void scale_rows(const T* src, int src_width, const Span& s, Scale scale, T* dst, int dst_stride) {
   const std::size_t row_pixels = static_cast<std::size_t>(s.x1 - s.x0) * scale;
   for (int y = s.y0; y < s.y1; ++y) {
     T* first = dst + static_cast<std::size_t>(y) * scale * dst_stride +
@@ -33,6 +35,18 @@ void scale_rows(const T* src, int src_width, const Span& s, int scale, T* dst, i
     for (int k = 1; k < scale; ++k) {
       std::memcpy(first + static_cast<std::size_t>(k) * dst_stride, first, row_pixels * sizeof(T));
     }
+  }
+}
+
+// The desktop's usual scale gets a copy loop of known length.
+constexpr int kUsualScale = 3;
+
+template <typename T>
+void scale_rows(const T* src, int src_width, const Span& s, int scale, T* dst, int dst_stride) {
+  if (scale == kUsualScale) {
+    scale_rows(src, src_width, s, std::integral_constant<int, kUsualScale>{}, dst, dst_stride);
+  } else {
+    scale_rows<T, int>(src, src_width, s, scale, dst, dst_stride);
   }
 }
 
