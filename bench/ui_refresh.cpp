@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/screen/screen_grid.h"
 #include "ui/display.h"
 #include "ui/fonts.h"
 #include "ui/image.h"
@@ -135,27 +136,17 @@ uint8_t shadow_alpha(int32_t x, int32_t y) {
   return dx * dx + dy * dy <= 1.0 ? 96 : 0;
 }
 
-ui::Object* plain(ui::Object& parent) {
-  ui::Object* o = ui::Object::create(parent);
-  o->clear_styles();
-  o->remove_flag(ui::ObjectFlag::Scrollable);
-  o->remove_flag(ui::ObjectFlag::Clickable);
-  return o;
-}
-
-ui::Object* hidden_panel(ui::Object& parent, int32_t parts) {
-  ui::Object* panel = plain(parent);
-  panel->set_size(236, 92);
-  panel->set_bg_opa(ui::kOpaCover);
+// A panel of another page with its parts, hidden as at rest.
+void hidden_panel(ui::Object& parent, int32_t parts) {
+  ui::Object* panel = vormelind::make_pixel_frame(parent, 0x2A2F5E, 0x34397A);
+  vormelind::layout_pixel_frame(*panel, 236, 92, kScale);
   for (int32_t i = 0; i < parts; ++i) {
-    ui::Object* part = plain(*panel);
+    ui::Object* part = vormelind::make_panel(*panel, 0x8088C0);
     part->set_size(15, 10 + i);
     part->set_pos(20 + 22 * i, 40);
-    part->set_bg_opa(ui::kOpaCover);
   }
   ui::Label::create(*panel)->set_text("");
   panel->add_flag(ui::ObjectFlag::Hidden);
-  return panel;
 }
 
 struct Scene {
@@ -176,7 +167,7 @@ struct Scene {
     display.set_buffer(pixels.data(), kWidth, kHeight);
     display.refresh_timer().set_period(kRefreshMs);
     display.screen().set_bg_opa(ui::kOpaTransparent);
-    ui::Object* home = plain(display.screen());
+    ui::Object* home = vormelind::make_plain(display.screen());
     home->set_size(kWidth, kHeight);
     ui::Image* ground = ui::Image::create(*home);
     ground->set_source(&shadow_dsc);

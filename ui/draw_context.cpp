@@ -67,11 +67,10 @@ bool chunk_over_clear(const uint32_t* out) {
 __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 void store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 
-// Eight RGB565 pixels as 0xAARRGGBB words, the alphas given as alpha << 8
-// in 16-bit lanes. Working in 16-bit lanes takes half the instructions of
-// the compiler's own widening to 32 bits, and a channel with its top bits
-// repeated below is one high multiply: (v << 11) * 0x108 >> 16 is
-// v << 3 | v >> 2, green at bit 5 times 0x2080 gives v << 2 | v >> 4.
+// Eight RGB565 pixels as 0xAARRGGBB words, alpha_high holding alpha << 8.
+// In 16-bit lanes this takes half the instructions of the compiler's own
+// widening to 32 bits; a channel with its top bits repeated below is one
+// high multiply ((v << 11) * 0x108 >> 16 is v << 3 | v >> 2).
 void widen_chunk(const uint8_t* colour, __m128i alpha_high, __m128i& lo, __m128i& hi) {
   const __m128i c = load(colour);
   const __m128i spread5 = _mm_set1_epi16(0x108);
