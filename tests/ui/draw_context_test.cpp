@@ -125,6 +125,7 @@ TEST_F(DrawContextTest, PicturesBlendAsTheFullFormulaGivesEveryPixel) {
     image->set_pos(s.at.x, s.at.y);
     image->set_opa(s.opa);
     refresh();
+    const int32_t w = display_.width();
     std::vector<uint32_t> want = expected(s, picture);
     if (!s.redraw.empty()) {
       picture.paint(11);
@@ -133,12 +134,10 @@ TEST_F(DrawContextTest, PicturesBlendAsTheFullFormulaGivesEveryPixel) {
       const std::vector<uint32_t> now = expected(s, picture);
       const ui::Area area = s.redraw.intersect(image->coords());
       for (int32_t y = area.y1; y <= area.y2; ++y)
-        for (int32_t x = area.x1; x <= area.x2; ++x) want[y * display_.width() + x] = now[y * display_.width() + x];
+        for (int32_t x = area.x1; x <= area.x2; ++x) want[y * w + x] = now[y * w + x];
     }
-    for (size_t i = 0; i < want.size(); ++i) {
-      ASSERT_EQ(pixels_[i], want[i]) << "x " << i % display_.width() << " y "
-                                     << i / display_.width();
-    }
+    for (size_t i = 0; i < want.size(); ++i)
+      ASSERT_EQ(pixels_[i], want[i]) << "x " << i % w << " y " << i / w;
     display_.screen().clean();
     refresh();
   }
