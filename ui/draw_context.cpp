@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ui/font.h"
 #include "ui/image_descriptor.h"
 
@@ -39,6 +43,107 @@ uint32_t coverage(const Area& rect, int32_t r, int32_t px, int32_t py) {
     }
   }
   return inside * 255 / (kSamples * kSamples);
+}
+
+// Pictures are taken in chunks of this many pixels: the character's are
+// mostly long clear or covering stretches.
+constexpr int32_t kChunk = 8;
+
+uint32_t rgb565_at(const uint8_t* colour, int32_t i) {
+  uint16_t c565;
+  std::memcpy(&c565, colour + i * 2, sizeof c565);
+  return color_from_rgb565(c565);
+}
+
+// No pixel of the chunk needs the full blend: the destination is clear, as
+// a just cleared area is, so every pixel is either kept or replaced.
+bool chunk_over_clear(const uint32_t* out) {
+  uint32_t alphas = 0;
+  for (int32_t i = 0; i < kChunk; ++i) alphas |= out[i];
+  return (alphas >> 24) == 0;
+}
+
+#if defined(__SSE2__)
+__m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+void store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+// Eight RGB565 pixels as 0xAARRGGBB words, alpha_high holding alpha << 8.
+// In 16-bit lanes this takes half the instructions of the compiler's own
+// widening to 32 bits; a channel with its top bits repeated below is one
+// high multiply ((v << 11) * 0x108 >> 16 is v << 3 | v >> 2).
+void widen_chunk(const uint8_t* colour, __m128i alpha_high, __m128i& lo, __m128i& hi) {
+  const __m128i c = load(colour);
+  const __m128i spread5 = _mm_set1_epi16(0x108);
+  const __m128i r = _mm_mulhi_epu16(_mm_and_si128(c, _mm_set1_epi16(-0x800)), spread5);
+  const __m128i g = _mm_mulhi_epu16(_mm_and_si128(c, _mm_set1_epi16(0x7E0)),
+                                    _mm_set1_epi16(0x2080));
+  const __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(c, 11), spread5);
+  const __m128i gb = _mm_or_si128(_mm_slli_epi16(g, 8), b);
+  const __m128i ar = _mm_or_si128(alpha_high, r);
+  lo = _mm_unpacklo_epi16(gb, ar);
+  hi = _mm_unpackhi_epi16(gb, ar);
+}
+#endif
+
+// Stores eight pixels of alpha 255, as argb and color_from_rgb565 give them.
+void store_covering_chunk(const uint8_t* colour, uint32_t* out) {
+#if defined(__SSE2__)
+  __m128i lo, hi;
+  widen_chunk(colour, _mm_set1_epi16(-0x100), lo, hi);
+  store(out, lo);
+  store(out + 4, hi);
+#else
+  for (int32_t k = 0; k < kChunk; ++k) out[k] = argb(rgb565_at(colour, k), kOpaCover);
+#endif
+}
+
+// Stores eight pixels with their own alpha; one of alpha 0 keeps what was
+// there.
+void store_chunk(const uint8_t* colour, const uint8_t* alpha, uint32_t* out) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphas = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha));
+  const __m128i alpha_high = _mm_unpacklo_epi8(zero, alphas);
+  __m128i lo, hi;
+  widen_chunk(colour, alpha_high, lo, hi);
+  const __m128i clear = _mm_cmpeq_epi16(alpha_high, zero);
+  const __m128i keep_lo = _mm_unpacklo_epi16(clear, clear);
+  const __m128i keep_hi = _mm_unpackhi_epi16(clear, clear);
+  store(out, _mm_or_si128(_mm_and_si128(keep_lo, load(out)), _mm_andnot_si128(keep_lo, lo)));
+  store(out + 4,
+        _mm_or_si128(_mm_and_si128(keep_hi, load(out + 4)), _mm_andnot_si128(keep_hi, hi)));
+#else
+  for (int32_t k = 0; k < kChunk; ++k)
+    if (alpha[k] != 0) out[k] = argb(rgb565_at(colour, k), alpha[k]);
+#endif
+}
+
+void blend_run(const uint8_t* colour, const uint8_t* alpha, uint32_t* out, int32_t from,
+               int32_t to, Opa opa) {
+  for (int32_t i = from; i < to; ++i) {
+    if (alpha[i] == 0) continue;
+    const Opa a = opa == kOpaCover ? alpha[i] : opa_mix(alpha[i], opa);
+    blend_pixel(out[i], rgb565_at(colour, i), a);
+  }
+}
+
+void rgb565a8_row(const uint8_t* colour, const uint8_t* alpha, uint32_t* out, int32_t n,
+                  Opa opa) {
+  const bool whole = opa == kOpaCover;
+  int32_t i = 0;
+  for (; i + kChunk <= n; i += kChunk) {
+    uint64_t eight;
+    std::memcpy(&eight, alpha + i, sizeof eight);
+    if (eight == 0) continue;
+    if (whole && eight == ~uint64_t{0}) {
+      store_covering_chunk(colour + i * 2, out + i);
+    } else if (whole && chunk_over_clear(out + i)) {
+      store_chunk(colour + i * 2, alpha + i, out + i);
+    } else {
+      blend_run(colour, alpha, out, i, i + kChunk, opa);
+    }
+  }
+  blend_run(colour, alpha, out, i, n, opa);
 }
 
 }  // namespace
@@ -163,32 +268,9 @@ void DrawContext::image(const ImageDescriptor& image, int32_t x, int32_t y, Opa 
         }
         break;
       case ColorFormat::Rgb565A8: {
-        const uint8_t* alpha_row = alpha_plane + static_cast<size_t>(sy) * alpha_stride;
-        const int32_t last = area.x2 - x;
-        int32_t sx = area.x1 - x;
-        while (sx <= last) {
-          // Transparent and opaque stretches go eight pixels at a time.
-          uint64_t eight = 1;
-          if (sx + 8 <= last + 1) std::memcpy(&eight, alpha_row + sx, sizeof eight);
-          if (eight == 0) {
-            sx += 8;
-            continue;
-          }
-          if (eight == ~uint64_t{0} && whole) {
-            uint16_t c565[8];
-            std::memcpy(c565, row + sx * 2, sizeof c565);
-            for (int32_t i = 0; i < 8; ++i) out[sx + x + i] = argb(color_from_rgb565(c565[i]), kOpaCover);
-            sx += 8;
-            continue;
-          }
-          const uint32_t alpha = alpha_row[sx];
-          if (alpha != 0) {
-            uint16_t c565;
-            std::memcpy(&c565, row + sx * 2, sizeof c565);
-            blend_pixel(out[sx + x], color_from_rgb565(c565), whole ? alpha : opa_mix(alpha, opa));
-          }
-          ++sx;
-        }
+        const int32_t sx = area.x1 - x;
+        const uint8_t* alpha_row = alpha_plane + static_cast<size_t>(sy) * alpha_stride + sx;
+        rgb565a8_row(row + sx * 2, alpha_row, out + area.x1, area.width(), opa);
         break;
       }
       case ColorFormat::Rgb565:
