@@ -1,7 +1,10 @@
 #include "desktop/window/window_pixels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#include "desktop/window/pixel_groups.h"
 
 namespace tavik {
 
@@ -15,26 +18,107 @@ uint32_t premultiply(uint32_t argb) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+namespace pixel_groups {
 namespace {
 
-uint32_t opaque_pixel(uint32_t argb) {
-  return (argb >> 24) >= kShapeAlpha ? (argb | 0xFF000000u) : 0;
+// Writes whether each of count pixels reaches the alpha, one byte 0 or 1 a
+// pixel; true when any byte changed.
+bool track_row(const uint32_t* from, uint8_t* kept, int32_t count, const AlphaTest& test) {
+  int32_t x = 0;
+  bool changed = false;
+#if defined(__SSE2__)
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i differ = _mm_setzero_si128();
+  for (; x + kGroupPixels <= count; x += kGroupPixels) {
+    auto* at = reinterpret_cast<__m128i*>(kept + x);
+    const __m128i in = _mm_and_si128(reaching16(from + x, test), one);
+    differ = _mm_or_si128(differ, _mm_xor_si128(in, _mm_loadu_si128(at)));
+    _mm_storeu_si128(at, in);
+  }
+  changed = _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xFFFF;
+#endif
+  for (; x < count; ++x) {
+    const uint8_t in = test.reaches(from[x]);
+    changed |= kept[x] != in;
+    kept[x] = in;
+  }
+  return changed;
+}
+
+uint32_t opaque_pixel(uint32_t argb, const AlphaTest& shape) {
+  return shape.reaches(argb) ? (argb | 0xFF000000u) : 0;
+}
+
+#if defined(__SSE2__)
+__m128i opaque4(__m128i pixels, const AlphaTest& shape) {
+  return _mm_and_si128(_mm_or_si128(pixels, _mm_set1_epi32(static_cast<int32_t>(0xFF000000u))),
+                       reaching4(pixels, shape));
+}
+
+// Each channel of two pixels (16 bits each) times its own pixel's alpha, as
+// premultiply() rounds it.
+__m128i times_alpha(__m128i channels) {
+  const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(channels, 0xFF), 0xFF);
+  const __m128i product = _mm_add_epi16(_mm_mullo_epi16(channels, alpha), _mm_set1_epi16(0x80));
+  return _mm_srli_epi16(product, 8);
+}
+
+// premultiply() on four pixels: the alpha byte stays, and a pixel of full
+// alpha stays whole (the rounding above would darken it).
+__m128i premultiply4(__m128i pixels) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i scaled = _mm_packus_epi16(times_alpha(_mm_unpacklo_epi8(pixels, zero)),
+                                          times_alpha(_mm_unpackhi_epi8(pixels, zero)));
+  const __m128i alpha_byte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const __m128i alpha = _mm_and_si128(pixels, alpha_byte);
+  const __m128i full = _mm_cmpeq_epi32(alpha, alpha_byte);
+  const __m128i mixed = _mm_or_si128(_mm_andnot_si128(alpha_byte, scaled), alpha);
+  return _mm_or_si128(_mm_and_si128(full, pixels), _mm_andnot_si128(full, mixed));
+}
+#endif
+
+template <bool kOpaque>
+void shown_row(const uint32_t* from, uint32_t* to, int32_t count) {
+  const AlphaTest shape(kShapeAlpha);
+  int32_t x = 0;
+#if defined(__SSE2__)
+  for (; x + 4 <= count; x += 4) {
+    const __m128i pixels = load4(from + x);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                     kOpaque ? opaque4(pixels, shape) : premultiply4(pixels));
+  }
+#endif
+  for (; x < count; ++x) to[x] = kOpaque ? opaque_pixel(from[x], shape) : premultiply(from[x]);
+}
+
+// The first pixel of row[from, to) that reaches, or to.
+int32_t first_reaching(const uint32_t* row, int32_t from, int32_t to, const AlphaTest& test) {
+  for (int32_t x = from; x < to; x += kGroupPixels) {
+    const uint32_t bits = reaching_bits(row + x, std::min(kGroupPixels, to - x), test);
+    if (bits != 0) return x + std::countr_zero(bits);
+  }
+  return to;
+}
+
+// The last pixel of row[from, to) that reaches; one exists.
+int32_t last_reaching(const uint32_t* row, int32_t from, int32_t to, const AlphaTest& test) {
+  for (int32_t end = to;; end -= kGroupPixels) {
+    const int32_t start = std::max(from, end - kGroupPixels);
+    const uint32_t bits = reaching_bits(row + start, end - start, test);
+    if (bits != 0) return start + std::bit_width(bits) - 1;
+  }
 }
 
 }  // namespace
+}  // namespace pixel_groups
 
 RowSpan track_shape(const uint32_t* source, uint8_t* inside, int32_t width, const ui::Area& area,
                     uint32_t min_alpha) {
   RowSpan changed;
+  const pixel_groups::AlphaTest test(min_alpha);
   for (int32_t y = area.y1; y <= area.y2; ++y) {
-    size_t row = static_cast<size_t>(y) * width;
-    bool row_changed = false;
-    for (int32_t x = area.x1; x <= area.x2; ++x) {
-      const uint8_t in = (source[row + x] >> 24) >= min_alpha;
-      row_changed |= inside[row + x] != in;
-      inside[row + x] = in;
-    }
-    if (!row_changed) continue;
+    const size_t at = static_cast<size_t>(y) * width + area.x1;
+    if (!pixel_groups::track_row(source + at, inside + at, area.width(), test)) continue;
     if (changed.empty()) changed.y1 = y;
     changed.y2 = y;
   }
@@ -46,8 +130,10 @@ void shown_area(const uint32_t* source, int32_t width, const ui::Area& area, boo
   for (int32_t y = area.y1; y <= area.y2; ++y) {
     const uint32_t* from = source + static_cast<size_t>(y) * width + area.x1;
     uint32_t* to = target + static_cast<size_t>(y - area.y1) * target_width;
-    for (int32_t x = 0; x < area.width(); ++x) {
-      to[x] = opaque ? opaque_pixel(from[x]) : premultiply(from[x]);
+    if (opaque) {
+      pixel_groups::shown_row<true>(from, to, area.width());
+    } else {
+      pixel_groups::shown_row<false>(from, to, area.width());
     }
   }
 }
@@ -55,15 +141,13 @@ void shown_area(const uint32_t* source, int32_t width, const ui::Area& area, boo
 ui::Area shape_bounds(const uint32_t* source, int32_t width, const ui::Area& area,
                       uint32_t min_alpha) {
   ui::Area bounds{area.x2 + 1, area.y2 + 1, area.x1 - 1, area.y1 - 1};
+  const pixel_groups::AlphaTest test(min_alpha);
   for (int32_t y = area.y1; y <= area.y2; ++y) {
     const uint32_t* row = source + static_cast<size_t>(y) * width;
-    int32_t x = area.x1;
-    while (x <= area.x2 && (row[x] >> 24) < min_alpha) ++x;
-    if (x > area.x2) continue;
-    int32_t last = area.x2;
-    while ((row[last] >> 24) < min_alpha) --last;
-    bounds.x1 = std::min(bounds.x1, x);
-    bounds.x2 = std::max(bounds.x2, last);
+    const int32_t first = pixel_groups::first_reaching(row, area.x1, area.x2 + 1, test);
+    if (first > area.x2) continue;
+    bounds.x1 = std::min(bounds.x1, first);
+    bounds.x2 = std::max(bounds.x2, pixel_groups::last_reaching(row, first, area.x2 + 1, test));
     if (bounds.y1 > y) bounds.y1 = y;
     bounds.y2 = y;
   }

@@ -3,10 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 namespace tavik {
 namespace {
+
+// Alphas on both sides of the thresholds the window uses, and far from them.
+constexpr uint32_t kEdgeAlphas[] = {0x00, 0x01, 0x02, 0x7E, 0x7F, 0x80, 0x81, 0xFE, 0xFF};
+
+// Pixels whose alpha lies near a threshold half of the time.
+uint32_t random_pixel(std::mt19937& random) {
+  const uint32_t colour = random() & 0xFFFFFF;
+  const uint32_t alpha = random() % 2 == 0 ? kEdgeAlphas[random() % std::size(kEdgeAlphas)]
+                                           : random() & 0xFF;
+  return (alpha << 24) | colour;
+}
+
+bool reaches(uint32_t pixel, uint32_t min_alpha) { return (pixel >> 24) >= min_alpha; }
+
+// An area of the picture, from a single pixel to all of it.
+ui::Area random_area(std::mt19937& random, int32_t width, int32_t height) {
+  const int32_t x1 = static_cast<int32_t>(random() % width);
+  const int32_t y1 = static_cast<int32_t>(random() % height);
+  return {x1, y1, x1 + static_cast<int32_t>(random() % (width - x1)),
+          y1 + static_cast<int32_t>(random() % (height - y1))};
+}
 
 TEST(WindowPixelsTest, Premultiply) {
   EXPECT_EQ(premultiply(0x00FFFFFF), 0x00000000u);
@@ -47,6 +69,84 @@ TEST(WindowPixelsTest, PresentsOnlyTheAreaAndNamesRowsWhereTheShapeChanged) {
   rows = present(ui::Area{0, 0, 3, 2});
   EXPECT_EQ(rows.y1, 2);
   EXPECT_EQ(rows.y2, 2);
+}
+
+// Widths that are no multiple of 16 pixels, areas from odd columns, both
+// thresholds and their neighbours, against a reading pixel by pixel.
+TEST(WindowPixelsTest, TrackShapeMatchesAReadingPixelByPixel) {
+  struct Case {
+    int32_t width;
+    uint32_t min_alpha;
+  };
+  const Case cases[] = {{1, 1},    {15, 0x80}, {16, 0x7F}, {17, 0x80}, {33, 0},
+                        {47, 0xFF}, {64, 1},   {450, 0x80}, {31, 256}};
+  constexpr int32_t kHeight = 7;
+  std::mt19937 random(7);
+  for (const Case& c : cases) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(c.width) * kHeight);
+    std::vector<uint8_t> inside(pixels.size(), 0);
+    std::vector<uint8_t> want(pixels.size(), 0);
+    for (int32_t round = 0; round < 40; ++round) {
+      const ui::Area changed = random_area(random, c.width, kHeight);
+      for (int32_t y = changed.y1; y <= changed.y2; ++y) {
+        for (int32_t x = changed.x1; x <= changed.x2; ++x) {
+          if (random() % 3 != 0) continue;
+          pixels[static_cast<size_t>(y) * c.width + x] = random_pixel(random);
+        }
+      }
+      const ui::Area area = random_area(random, c.width, kHeight);
+      RowSpan want_rows;
+      for (int32_t y = area.y1; y <= area.y2; ++y) {
+        for (int32_t x = area.x1; x <= area.x2; ++x) {
+          const size_t i = static_cast<size_t>(y) * c.width + x;
+          const uint8_t in = reaches(pixels[i], c.min_alpha);
+          if (want[i] == in) continue;
+          want[i] = in;
+          if (want_rows.empty()) want_rows.y1 = y;
+          want_rows.y2 = y;
+        }
+      }
+      const RowSpan rows = track_shape(pixels.data(), inside.data(), c.width, area, c.min_alpha);
+      ASSERT_EQ(inside, want) << "width " << c.width << " alpha " << c.min_alpha;
+      EXPECT_EQ(rows.empty(), want_rows.empty()) << "width " << c.width << " round " << round;
+      if (!want_rows.empty()) {
+        EXPECT_EQ(rows.y1, want_rows.y1);
+        EXPECT_EQ(rows.y2, want_rows.y2);
+      }
+    }
+  }
+}
+
+// Every alpha with every channel value, in rows that start at odd columns
+// and end inside a group of four.
+TEST(WindowPixelsTest, ShownAreaMatchesThePixelByPixelConversion) {
+  constexpr int32_t kWidth = 259;
+  constexpr int32_t kHeight = 256;
+  std::vector<uint32_t> source(static_cast<size_t>(kWidth) * kHeight);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const uint32_t c = static_cast<uint32_t>(x) & 0xFF;
+      source[static_cast<size_t>(y) * kWidth + x] =
+          (static_cast<uint32_t>(y) << 24) | (c << 16) | ((255 - c) << 8) | ((c * 7) & 0xFF);
+    }
+  }
+  const ui::Area areas[] = {{0, 0, kWidth - 1, kHeight - 1}, {1, 3, 257, 200}, {5, 0, 7, 255}};
+  for (const ui::Area& area : areas) {
+    for (const bool opaque : {false, true}) {
+      std::vector<uint32_t> band(static_cast<size_t>(area.width()) * area.height(), 0xDEADBEEF);
+      shown_area(source.data(), kWidth, area, opaque, band.data(), area.width());
+      for (int32_t y = area.y1; y <= area.y2; ++y) {
+        for (int32_t x = area.x1; x <= area.x2; ++x) {
+          const uint32_t pixel = source[static_cast<size_t>(y) * kWidth + x];
+          const uint32_t want = !opaque                         ? premultiply(pixel)
+                                : reaches(pixel, kShapeAlpha) ? pixel | 0xFF000000u
+                                                                : 0;
+          const uint32_t got = band[static_cast<size_t>(y - area.y1) * area.width() + x - area.x1];
+          ASSERT_EQ(got, want) << std::hex << pixel << (opaque ? " opaque" : "");
+        }
+      }
+    }
+  }
 }
 
 TEST(WindowPixelsTest, ShownAreaFillsABufferOfTheAreaAlone) {
@@ -105,6 +205,31 @@ TEST(WindowPixelsTest, ShapeBoundsHoldEveryPixelInsideTheShape) {
       EXPECT_TRUE(got.empty());
     } else {
       EXPECT_EQ(got, c.want);
+    }
+  }
+}
+
+TEST(WindowPixelsTest, ShapeBoundsMatchASearchPixelByPixel) {
+  std::mt19937 random(11);
+  for (const int32_t width : {1, 16, 17, 40, 100}) {
+    constexpr int32_t kHeight = 9;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * kHeight);
+    for (int32_t round = 0; round < 60; ++round) {
+      // Few pixels inside, so that the search has to cross groups.
+      for (uint32_t& pixel : pixels) pixel = random() % 40 == 0 ? random_pixel(random) : 0x7FFFFFFF;
+      const ui::Area area = random_area(random, width, kHeight);
+      ui::Area want{area.x2 + 1, area.y2 + 1, area.x1 - 1, area.y1 - 1};
+      for (int32_t y = area.y1; y <= area.y2; ++y) {
+        for (int32_t x = area.x1; x <= area.x2; ++x) {
+          if (!reaches(pixels[static_cast<size_t>(y) * width + x], kShapeAlpha)) continue;
+          want = {std::min(want.x1, x), std::min(want.y1, y), std::max(want.x2, x), y};
+        }
+      }
+      const ui::Area got = shape_bounds(pixels.data(), width, area, kShapeAlpha);
+      EXPECT_EQ(got.empty(), want.empty());
+      if (!want.empty()) {
+        EXPECT_EQ(got, want) << "width " << width << " round " << round;
+      }
     }
   }
 }
