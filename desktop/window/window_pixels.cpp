@@ -256,15 +256,7 @@ bool AlphaMask::update(const uint32_t* pixels, const ui::Area& area) {
     size_t after = k;
     while (after < kept.size() && kept[after].left <= to) ++after;
     if (after > k && kept[after - 1].right > to) to = kept[after - 1].right;
-    const uint32_t* row = pixels + static_cast<size_t>(y) * width_;
-    int32_t x = from;
-    while (x < to) {
-      while (x < to && (row[x] >> 24) < min_alpha_) ++x;
-      if (x == to) break;
-      const int32_t left = x;
-      while (x < to && (row[x] >> 24) >= min_alpha_) ++x;
-      runs.push_back({left, x});
-    }
+    read_runs(pixels + static_cast<size_t>(y) * width_, from, to, runs);
     runs.insert(runs.end(), kept.begin() + static_cast<std::ptrdiff_t>(after), kept.end());
     if (kept != runs) {
       kept.swap(runs);  // the old row's room serves the next one
@@ -272,6 +264,29 @@ bool AlphaMask::update(const uint32_t* pixels, const ui::Area& area) {
     }
   }
   return changed;
+}
+
+void AlphaMask::read_runs(const uint32_t* row, int32_t from, int32_t to,
+                          std::vector<Run>& runs) const {
+  const pixel_groups::AlphaTest test(min_alpha_);
+  bool in = false;
+  int32_t left = 0;
+  for (int32_t x = from; x < to; x += pixel_groups::kGroupPixels) {
+    const int32_t count = std::min(pixel_groups::kGroupPixels, to - x);
+    const uint32_t bits = pixel_groups::reaching_bits(row + x, count, test);
+    // A bit for each pixel that differs from the one before it.
+    uint32_t edges = (bits ^ ((bits << 1) | uint32_t{in})) & ((1u << count) - 1);
+    for (; edges != 0; edges &= edges - 1) {
+      const int32_t at = x + std::countr_zero(edges);
+      if (in) {
+        runs.push_back({left, at});
+      } else {
+        left = at;
+      }
+      in = !in;
+    }
+  }
+  if (in) runs.push_back({left, to});
 }
 
 std::vector<MaskRect> AlphaMask::rects() const {

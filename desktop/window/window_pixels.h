@@ -112,6 +112,9 @@ class AlphaMask {
     int32_t right;
     bool operator==(const Run&) const = default;
   };
+  // Appends the runs of row[from, to).
+  void read_runs(const uint32_t* row, int32_t from, int32_t to, std::vector<Run>& runs) const;
+
   uint32_t min_alpha_;
   int32_t width_ = 0;
   std::vector<std::vector<Run>> rows_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace tavik {
@@ -328,6 +329,67 @@ TEST(AlphaMaskTest, ReadingAnAreaAloneGivesWhatTheWholeRowGives) {
     whole.resize(kWidth, 1);
     whole.update(after.data(), 0, 0);
     EXPECT_EQ(mask.rects(), whole.rects()) << c.before << " -> " << c.after;
+  }
+}
+
+// The mask's rectangles made afresh from the pixels, the plain way.
+std::vector<MaskRect> rects_of(const std::vector<uint32_t>& pixels, int32_t width,
+                               uint32_t min_alpha) {
+  const int32_t height = static_cast<int32_t>(pixels.size()) / width;
+  auto runs_of = [&](int32_t y) {
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (int32_t x = 0; x < width; ++x) {
+      if (!reaches(pixels[static_cast<size_t>(y) * width + x], min_alpha)) continue;
+      if (!runs.empty() && runs.back().second == x) {
+        runs.back().second = x + 1;
+      } else {
+        runs.push_back({x, x + 1});
+      }
+    }
+    return runs;
+  };
+  std::vector<MaskRect> rects;
+  for (int32_t y = 0; y < height;) {
+    int32_t end = y + 1;
+    while (end < height && runs_of(end) == runs_of(y)) ++end;
+    for (auto [left, right] : runs_of(y)) rects.push_back({left, y, right, end});
+    y = end;
+  }
+  return rects;
+}
+
+// Changes at the top, in the middle and at the bottom, shapes that come,
+// go, grow and join rows above and below, in rows that are no multiple of
+// 16 pixels: the mask's rectangles, asked after every change or after
+// several, equal those of a mask made afresh.
+TEST(AlphaMaskTest, MatchesAMaskMadeAfreshAfterChanges) {
+  std::mt19937 random(13);
+  for (const uint32_t min_alpha : {1u, kShapeAlpha}) {
+    for (const int32_t width : {17, 50}) {
+      constexpr int32_t kHeight = 30;
+      std::vector<uint32_t> pixels(static_cast<size_t>(width) * kHeight, 0);
+      AlphaMask mask(min_alpha);
+      mask.resize(width, kHeight);
+      std::vector<MaskRect> before;
+      for (int32_t round = 0; round < 150; ++round) {
+        ui::Area area = random_area(random, width, kHeight);
+        if (round % 3 == 1) area.y1 = 0;
+        if (round % 3 == 2) area.y2 = kHeight - 1;
+        // A box of one alpha, often as wide as the rows around it, so
+        // that equal rows come and go.
+        const uint32_t pixel = kEdgeAlphas[random() % std::size(kEdgeAlphas)] << 24;
+        const int32_t x1 = random() % 2 == 0 ? area.x1 : 0;
+        for (int32_t y = area.y1; y <= area.y2; ++y) {
+          std::fill_n(pixels.begin() + y * width + x1, area.x2 - x1 + 1, pixel);
+        }
+        area.x1 = x1;
+        const std::vector<MaskRect> want = rects_of(pixels, width, min_alpha);
+        EXPECT_EQ(mask.update(pixels.data(), area), want != before) << "round " << round;
+        before = want;
+        if (random() % 3 == 0) continue;
+        ASSERT_EQ(mask.rects(), want) << "width " << width << " round " << round;
+      }
+    }
   }
 }
 
