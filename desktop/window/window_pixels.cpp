@@ -1,6 +1,7 @@
 #include "desktop/window/window_pixels.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -164,31 +165,89 @@ RowSpan present_area(const uint32_t* source, uint8_t* inside, uint32_t* target, 
 
 namespace {
 
-constexpr uint64_t kHashPrime = 0x100000001B3ull;
+constexpr int32_t kBlockWords = ChangedBlocks::kBlockPixels / 2;  // two pixels a word
 
-// One step of a lane: xor in a word, multiply, fold the high bits down. Each
-// step is one-to-one, so a single changed word always changes the result.
-uint64_t mix(uint64_t lane, uint64_t word) {
-  lane = (lane ^ word) * kHashPrime;
-  return lane ^ (lane >> 29);
+// A fixed key for each word of a block, so that equal words in different
+// places count differently.
+constexpr std::array<uint64_t, kBlockWords> block_keys() {
+  std::array<uint64_t, kBlockWords> keys{};
+  uint64_t state = 0x51AB2E7C0FFEE5EDull;
+  for (uint64_t& key : keys) {  // splitmix64
+    state += 0x9E3779B97F4A7C15ull;
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    key = z ^ (z >> 31);
+  }
+  return keys;
+}
+alignas(16) constexpr std::array<uint64_t, kBlockWords> kBlockKeys = block_keys();
+
+// A block's hash is made in two lanes, the even and the odd words. Each
+// word, keyed, multiplies its two pixels, a product independent of the
+// others, so that no chain of multiplications holds the block up and no
+// change of two bits cancels for certain, as it can in such a chain. A
+// pixel equal to its key would make the product 0 and hide its neighbour,
+// so every word is also summed as it stands, into the other lane's result.
+struct BlockLanes {
+  uint64_t products[2] = {0, 0};
+  uint64_t sums[2] = {0, 0};
+};
+
+// Never 0, which stands for "not known".
+uint64_t fold(const BlockLanes& lanes) {
+  const uint64_t hash = (lanes.products[0] + lanes.sums[1]) ^
+                        std::rotl(lanes.products[1] + lanes.sums[0], 32);
+  return hash != 0 ? hash : 1;
 }
 
-// Two pixels a word, in two lanes whose multiplications overlap; never 0,
-// which stands for "not known".
-uint64_t block_hash(const uint32_t* pixels, int32_t count) {
-  uint64_t even = 0xCBF29CE484222325ull;
-  uint64_t odd = 0x84222325CBF29CE4ull;
-  int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    uint64_t first;
-    uint64_t second;
-    std::memcpy(&first, pixels + i, sizeof first);
-    std::memcpy(&second, pixels + i + 2, sizeof second);
-    even = mix(even, first);
-    odd = mix(odd, second);
+#if defined(__SSE2__)
+// Four pixels, two words, into the lanes.
+inline void add_words(const uint32_t* pixels, const __m128i* key, __m128i& products,
+                      __m128i& sums) {
+  const __m128i words = pixel_groups::load4(pixels);
+  const __m128i keyed = _mm_xor_si128(words, _mm_load_si128(key));
+  // Each word's low pixel times its high one.
+  const __m128i high = _mm_shuffle_epi32(keyed, _MM_SHUFFLE(3, 3, 1, 1));
+  products = _mm_add_epi64(products, _mm_mul_epu32(keyed, high));
+  sums = _mm_add_epi64(sums, words);
+}
+
+uint64_t block_hash(const uint32_t* pixels) {
+  __m128i products = _mm_setzero_si128();
+  __m128i sums = _mm_setzero_si128();
+  const auto* keys = reinterpret_cast<const __m128i*>(kBlockKeys.data());
+  // Eight words a turn: with two, the loop's own counting cost as much.
+  for (int32_t i = 0; i < kBlockWords / 2; i += 4) {
+    add_words(pixels + 4 * i, keys + i, products, sums);
+    add_words(pixels + 4 * i + 4, keys + i + 1, products, sums);
+    add_words(pixels + 4 * i + 8, keys + i + 2, products, sums);
+    add_words(pixels + 4 * i + 12, keys + i + 3, products, sums);
   }
-  for (; i < count; ++i) even = mix(even, pixels[i]);
-  return mix(even, odd) | 1;
+  BlockLanes lanes;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.products), products);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.sums), sums);
+  return fold(lanes);
+}
+#else
+uint64_t block_hash(const uint32_t* pixels) {
+  BlockLanes lanes;
+  for (int32_t i = 0; i < kBlockWords; ++i) {
+    uint64_t word;
+    std::memcpy(&word, pixels + 2 * i, sizeof word);
+    const uint64_t keyed = word ^ kBlockKeys[static_cast<size_t>(i)];
+    lanes.products[i % 2] += (keyed & 0xFFFFFFFFu) * (keyed >> 32);
+    lanes.sums[i % 2] += word;
+  }
+  return fold(lanes);
+}
+#endif
+
+// A block cut short by the window's right edge, as if the rest were 0.
+uint64_t short_block_hash(const uint32_t* pixels, int32_t count) {
+  uint32_t block[ChangedBlocks::kBlockPixels] = {};
+  std::memcpy(block, pixels, static_cast<size_t>(count) * sizeof *pixels);
+  return block_hash(block);
 }
 
 }  // namespace
@@ -208,17 +267,20 @@ const std::vector<MaskRect>& ChangedBlocks::update(const uint32_t* pixels, const
   for (int32_t y = area.y1; y <= area.y2; ++y) {
     const uint32_t* row = pixels + static_cast<size_t>(y) * width_;
     uint64_t* kept = hashes_.data() + static_cast<size_t>(y) * blocks_;
-    int32_t left = -1;
-    int32_t right = -1;
+    int32_t first = -1;
+    int32_t last = -1;
     for (int32_t b = first_block; b <= last_block; ++b) {
       const int32_t x = b * kBlockPixels;
-      const uint64_t hash = block_hash(row + x, std::min(kBlockPixels, width_ - x));
+      const uint64_t hash = x + kBlockPixels <= width_ ? block_hash(row + x)
+                                                        : short_block_hash(row + x, width_ - x);
       if (hash == kept[b]) continue;
       kept[b] = hash;
-      if (left < 0) left = std::max(x, area.x1);
-      right = std::min(x + kBlockPixels, area.x2 + 1);
+      if (first < 0) first = b;
+      last = b;
     }
-    if (left < 0) continue;
+    if (first < 0) continue;
+    const int32_t left = std::max(first * kBlockPixels, area.x1);
+    const int32_t right = std::min((last + 1) * kBlockPixels, area.x2 + 1);
     if (!changed_.empty() && changed_.back().bottom == y) {
       MaskRect& run = changed_.back();
       run.left = std::min(run.left, left);

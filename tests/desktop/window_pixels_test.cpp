@@ -263,6 +263,100 @@ TEST(ChangedBlocksTest, GivesTheBlocksThatChangedSinceTheLastPut) {
   EXPECT_EQ(blocks.update(pixels.data(), ui::Area{0, 5, 10, 5}), (Rects{{0, 5, 11, 6}}));
 }
 
+// Changes a hash could miss if built carelessly: a bit in any pixel (the
+// last of a block among them), two alpha bits that cancel in a sum, a
+// block's contents moved along, the same change in every pixel; in a whole
+// block and in one cut short by the window's edge.
+TEST(ChangedBlocksTest, EveryChangeOfABlockIsSeen) {
+  constexpr int32_t kBlock = ChangedBlocks::kBlockPixels;
+  std::mt19937 random(3);
+  std::vector<uint32_t> start(2 * kBlock);
+  for (uint32_t& pixel : start) pixel = random_pixel(random);
+  for (const int32_t width : {kBlock, 7}) {
+    std::vector<std::vector<uint32_t>> changed;
+    for (int32_t x = 0; x < width; ++x) {
+      for (int32_t bit = 0; bit < 32; ++bit) {
+        changed.push_back(start);
+        changed.back()[x] ^= 1u << bit;
+      }
+      for (int32_t other = x + 1; other < width; ++other) {
+        changed.push_back(start);
+        changed.back()[x] ^= 0x80000000u;
+        changed.back()[other] ^= 0x80000000u;
+      }
+    }
+    for (int32_t by = 1; by < width; ++by) {
+      changed.push_back(start);
+      std::copy(start.begin() + by, start.begin() + by + width, changed.back().begin());
+    }
+    changed.push_back(start);
+    for (int32_t x = 0; x < width; ++x) changed.back()[x] += 0x01010101;
+    const ui::Area area{0, 0, width - 1, 0};
+    for (const std::vector<uint32_t>& pixels : changed) {
+      ChangedBlocks blocks;
+      blocks.resize(width, 1);
+      blocks.update(start.data(), area);
+      EXPECT_FALSE(blocks.update(pixels.data(), area).empty()) << "width " << width;
+    }
+  }
+}
+
+// A block counts as changed when any of its pixels, also those outside the
+// area, differs from what was there when it was last put.
+TEST(ChangedBlocksTest, MatchesAComparisonWithTheLastPut) {
+  constexpr int32_t kBlock = ChangedBlocks::kBlockPixels;
+  std::mt19937 random(5);
+  for (const int32_t width : {kBlock, 3 * kBlock + 7, 450}) {
+    constexpr int32_t kHeight = 12;
+    const int32_t row_blocks = (width + kBlock - 1) / kBlock;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * kHeight);
+    for (uint32_t& pixel : pixels) pixel = random_pixel(random);
+    std::vector<uint32_t> put(pixels.size());
+    std::vector<bool> known(static_cast<size_t>(row_blocks) * kHeight, false);
+    ChangedBlocks blocks;
+    blocks.resize(width, kHeight);
+    for (int32_t round = 0; round < 50; ++round) {
+      // Changes here and there, some of them back to what was put.
+      for (int32_t n = static_cast<int32_t>(random() % 6); n > 0; --n) {
+        const size_t at = random() % pixels.size();
+        pixels[at] = random() % 3 == 0 ? put[at] : random_pixel(random);
+      }
+      if (round % 17 == 16) {
+        blocks.forget();
+        std::fill(known.begin(), known.end(), false);
+      }
+      const ui::Area area = random_area(random, width, kHeight);
+      std::vector<MaskRect> want;
+      for (int32_t y = area.y1; y <= area.y2; ++y) {
+        int32_t left = -1;
+        int32_t right = -1;
+        for (int32_t b = area.x1 / kBlock; b <= area.x2 / kBlock; ++b) {
+          const size_t first = static_cast<size_t>(y) * width + b * kBlock;
+          const size_t end = first + std::min(kBlock, width - b * kBlock);
+          const size_t block = static_cast<size_t>(y) * row_blocks + b;
+          if (known[block] && std::equal(pixels.begin() + first, pixels.begin() + end,
+                                         put.begin() + first)) {
+            continue;
+          }
+          std::copy(pixels.begin() + first, pixels.begin() + end, put.begin() + first);
+          known[block] = true;
+          if (left < 0) left = std::max(b * kBlock, area.x1);
+          right = std::min((b + 1) * kBlock, area.x2 + 1);
+        }
+        if (left < 0) continue;
+        if (!want.empty() && want.back().bottom == y) {
+          want.back() = {std::min(want.back().left, left), want.back().top,
+                         std::max(want.back().right, right), y + 1};
+        } else {
+          want.push_back({left, y, right, y + 1});
+        }
+      }
+      ASSERT_EQ(blocks.update(pixels.data(), area), want)
+          << "width " << width << " round " << round;
+    }
+  }
+}
+
 TEST(AlphaMaskTest, RunsOfVisiblePixelsJoinedAcrossEqualRows) {
   constexpr int32_t kWidth = 6;
   // Rows 0 and 1 equal, row 2 different, row 3 empty.
