@@ -1,7 +1,11 @@
 #include "desktop/window/window_pixels.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
+
+#include "desktop/window/pixel_groups.h"
 
 namespace tavik {
 
@@ -15,26 +19,107 @@ uint32_t premultiply(uint32_t argb) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+namespace pixel_groups {
 namespace {
 
-uint32_t opaque_pixel(uint32_t argb) {
-  return (argb >> 24) >= kShapeAlpha ? (argb | 0xFF000000u) : 0;
+// Writes whether each of count pixels reaches the alpha, one byte 0 or 1 a
+// pixel; true when any byte changed.
+bool track_row(const uint32_t* from, uint8_t* kept, int32_t count, const AlphaTest& test) {
+  int32_t x = 0;
+  bool changed = false;
+#if defined(__SSE2__)
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i differ = _mm_setzero_si128();
+  for (; x + kGroupPixels <= count; x += kGroupPixels) {
+    auto* at = reinterpret_cast<__m128i*>(kept + x);
+    const __m128i in = _mm_and_si128(reaching16(from + x, test), one);
+    differ = _mm_or_si128(differ, _mm_xor_si128(in, _mm_loadu_si128(at)));
+    _mm_storeu_si128(at, in);
+  }
+  changed = _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xFFFF;
+#endif
+  for (; x < count; ++x) {
+    const uint8_t in = test.reaches(from[x]);
+    changed |= kept[x] != in;
+    kept[x] = in;
+  }
+  return changed;
+}
+
+uint32_t opaque_pixel(uint32_t argb, const AlphaTest& shape) {
+  return shape.reaches(argb) ? (argb | 0xFF000000u) : 0;
+}
+
+#if defined(__SSE2__)
+__m128i opaque4(__m128i pixels, const AlphaTest& shape) {
+  return _mm_and_si128(_mm_or_si128(pixels, _mm_set1_epi32(static_cast<int32_t>(0xFF000000u))),
+                       reaching4(pixels, shape));
+}
+
+// Each channel of two pixels (16 bits each) times its own pixel's alpha, as
+// premultiply() rounds it.
+__m128i times_alpha(__m128i channels) {
+  const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(channels, 0xFF), 0xFF);
+  const __m128i product = _mm_add_epi16(_mm_mullo_epi16(channels, alpha), _mm_set1_epi16(0x80));
+  return _mm_srli_epi16(product, 8);
+}
+
+// premultiply() on four pixels: the alpha byte stays, and a pixel of full
+// alpha stays whole (the rounding above would darken it).
+__m128i premultiply4(__m128i pixels) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i scaled = _mm_packus_epi16(times_alpha(_mm_unpacklo_epi8(pixels, zero)),
+                                          times_alpha(_mm_unpackhi_epi8(pixels, zero)));
+  const __m128i alpha_byte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const __m128i alpha = _mm_and_si128(pixels, alpha_byte);
+  const __m128i full = _mm_cmpeq_epi32(alpha, alpha_byte);
+  const __m128i mixed = _mm_or_si128(_mm_andnot_si128(alpha_byte, scaled), alpha);
+  return _mm_or_si128(_mm_and_si128(full, pixels), _mm_andnot_si128(full, mixed));
+}
+#endif
+
+template <bool kOpaque>
+void shown_row(const uint32_t* from, uint32_t* to, int32_t count) {
+  const AlphaTest shape(kShapeAlpha);
+  int32_t x = 0;
+#if defined(__SSE2__)
+  for (; x + 4 <= count; x += 4) {
+    const __m128i pixels = load4(from + x);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                     kOpaque ? opaque4(pixels, shape) : premultiply4(pixels));
+  }
+#endif
+  for (; x < count; ++x) to[x] = kOpaque ? opaque_pixel(from[x], shape) : premultiply(from[x]);
+}
+
+// The first pixel of row[from, to) that reaches, or to.
+int32_t first_reaching(const uint32_t* row, int32_t from, int32_t to, const AlphaTest& test) {
+  for (int32_t x = from; x < to; x += kGroupPixels) {
+    const uint32_t bits = reaching_bits(row + x, std::min(kGroupPixels, to - x), test);
+    if (bits != 0) return x + std::countr_zero(bits);
+  }
+  return to;
+}
+
+// The last pixel of row[from, to) that reaches; one exists.
+int32_t last_reaching(const uint32_t* row, int32_t from, int32_t to, const AlphaTest& test) {
+  for (int32_t end = to;; end -= kGroupPixels) {
+    const int32_t start = std::max(from, end - kGroupPixels);
+    const uint32_t bits = reaching_bits(row + start, end - start, test);
+    if (bits != 0) return start + std::bit_width(bits) - 1;
+  }
 }
 
 }  // namespace
+}  // namespace pixel_groups
 
 RowSpan track_shape(const uint32_t* source, uint8_t* inside, int32_t width, const ui::Area& area,
                     uint32_t min_alpha) {
   RowSpan changed;
+  const pixel_groups::AlphaTest test(min_alpha);
   for (int32_t y = area.y1; y <= area.y2; ++y) {
-    size_t row = static_cast<size_t>(y) * width;
-    bool row_changed = false;
-    for (int32_t x = area.x1; x <= area.x2; ++x) {
-      const uint8_t in = (source[row + x] >> 24) >= min_alpha;
-      row_changed |= inside[row + x] != in;
-      inside[row + x] = in;
-    }
-    if (!row_changed) continue;
+    const size_t at = static_cast<size_t>(y) * width + area.x1;
+    if (!pixel_groups::track_row(source + at, inside + at, area.width(), test)) continue;
     if (changed.empty()) changed.y1 = y;
     changed.y2 = y;
   }
@@ -46,8 +131,10 @@ void shown_area(const uint32_t* source, int32_t width, const ui::Area& area, boo
   for (int32_t y = area.y1; y <= area.y2; ++y) {
     const uint32_t* from = source + static_cast<size_t>(y) * width + area.x1;
     uint32_t* to = target + static_cast<size_t>(y - area.y1) * target_width;
-    for (int32_t x = 0; x < area.width(); ++x) {
-      to[x] = opaque ? opaque_pixel(from[x]) : premultiply(from[x]);
+    if (opaque) {
+      pixel_groups::shown_row<true>(from, to, area.width());
+    } else {
+      pixel_groups::shown_row<false>(from, to, area.width());
     }
   }
 }
@@ -55,15 +142,13 @@ void shown_area(const uint32_t* source, int32_t width, const ui::Area& area, boo
 ui::Area shape_bounds(const uint32_t* source, int32_t width, const ui::Area& area,
                       uint32_t min_alpha) {
   ui::Area bounds{area.x2 + 1, area.y2 + 1, area.x1 - 1, area.y1 - 1};
+  const pixel_groups::AlphaTest test(min_alpha);
   for (int32_t y = area.y1; y <= area.y2; ++y) {
     const uint32_t* row = source + static_cast<size_t>(y) * width;
-    int32_t x = area.x1;
-    while (x <= area.x2 && (row[x] >> 24) < min_alpha) ++x;
-    if (x > area.x2) continue;
-    int32_t last = area.x2;
-    while ((row[last] >> 24) < min_alpha) --last;
-    bounds.x1 = std::min(bounds.x1, x);
-    bounds.x2 = std::max(bounds.x2, last);
+    const int32_t first = pixel_groups::first_reaching(row, area.x1, area.x2 + 1, test);
+    if (first > area.x2) continue;
+    bounds.x1 = std::min(bounds.x1, first);
+    bounds.x2 = std::max(bounds.x2, pixel_groups::last_reaching(row, first, area.x2 + 1, test));
     if (bounds.y1 > y) bounds.y1 = y;
     bounds.y2 = y;
   }
@@ -80,31 +165,89 @@ RowSpan present_area(const uint32_t* source, uint8_t* inside, uint32_t* target, 
 
 namespace {
 
-constexpr uint64_t kHashPrime = 0x100000001B3ull;
+constexpr int32_t kBlockWords = ChangedBlocks::kBlockPixels / 2;  // two pixels a word
 
-// One step of a lane: xor in a word, multiply, fold the high bits down. Each
-// step is one-to-one, so a single changed word always changes the result.
-uint64_t mix(uint64_t lane, uint64_t word) {
-  lane = (lane ^ word) * kHashPrime;
-  return lane ^ (lane >> 29);
+// A fixed key for each word of a block, so that equal words in different
+// places count differently.
+constexpr std::array<uint64_t, kBlockWords> block_keys() {
+  std::array<uint64_t, kBlockWords> keys{};
+  uint64_t state = 0x51AB2E7C0FFEE5EDull;
+  for (uint64_t& key : keys) {  // splitmix64
+    state += 0x9E3779B97F4A7C15ull;
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    key = z ^ (z >> 31);
+  }
+  return keys;
+}
+alignas(16) constexpr std::array<uint64_t, kBlockWords> kBlockKeys = block_keys();
+
+// A block's hash is made in two lanes, the even and the odd words. Each
+// word, keyed, multiplies its two pixels, a product independent of the
+// others, so that no chain of multiplications holds the block up and no
+// change of two bits cancels for certain, as it can in such a chain. A
+// pixel equal to its key would make the product 0 and hide its neighbour,
+// so every word is also summed as it stands, into the other lane's result.
+struct BlockLanes {
+  uint64_t products[2] = {0, 0};
+  uint64_t sums[2] = {0, 0};
+};
+
+// Never 0, which stands for "not known".
+uint64_t fold(const BlockLanes& lanes) {
+  const uint64_t hash = (lanes.products[0] + lanes.sums[1]) ^
+                        std::rotl(lanes.products[1] + lanes.sums[0], 32);
+  return hash != 0 ? hash : 1;
 }
 
-// Two pixels a word, in two lanes whose multiplications overlap; never 0,
-// which stands for "not known".
-uint64_t block_hash(const uint32_t* pixels, int32_t count) {
-  uint64_t even = 0xCBF29CE484222325ull;
-  uint64_t odd = 0x84222325CBF29CE4ull;
-  int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    uint64_t first;
-    uint64_t second;
-    std::memcpy(&first, pixels + i, sizeof first);
-    std::memcpy(&second, pixels + i + 2, sizeof second);
-    even = mix(even, first);
-    odd = mix(odd, second);
+#if defined(__SSE2__)
+// Four pixels, two words, into the lanes.
+inline void add_words(const uint32_t* pixels, const __m128i* key, __m128i& products,
+                      __m128i& sums) {
+  const __m128i words = pixel_groups::load4(pixels);
+  const __m128i keyed = _mm_xor_si128(words, _mm_load_si128(key));
+  // Each word's low pixel times its high one.
+  const __m128i high = _mm_shuffle_epi32(keyed, _MM_SHUFFLE(3, 3, 1, 1));
+  products = _mm_add_epi64(products, _mm_mul_epu32(keyed, high));
+  sums = _mm_add_epi64(sums, words);
+}
+
+uint64_t block_hash(const uint32_t* pixels) {
+  __m128i products = _mm_setzero_si128();
+  __m128i sums = _mm_setzero_si128();
+  const auto* keys = reinterpret_cast<const __m128i*>(kBlockKeys.data());
+  // Eight words a turn: with two, the loop's own counting cost as much.
+  for (int32_t i = 0; i < kBlockWords / 2; i += 4) {
+    add_words(pixels + 4 * i, keys + i, products, sums);
+    add_words(pixels + 4 * i + 4, keys + i + 1, products, sums);
+    add_words(pixels + 4 * i + 8, keys + i + 2, products, sums);
+    add_words(pixels + 4 * i + 12, keys + i + 3, products, sums);
   }
-  for (; i < count; ++i) even = mix(even, pixels[i]);
-  return mix(even, odd) | 1;
+  BlockLanes lanes;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.products), products);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.sums), sums);
+  return fold(lanes);
+}
+#else
+uint64_t block_hash(const uint32_t* pixels) {
+  BlockLanes lanes;
+  for (int32_t i = 0; i < kBlockWords; ++i) {
+    uint64_t word;
+    std::memcpy(&word, pixels + 2 * i, sizeof word);
+    const uint64_t keyed = word ^ kBlockKeys[static_cast<size_t>(i)];
+    lanes.products[i % 2] += (keyed & 0xFFFFFFFFu) * (keyed >> 32);
+    lanes.sums[i % 2] += word;
+  }
+  return fold(lanes);
+}
+#endif
+
+// A block cut short by the window's right edge, as if the rest were 0.
+uint64_t short_block_hash(const uint32_t* pixels, int32_t count) {
+  uint32_t block[ChangedBlocks::kBlockPixels] = {};
+  std::memcpy(block, pixels, static_cast<size_t>(count) * sizeof *pixels);
+  return block_hash(block);
 }
 
 }  // namespace
@@ -124,17 +267,20 @@ const std::vector<MaskRect>& ChangedBlocks::update(const uint32_t* pixels, const
   for (int32_t y = area.y1; y <= area.y2; ++y) {
     const uint32_t* row = pixels + static_cast<size_t>(y) * width_;
     uint64_t* kept = hashes_.data() + static_cast<size_t>(y) * blocks_;
-    int32_t left = -1;
-    int32_t right = -1;
+    int32_t first = -1;
+    int32_t last = -1;
     for (int32_t b = first_block; b <= last_block; ++b) {
       const int32_t x = b * kBlockPixels;
-      const uint64_t hash = block_hash(row + x, std::min(kBlockPixels, width_ - x));
+      const uint64_t hash = x + kBlockPixels <= width_ ? block_hash(row + x)
+                                                        : short_block_hash(row + x, width_ - x);
       if (hash == kept[b]) continue;
       kept[b] = hash;
-      if (left < 0) left = std::max(x, area.x1);
-      right = std::min(x + kBlockPixels, area.x2 + 1);
+      if (first < 0) first = b;
+      last = b;
     }
-    if (left < 0) continue;
+    if (first < 0) continue;
+    const int32_t left = std::max(first * kBlockPixels, area.x1);
+    const int32_t right = std::min((last + 1) * kBlockPixels, area.x2 + 1);
     if (!changed_.empty() && changed_.back().bottom == y) {
       MaskRect& run = changed_.back();
       run.left = std::min(run.left, left);
@@ -150,6 +296,10 @@ const std::vector<MaskRect>& ChangedBlocks::update(const uint32_t* pixels, const
 void AlphaMask::resize(int32_t width, int32_t height) {
   width_ = width;
   rows_.assign(static_cast<size_t>(height), {});
+  same_as_above_.assign(static_cast<size_t>(height), 1);
+  if (height > 0) same_as_above_[0] = 0;
+  rects_.clear();
+  stale_from_ = height;
 }
 
 bool AlphaMask::update(const uint32_t* pixels, int32_t y1, int32_t y2) {
@@ -157,7 +307,7 @@ bool AlphaMask::update(const uint32_t* pixels, int32_t y1, int32_t y2) {
 }
 
 bool AlphaMask::update(const uint32_t* pixels, const ui::Area& area) {
-  bool changed = false;
+  RowSpan changed;
   std::vector<Run>& runs = scratch_;
   for (int32_t y = area.y1; y <= area.y2; ++y) {
     std::vector<Run>& kept = rows_[static_cast<size_t>(y)];
@@ -172,37 +322,81 @@ bool AlphaMask::update(const uint32_t* pixels, const ui::Area& area) {
     size_t after = k;
     while (after < kept.size() && kept[after].left <= to) ++after;
     if (after > k && kept[after - 1].right > to) to = kept[after - 1].right;
-    const uint32_t* row = pixels + static_cast<size_t>(y) * width_;
-    int32_t x = from;
-    while (x < to) {
-      while (x < to && (row[x] >> 24) < min_alpha_) ++x;
-      if (x == to) break;
-      const int32_t left = x;
-      while (x < to && (row[x] >> 24) >= min_alpha_) ++x;
-      runs.push_back({left, x});
-    }
+    read_runs(pixels + static_cast<size_t>(y) * width_, from, to, runs);
     runs.insert(runs.end(), kept.begin() + static_cast<std::ptrdiff_t>(after), kept.end());
-    if (kept != runs) {
-      kept.swap(runs);  // the old row's room serves the next one
-      changed = true;
-    }
+    if (kept == runs) continue;
+    kept.swap(runs);  // the old row's room serves the next one
+    if (changed.empty()) changed.y1 = y;
+    changed.y2 = y;
   }
-  return changed;
+  if (changed.empty()) return false;
+  note_changed(changed);
+  return true;
 }
 
-std::vector<MaskRect> AlphaMask::rects() const {
-  std::vector<MaskRect> rects;
-  size_t height = rows_.size();
-  size_t y = 0;
+void AlphaMask::read_runs(const uint32_t* row, int32_t from, int32_t to,
+                          std::vector<Run>& runs) const {
+  const pixel_groups::AlphaTest test(min_alpha_);
+  bool in = false;
+  int32_t left = 0;
+  for (int32_t x = from; x < to; x += pixel_groups::kGroupPixels) {
+    const int32_t count = std::min(pixel_groups::kGroupPixels, to - x);
+    const uint32_t bits = pixel_groups::reaching_bits(row + x, count, test);
+    // A bit for each pixel that differs from the one before it.
+    uint32_t edges = (bits ^ ((bits << 1) | uint32_t{in})) & ((1u << count) - 1);
+    for (; edges != 0; edges &= edges - 1) {
+      const int32_t at = x + std::countr_zero(edges);
+      if (in) {
+        runs.push_back({left, at});
+      } else {
+        left = at;
+      }
+      in = !in;
+    }
+  }
+  if (in) runs.push_back({left, to});
+}
+
+void AlphaMask::note_changed(const RowSpan& rows) {
+  const int32_t height = static_cast<int32_t>(rows_.size());
+  for (int32_t y = std::max(rows.y1, 1); y <= std::min(rows.y2 + 1, height - 1); ++y) {
+    same_as_above_[static_cast<size_t>(y)] =
+        rows_[static_cast<size_t>(y)] == rows_[static_cast<size_t>(y) - 1];
+  }
+  stale_from_ = std::min(stale_from_, rows.y1);
+}
+
+int32_t AlphaMask::group_end(int32_t y) const {
+  const int32_t height = static_cast<int32_t>(rows_.size());
+  const int32_t next = y + 1;
+  // Most rows of a picture differ from the one above; long runs of equal
+  // rows are mostly empty space, searched a word at a time.
+  if (next == height || same_as_above_[static_cast<size_t>(next)] == 0) return next;
+  const uint8_t* flags = same_as_above_.data();
+  const auto* end = static_cast<const uint8_t*>(
+      std::memchr(flags + next, 0, static_cast<size_t>(height - next)));
+  return end != nullptr ? static_cast<int32_t>(end - flags) : height;
+}
+
+const std::vector<MaskRect>& AlphaMask::rects() const {
+  const int32_t height = static_cast<int32_t>(rows_.size());
+  if (stale_from_ >= height) return rects_;
+  // The rows above the first change keep their rectangles, but for the run
+  // of equal rows just above it, which may now reach further down.
+  int32_t y = std::max(stale_from_ - 1, 0);
+  while (same_as_above_[static_cast<size_t>(y)] != 0) --y;
+  rects_.erase(std::partition_point(rects_.begin(), rects_.end(),
+                                    [y](const MaskRect& rect) { return rect.top < y; }),
+               rects_.end());
   while (y < height) {
-    size_t end = y + 1;
-    while (end < height && rows_[end] == rows_[y]) ++end;
-    for (const Run& run : rows_[y]) {
-      rects.push_back({run.left, static_cast<int32_t>(y), run.right, static_cast<int32_t>(end)});
+    const int32_t end = group_end(y);
+    for (const Run& run : rows_[static_cast<size_t>(y)]) {
+      rects_.push_back({run.left, y, run.right, end});
     }
     y = end;
   }
-  return rects;
+  stale_from_ = height;
+  return rects_;
 }
 
 }  // namespace tavik
