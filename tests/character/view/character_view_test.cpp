@@ -57,6 +57,19 @@ class CharacterViewTest : public ::testing::Test {
     return 0;
   }
   int32_t lift() const { return view_.animator().pose().y - view_.last_pose_y(); }
+  // Every mood bobs a pixel up now and then; drawn at scale 3 from kStart.
+  // Gives the picture's top.
+  int32_t start_bobbing() {
+    static constexpr int8_t kBob[2] = {0, -1};
+    for (MoodRow& row : still_.moods) {
+      row.bob = {kBob, 2};
+      row.bob_rate = 4;
+    }
+    start(3);
+    tick_at(kStart);
+    refresh();
+    return view_.image()->coords().y1;
+  }
 
   uint32_t now_ = kStart;
   ui::Runtime runtime_{[this] { return now_; }};
@@ -212,16 +225,8 @@ TEST_F(CharacterViewTest, AOnePixelMoveGlidesAndALargeJumpMovesAtOnce) {
 // Until the glide moves it a bob alone shows little new: it is drawn with
 // the glide's first step.
 TEST_F(CharacterViewTest, ABobAloneIsDrawnWithItsGlidesFirstStep) {
-  const int8_t bob[2] = {0, -1};
-  for (MoodRow& row : still_.moods) {
-    row.bob = {bob, 2};
-    row.bob_rate = 4;
-  }
-  start(3);
+  const int32_t y = start_bobbing();
   uint32_t t = kStart;
-  tick_at(t);
-  refresh();
-  const int32_t y = view_.image()->coords().y1;
   while (view_.animator().pose().y == view_.last_pose_y()) {
     tick_at(++t);
     ASSERT_LT(t, kStart + 2000) << "no bob";
@@ -248,16 +253,8 @@ TEST_F(CharacterViewTest, ABobAloneIsDrawnWithItsGlidesFirstStep) {
 // A loop that sleeps until the view's next picture wakes once for a bob,
 // and draws it then with the glide's first step.
 TEST_F(CharacterViewTest, ALoopSleepingUntilTheNextPictureWakesOnceForABob) {
-  const int8_t bob[2] = {0, -1};
-  for (MoodRow& row : still_.moods) {
-    row.bob = {bob, 2};
-    row.bob_rate = 4;
-  }
-  start(3);
+  const int32_t y = start_bobbing();
   uint32_t t = kStart;
-  tick_at(t);
-  refresh();
-  const int32_t y = view_.image()->coords().y1;
   while (view_.animator().pose().y == 0) {
     t += std::max<uint32_t>(1, view_.next_frame_in(t, 1000));
     ASSERT_LT(t, kStart + 2000) << "no bob";
