@@ -296,10 +296,6 @@ const std::vector<MaskRect>& ChangedBlocks::update(const uint32_t* pixels, const
 void AlphaMask::resize(int32_t width, int32_t height) {
   width_ = width;
   rows_.assign(static_cast<size_t>(height), {});
-  same_as_above_.assign(static_cast<size_t>(height), 1);
-  if (height > 0) same_as_above_[0] = 0;
-  rects_.clear();
-  stale_from_ = height;
 }
 
 bool AlphaMask::update(const uint32_t* pixels, int32_t y1, int32_t y2) {
@@ -307,7 +303,7 @@ bool AlphaMask::update(const uint32_t* pixels, int32_t y1, int32_t y2) {
 }
 
 bool AlphaMask::update(const uint32_t* pixels, const ui::Area& area) {
-  RowSpan changed;
+  bool changed = false;
   std::vector<Run>& runs = scratch_;
   for (int32_t y = area.y1; y <= area.y2; ++y) {
     std::vector<Run>& kept = rows_[static_cast<size_t>(y)];
@@ -324,14 +320,12 @@ bool AlphaMask::update(const uint32_t* pixels, const ui::Area& area) {
     if (after > k && kept[after - 1].right > to) to = kept[after - 1].right;
     read_runs(pixels + static_cast<size_t>(y) * width_, from, to, runs);
     runs.insert(runs.end(), kept.begin() + static_cast<std::ptrdiff_t>(after), kept.end());
-    if (kept == runs) continue;
-    kept.swap(runs);  // the old row's room serves the next one
-    if (changed.empty()) changed.y1 = y;
-    changed.y2 = y;
+    if (kept != runs) {
+      kept.swap(runs);  // the old row's room serves the next one
+      changed = true;
+    }
   }
-  if (changed.empty()) return false;
-  note_changed(changed);
-  return true;
+  return changed;
 }
 
 void AlphaMask::read_runs(const uint32_t* row, int32_t from, int32_t to,
@@ -357,46 +351,19 @@ void AlphaMask::read_runs(const uint32_t* row, int32_t from, int32_t to,
   if (in) runs.push_back({left, to});
 }
 
-void AlphaMask::note_changed(const RowSpan& rows) {
-  const int32_t height = static_cast<int32_t>(rows_.size());
-  for (int32_t y = std::max(rows.y1, 1); y <= std::min(rows.y2 + 1, height - 1); ++y) {
-    same_as_above_[static_cast<size_t>(y)] =
-        rows_[static_cast<size_t>(y)] == rows_[static_cast<size_t>(y) - 1];
-  }
-  stale_from_ = std::min(stale_from_, rows.y1);
-}
-
-int32_t AlphaMask::group_end(int32_t y) const {
-  const int32_t height = static_cast<int32_t>(rows_.size());
-  const int32_t next = y + 1;
-  // Most rows of a picture differ from the one above; long runs of equal
-  // rows are mostly empty space, searched a word at a time.
-  if (next == height || same_as_above_[static_cast<size_t>(next)] == 0) return next;
-  const uint8_t* flags = same_as_above_.data();
-  const auto* end = static_cast<const uint8_t*>(
-      std::memchr(flags + next, 0, static_cast<size_t>(height - next)));
-  return end != nullptr ? static_cast<int32_t>(end - flags) : height;
-}
-
-const std::vector<MaskRect>& AlphaMask::rects() const {
-  const int32_t height = static_cast<int32_t>(rows_.size());
-  if (stale_from_ >= height) return rects_;
-  // The rows above the first change keep their rectangles, but for the run
-  // of equal rows just above it, which may now reach further down.
-  int32_t y = std::max(stale_from_ - 1, 0);
-  while (same_as_above_[static_cast<size_t>(y)] != 0) --y;
-  rects_.erase(std::partition_point(rects_.begin(), rects_.end(),
-                                    [y](const MaskRect& rect) { return rect.top < y; }),
-               rects_.end());
+std::vector<MaskRect> AlphaMask::rects() const {
+  std::vector<MaskRect> rects;
+  size_t height = rows_.size();
+  size_t y = 0;
   while (y < height) {
-    const int32_t end = group_end(y);
-    for (const Run& run : rows_[static_cast<size_t>(y)]) {
-      rects_.push_back({run.left, y, run.right, end});
+    size_t end = y + 1;
+    while (end < height && rows_[end] == rows_[y]) ++end;
+    for (const Run& run : rows_[y]) {
+      rects.push_back({run.left, static_cast<int32_t>(y), run.right, static_cast<int32_t>(end)});
     }
     y = end;
   }
-  stale_from_ = height;
-  return rects_;
+  return rects;
 }
 
 }  // namespace tavik

@@ -103,9 +103,8 @@ class AlphaMask {
   // only from the start of the run that reaches into the area to the end of
   // the one that reaches out of it.
   bool update(const uint32_t* pixels, const ui::Area& area);
-  // The runs, equal rows below each other joined into one rectangle; kept
-  // from the last call and made again only from the first changed row on.
-  const std::vector<MaskRect>& rects() const;
+  // The runs, equal rows below each other joined into one rectangle.
+  std::vector<MaskRect> rects() const;
 
  private:
   struct Run {
@@ -115,17 +114,11 @@ class AlphaMask {
   };
   // Appends the runs of row[from, to).
   void read_runs(const uint32_t* row, int32_t from, int32_t to, std::vector<Run>& runs) const;
-  void note_changed(const RowSpan& rows);
-  // The row after the last of the equal rows from y on.
-  int32_t group_end(int32_t y) const;
 
   uint32_t min_alpha_;
   int32_t width_ = 0;
   std::vector<std::vector<Run>> rows_;
-  std::vector<uint8_t> same_as_above_;  // 1: the row's runs equal the row's above
   std::vector<Run> scratch_;  // a row being read again, kept for its room
-  mutable std::vector<MaskRect> rects_;
-  mutable int32_t stale_from_ = 0;  // the first row whose rectangles may be out of date
 };
 
 }  // namespace tavik
