@@ -46,9 +46,12 @@ constexpr auto kLingerTotalTime = std::chrono::seconds(2);  // in all
 constexpr size_t kMaxLingerBytes = 262144;
 constexpr size_t kReadChunkBytes = 16384;
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);  // out of descriptors
-// Accepting waits for a connection to end, not for a time.
-constexpr Clock::time_point kUntilAConnectionEnds = Clock::time_point::max();
+// Accepting waits for a slot that may be given up, not for a time.
+constexpr Clock::time_point kUntilASlotFrees = Clock::time_point::max();
 constexpr int kEventBatch = 64;
+// A storm of new connections is taken in turns with the rest, so that
+// answers and requests already in still move.
+constexpr int kAcceptBatch = 64;
 
 // Event tags: the wake-up, the listening sockets, then connections.
 constexpr uint64_t kWakeTag = 0;
@@ -169,6 +172,9 @@ struct Connection {
   uint32_t events = 0;   // what epoll watches for it now
   Clock::time_point since{};  // the phase began (the linger: once the answer was out)
   Clock::time_point last_io{};
+  // Accepted, or its last answer queued or sent: since then it has held its
+  // slot without finishing a request, or with its answer unread.
+  Clock::time_point last_done{};
 };
 
 }  // namespace web_server_parts
@@ -251,7 +257,8 @@ struct WebServer::Impl {
   void watch_listeners(bool on);
   void pause_accepting(Clock::time_point until);
   void accept_all(int listener, Clock::time_point now);
-  Connection* longest_idle();
+  Connection* who_gives_way();
+  void slot_may_free();
   void add_connection(int fd, Clock::time_point now);
   void on_event(Connection& c, uint32_t events, Clock::time_point now);
   void receive(Connection& c, Clock::time_point now);
@@ -326,13 +333,14 @@ void WebServer::Impl::pause_accepting(Clock::time_point until) {
   watch_listeners(false);
 }
 
-// A full server lets its longest-idle connection give way to the new one,
-// so that clients holding every slot cannot keep a real page out.
+// A full server lets one connection give way to the new one, so that
+// clients holding every slot cannot keep a real page out; when none may
+// go, new connections wait in the backlog.
 void WebServer::Impl::accept_all(int listener, Clock::time_point now) {
-  for (;;) {
-    Connection* idlest = connections.size() < kMaxConnections ? nullptr : longest_idle();
-    if (connections.size() >= kMaxConnections && idlest == nullptr) {
-      pause_accepting(kUntilAConnectionEnds);  // every one waits for the main thread
+  for (int accepted = 0; accepted < kAcceptBatch; ++accepted) {
+    Connection* leaving = connections.size() < kMaxConnections ? nullptr : who_gives_way();
+    if (connections.size() >= kMaxConnections && leaving == nullptr) {
+      pause_accepting(kUntilASlotFrees);  // every one waits for the main thread
       return;
     }
     int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -342,20 +350,32 @@ void WebServer::Impl::accept_all(int listener, Clock::time_point now) {
       }
       return;
     }
-    if (idlest != nullptr) close_connection(idlest->tag);
+    if (leaving != nullptr) close_connection(leaving->tag);
     add_connection(fd, now);
   }
 }
 
-// The one that has sent or taken nothing for longest; one waiting for the
-// main thread is busy on the server's side, not idle.
-Connection* WebServer::Impl::longest_idle() {
-  Connection* idlest = nullptr;
+// The one that has held its slot longest without finishing a request, or
+// with its answer unread: a byte now and then buys no time. One waiting
+// for the main thread never goes; a request whose head is in and whose
+// body is on its way goes only when nothing else can, however long it
+// pauses.
+Connection* WebServer::Impl::who_gives_way() {
+  auto rank = [](const Connection& c) {
+    const bool body_on_its_way = c.phase == Phase::Reading && c.head_bytes != 0;
+    return std::pair(body_on_its_way, c.last_done);
+  };
+  Connection* chosen = nullptr;
   for (const auto& [tag, c] : connections) {
     if (c->phase == Phase::Waiting) continue;
-    if (idlest == nullptr || c->last_io < idlest->last_io) idlest = c.get();
+    if (chosen == nullptr || rank(*c) < rank(*chosen)) chosen = c.get();
   }
-  return idlest;
+  return chosen;
+}
+
+// A connection has stopped waiting for the main thread, so it may give way.
+void WebServer::Impl::slot_may_free() {
+  if (!listening && accept_again == kUntilASlotFrees) watch_listeners(true);
 }
 
 void WebServer::Impl::add_connection(int fd, Clock::time_point now) {
@@ -367,8 +387,13 @@ void WebServer::Impl::add_connection(int fd, Clock::time_point now) {
   c->fd = fd;
   c->since = now;
   c->last_io = now;
+  c->last_done = now;
   update_events(*c);
+  Connection& added = *c;
   connections.emplace(c->tag, std::move(c));
+  // Read before it can be chosen to give way: a request already sent moves
+  // it on at once.
+  receive(added, now);
 }
 
 void WebServer::Impl::on_event(Connection& c, uint32_t events, Clock::time_point now) {
@@ -505,7 +530,10 @@ void WebServer::Impl::answer(Connection& c, vormelind::ApiResponse&& response) {
                               ? std::string_view(reinterpret_cast<const char*>(response.data),
                                                  static_cast<size_t>(response.size))
                               : std::string_view(response.body);
+  uint64_t tag = c.tag;
   queue_answer(c, response.status, std::move(headers), body, c.close_after);
+  auto found = connections.find(tag);
+  if (found != connections.end() && found->second->phase != Phase::Waiting) slot_may_free();
 }
 
 void WebServer::Impl::refuse(Connection& c, int status) {
@@ -527,6 +555,7 @@ void WebServer::Impl::queue_answer(Connection& c, int status, Headers headers,
   auto now = Clock::now();
   enter(c, close ? Phase::Closing : Phase::Writing, now);
   c.last_io = now;
+  c.last_done = now;
   flush(c, now);
   bound_unread(tag);
 }
@@ -564,12 +593,14 @@ void WebServer::Impl::flush(Connection& c, Clock::time_point now) {
     if (!c.write_shut) ::shutdown(c.fd, SHUT_WR);
     c.write_shut = true;
     c.last_io = now;
+    c.last_done = now;
     update_events(c);
     return;
   }
   if (c.phase == Phase::Writing) {
     enter(c, Phase::Idle, now);
     c.last_io = now;
+    c.last_done = now;
     advance(c, now);  // a pipelined request may be waiting
     return;
   }
@@ -616,7 +647,6 @@ void WebServer::Impl::deliver_answers() {
     if (c.phase != Phase::Waiting || c.request != letter.request) continue;
     answer(c, std::move(letter.answer));
   }
-  if (!listening && accept_again == kUntilAConnectionEnds) watch_listeners(true);
 }
 
 Clock::time_point WebServer::Impl::deadline_of(const Connection& c) const {
@@ -691,7 +721,7 @@ void WebServer::Impl::close_connection(uint64_t tag) {
   if (c.phase == Phase::Waiting) bridge->withdraw(c.job);
   ::close(c.fd);  // also takes it out of epoll
   connections.erase(found);
-  if (!listening && (accept_again == kUntilAConnectionEnds || accept_again <= Clock::now())) {
+  if (!listening && (accept_again == kUntilASlotFrees || accept_again <= Clock::now())) {
     watch_listeners(true);
   }
 }

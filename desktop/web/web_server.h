@@ -23,7 +23,9 @@ inline constexpr int32_t kPortAttempts = 10;
 inline constexpr uint32_t kGatewayTimeoutMs = 8000;
 inline constexpr size_t kMaxRequestsPerConnection = 20;
 inline constexpr size_t kMaxRequestBodyBytes = 65536;
-// Open at once; a new one beyond takes the place of the longest idle.
+// Open at once; a new one beyond takes the place of one holding its slot
+// without finishing a request, or waits in the backlog while every one
+// waits for the main thread.
 inline constexpr size_t kMaxConnections = 512;
 
 // The bytes and lines of a request's head, how long a request may take to

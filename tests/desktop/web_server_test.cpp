@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -703,6 +705,168 @@ TEST_F(WebServerTest, APageGetsInWhileEverySlotIsHeld) {
     }
     for (int fd : held) ::close(fd);
   }
+}
+
+// `count` connections that each sent `text` right after connecting.
+std::vector<int> open_sent(int port, const std::string& text, size_t count) {
+  std::vector<int> sent;
+  for (size_t i = 0; i < count; ++i) {
+    int fd = connect_to(port);
+    if (fd < 0 || !send_text(fd, text)) break;
+    sent.push_back(fd);
+  }
+  return sent;
+}
+
+bool eventually(const std::function<bool()>& holds, Millis limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(Millis(5));
+  }
+  return true;
+}
+
+// What came on each connection until the server closed it, or until
+// `limit` has passed for all of them together.
+std::vector<std::string> read_until_closed(const std::vector<int>& fds, Millis limit) {
+  std::vector<std::string> got(fds.size());
+  std::vector<pollfd> open;
+  for (int fd : fds) open.push_back({fd, POLLIN, 0});
+  auto end = std::chrono::steady_clock::now() + limit;
+  char buffer[4096];
+  size_t left = fds.size();
+  while (left > 0 && std::chrono::steady_clock::now() < end) {
+    if (::poll(open.data(), open.size(), 100) <= 0) continue;
+    for (size_t i = 0; i < open.size(); ++i) {
+      if (open[i].fd < 0 || open[i].revents == 0) continue;
+      ssize_t n = ::recv(open[i].fd, buffer, sizeof buffer, 0);
+      if (n > 0) {
+        got[i].append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      open[i].fd = -1;  // poll passes over it from now on
+      --left;
+    }
+  }
+  return got;
+}
+
+// Opens a connection every `interval` and sends nothing on it, until
+// destroyed.
+class Churn {
+ public:
+  Churn(int port, Millis interval)
+      : thread_([this, port, interval] {
+          while (running_) {
+            int fd = connect_to(port);
+            if (fd >= 0) fds_.push_back(fd);
+            std::this_thread::sleep_for(interval);
+          }
+        }) {}
+  ~Churn() {
+    running_ = false;
+    thread_.join();
+    for (int fd : fds_) ::close(fd);
+  }
+
+ private:
+  std::atomic<bool> running_{true};
+  std::vector<int> fds_;
+  std::thread thread_;
+};
+
+// Sends a save's head and the first half of its body, then, after `pause`,
+// the rest; gives the answer.
+std::string paused_save(int port, const std::string& host, const std::string& body, Millis pause) {
+  int fd = connect_to(port);
+  if (fd < 0) return "";
+  std::string head = "PUT /api/settings HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: " +
+                     std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+  std::string answer;
+  const size_t half = body.size() / 2;
+  if (send_text(fd, head + body.substr(0, half))) {
+    std::this_thread::sleep_for(pause);  // the client's own pace
+    if (send_text(fd, body.substr(half))) answer = read_until_closed({fd}, Millis(10000))[0];
+  }
+  ::close(fd);
+  return answer;
+}
+
+bool saw_body(const std::vector<ApiRequest>& requests, const std::string& body) {
+  return std::any_of(requests.begin(), requests.end(),
+                     [&](const ApiRequest& r) { return r.method == "PUT" && r.body == body; });
+}
+
+// A burst larger than the cap, queued while every slot waits for the main
+// thread, is read as it is taken in: none is let go before its request is
+// seen, and each gets its answer.
+TEST_F(WebServerTest, NewConnectionsAreReadBeforeAnyMayGiveWay) {
+  constexpr size_t kBurst = kMaxConnections + 88;
+  if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
+  ASSERT_EQ(server_.start(port_, &bridge_, false), port_);  // no pump yet
+  std::string request = "GET /api/info HTTP/1.1\r\nHost: " + host_ + "\r\n";
+  std::vector<int> waiting = open_sent(port_, request + "\r\n", kMaxConnections);
+  ASSERT_EQ(waiting.size(), kMaxConnections);
+  ASSERT_TRUE(eventually([&] { return bridge_.queued() == kMaxConnections; }, Millis(10000)));
+  std::vector<int> burst = open_sent(port_, request + "Connection: close\r\n\r\n", kBurst);
+  ASSERT_EQ(burst.size(), kBurst);
+  start_pump();
+  std::vector<std::string> answers = read_until_closed(burst, Millis(30000));
+  size_t answered = 0;
+  for (const std::string& answer : answers) answered += answer.rfind("HTTP/1.1 200", 0) == 0;
+  EXPECT_EQ(answered, kBurst);
+  EXPECT_EQ(seen().size(), kMaxConnections + kBurst);
+  for (int fd : waiting) ::close(fd);
+  for (int fd : burst) ::close(fd);
+}
+
+// The shape of a page saving while every other slot sends a byte now and
+// then and new connections keep coming: the save, however long it pauses
+// within the limits, is not the one that gives way.
+TEST_F(WebServerTest, APausedSaveIsAppliedWhileOthersTrickleAndChurn) {
+  const Millis pauses[] = {Millis(200), Millis(1000), Millis(3000)};
+  if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
+  ASSERT_EQ(start(), port_);
+  std::vector<int> held = open_held(
+      port_, "GET /api/info HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n", kMaxConnections - 1);
+  ASSERT_EQ(held.size(), kMaxConnections - 1);
+  {
+    Trickler trickler(held, "x", Millis(100));
+    Churn churn(port_, Millis(20));
+    for (Millis pause : pauses) {
+      std::string body = "{\"volume\":" + std::to_string(pause.count() / 100) + "}";
+      std::string answer = paused_save(port_, host_, body, pause);
+      EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << pause.count() << " ms: " << answer;
+      EXPECT_TRUE(saw_body(seen(), body)) << pause.count() << " ms";
+    }
+  }
+  for (int fd : held) ::close(fd);
+}
+
+// Under a storm of silent connections, all newer than it, a request whose
+// body is on its way outlasts them.
+TEST_F(WebServerTest, ABodyOnItsWayOutlastsAStormOfSilentConnections) {
+  if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
+  ASSERT_EQ(start(), port_);
+  const std::string body = R"({"volume":41})";
+  int save = connect_to(port_);
+  ASSERT_GE(save, 0);
+  ASSERT_TRUE(send_text(save, "PUT /api/settings HTTP/1.1\r\nHost: " + host_ +
+                                  "\r\nContent-Length: " + std::to_string(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body.substr(0, 5)));
+  std::vector<int> silent;
+  for (size_t i = 0; i < 2 * kMaxConnections; ++i) {
+    int fd = connect_to(port_);
+    ASSERT_GE(fd, 0);
+    silent.push_back(fd);
+  }
+  ASSERT_TRUE(send_text(save, body.substr(5)));
+  std::string answer = read_until_closed({save}, Millis(10000))[0];
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_TRUE(saw_body(seen(), body));
+  ::close(save);
+  for (int fd : silent) ::close(fd);
 }
 
 TEST_F(WebServerTest, TricklingEndsWithinThePhasesTotal) {
