@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The web server at its connection cap, for each PROGRAM given (say the one
+# before a change and the one after), shape by shape, each program started
+# afresh offscreen with its own folders for every shape (see web_cap.cpp):
+#   - page loads while 2 processes hold 800 connections each, while 512
+#     connections pipeline 20 GETs or 20 PUTs and never read, and while 300
+#     pipeline GETs, with the server thread's CPU share over the run;
+#   - saves whose body pauses 0, 0.2, 1 and 3 s while 511 connections
+#     trickle and 50 new ones come each second: how many are applied.
+# Ends with the figures side by side, one line per shape.
+#   bench/web_cap.sh [--seconds N] [--saves N] [--port P] WEB_CAP PROGRAM...
+set -euo pipefail
+source "$(dirname "$0")/offscreen_program.sh"
+
+seconds=20
+saves=4
+port=$((33000 + $$ % 1400))  # a band of its own below the ephemeral range
+while [ $# -gt 0 ]; do
+  case $1 in
+    --seconds) seconds=$2; shift 2 ;;
+    --saves) saves=$2; shift 2 ;;
+    --port) port=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+usage="usage: web_cap.sh [--seconds N] [--saves N] [--port P] WEB_CAP PROGRAM..."
+web_cap=${1:?$usage}
+shift
+[ $# -gt 0 ] || { echo "$usage" >&2; exit 2; }
+ulimit -Sn "$(ulimit -Hn)"
+
+work=$(mktemp -d /tmp/quillop-web-cap-XXXXXX)
+pid=
+trap '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+base_port=$port
+
+# The CPU ticks of the program's server thread.
+server_ticks() {
+  local task
+  for task in /proc/"$pid"/task/*; do
+    [ "$(cat "$task/comm" 2>/dev/null)" = quillop-web ] || continue
+    sed 's/^.*) //' "$task/stat" | awk '{print $12 + $13}'
+  done
+}
+
+declare -A figure
+# measure NAME KEY ARGS...: runs web_cap with ARGS on a fresh start of the
+# program NAME and records its line, with the server thread's CPU share.
+measure() {
+  local name=$1 key=$2 before after began line share
+  shift 2
+  port=$((port + 10))
+  [ "$port" -lt $((base_port + 90)) ] || port=$base_port
+  start_offscreen "$work/$RANDOM" "${program[$name]}" "$port"
+  before=$(server_ticks)
+  began=$(date +%s.%N)
+  line=$("$web_cap" "$port" "$@")
+  after=$(server_ticks)
+  share=$(awk -v a="${before:-0}" -v b="${after:-0}" -v t0="$began" -v t1="$(date +%s.%N)" \
+    -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", (b - a) / hz / (t1 - t0)}')
+  stop_offscreen
+  figure[$name,$key]="$line; server thread $share of a core"
+  echo "[$name] ${figure[$name,$key]}"
+}
+
+declare -A program
+names=()
+for p in "$@"; do
+  program[${#names[@]}]=$p
+  echo "[${#names[@]}] $p"
+  names+=("${#names[@]}")
+done
+
+keys=(hold get512 put512 get300 save0 save200 save1000 save3000)
+for key in "${keys[@]}"; do
+  for name in "${names[@]}"; do
+    case $key in
+      hold) measure "$name" "$key" hold 800 "$seconds" 2 ;;
+      get512) measure "$name" "$key" get 512 "$seconds" ;;
+      put512) measure "$name" "$key" put 512 "$seconds" ;;
+      get300) measure "$name" "$key" get 300 "$seconds" ;;
+      save*) measure "$name" "$key" save "${key#save}" "$saves" ;;
+    esac
+  done
+done
+
+echo "== side by side (programs in the order given)"
+for key in "${keys[@]}"; do
+  for name in "${names[@]}"; do echo "[$name] ${figure[$name,$key]}"; done
+done

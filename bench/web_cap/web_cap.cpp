@@ -1,0 +1,336 @@
+// The running program's web server at its connection cap, one shape per
+// run, for SECONDS:
+//   hold N [P]   P processes (default 1) holding N connections each that
+//                send nothing, opened again when the server ends them;
+//   get N        N connections that each send 20 GETs of "/api/info" at
+//                once and never read, opened again when the server ends them;
+//   put N        the same with 20 PUTs of "/api/settings";
+//   none         nobody else.
+// Meanwhile a page loads every 0.5 s: GET "/" and then GET "/api/settings",
+// each on a fresh connection. Prints how many loads got both answers and
+// the loads' p50 and p90 (of those loaded).
+//   web_cap PORT SHAPE N SECONDS [P]
+//
+//   save         511 connections send a byte of a head every 0.1 s (opened
+//                again when the server ends them) and 50 new ones come each
+//                second, doing the same; meanwhile SAVES saves of
+//                "/api/settings" each send their body in two parts PAUSE_MS
+//                apart, one after the other. Prints how many were answered
+//                200 with their value, and whether the last one is what a
+//                later GET reads.
+//   web_cap PORT save PAUSE_MS SAVES
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Millis = std::chrono::milliseconds;
+
+constexpr int kPipelined = 20;
+constexpr auto kPageInterval = Millis(500);
+constexpr int kPatienceS = 10;  // a page or a save waits this long
+constexpr int kTricklers = 511;
+constexpr auto kTrickleInterval = Millis(100);
+constexpr int kNewPerSecond = 50;
+constexpr auto kBetweenSaves = Millis(1000);
+constexpr auto kSettleTime = Millis(1500);  // the attack is in place
+
+std::string g_host;
+
+void raise_descriptor_limit() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+bool send_all(int fd, const std::string& text) {
+  size_t sent = 0;
+  while (sent < text.size()) {
+    ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Crowding connections, each opened without waiting and watched for the
+// server ending it; what a connection sends once it is open is `opener`.
+class Crowd {
+ public:
+  Crowd(int port, std::string opener) : port_(port), opener_(std::move(opener)) {
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+  }
+  ~Crowd() {
+    for (const auto& [fd, open] : fds_) ::close(fd);
+    ::close(epoll_);
+  }
+
+  // Opens one more; `again` opens another when the server ends it.
+  void open(bool again) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+        errno != EINPROGRESS) {
+      ::close(fd);
+      return;
+    }
+    epoll_event event{};
+    event.events = EPOLLOUT | EPOLLRDHUP;
+    event.data.fd = fd;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+    fds_[fd] = {again, false};
+  }
+
+  // Handles what happened within `wait`: connections now open send their
+  // opener, those the server ended are closed (and opened again).
+  void step(Millis wait) {
+    epoll_event events[256];
+    int count = ::epoll_wait(epoll_, events, 256, static_cast<int>(wait.count()));
+    for (int i = 0; i < count; ++i) {
+      int fd = events[i].data.fd;
+      auto found = fds_.find(fd);
+      if (found == fds_.end()) continue;
+      bool ended = (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
+      if (!ended && !found->second.connected) {
+        found->second.connected = true;
+        ended = !opener_.empty() && !send_all(fd, opener_);
+        epoll_event event{};
+        event.events = EPOLLRDHUP;  // never read: only the end is watched
+        event.data.fd = fd;
+        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &event);
+      }
+      if (!ended) continue;
+      bool again = found->second.again;
+      ::close(fd);
+      fds_.erase(found);
+      ++ended_;
+      if (again) open(true);
+    }
+  }
+
+  // Sends `byte` on every open connection.
+  void trickle(char byte) {
+    for (const auto& [fd, state] : fds_) {
+      if (state.connected) ::send(fd, &byte, 1, MSG_NOSIGNAL);
+    }
+  }
+
+  long ended() const { return ended_; }
+
+ private:
+  struct State {
+    bool again;
+    bool connected;
+  };
+  int port_;
+  std::string opener_;
+  int epoll_;
+  std::unordered_map<int, State> fds_;
+  long ended_ = 0;
+};
+
+std::string request(const char* method, const char* path, const std::string& body) {
+  std::string text = std::string(method) + " " + path + " HTTP/1.1\r\nHost: " + g_host + "\r\n";
+  if (!body.empty()) text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  return text + "\r\n" + body;
+}
+
+std::string opener_of(const std::string& shape) {
+  std::string one;
+  if (shape == "get") one = request("GET", "/api/info", "");
+  if (shape == "put") one = request("PUT", "/api/settings", R"({"volume":40})");
+  std::string all;
+  for (int i = 0; i < kPipelined; ++i) all += one;
+  return all;
+}
+
+void run_crowd(int port, const std::string& shape, int count, Clock::time_point end) {
+  Crowd crowd(port, opener_of(shape));
+  for (int i = 0; i < count; ++i) crowd.open(true);
+  while (Clock::now() < end) crowd.step(Millis(50));
+}
+
+double percentile(const std::vector<double>& sorted, double p) {
+  if (sorted.empty()) return 0;
+  return sorted[static_cast<size_t>(p * static_cast<double>(sorted.size() - 1))];
+}
+
+httplib::Result fresh_get(int port, const char* path) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(kPatienceS);
+  client.set_read_timeout(kPatienceS);
+  return client.Get(path, httplib::Headers{{"Host", g_host}});
+}
+
+int run_pages(int port, const std::string& shape, int count, int seconds, int processes) {
+  auto end = Clock::now() + std::chrono::seconds(seconds) + kSettleTime;
+  std::vector<pid_t> children;
+  for (int p = 1; p < processes; ++p) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      run_crowd(port, shape, count, end);
+      std::_Exit(0);
+    }
+    children.push_back(child);
+  }
+  std::thread crowd;
+  if (shape != "none") crowd = std::thread([&] { run_crowd(port, shape, count, end); });
+  std::this_thread::sleep_for(kSettleTime);
+
+  std::mutex mutex;
+  std::vector<double> loaded_ms;
+  std::vector<std::thread> pages;
+  const int tries = static_cast<int>(std::chrono::seconds(seconds) / kPageInterval);
+  auto first = Clock::now();
+  for (int i = 0; i < tries; ++i) {
+    std::this_thread::sleep_until(first + i * kPageInterval);
+    pages.emplace_back([&] {
+      auto began = Clock::now();
+      auto page = fresh_get(port, "/");
+      if (!page || page->status != 200) return;
+      auto settings = fresh_get(port, "/api/settings");
+      std::chrono::duration<double, std::milli> took = Clock::now() - began;
+      if (!settings || settings->status != 200) return;
+      std::lock_guard lock(mutex);
+      loaded_ms.push_back(took.count());
+    });
+  }
+  for (std::thread& page : pages) page.join();
+  if (crowd.joinable()) crowd.join();
+  for (pid_t child : children) ::waitpid(child, nullptr, 0);
+  std::sort(loaded_ms.begin(), loaded_ms.end());
+  std::printf("%s %dx%d: loaded %zu of %d, p50 %.0f ms, p90 %.0f ms\n", shape.c_str(), processes,
+              count, loaded_ms.size(), tries, percentile(loaded_ms, 0.5),
+              percentile(loaded_ms, 0.9));
+  return 0;
+}
+
+// A blocking connection with the patience's time limits; -1 when refused.
+int connect_patient(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  timeval patience{kPatienceS, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The save's head and half its body, the pause, the rest; true when the
+// answer is 200 and carries the value.
+bool paused_save(int port, int volume, Millis pause) {
+  int fd = connect_patient(port);
+  if (fd < 0) return false;
+  std::string body = "{\"volume\":" + std::to_string(volume) + "}";
+  std::string text = request("PUT", "/api/settings", body);
+  const size_t split = text.size() - body.size() / 2;
+  bool sent = send_all(fd, text.substr(0, split));
+  std::this_thread::sleep_for(pause);
+  sent = sent && send_all(fd, text.substr(split));
+  std::string answer;
+  char buffer[4096];
+  ssize_t n;
+  while (sent && answer.find("\"volume\": " + std::to_string(volume)) == std::string::npos &&
+         (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+    answer.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return answer.rfind("HTTP/1.1 200", 0) == 0 &&
+         answer.find("\"volume\": " + std::to_string(volume)) != std::string::npos;
+}
+
+int run_saves(int port, Millis pause, int saves) {
+  std::atomic<bool> running{true};
+  std::thread attack([&] {
+    Crowd tricklers(port, "");
+    Crowd newcomers(port, "");
+    for (int i = 0; i < kTricklers; ++i) tricklers.open(true);
+    const std::string head = request("GET", "/api/info", "").substr(0, 24) + "X-Slow: ";
+    size_t at = 0;
+    auto next_trickle = Clock::now();
+    auto next_new = Clock::now();
+    while (running) {
+      tricklers.step(Millis(1));
+      newcomers.step(Millis(0));
+      auto now = Clock::now();
+      if (now >= next_trickle) {
+        char byte = at < head.size() ? head[at] : 'a';
+        ++at;
+        tricklers.trickle(byte);
+        newcomers.trickle(byte);
+        next_trickle += kTrickleInterval;
+      }
+      if (now >= next_new) {
+        newcomers.open(false);
+        next_new += Millis(1000 / kNewPerSecond);
+      }
+    }
+  });
+  std::this_thread::sleep_for(kSettleTime);
+  int applied = 0;
+  int volume = 0;
+  for (int i = 0; i < saves; ++i) {
+    volume = 41 + (static_cast<int>(::getpid()) + i) % 50;  // never the default 40
+    applied += paused_save(port, volume, pause);
+    std::this_thread::sleep_for(kBetweenSaves);
+  }
+  running = false;
+  attack.join();
+  auto settings = fresh_get(port, "/api/settings");
+  bool kept = settings && settings->status == 200 &&
+              settings->body.find("\"volume\": " + std::to_string(volume)) != std::string::npos;
+  std::printf("save pause %lld ms: applied %d of %d, last value %s\n",
+              static_cast<long long>(pause.count()), applied, saves, kept ? "kept" : "lost");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr,
+                 "usage: web_cap PORT hold|get|put|none N SECONDS [P]\n"
+                 "       web_cap PORT save PAUSE_MS SAVES\n");
+    return 2;
+  }
+  raise_descriptor_limit();
+  int port = std::atoi(argv[1]);
+  g_host = "127.0.0.1:" + std::to_string(port);
+  std::string shape = argv[2];
+  if (shape == "save") return run_saves(port, Millis(std::atoi(argv[3])), std::atoi(argv[4]));
+  return run_pages(port, shape, std::atoi(argv[3]), std::atoi(argv[4]),
+                   argc > 5 ? std::atoi(argv[5]) : 1);
+}
