@@ -110,6 +110,40 @@ if ulimit -Sn 4096 2>/dev/null; then
   check "and the server's thread rests meanwhile ($ticks ticks in 1 s)" \
     [ "$ticks" -lt $(($(getconf CLK_TCK) / 4)) ]
   for fd in "${crowd[@]}"; do exec {fd}>&-; done
+
+  # A save whose body pauses for a second while every other slot sends a
+  # byte now and then and 50 new connections come each second.
+  trap '' PIPE
+  request="GET /api/info HTTP/1.1\r\nHost: 127.0.0.1:$port\r\n\r\n"
+  crowd=()
+  for _ in $(seq 511); do
+    exec {fd}<>"/dev/tcp/127.0.0.1/$port" && crowd+=("$fd") && printf "$request" >&"$fd"
+  done
+  for fd in "${crowd[@]}"; do IFS= read -r -t 5 _ <&"$fd"; done  # each one is in
+  (while :; do
+    for fd in "${crowd[@]}"; do printf x >&"$fd" 2>/dev/null; done
+    sleep 0.1
+  done) &
+  trickle=$!
+  (while :; do exec {fd}<>"/dev/tcp/127.0.0.1/$port"; sleep 0.02; done) 2>/dev/null &
+  churn=$!
+  save='{"volume":23}'
+  exec {fd}<>"/dev/tcp/127.0.0.1/$port"
+  printf 'PUT /api/settings HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nContent-Length: %s\r\n' \
+    "$port" "${#save}" >&"$fd"
+  printf 'Connection: close\r\n\r\n%s' "${save:0:6}" >&"$fd"
+  sleep 1  # the page's own pause
+  printf '%s' "${save:6}" >&"$fd"
+  IFS= read -r -t 10 answer <&"$fd"
+  exec {fd}>&-
+  kill "$trickle" "$churn"
+  wait "$trickle" "$churn" 2>/dev/null
+  for fd in "${crowd[@]}"; do exec {fd}>&-; done
+  trap - PIPE
+  check "a save that pauses within its body gets in while others trickle and churn" \
+    bash -c '[[ $1 == "HTTP/1.1 200 "* ]]' _ "$answer"
+  http GET /api/settings
+  check "and is applied" body_has '"volume": 23'
 fi
 
 # --- The desktop API
