@@ -686,7 +686,7 @@ long thread_cpu_ticks(const std::string& name) {
 }
 
 // Clients holding every slot, each in its own way faster than any silence
-// limit, still leave room for a real page: the longest idle gives way.
+// limit, still leave room for a real page: one of them gives way.
 TEST_F(WebServerTest, APageGetsInWhileEverySlotIsHeld) {
   constexpr auto kPageBound = Millis(1500);  // the holders' totals end later
   if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
