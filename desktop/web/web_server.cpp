@@ -358,8 +358,7 @@ void WebServer::Impl::accept_all(int listener, Clock::time_point now) {
 // The one that has held its slot longest without finishing a request, or
 // with its answer unread: a byte now and then buys no time. One waiting
 // for the main thread never goes; a request whose head is in and whose
-// body is on its way goes only when nothing else can, however long it
-// pauses.
+// body is on its way goes only when nothing else can.
 Connection* WebServer::Impl::who_gives_way() {
   auto rank = [](const Connection& c) {
     const bool body_on_its_way = c.phase == Phase::Reading && c.head_bytes != 0;
