@@ -4,8 +4,10 @@
 // target's own; a folder there; a file that cannot be read (no read
 // permission, a link loop, a path through a file); a file of /proc/self,
 // which reads short or fails (mem). Whatever TZ is, reading it neither
-// throws nor aborts, and the rule read places now where the C library's
-// local time does.
+// throws nor aborts, the rule read is one the core takes, and it places now
+// where the C library's local time does, wherever that lies within a rule's
+// reach of 24:59:59 from UTC (the C library goes further only for its
+// summer hour on top of the largest offset, or a damaged zone file).
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,7 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   check(localtime_r(&now, &local) != nullptr);
-  check(rule.offset_at(static_cast<int64_t>(now)) == local.tm_gmtoff);
+  constexpr long kReachS = vormelind::kMaxZoneOffsetHours * 3600 + 3599;
+  if (local.tm_gmtoff >= -kReachS && local.tm_gmtoff <= kReachS) {
+    check(rule.offset_at(static_cast<int64_t>(now)) == local.tm_gmtoff);
+  }
 
   if (mode == kZoneFile || mode == kTzifFile || (mode == kUnreadable && rest.empty())) {
     std::filesystem::remove(zone_folder() + "/" + (tz[0] == ':' ? tz.substr(1) : tz));

@@ -85,9 +85,13 @@ long current_west_s() {
 }
 
 // A rule without summer time for the offset in force now: the best guess
-// where the zone gives no rule of its own.
+// where the zone gives no rule of its own. A rule's offset ends at
+// 24:59:59; the C library goes past it only for texts no place uses (its
+// summer hour on top of that offset, or a damaged zone file).
 std::string current_offset_rule(long west_s) {
-  const long magnitude = west_s < 0 ? -west_s : west_s;
+  constexpr long kMaxZoneOffsetS =
+      vormelind::kMaxZoneOffsetHours * kSecondsPerHour + kSecondsPerHour - 1;
+  const long magnitude = std::min(west_s < 0 ? -west_s : west_s, kMaxZoneOffsetS);
   std::string rule = "<LOC>";
   if (west_s < 0) rule += '-';
   rule += std::to_string(magnitude / kSecondsPerHour);
