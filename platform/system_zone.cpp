@@ -102,12 +102,17 @@ std::string current_offset_rule(long west_s) {
   return rule;
 }
 
+bool agrees_at(const vormelind::TzRule& rule, int64_t instant) {
+  const auto t = static_cast<std::time_t>(instant);
+  std::tm local{};
+  return localtime_r(&t, &local) != nullptr && local.tm_gmtoff == rule.offset_at(instant);
+}
+
 // Whether the rule places now, this year and the next as the C library's
 // local time does: at each of its changes, a second either side, and
-// mid-month.
-// The C library reads some texts otherwise: it cuts a zone's offset past
-// 24 hours to 24, refuses a quoted name shorter than three characters, and
-// runs a zone file it cannot read on UTC.
+// mid-month. The C library reads some texts otherwise: it cuts a zone's
+// offset past 24 hours to 24, refuses a quoted name shorter than three
+// characters, and runs a zone file it cannot read on UTC.
 bool agrees_with_library(const std::string& text) {
   vormelind::TzRule rule;
   if (!vormelind::parse_posix_tz(text.c_str(), rule)) return false;
@@ -132,14 +137,16 @@ bool agrees_with_library(const std::string& text) {
       for (int64_t step : {-1, 0, 1}) instants.push_back(change + step);
     }
   }
-  for (int64_t instant : instants) {
-    const auto t = static_cast<std::time_t>(instant);
-    std::tm local{};
-    if (localtime_r(&t, &local) == nullptr || local.tm_gmtoff != rule.offset_at(instant)) {
-      return false;
-    }
-  }
-  return true;
+  return std::all_of(instants.begin(), instants.end(),
+                     [&](int64_t instant) { return agrees_at(rule, instant); });
+}
+
+// Whether the rule gives the offset the C library runs on now.
+bool agrees_now(const std::string& text) {
+  vormelind::TzRule rule;
+  tzset();
+  return vormelind::parse_posix_tz(text.c_str(), rule) &&
+         agrees_at(rule, static_cast<int64_t>(std::time(nullptr)));
 }
 
 // Empty when the file is missing or is no zone file: the C library then
@@ -203,8 +210,13 @@ SystemZone read_tz_zone() {
 
 SystemZone read_system_zone() {
   SystemZone zone = read_tz_zone();
-  // Where the C library reads the zone otherwise, only its offset of now is sure.
-  return agrees_with_library(zone.rule) ? zone : current_offset_zone();
+  if (agrees_with_library(zone.rule)) return zone;
+  // Where the C library reads the zone otherwise, only its offset of now is
+  // sure. A zone file whose table departs from its closing rule (Morocco's
+  // Ramadan hours) keeps its name while that rule holds.
+  SystemZone now = current_offset_zone();
+  if (zone.name != zone.rule && agrees_now(zone.rule)) now.name = zone.name;
+  return now;
 }
 
 }  // namespace

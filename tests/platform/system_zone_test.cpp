@@ -86,7 +86,8 @@ TEST_F(SystemZone, RuleAgreesWithTheCLibrary) {
                          "Nowhere/Foo", ":Nowhere/Foo", "Nowhere", "Foo-3/Bar", "",
                          "Europe", ":America/", "/", ".", ":/proc/self/mem",
                          "<A>167<B>-167,M3.5.0/167,M10.5.0/-167", "<ABC>5", "<AB>5",
-                         "ABC24:59:59", "ABC-24:59:59DEF", "ABC25", "ABC-100", "ABC24:60",
+                         "ABC24:59:59", "ABC-24:59:59DEF,M3.5.0,M10.5.0/3", "ABC25",
+                         "ABC-100", "ABC24:60",
                          "<ABC>24<DEF>-24,M3.5.0/167,M10.5.0/-167",
                          "XXX0YYY,M3.5.0/-167,M10.5.0/167:59:59"}) {
     use_zone(tz);
@@ -98,6 +99,22 @@ TEST_F(SystemZone, RuleAgreesWithTheCLibrary) {
       localtime_r(&t, &local);
       EXPECT_EQ(rule.offset_at(utc), local.tm_gmtoff) << tz << " at " << utc;
     }
+  }
+}
+
+// Casablanca's zone file switches for Ramadan from a table, which its
+// closing rule ("<+01>-1") does not know: the rule is the C library's offset
+// of now, and the zone keeps its name while the closing rule holds.
+TEST_F(SystemZone, AZoneWhoseTableDepartsFromItsRuleRunsOnTheOffsetOfNow) {
+  use_zone("Africa/Casablanca");
+  vormelind::TzRule rule;
+  ASSERT_TRUE(vormelind::parse_posix_tz(system_zone_rule().c_str(), rule));
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  EXPECT_EQ(rule.offset_at(now), local.tm_gmtoff);
+  if (local.tm_gmtoff == 3600) {
+    EXPECT_EQ(system_zone_name(), "Africa/Casablanca");
   }
 }
 
