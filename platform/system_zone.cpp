@@ -2,15 +2,21 @@
 // times into UTC and back exactly as the system's own local time does.
 #include "platform/system_zone.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "core/civil_date.h"
 #include "core/platform_services.h"
 #include "core/tz_rule.h"
 #include "platform/fixed_clock.h"
@@ -29,22 +35,36 @@ constexpr const char* kUtcRule = "UTC0";
 constexpr size_t kMaxZoneFileBytes = 1 << 20;
 constexpr long kSecondsPerHour = 3600;
 constexpr long kSecondsPerMinute = 60;
+constexpr int64_t kSecondsPerDay = 86400;
+
+using vormelind::TzTransition;
 
 struct SystemZone {
   std::string name;
   std::string rule;
 };
 
+// Only a regular file can be a zone file: a folder, a device or a FIFO is
+// none (and a FIFO would block). A read that fails, as reading a folder or
+// /proc/self/mem does, is no file either; reads may come short.
 bool read_small_file(const std::string& path, std::string& out) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   std::string text;
-  text.reserve(4096);
-  std::istreambuf_iterator<char> begin(file);
-  std::istreambuf_iterator<char> end;
-  for (; begin != end && text.size() < kMaxZoneFileBytes; ++begin) text.push_back(*begin);
-  out = std::move(text);
-  return true;
+  char buffer[4096];
+  while (ok && text.size() < kMaxZoneFileBytes) {
+    const size_t wanted = std::min(sizeof buffer, kMaxZoneFileBytes - text.size());
+    const ssize_t got = ::read(fd, buffer, wanted);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  if (ok) out = std::move(text);
+  return ok;
 }
 
 // A TZif file of version 2 or later ends with "\n<POSIX rule>\n".
@@ -65,15 +85,68 @@ long current_west_s() {
 }
 
 // A rule without summer time for the offset in force now: the best guess
-// where the zone gives no rule of its own.
+// where the zone gives no rule of its own. A rule's offset ends at
+// 24:59:59; the C library goes past it only for texts no place uses (its
+// summer hour on top of that offset, or a damaged zone file).
 std::string current_offset_rule(long west_s) {
-  const long magnitude = west_s < 0 ? -west_s : west_s;
+  constexpr long kMaxZoneOffsetS =
+      vormelind::kMaxZoneOffsetHours * kSecondsPerHour + kSecondsPerHour - 1;
+  const long magnitude = std::min(west_s < 0 ? -west_s : west_s, kMaxZoneOffsetS);
   std::string rule = "<LOC>";
   if (west_s < 0) rule += '-';
   rule += std::to_string(magnitude / kSecondsPerHour);
   const long minutes = magnitude % kSecondsPerHour / kSecondsPerMinute;
-  if (minutes != 0) rule += (minutes < 10 ? ":0" : ":") + std::to_string(minutes);
+  const long seconds = magnitude % kSecondsPerMinute;
+  if (minutes != 0 || seconds != 0) rule += (minutes < 10 ? ":0" : ":") + std::to_string(minutes);
+  if (seconds != 0) rule += (seconds < 10 ? ":0" : ":") + std::to_string(seconds);
   return rule;
+}
+
+bool agrees_at(const vormelind::TzRule& rule, int64_t instant) {
+  const auto t = static_cast<std::time_t>(instant);
+  std::tm local{};
+  return localtime_r(&t, &local) != nullptr && local.tm_gmtoff == rule.offset_at(instant);
+}
+
+// Whether the rule places now, this year and the next as the C library's
+// local time does: at each of its changes, a second either side, and
+// mid-month. The C library reads some texts otherwise: it cuts a zone's
+// offset past 24 hours to 24, refuses a quoted name shorter than three
+// characters, and runs a zone file it cannot read on UTC.
+bool agrees_with_library(const std::string& text) {
+  vormelind::TzRule rule;
+  if (!vormelind::parse_posix_tz(text.c_str(), rule)) return false;
+  tzset();
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  if (gmtime_r(&now, &utc) == nullptr) return false;
+  std::vector<int64_t> instants{static_cast<int64_t>(now)};
+  for (int32_t year = utc.tm_year + 1900; year <= utc.tm_year + 1901; ++year) {
+    for (int32_t month = 1; month <= 12; ++month) {
+      instants.push_back(vormelind::days_from_civil64(year, month, 15) * kSecondsPerDay);
+    }
+    if (!rule.has_dst) continue;
+    const TzTransition& start = rule.start;
+    const TzTransition& end = rule.end;
+    const int64_t changes[] = {
+        vormelind::transition_time(year, start.month, start.week, start.weekday, start.time_s,
+                                   rule.std_offset_s),
+        vormelind::transition_time(year, end.month, end.week, end.weekday, end.time_s,
+                                   rule.dst_offset_s)};
+    for (int64_t change : changes) {
+      for (int64_t step : {-1, 0, 1}) instants.push_back(change + step);
+    }
+  }
+  return std::all_of(instants.begin(), instants.end(),
+                     [&](int64_t instant) { return agrees_at(rule, instant); });
+}
+
+// Whether the rule gives the offset the C library runs on now.
+bool agrees_now(const std::string& text) {
+  vormelind::TzRule rule;
+  tzset();
+  return vormelind::parse_posix_tz(text.c_str(), rule) &&
+         agrees_at(rule, static_cast<int64_t>(std::time(nullptr)));
 }
 
 // Empty when the file is missing or is no zone file: the C library then
@@ -105,10 +178,18 @@ std::string local_zone_name() {
   return text.substr(0, text.find('\n'));
 }
 
+// The zone the C library runs on now, as a rule without summer time.
+SystemZone current_offset_zone() {
+  const long west_s = current_west_s();
+  if (west_s == 0) return {kUtcName, kUtcRule};
+  std::string rule = current_offset_rule(west_s);
+  return {rule, rule};
+}
+
 // glibc's reading of TZ: unset means /etc/localtime; a leading ':' is
 // dropped; a zone file of that name (under TZDIR) comes first, then the
 // text as a POSIX rule; what neither reads runs on UTC.
-SystemZone read_system_zone() {
+SystemZone read_tz_zone() {
   const char* tz = std::getenv("TZ");
   if (tz == nullptr) {
     std::string rule = zone_file_rule(kLocalZoneFile);
@@ -124,10 +205,18 @@ SystemZone read_system_zone() {
   vormelind::TzRule parsed;
   if (vormelind::parse_posix_tz(name.c_str(), parsed)) return {name, name};
   // A rule the C library reads only in part keeps the offset it did read.
-  const long west_s = current_west_s();
-  if (west_s == 0) return {kUtcName, kUtcRule};
-  rule = current_offset_rule(west_s);
-  return {rule, rule};
+  return current_offset_zone();
+}
+
+SystemZone read_system_zone() {
+  SystemZone zone = read_tz_zone();
+  if (agrees_with_library(zone.rule)) return zone;
+  // Where the C library reads the zone otherwise, only its offset of now is
+  // sure. A zone file whose table departs from its closing rule (Morocco's
+  // Ramadan hours) keeps its name while that rule holds.
+  SystemZone now = current_offset_zone();
+  if (zone.name != zone.rule && agrees_now(zone.rule)) now.name = zone.name;
+  return now;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,6 +30,9 @@
 namespace {
 
 using namespace tavik;
+
+// Without the lock no second start could find this one.
+constexpr int kExitNoLock = 4;
 
 // Held from becoming the instance until the process ends.
 InstanceLock g_instance_lock;
@@ -79,24 +83,31 @@ int quit_running_instances() {
   return (current == 10 || older == 10) ? 10 : 0;
 }
 
-// False when this start must give way: another instance runs (it is told
-// to come back), or the older build's instance would not end.
-bool become_the_instance(const std::string& folder) {
+enum class Start : uint8_t { Run, GiveWay, NoLock };
+
+// GiveWay: another instance runs (it is told to come back), or the older
+// build's instance would not end. NoLock: said on the terminal.
+Start become_the_instance() {
+  std::string problem;
+  const std::string folder = runtime_folder(&problem);
   InstanceLock::Result result = g_instance_lock.acquire(folder, kInstanceName);
   if (result == InstanceLock::Result::Held) {
-    tell_terminal_already_running(
-        send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack));
-    return false;
+    // One started at the same moment may not listen yet.
+    bool back = wait_until_reachable(folder, kInstanceName, kReachWaitMs) &&
+                send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack);
+    tell_terminal_already_running(back);
+    return Start::GiveWay;
   }
   if (result == InstanceLock::Result::Failed) {
-    std::fprintf(stderr, "quillop: no private runtime folder for the single-instance lock\n");
-    return false;
+    if (!folder.empty()) problem = g_instance_lock.problem();
+    std::fprintf(stderr, "quillop: cannot make the single-instance lock: %s\n", problem.c_str());
+    return Start::NoLock;
   }
   if (g_older_instance_lock.acquire(folder, kOlderInstanceName) == InstanceLock::Result::Held) {
-    if (ask_instance_to_quit(folder, kOlderInstanceName) == 1) return false;
+    if (ask_instance_to_quit(folder, kOlderInstanceName) == 1) return Start::GiveWay;
     g_older_instance_lock.acquire(folder, kOlderInstanceName);
   }
-  return true;
+  return Start::Run;
 }
 
 bool open_data_folder_and_log(const Options& options) {
@@ -141,7 +152,9 @@ int main(int argc, char** argv) {
   if (options.diag) end_process(print_diag(argc, argv, options));
   if (options.quit) end_process(quit_running_instances());
 
-  if (!become_the_instance(runtime_folder())) end_process(0);
+  const Start start = become_the_instance();
+  if (start == Start::GiveWay) end_process(0);
+  if (start == Start::NoLock) end_process(kExitNoLock);
   // Said on the terminal, before the error stream becomes the log.
   DisplayKind display = prepare_display(argc, argv);
   if (display == DisplayKind::WaylandOnly) refuse_wayland_only(argc, argv, options);

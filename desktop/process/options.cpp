@@ -163,6 +163,7 @@ std::string usage_text(const std::string& data_folder) {
       "  1   --quit: a running Quillop did not end\n"
       "  2   the data folder or its log file cannot be set up\n"
       "  3   no X11 display (Quillop runs on X11 or XWayland), or no window\n"
+      "  4   the single-instance lock cannot be made in the runtime folder\n"
       "  10  --quit: the running Quillop ended\n"
       "\n";
   text += "Data folder: " + (data_folder.empty() ? std::string("none found (no home folder)")

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace tavik {
@@ -20,6 +22,7 @@ namespace {
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 constexpr int kQuitPollMs = 20;
+constexpr int kReachPollMs = 10;
 constexpr int kMaxMessagesPerPoll = 32;
 constexpr int kLockAttempts = 8;
 constexpr size_t kMaxMessageBytes = 16;
@@ -42,15 +45,32 @@ bool make_address(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
+std::string system_error_text(const std::string& doing) {
+  return doing + ": " + std::strerror(errno);
+}
+
 // A folder that only this user can enter. One in a shared place (the temp
 // folder) that someone else made first, or that is a link, is refused.
-bool own_private_folder(const std::string& path) {
-  if (::mkdir(path.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
+// Empty when it is fine, else what is wrong.
+std::string private_folder_problem(const std::string& path) {
+  if (::mkdir(path.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+    return system_error_text("cannot make the folder " + path);
+  }
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-  if (info.st_uid != ::getuid()) return false;
-  if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), kFolderMode) != 0) return false;
-  return true;
+  if (::lstat(path.c_str(), &info) != 0) return system_error_text("cannot look at " + path);
+  if (S_ISLNK(info.st_mode)) return path + " is a link, not a folder";
+  if (!S_ISDIR(info.st_mode)) return path + " is not a folder";
+  if (info.st_uid != ::getuid()) return path + " belongs to another user";
+  if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), kFolderMode) != 0) {
+    return system_error_text("cannot make " + path + " private");
+  }
+  return {};
+}
+
+std::string lock_file_problem(const std::string& path) {
+  if (errno == ELOOP) return path + " is a link, not a file";
+  if (errno == EISDIR) return path + " is a folder, not a file";
+  return system_error_text("cannot make " + path);
 }
 
 // A holder removes the lock file before it lets go, so a lock won on a file
@@ -62,13 +82,26 @@ bool still_at_path(int fd, const std::string& path) {
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
+// The runtime folder is this user's own and the name is ours, so whatever
+// sits there is a leftover; a folder goes with what it holds.
+void remove_anything_at(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return;
+  std::error_code ignored;
+  if (S_ISDIR(info.st_mode)) {
+    std::filesystem::remove_all(path, ignored);
+  } else {
+    ::unlink(path.c_str());
+  }
+}
+
 std::string_view message_word(InstanceMessage message) {
   return message == InstanceMessage::Quit ? kQuitWord : kComeBackWord;
 }
 
 }  // namespace
 
-std::string runtime_folder() {
+std::string runtime_folder(std::string* problem) {
   // A relative XDG_RUNTIME_DIR is invalid and ignored, as the XDG rules say.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string folder;
@@ -79,23 +112,33 @@ std::string runtime_folder() {
     std::string base = (temp != nullptr && temp[0] == '/') ? temp : "/tmp";
     folder = base + "/quillop-" + std::to_string(::getuid());
   }
-  return own_private_folder(folder) ? folder : std::string();
+  std::string wrong = private_folder_problem(folder);
+  if (problem != nullptr) *problem = wrong;
+  return wrong.empty() ? folder : std::string();
 }
 
 InstanceLock::~InstanceLock() { release(); }
 
+InstanceLock::Result InstanceLock::fail(std::string problem) {
+  problem_ = std::move(problem);
+  return Result::Failed;
+}
+
 InstanceLock::Result InstanceLock::acquire(const std::string& folder, const std::string& name) {
   release();
-  if (folder.empty()) return Result::Failed;
+  problem_.clear();
+  if (folder.empty()) return fail("no runtime folder");
   std::string path = lock_path(folder, name);
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     // Close-on-exec: a child (curl) must not keep the lock after we end.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kFileMode);
-    if (fd < 0) return Result::Failed;
+    if (fd < 0) return fail(lock_file_problem(path));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      bool held = errno == EWOULDBLOCK;
+      const int error = errno;
       ::close(fd);
-      return held ? Result::Held : Result::Failed;
+      if (error == EWOULDBLOCK) return Result::Held;
+      errno = error;
+      return fail(system_error_text("cannot lock " + path));
     }
     if (still_at_path(fd, path)) {
       fd_ = fd;
@@ -104,7 +147,7 @@ InstanceLock::Result InstanceLock::acquire(const std::string& folder, const std:
     }
     ::close(fd);  // its holder ended meanwhile: the path has a new file or none
   }
-  return Result::Failed;
+  return fail(path + " keeps being replaced");
 }
 
 void InstanceLock::release() {
@@ -133,6 +176,18 @@ bool instance_reachable(const std::string& folder, const std::string& name) {
   bool bound = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   ::close(fd);
   return bound;
+}
+
+bool wait_until_reachable(const std::string& folder, const std::string& name, uint32_t wait_ms) {
+  // A first start takes the lock long before it listens: it sets up the
+  // display and its window in between.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  while (!instance_reachable(folder, name)) {
+    if (!instance_running(folder, name)) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kReachPollMs));
+  }
+  return true;
 }
 
 bool send_instance_message(const std::string& folder, const std::string& name,
@@ -179,7 +234,7 @@ bool InstanceServer::listen(const std::string& folder, const std::string& name) 
   int on = 1;
   // With SO_PASSCRED the kernel attaches the sender's real ids to every datagram.
   bool ok = ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) == 0;
-  ::unlink(path.c_str());
+  remove_anything_at(path);
   ok = ok && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   ok = ok && ::chmod(path.c_str(), kFileMode) == 0;
   if (!ok) {

@@ -15,12 +15,16 @@ namespace tavik {
 inline constexpr const char* kInstanceName = "Quillop";
 inline constexpr const char* kOlderInstanceName = "Tavik";  // the older build
 inline constexpr uint32_t kQuitWaitMs = 5000;
+// How long a second start waits for a first one, started at the same
+// moment, to take messages.
+inline constexpr uint32_t kReachWaitMs = 5000;
 
 enum class InstanceMessage : uint8_t { ComeBack, Quit };
 
 // "$XDG_RUNTIME_DIR/quillop", else a folder of this user's own in the temp
-// folder; created 0700. Empty when no safe folder can be had.
-std::string runtime_folder();
+// folder; created 0700. Empty when no safe folder can be had; `problem`
+// then says why.
+std::string runtime_folder(std::string* problem = nullptr);
 
 // The lock of one instance name, held until the process ends.
 class InstanceLock {
@@ -35,10 +39,15 @@ class InstanceLock {
   Result acquire(const std::string& folder, const std::string& name);
   // Removes the lock file and lets go of it.
   void release();
+  // Why the last acquire failed, for a person to read.
+  const std::string& problem() const { return problem_; }
 
  private:
+  Result fail(std::string problem);
+
   int fd_ = -1;
   std::string path_;
+  std::string problem_;
 };
 
 // Whether a process holds the lock of that name.
@@ -46,6 +55,10 @@ bool instance_running(const std::string& folder, const std::string& name);
 
 // Whether an instance of that name takes messages (without sending one).
 bool instance_reachable(const std::string& folder, const std::string& name);
+
+// Waits up to wait_ms for the holder of the lock of that name to take
+// messages; false when it does not, or lets go of the lock meanwhile.
+bool wait_until_reachable(const std::string& folder, const std::string& name, uint32_t wait_ms);
 
 // Sends one message to the instance of that name; false when none listens.
 bool send_instance_message(const std::string& folder, const std::string& name,
@@ -64,7 +77,8 @@ class InstanceServer {
   InstanceServer& operator=(const InstanceServer&) = delete;
   ~InstanceServer();
 
-  // Call only while holding the name's lock: a stale socket is replaced.
+  // Call only while holding the name's lock: whatever is at the socket's
+  // path (a stale socket, a file, a link, a folder) is replaced.
   bool listen(const std::string& folder, const std::string& name);
   int fd() const { return fd_; }
   // Hands every waiting message from this user to `handle`; others are dropped.

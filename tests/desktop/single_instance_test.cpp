@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,149 @@ TEST_F(SingleInstance, SecondLockOfTheSameNameIsHeldUntilReleased) {
   EXPECT_FALSE(instance_running(folder, kInstanceName));
   EXPECT_EQ(second.acquire(folder, kInstanceName), InstanceLock::Result::Acquired);
   EXPECT_EQ(InstanceLock().acquire("", kInstanceName), InstanceLock::Result::Failed);
+}
+
+// What stands in the way of the lock is named, so a user can clear it.
+TEST_F(SingleInstance, ALockThatCannotBeMadeSaysWhatIsWrong) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& run)> plant;
+    const char* problem;  // the end of the text, after the path
+    bool needs_root;
+  };
+  namespace fs = std::filesystem;
+  const Case cases[] = {
+      {"a link at the lock", [](const std::string& run) {
+         fs::create_directory(run + "/quillop");
+         fs::create_symlink(run + "/elsewhere", run + "/quillop/Quillop.lock");
+       }, "/quillop/Quillop.lock is a link, not a file", false},
+      {"a folder at the lock", [](const std::string& run) {
+         fs::create_directories(run + "/quillop/Quillop.lock");
+       }, "/quillop/Quillop.lock is a folder, not a file", false},
+      {"a file at the runtime folder", [](const std::string& run) {
+         write_file(run + "/quillop", "");
+       }, "/quillop is not a folder", false},
+      {"a link at the runtime folder", [](const std::string& run) {
+         fs::create_directory(run + "/real");
+         fs::create_directory_symlink(run + "/real", run + "/quillop");
+       }, "/quillop is a link, not a folder", false},
+      {"another user's runtime folder", [](const std::string& run) {
+         fs::create_directory(run + "/quillop");
+         ASSERT_EQ(chown((run + "/quillop").c_str(), 65534, 65534), 0);
+       }, "/quillop belongs to another user", true},
+  };
+  for (const Case& c : cases) {
+    if (c.needs_root && getuid() != 0) continue;
+    const std::string run = path(std::string("case-") + c.what);
+    fs::create_directory(run);
+    set_env("XDG_RUNTIME_DIR", run);
+    c.plant(run);
+    std::string problem;
+    const std::string folder = runtime_folder(&problem);
+    InstanceLock lock;
+    if (!folder.empty()) {
+      EXPECT_EQ(lock.acquire(folder, kInstanceName), InstanceLock::Result::Failed) << c.what;
+      problem = lock.problem();
+    }
+    EXPECT_EQ(problem, run + c.problem) << c.what;
+  }
+  set_env("XDG_RUNTIME_DIR", path("run"));
+  std::string problem = "stale";
+  EXPECT_EQ(runtime_folder(&problem), path("run/quillop"));
+  EXPECT_EQ(problem, "");
+}
+
+// Whatever sits at the socket's path is a leftover of this user's: it goes
+// and the instance takes messages; a link goes, not what it points at.
+TEST_F(SingleInstance, AnythingAtTheSocketPathIsReplaced) {
+  namespace fs = std::filesystem;
+  const std::string folder = runtime_folder();
+  const std::string socket = folder + "/Quillop.sock";
+  write_file(path("target"), "kept");
+  const std::function<void()> plants[] = {
+      [&] { fs::create_directory(socket); },
+      [&] {
+        fs::create_directories(socket + "/inner");
+        write_file(socket + "/inner/file", "x");
+      },
+      [&] { write_file(socket, "old"); },
+      [&] { fs::create_symlink(path("target"), socket); },
+      [&] { fs::create_directory_symlink(path("run"), socket); },
+  };
+  for (size_t i = 0; i < std::size(plants); ++i) {
+    plants[i]();
+    InstanceServer server;
+    ASSERT_TRUE(server.listen(folder, kInstanceName)) << i;
+    EXPECT_TRUE(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack)) << i;
+    EXPECT_EQ(drain(server).size(), 1u) << i;
+    server.close();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(socket))) << i;
+  }
+  EXPECT_EQ(read_file(path("target")), "kept");
+  EXPECT_TRUE(fs::is_directory(path("run/quillop")));
+}
+
+// Two starts at the same moment: the one that lost the lock waits for the
+// other to listen, however long its start takes, and brings it back.
+TEST_F(SingleInstance, ASecondStartWaitsForTheFirstToListen) {
+  std::string folder = runtime_folder();
+  int locked[2];
+  int go[2];
+  ASSERT_EQ(pipe(locked), 0);
+  ASSERT_EQ(pipe(go), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstanceLock lock;
+    char byte = lock.acquire(folder, kInstanceName) == InstanceLock::Result::Acquired ? '1' : '0';
+    (void)!write(locked[1], &byte, 1);
+    (void)!read(go[0], &byte, 1);  // listens only once the parent waits
+    InstanceServer server;
+    if (!server.listen(folder, kInstanceName)) _exit(2);
+    for (int i = 0; i < 1000; ++i) {
+      bool back = false;
+      server.poll([&](InstanceMessage m) { back = back || m == InstanceMessage::ComeBack; });
+      if (back) _exit(0);
+      usleep(10000);
+    }
+    _exit(1);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(locked[0], &byte, 1), 1);
+  ASSERT_EQ(byte, '1');
+  EXPECT_FALSE(instance_reachable(folder, kInstanceName));
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  EXPECT_TRUE(wait_until_reachable(folder, kInstanceName, 30000));
+  EXPECT_TRUE(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack));
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {locked[0], locked[1], go[0], go[1]}) close(fd);
+}
+
+// A holder that ends without listening is not waited for to the end.
+TEST_F(SingleInstance, WaitingEndsWhenTheHolderLetsGo) {
+  std::string folder = runtime_folder();
+  int locked[2];
+  ASSERT_EQ(pipe(locked), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstanceLock lock;
+    char byte = lock.acquire(folder, kInstanceName) == InstanceLock::Result::Acquired ? '1' : '0';
+    (void)!write(locked[1], &byte, 1);
+    usleep(100000);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(locked[0], &byte, 1), 1);
+  ASSERT_EQ(byte, '1');
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_FALSE(wait_until_reachable(folder, kInstanceName, 120000));
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(60));
+  waitpid(child, nullptr, 0);
+  close(locked[0]);
+  close(locked[1]);
 }
 
 std::vector<std::string> names_in(const std::string& folder) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The calendar, the journal's day and the clock all follow the zone the C
 # library reads from TZ, also when TZ names no zone file (the C library then
-# runs on UTC). At 20:00 an event at 23:00 UTC is tonight's under UTC and
-# tomorrow morning's in Tokyo.
+# runs on UTC), or a folder, or a file that fails to read. At 20:00 an event
+# at 23:00 UTC is tonight's under UTC and tomorrow morning's in Tokyo.
 #   system_zone.sh PATH-TO-quillop
 set -uo pipefail
 
@@ -35,8 +35,12 @@ answers_until() {  # answers_until PATH TEXT: GET PATH holds TEXT within 20 s
 }
 
 # TZ, the zone's name as the page shows it, and how the event is listed.
+# A TZ naming a folder or a file that cannot be read, or a rule whose
+# offsets or names the C library refuses, runs on UTC as the C library does.
+cases=0
 while read -r tz name listed; do
-  use_case "zone-${name//\//-}"
+  cases=$((cases + 1))
+  use_case "zone-$cases-${name//\//-}"
   export TZ=$tz
   start --test --time 20:00
   unset TZ
@@ -56,6 +60,12 @@ while read -r tz name listed; do
 done <<'CASES'
 Nowhere/Foo UTC "day":0,"time":"23:00"
 :Asia/Tokyo Asia/Tokyo "day":1,"time":"8:00"
+Europe UTC "day":0,"time":"23:00"
+:America/ UTC "day":0,"time":"23:00"
+/ UTC "day":0,"time":"23:00"
+. UTC "day":0,"time":"23:00"
+:/proc/self/mem UTC "day":0,"time":"23:00"
+<A>167<B>-167,M3.5.0/167,M10.5.0/-167 UTC "day":0,"time":"23:00"
 CASES
 
 echo "$passed passed, $failed failed"

@@ -52,6 +52,20 @@ TEST_F(SystemZone, RuleAndNameOfTheZoneTheSystemIsIn) {
       {"", "UTC0", "UTC"},
       {"Nowhere/Foo", "UTC0", "UTC"},
       {":/etc/hostname", "UTC0", "UTC"},
+      // Folders and files that cannot be read are no zone files: UTC.
+      {"Europe", "UTC0", "UTC"},
+      {":America/", "UTC0", "UTC"},
+      {"/", "UTC0", "UTC"},
+      {".", "UTC0", "UTC"},
+      {":/proc/self/mem", "UTC0", "UTC"},
+      {"/proc/self/status", "UTC0", "UTC"},
+      // The C library refuses a quoted name under three characters, and cuts
+      // a zone's offset past 24 hours to 24.
+      {"<A>167<B>-167,M3.5.0/167,M10.5.0/-167", "UTC0", "UTC"},
+      {"<A>5", "UTC0", "UTC"},
+      {"ABC100", "<LOC>24", "<LOC>24"},
+      {"ABC-24:59:59", "ABC-24:59:59", "ABC-24:59:59"},
+      {"LMT-0:53:28x", "<LOC>-0:53:28", "<LOC>-0:53:28"},
   };
   for (const Case& c : cases) {
     use_zone(c.tz);
@@ -62,13 +76,20 @@ TEST_F(SystemZone, RuleAndNameOfTheZoneTheSystemIsIn) {
 
 // Whatever TZ says, the rule must place every instant where the C library's
 // own local time does, summer and winter, or the calendar's days and the
-// clock part ways.
+// clock part ways. Where the two read a text apart (offsets past 24 hours,
+// short quoted names), the C library is right.
 TEST_F(SystemZone, RuleAgreesWithTheCLibrary) {
   constexpr int64_t kWinterNoon = 1768478400;  // 2026-01-15 12:00 UTC
   constexpr int64_t kSummerNoon = 1784116800;  // 2026-07-15 12:00 UTC
   for (const char* tz : {"America/New_York", ":Europe/Berlin", "/usr/share/zoneinfo/Asia/Tokyo",
                          "Australia/Sydney", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT",
-                         "Nowhere/Foo", ":Nowhere/Foo", "Nowhere", "Foo-3/Bar", ""}) {
+                         "Nowhere/Foo", ":Nowhere/Foo", "Nowhere", "Foo-3/Bar", "",
+                         "Europe", ":America/", "/", ".", ":/proc/self/mem",
+                         "<A>167<B>-167,M3.5.0/167,M10.5.0/-167", "<ABC>5", "<AB>5",
+                         "ABC24:59:59", "ABC-24:59:59DEF,M3.5.0,M10.5.0/3", "ABC25",
+                         "ABC-100", "ABC24:60",
+                         "<ABC>24<DEF>-24,M3.5.0/167,M10.5.0/-167",
+                         "XXX0YYY,M3.5.0/-167,M10.5.0/167:59:59"}) {
     use_zone(tz);
     vormelind::TzRule rule;
     ASSERT_TRUE(vormelind::parse_posix_tz(system_zone_rule().c_str(), rule)) << tz;
@@ -78,6 +99,22 @@ TEST_F(SystemZone, RuleAgreesWithTheCLibrary) {
       localtime_r(&t, &local);
       EXPECT_EQ(rule.offset_at(utc), local.tm_gmtoff) << tz << " at " << utc;
     }
+  }
+}
+
+// Casablanca's zone file switches for Ramadan from a table, which its
+// closing rule ("<+01>-1") does not know: the rule is the C library's offset
+// of now, and the zone keeps its name while the closing rule holds.
+TEST_F(SystemZone, AZoneWhoseTableDepartsFromItsRuleRunsOnTheOffsetOfNow) {
+  use_zone("Africa/Casablanca");
+  vormelind::TzRule rule;
+  ASSERT_TRUE(vormelind::parse_posix_tz(system_zone_rule().c_str(), rule));
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  EXPECT_EQ(rule.offset_at(now), local.tm_gmtoff);
+  if (local.tm_gmtoff == 3600) {
+    EXPECT_EQ(system_zone_name(), "Africa/Casablanca");
   }
 }
 

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The single-instance lock in the runtime folder, with the real program:
+# each way the lock cannot be made ends the start with code 4 and one line
+# on the terminal that names what is in the way, before anything else
+# starts; a folder left at the socket's path is replaced, so a second start
+# reaches the first; of two starts at the same moment exactly one runs and
+# the other brings it back, every time.
+#   runtime_folder.sh PATH-TO-quillop
+set -uo pipefail
+
+program=$1
+source "$(dirname "$0")/acceptance_lib.sh"
+port=$((30800 + $$ % 600))
+lock_line="quillop: cannot make the single-instance lock:"
+
+# As root the folder's permissions bind nobody, so the cases that need them
+# run the program as the user nobody, in folders that user owns.
+other_uid=65534
+if [ "$(id -u)" -eq 0 ]; then
+  as_user=(setpriv --reuid="$other_uid" --regid="$other_uid" --clear-groups)
+  chmod 711 "$root"
+else
+  as_user=()
+fi
+
+# refused CASE PROBLEM [RUNNER...]: the start in use_case CASE ends with 4
+# and says PROBLEM, and makes no data folder.
+refused() {
+  local what=$1 problem=$2
+  shift 2
+  "$@" "$program" --port "$port" --no-intro >"$root/$what.out" 2>"$root/$what.err"
+  local code=$?
+  check "$what: exit code 4" [ "$code" -eq 4 ]
+  check "$what: one line says what is wrong" \
+    [ "$(cat "$root/$what.err")" = "$lock_line $problem" ]
+  check "$what: nothing else started" [ ! -e "$XDG_DATA_HOME/Quillop" ]
+}
+
+run_as_other() {  # run_as_other CASE: the case's folders belong to whoever runs
+  [ ${#as_user[@]} -eq 0 ] && return
+  chmod 711 "$root/$1"
+  chown -R "$other_uid:$other_uid" "$root/$1"
+}
+
+use_case unwritable
+chmod 500 "$XDG_RUNTIME_DIR"
+run_as_other unwritable
+refused unwritable "cannot make the folder $XDG_RUNTIME_DIR/quillop: Permission denied" \
+  "${as_user[@]}"
+
+use_case read-only-folder
+mkdir -m 500 "$XDG_RUNTIME_DIR/quillop"
+run_as_other read-only-folder
+refused read-only-folder \
+  "cannot make $XDG_RUNTIME_DIR/quillop/Quillop.lock: Permission denied" "${as_user[@]}"
+
+if [ "$(id -u)" -eq 0 ]; then
+  use_case foreign-folder
+  mkdir -m 700 "$XDG_RUNTIME_DIR/quillop"
+  chown "$other_uid:$other_uid" "$XDG_RUNTIME_DIR/quillop"
+  refused foreign-folder "$XDG_RUNTIME_DIR/quillop belongs to another user"
+else
+  echo "skipped: another user's runtime folder (needs root to make one)"
+fi
+
+use_case link-folder
+mkdir -m 700 "$root/link-folder/elsewhere"
+ln -s "$root/link-folder/elsewhere" "$XDG_RUNTIME_DIR/quillop"
+refused link-folder "$XDG_RUNTIME_DIR/quillop is a link, not a folder"
+
+use_case link-lock
+mkdir -m 700 "$XDG_RUNTIME_DIR/quillop"
+ln -s "$root/link-lock/elsewhere" "$XDG_RUNTIME_DIR/quillop/Quillop.lock"
+refused link-lock "$XDG_RUNTIME_DIR/quillop/Quillop.lock is a link, not a file"
+check "link-lock: the link's target is not made" [ ! -e "$root/link-lock/elsewhere" ]
+
+use_case folder-lock
+mkdir -p -m 700 "$XDG_RUNTIME_DIR/quillop/Quillop.lock"
+refused folder-lock "$XDG_RUNTIME_DIR/quillop/Quillop.lock is a folder, not a file"
+
+# --- A folder at the socket's path goes, and a second start reaches the first.
+use_case folder-socket
+mkdir -p -m 700 "$XDG_RUNTIME_DIR/quillop/Quillop.sock/left"
+start
+check "folder-socket: the program runs" wait_for_line "$startup_line"
+check "folder-socket: a socket replaces the folder" within 10 test -S "$XDG_RUNTIME_DIR/quillop/Quillop.sock"
+"$program" --port "$((port + 300))" --no-intro >/dev/null 2>&1
+check "folder-socket: a second start ends with 0" [ $? -eq 0 ]
+check "folder-socket: and brings the first back" wait_for_line "shell: asked to come back" 10
+"$program" --quit >/dev/null
+check "folder-socket: it ends on --quit" wait_for_end "$pid"
+check "folder-socket: with 0" [ "$code" -eq 0 ]
+check "folder-socket: and leaves nothing behind" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
+
+# --- Two starts at the same moment, 20 times: both wait for a line on one
+# FIFO, which this script holds open, and are let go together.
+pairs_ok=0
+for pair in $(seq 20); do
+  use_case "pair-$pair"
+  mkfifo "$root/pair-$pair/go"
+  exec 3<>"$root/pair-$pair/go"
+  for _ in 1 2; do
+    (read -r _ <&3 && exec 3>&- "$program" --port "$port" --no-intro >/dev/null 2>&1) &
+    started+=($!)
+  done
+  first=${started[-2]}
+  second=${started[-1]}
+  printf 'go\ngo\n' >&3
+  exec 3>&-
+  ended=""
+  for _ in $(seq 400); do  # 20 s for the start that gives way to end
+    if ! kill -0 "$first" 2>/dev/null; then ended=$first runner=$second; break; fi
+    if ! kill -0 "$second" 2>/dev/null; then ended=$second runner=$first; break; fi
+    sleep 0.05
+  done
+  ok=1
+  if [ -z "$ended" ]; then
+    ok=0
+    echo "pair $pair: neither start ended" >&2
+  else
+    wait "$ended"
+    given_way=$?
+    [ "$given_way" -eq 0 ] || { ok=0; echo "pair $pair: the second ended with $given_way" >&2; }
+    wait_for_line "shell: asked to come back" 10 || { ok=0; echo "pair $pair: not brought back" >&2; }
+    kill -0 "$runner" 2>/dev/null || { ok=0; echo "pair $pair: no start runs" >&2; }
+    [ "$(grep -cF "$startup_line" "$log")" -eq 1 ] || { ok=0; echo "pair $pair: not one start line" >&2; }
+    "$program" --quit >/dev/null
+    wait_for_end "$runner" && [ "$code" -eq 0 ] || { ok=0; echo "pair $pair: no clean end" >&2; }
+  fi
+  pairs_ok=$((pairs_ok + ok))
+done
+echo "simultaneous pairs: $pairs_ok of 20 with one running and the other bringing it back"
+check "every simultaneous pair: one runs, the other brings it back" [ "$pairs_ok" -eq 20 ]
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
