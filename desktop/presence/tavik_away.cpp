@@ -2,6 +2,7 @@
 // hints and the tray's view of the program.
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +15,7 @@
 #include "desktop/window/monitor_info.h"
 #include "desktop/tavik.h"
 #include "platform/audio_service.h"
+#include "platform/user_environment.h"
 
 namespace tavik {
 
@@ -230,6 +232,16 @@ void Tavik::open_settings_page() {
                      }
                      opener->deleteLater();
                    });
+  // The browser it may start is the user's: none of the toolkit settings
+  // this program made for itself.
+  QProcessEnvironment environment;
+  for (const std::string& entry : sim::user_environment()) {
+    const size_t equals = entry.find('=');
+    if (equals == std::string::npos) continue;
+    environment.insert(QString::fromStdString(entry.substr(0, equals)),
+                       QString::fromStdString(entry.substr(equals + 1)));
+  }
+  opener->setProcessEnvironment(environment);
   opener->start(QStringLiteral("xdg-open"), {QString::fromStdString(address)});
 }
 
