@@ -282,6 +282,12 @@ void Tavik::connect_callbacks() {
   tray.on_no_host = [this] { hints.no_tray = true; };
   network.on_restart = [this] { restart_moment(); };
   window.on_right_click = [this](int32_t x, int32_t y) { tray.show_menu(x, y); };
+  // The session may end the program without a word after this.
+  window.on_logoff = [this](bool really) {
+    if (!really) return;
+    app.save_journal();
+    save_desktop_settings(desktop);
+  };
 }
 
 void Tavik::create_tray() { tray.create("Quillop"); }
