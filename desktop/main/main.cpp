@@ -8,7 +8,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/platform_services.h"
 #include "core/version.h"
@@ -25,6 +27,7 @@
 #include "platform/data_folder.h"
 #include "platform/process_pipe.h"
 #include "platform/signals.h"
+#include "platform/user_environment.h"
 
 namespace {
 
@@ -58,6 +61,23 @@ void use_device_pixels() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
 // wake-up of it costs more (its sources are prepared, polled, checked and
 // dispatched in turn).
 void use_own_event_loop() { qputenv("QT_NO_GLIB", "1"); }
+
+// Without a session bus the toolkit's D-Bus library would start one of its
+// own (dbus-launch and a dbus-daemon), which outlives the program; with no
+// bus there is no StatusNotifier panel to serve either. An address it
+// cannot read keeps it from starting one; libdbus still finds a bus the
+// session keeps in the runtime folder.
+void never_start_a_bus() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address != nullptr && address[0] != '\0') return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::error_code error;
+  if (runtime != nullptr && runtime[0] != '\0' &&
+      std::filesystem::is_socket(std::filesystem::path(runtime) / "bus", error)) {
+    return;
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
 
 int print_diag(int argc, char** argv, const Options& options) {
   std::vector<MonitorInfo> monitors;
@@ -127,6 +147,9 @@ bool open_data_folder_and_log(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the program sets anything for itself: what it starts gets this.
+  sim::keep_user_environment();
+  never_start_a_bus();
   sim::ignore_sigpipe();
 
   Options options = parse_options(argc, argv, sim::sim_options());
