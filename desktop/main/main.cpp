@@ -16,6 +16,7 @@
 #include "core/version.h"
 #include "desktop/process/data_folder.h"
 #include "desktop/process/desktop_notice.h"
+#include "desktop/process/early_lines.h"
 #include "desktop/process/diag_report.h"
 #include "desktop/process/display_probe.h"
 #include "desktop/process/log_file.h"
@@ -101,11 +102,11 @@ int quit_running_instances() {
 
 // False when this start must give way: another instance runs (it is told
 // to come back), or the older build's instance would not end.
-bool become_the_instance(const std::string& folder) {
+bool become_the_instance(const std::string& folder, const EarlyLines& lines) {
   InstanceLock::Result result = g_instance_lock.acquire(folder, kInstanceName);
   if (result == InstanceLock::Result::Held) {
     tell_terminal_already_running(
-        send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack));
+        send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack), lines);
     return false;
   }
   if (result == InstanceLock::Result::Failed) {
@@ -131,16 +132,15 @@ bool open_data_folder_and_log(const Options& options) {
 // Started from a launcher, no one reads the terminal: the log and, where
 // the session has a notification service, a notification say it as well.
 [[noreturn]] void refuse_wayland_only(int argc, char** argv, const Options& options) {
-  const char* why =
-      "this session offers only Wayland; Quillop needs X11, so start it where XWayland runs "
-      "(DISPLAY set)";
+  const EarlyLines& lines = early_lines(options.lang);
+  const char* why = lines.wayland_only;
   std::fprintf(stderr, "quillop: %s\n", why);
   if (open_data_folder_and_log(options)) sim::log_printf("shell: %s\n", why);
   static int qt_argc = argc;
   new QCoreApplication(qt_argc, argv);  // lives until the process ends
   std::string sentence = std::string(why) + ".";
   sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
-  show_desktop_notice("Quillop did not start", sentence);
+  show_desktop_notice(lines.not_started, sentence);
   end_process(3);
 }
 
@@ -164,14 +164,13 @@ int main(int argc, char** argv) {
   if (options.diag) end_process(print_diag(argc, argv, options));
   if (options.quit) end_process(quit_running_instances());
 
-  if (!become_the_instance(runtime_folder())) end_process(0);
+  const EarlyLines& lines = early_lines(options.lang);
+  if (!become_the_instance(runtime_folder(), lines)) end_process(0);
   // Said on the terminal, before the error stream becomes the log.
   DisplayKind display = prepare_display(argc, argv);
   if (display == DisplayKind::WaylandOnly) refuse_wayland_only(argc, argv, options);
   if (display == DisplayKind::Missing) {
-    std::fprintf(stderr,
-                 "quillop: no display found; start it with QT_QPA_PLATFORM=offscreen to run "
-                 "without one\n");
+    std::fprintf(stderr, "quillop: %s\n", lines.no_display);
     end_process(3);
   }
 
