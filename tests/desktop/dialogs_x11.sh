@@ -59,17 +59,26 @@ http POST /test/command '{"id":306}'
 check "the About box opens" within 10 box_shown
 box=$(box_id)
 check "and is the active window" within 10 active_is "$box"
-"$probe" cover >"$root/cover.out" 2>&1 &
-cover=$!
-started+=("$cover")
-# The character leaves for a full-screen window once the watch has seen it.
-check "a full-screen window comes to the front" within 10 away_has fullscreen
-check "the box behind it keeps its events" box_hears_keys "$box"
-kill "$cover"
-wait "$cover" 2>/dev/null
-check "the box is the active window again" within 10 active_is "$box"
-check "the watch has seen it in front" within 10 not_away_for fullscreen
+# The character leaves for a full-screen window once the watch has seen it
+# in front, and comes back once the watch has seen the box in front again.
+cover() {
+  "$probe" cover >"$root/cover.out" 2>&1 &
+  cover=$!
+  started+=("$cover")
+  within 10 away_has fullscreen
+}
+uncover() {
+  kill "$cover"
+  wait "$cover" 2>/dev/null
+  within 10 active_is "$box" && within 10 not_away_for fullscreen
+}
+check "a full-screen window comes to the front" cover
+check "the box is in front again, and the watch has seen it" uncover
 check "the box in front keeps its events" box_hears_keys "$box"
+check "the full-screen window again" cover
+check "the box behind it keeps its events" box_hears_keys "$box"
+check "the box in front once more" uncover
+check "and still keeps its events" box_hears_keys "$box"
 "$probe" key Escape
 check "Escape closes it" within 5 box_gone
 http POST /test/quit '{"now":true}'
