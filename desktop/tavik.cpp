@@ -323,6 +323,13 @@ void Tavik::quit(bool now) {
   }
 }
 
+void Tavik::end_without_display() {
+  app.save_journal();
+  save_desktop_settings(desktop);
+  server.stop();
+  instances_.close();
+}
+
 void Tavik::listen_for_web() {
   // Requests wake the loop, so that an answer does not wait for the next tick.
   request_signal_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

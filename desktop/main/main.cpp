@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "core/platform_services.h"
 #include "core/version.h"
@@ -37,6 +38,22 @@ using namespace tavik;
 // Held from becoming the instance until the process ends.
 InstanceLock g_instance_lock;
 InstanceLock g_older_instance_lock;
+
+Tavik* g_shell = nullptr;  // set while the shell runs
+std::thread::id g_main_thread;
+
+[[noreturn]] void end_process(int code);
+
+// The toolkit ends the process with exit(1) when the X server goes away, as
+// a session without a session manager ends; the static destructors would
+// then run under the worker threads, and the runtime folder would keep the
+// socket. Ended from the main thread, it ends the usual way instead.
+void end_with_the_display() {
+  if (g_shell == nullptr || std::this_thread::get_id() != g_main_thread) return;
+  sim::log_printf("shell: the display has gone\n");
+  g_shell->end_without_display();
+  end_process(0);
+}
 
 // Every way out ends here. Worker threads may still run (transports, the
 // audio opener), so static destructors must not: they would pull objects
@@ -184,5 +201,8 @@ int main(int argc, char** argv) {
   if (!open_data_folder_and_log(options)) end_process(2);
 
   auto* shell = new Tavik();  // never destroyed: the process ends around it
+  g_shell = shell;
+  g_main_thread = std::this_thread::get_id();
+  std::atexit(end_with_the_display);
   end_process(shell->run(options));
 }

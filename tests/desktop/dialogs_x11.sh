@@ -5,7 +5,7 @@
 # About box or the menu open, every way to end the program (--quit,
 # SIGTERM, SIGINT, SIGHUP, the session manager's end of the session, the
 # menu's and the test API's quit) ends it the usual way: saved, its runtime
-# files gone, exit code 0.
+# files gone, exit code 0; so does the X server going away under it.
 #   dialogs_x11.sh PATH-TO-quillop X11_PROBE SESSION_HOST
 set -uo pipefail
 
@@ -161,6 +161,29 @@ for dialog in about menu; do
 done
 check "the session manager saw the program save and leave" \
   grep -q saved "$root/session.out"
+
+# --- The X server goes away under it, as a session without a session
+# manager ends: the same usual end, with the About box open
+use_case display-gone
+export QT_QPA_PLATFORM=xcb
+exec 4>"$root/display2"
+Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp >"$root/xvfb2.log" 2>&1 &
+xvfb2=$!
+started+=("$xvfb2")
+within 10 [ -s "$root/display2" ]
+exec 4>&-
+own_display=$DISPLAY
+export DISPLAY=":$(head -n1 "$root/display2")"
+start --test --lang en
+check "on a display of its own the program runs" wait_for_line "$startup_line"
+check "the About box opens there" open_about
+before=$(saved_at desktop.json)
+kill "$xvfb2"
+check "the display gone, the program ends" wait_for_end "$pid" || kill -KILL "$pid"
+check "with 0" [ "${code:-}" = 0 ]
+check "the settings were saved" [ "$(saved_at desktop.json)" != "$before" ]
+check "the runtime folder is empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
+export DISPLAY=$own_display
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
