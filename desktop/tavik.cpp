@@ -1,10 +1,13 @@
 #include "desktop/tavik.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -83,6 +86,23 @@ bool is_input_event(QEvent::Type type) {
   }
 }
 
+// A dialog or menu runs a loop of its own inside the shell's; the shell's
+// loop can end only once they have returned.
+void end_nested_loops() {
+  while (QWidget* popup = QApplication::activePopupWidget()) {
+    if (!popup->close()) break;
+  }
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    // A message box without an escape button refuses to close; reject() ends any dialog.
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->hide();
+    }
+    if (QApplication::activeModalWidget() == modal) break;
+  }
+}
+
 // Empties an eventfd, so that it wakes the loop again only when written.
 void drain(int fd) {
   uint64_t count = 0;
@@ -124,6 +144,15 @@ class Tavik::Loop final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // The session manager's word that the session ends reaches the
+    // application as a quit; the toolkit would end every loop without
+    // saving, or be held by the character window, which refuses to close.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+      sim::log_printf("shell: the session ends\n");
+      shell_.quit(true);
+      turn_soon();
+      return true;
+    }
     if (is_input_event(event->type())) turn_soon();
     return QObject::eventFilter(watched, event);
   }
@@ -137,7 +166,11 @@ class Tavik::Loop final : public QObject {
     if (termination_requested()) shell_.quit(true);
     if (!shell_.quit_requested) shell_.tick();
     if (shell_.quit_requested) {
+      end_nested_loops();
       events_.quit();
+      // A dialog opened later in the same pass of events would hold the
+      // loop again: it is closed at the next turn.
+      timer_.start(static_cast<int>(kAnimatingWaitMs));
       return;
     }
     timer_.start(static_cast<int>(shell_.wait_ms));
@@ -288,6 +321,13 @@ void Tavik::quit(bool now) {
   } else {
     away_flags |= kAwayQuit;  // the character vanishes first
   }
+}
+
+void Tavik::end_without_display() {
+  app.save_journal();
+  save_desktop_settings(desktop);
+  server.stop();
+  instances_.close();
 }
 
 void Tavik::listen_for_web() {

@@ -94,6 +94,10 @@ class Tavik {
   void tick();
   // Saves; ends the loop now, or once the character has left when `now` is false.
   void quit(bool now);
+  // The end when the display has gone under the running loop: saves and
+  // removes what the program keeps in the runtime folder, without the
+  // window or the tray, which lived on that display.
+  void end_without_display();
   // Moves the window to the choice's anchor at its pixel scale, unless the
   // command line fixed the scale.
   void apply_placement(const MonitorChoice& choice);

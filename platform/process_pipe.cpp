@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-extern char** environ;
+#include "platform/user_environment.h"
 
 namespace sim {
 namespace {
@@ -114,7 +114,8 @@ void ProcessPipe::spawn(const std::vector<std::string>& args, const std::string*
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, argv[0], &setup.actions, &setup.attr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, argv[0], &setup.actions, &setup.attr, argv.data(),
+                       user_environ());
 
   close_fd(in[0]);
   close_fd(out[1]);

@@ -9,12 +9,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "core/platform_services.h"
 #include "core/version.h"
 #include "desktop/process/data_folder.h"
 #include "desktop/process/desktop_notice.h"
+#include "desktop/process/early_lines.h"
 #include "desktop/process/diag_report.h"
 #include "desktop/process/display_probe.h"
 #include "desktop/process/log_file.h"
@@ -26,6 +30,7 @@
 #include "platform/data_folder.h"
 #include "platform/process_pipe.h"
 #include "platform/signals.h"
+#include "platform/user_environment.h"
 
 namespace {
 
@@ -37,6 +42,24 @@ constexpr int kExitNoLock = 4;
 // Held from becoming the instance until the process ends.
 InstanceLock g_instance_lock;
 InstanceLock g_older_instance_lock;
+
+Tavik* g_shell = nullptr;  // set while the shell runs
+std::thread::id g_main_thread;
+
+[[noreturn]] void end_process(int code);
+
+// The toolkit ends the process with exit(1) when the X server goes away, as
+// a session without a session manager ends (libICE's handler does the same
+// when the session manager goes); the static destructors would then run
+// under the worker threads, and the runtime folder would keep the socket.
+// Ended from the main thread, it ends the usual way instead.
+void end_with_the_display() {
+  if (g_shell == nullptr || std::this_thread::get_id() != g_main_thread) return;
+  sim::log_printf(
+      "shell: the toolkit ends the program (its display or session manager went away)\n");
+  g_shell->end_without_display();
+  end_process(0);
+}
 
 // Every way out ends here. Worker threads may still run (transports, the
 // audio opener), so static destructors must not: they would pull objects
@@ -63,6 +86,23 @@ void use_device_pixels() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
 // dispatched in turn).
 void use_own_event_loop() { qputenv("QT_NO_GLIB", "1"); }
 
+// Without a session bus the toolkit's D-Bus library would start one of its
+// own (dbus-launch and a dbus-daemon), which outlives the program; with no
+// bus there is no StatusNotifier panel to serve either. An address it
+// cannot read keeps it from starting one; libdbus still finds a bus the
+// session keeps in the runtime folder.
+void never_start_a_bus() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address != nullptr && address[0] != '\0') return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::error_code error;
+  if (runtime != nullptr && runtime[0] != '\0' &&
+      std::filesystem::is_socket(std::filesystem::path(runtime) / "bus", error)) {
+    return;
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 int print_diag(int argc, char** argv, const Options& options) {
   std::vector<MonitorInfo> monitors;
   if (prepare_display(argc, argv) == DisplayKind::Ready) {
@@ -87,7 +127,7 @@ enum class Start : uint8_t { Run, GiveWay, NoLock };
 
 // GiveWay: another instance runs (it is told to come back), or the older
 // build's instance would not end. NoLock: said on the terminal.
-Start become_the_instance() {
+Start become_the_instance(const EarlyLines& lines) {
   std::string problem;
   const std::string folder = runtime_folder(&problem);
   InstanceLock::Result result = g_instance_lock.acquire(folder, kInstanceName);
@@ -95,12 +135,12 @@ Start become_the_instance() {
     // One started at the same moment may not listen yet.
     bool back = wait_until_reachable(folder, kInstanceName, kReachWaitMs) &&
                 send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack);
-    tell_terminal_already_running(back);
+    tell_terminal_already_running(back, lines);
     return Start::GiveWay;
   }
   if (result == InstanceLock::Result::Failed) {
     if (!folder.empty()) problem = g_instance_lock.problem();
-    std::fprintf(stderr, "quillop: cannot make the single-instance lock: %s\n", problem.c_str());
+    std::fprintf(stderr, "quillop: %s: %s\n", lines.no_lock, problem.c_str());
     return Start::NoLock;
   }
   if (g_older_instance_lock.acquire(folder, kOlderInstanceName) == InstanceLock::Result::Held) {
@@ -122,22 +162,24 @@ bool open_data_folder_and_log(const Options& options) {
 // Started from a launcher, no one reads the terminal: the log and, where
 // the session has a notification service, a notification say it as well.
 [[noreturn]] void refuse_wayland_only(int argc, char** argv, const Options& options) {
-  const char* why =
-      "this session offers only Wayland; Quillop needs X11, so start it where XWayland runs "
-      "(DISPLAY set)";
+  const EarlyLines& lines = early_lines(options.lang);
+  const char* why = lines.wayland_only;
   std::fprintf(stderr, "quillop: %s\n", why);
   if (open_data_folder_and_log(options)) sim::log_printf("shell: %s\n", why);
   static int qt_argc = argc;
   new QCoreApplication(qt_argc, argv);  // lives until the process ends
   std::string sentence = std::string(why) + ".";
   sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
-  show_desktop_notice("Quillop did not start", sentence);
+  show_desktop_notice(lines.not_started, sentence);
   end_process(3);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the program sets anything for itself: what it starts gets this.
+  sim::keep_user_environment();
+  never_start_a_bus();
   sim::ignore_sigpipe();
 
   Options options = parse_options(argc, argv, sim::sim_options());
@@ -152,16 +194,15 @@ int main(int argc, char** argv) {
   if (options.diag) end_process(print_diag(argc, argv, options));
   if (options.quit) end_process(quit_running_instances());
 
-  const Start start = become_the_instance();
+  const EarlyLines& lines = early_lines(options.lang);
+  const Start start = become_the_instance(lines);
   if (start == Start::GiveWay) end_process(0);
   if (start == Start::NoLock) end_process(kExitNoLock);
   // Said on the terminal, before the error stream becomes the log.
   DisplayKind display = prepare_display(argc, argv);
   if (display == DisplayKind::WaylandOnly) refuse_wayland_only(argc, argv, options);
   if (display == DisplayKind::Missing) {
-    std::fprintf(stderr,
-                 "quillop: no display found; start it with QT_QPA_PLATFORM=offscreen to run "
-                 "without one\n");
+    std::fprintf(stderr, "quillop: %s\n", lines.no_display);
     end_process(3);
   }
 
@@ -175,5 +216,8 @@ int main(int argc, char** argv) {
   if (!open_data_folder_and_log(options)) end_process(2);
 
   auto* shell = new Tavik();  // never destroyed: the process ends around it
+  g_shell = shell;
+  g_main_thread = std::this_thread::get_id();
+  std::atexit(end_with_the_display);
   end_process(shell->run(options));
 }

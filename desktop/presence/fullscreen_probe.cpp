@@ -1,10 +1,7 @@
 #include "desktop/presence/fullscreen_probe.h"
 
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
-#include "desktop/window/x11_event_filter.h"
 #include "desktop/window/x11_window.h"
 
 // After Qt: Xlib's macros would break Qt's headers.
@@ -96,23 +93,6 @@ void set_monitor(FullscreenProbe& probe, const ScreenRect& monitor) {
   probe.monitor_bottom = monitor.bottom;
 }
 
-// The parts of the core events that matter here, as the X server sends
-// them (Qt hands on the raw event).
-struct PropertyNotice {
-  uint8_t response_type;
-  uint8_t pad;
-  uint16_t sequence;
-  uint32_t window;
-  uint32_t atom;
-};
-struct WindowNotice {  // ConfigureNotify, UnmapNotify, DestroyNotify
-  uint8_t response_type;
-  uint8_t pad;
-  uint16_t sequence;
-  uint32_t event;
-  uint32_t window;
-};
-
 }  // namespace
 
 FullscreenProbe probe_fullscreen(unsigned long own_window, const ScreenRect& monitor) {
@@ -126,36 +106,55 @@ FullscreenProbe probe_fullscreen(unsigned long own_window, const ScreenRect& mon
 
 // Marks the probe stale on the server's notices: the root's active window
 // changed, or the window in front changed its state, type or geometry, or
-// went away.
-class FullscreenWatch::Filter final : public X11EventFilter {
+// went away. It selects on a connection of its own: X keeps one event mask
+// per client and window, and on the toolkit's connection a selection would
+// replace the one the toolkit made on the program's own windows (a dialog
+// in front would lose its keys and its repaints).
+class FullscreenWatch::Connection {
  public:
-  explicit Filter(Display* display)
+  explicit Connection(Display* display)
       : display_(display),
         root_(DefaultRootWindow(display)),
         active_atom_(XInternAtom(display, "_NET_ACTIVE_WINDOW", False)),
         state_atom_(XInternAtom(display, "_NET_WM_STATE", False)),
         type_atom_(XInternAtom(display, "_NET_WM_WINDOW_TYPE", False)) {
-    // Qt selects on the root for its own needs: add to its mask, not replace it.
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display, root_, &attributes);
-    XSelectInput(display, root_, attributes.your_event_mask | PropertyChangeMask);
+    XSelectInput(display, root_, PropertyChangeMask);
+    XFlush(display);
   }
+  ~Connection() { XCloseDisplay(display_); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
-  // Follows the window now in front; the own window keeps Qt's mask.
-  void follow(Window window, unsigned long own_window) {
+  Display* display() const { return display_; }
+
+  // Follows the window now in front (0: none).
+  void follow(Window window) {
     if (window == front_) return;
-    if (front_ != 0 && front_alive_) XSelectInput(display_, front_, NoEventMask);
+    g_x11_failed = false;
+    XErrorHandler previous = XSetErrorHandler(note_x11_error);
+    if (front_ != 0) XSelectInput(display_, front_, NoEventMask);
     front_ = window;
-    front_alive_ = window != 0 && window != own_window;
-    if (front_alive_) XSelectInput(display_, front_, PropertyChangeMask | StructureNotifyMask);
-    XFlush(display_);
+    if (front_ != 0) XSelectInput(display_, front_, PropertyChangeMask | StructureNotifyMask);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
   }
 
-  bool on_x11_event(const void* event, uint8_t type) override {
-    const auto notice = read_as<WindowNotice>(event);
-    switch (type) {
+  // Reads the notices that came since the last call, without waiting.
+  void read_notices() {
+    while (XPending(display_) > 0) {
+      XEvent event{};
+      XNextEvent(display_, &event);
+      note(event);
+    }
+  }
+
+  bool stale = true;
+
+ private:
+  void note(const XEvent& event) {
+    switch (event.type) {
       case PropertyNotify: {
-        const auto property = read_as<PropertyNotice>(event);
+        const XPropertyEvent& property = event.xproperty;
         if ((property.window == root_ && property.atom == active_atom_) ||
             (property.window == front_ &&
              (property.atom == state_atom_ || property.atom == type_atom_))) {
@@ -165,45 +164,46 @@ class FullscreenWatch::Filter final : public X11EventFilter {
       }
       case ConfigureNotify:
       case UnmapNotify:
-        if (notice.window == front_) stale = true;
+        if (event.xany.window == front_) stale = true;
         break;
       case DestroyNotify:
-        if (notice.window == front_) {
-          front_alive_ = false;
+        if (event.xdestroywindow.window == front_) {
+          front_ = 0;
           stale = true;
         }
         break;
       default:
         break;
     }
-    return false;  // Qt may want the same notices
   }
 
-  bool stale = true;
-
- private:
   Display* display_;
   Window root_;
   Atom active_atom_;
   Atom state_atom_;
   Atom type_atom_;
   Window front_ = 0;
-  bool front_alive_ = false;
 };
 
 FullscreenWatch::FullscreenWatch() = default;
 FullscreenWatch::~FullscreenWatch() = default;
 
 FullscreenProbe FullscreenWatch::probe(unsigned long own_window, const ScreenRect& monitor) {
-  Display* display = x11_display();
-  if (display == nullptr) return probe_fullscreen(own_window, monitor);
-  if (!filter_) filter_ = std::make_unique<Filter>(display);
-  if (filter_->stale) {
-    filter_->stale = false;
+  if (!connection_ && !unavailable_) {
+    Display* toolkit = x11_display();
+    Display* own = toolkit != nullptr ? XOpenDisplay(DisplayString(toolkit)) : nullptr;
+    if (own != nullptr) connection_ = std::make_unique<Connection>(own);
+    unavailable_ = connection_ == nullptr;
+  }
+  if (!connection_) return probe_fullscreen(own_window, monitor);
+  connection_->read_notices();
+  if (connection_->stale) {
+    connection_->stale = false;
     last_ = FullscreenProbe{};
+    Display* display = connection_->display();
     // Followed before it is read, so that no change falls between.
     Window front = active_window(display);
-    filter_->follow(front, own_window);
+    connection_->follow(front);
     read_front(display, front, own_window, last_);
   }
   FullscreenProbe probe = last_;

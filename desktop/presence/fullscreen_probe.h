@@ -16,7 +16,9 @@ FullscreenProbe probe_fullscreen(unsigned long own_window, const ScreenRect& mon
 
 // The same probe, read from the X server again only after its notices say
 // that the window in front, its state or its geometry changed: no round
-// trip a second while nothing changes. Main thread only.
+// trip a second while nothing changes. It watches on an X connection of its
+// own, which leaves the toolkit's event masks on every window as they are.
+// Main thread only.
 class FullscreenWatch {
  public:
   FullscreenWatch();
@@ -27,8 +29,9 @@ class FullscreenWatch {
   FullscreenProbe probe(unsigned long own_window, const ScreenRect& monitor);
 
  private:
-  class Filter;
-  std::unique_ptr<Filter> filter_;
+  class Connection;
+  std::unique_ptr<Connection> connection_;
+  bool unavailable_ = false;  // no connection of its own: every probe reads afresh
   FullscreenProbe last_;
 };
 

@@ -2,6 +2,7 @@
 // hints and the tray's view of the program.
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +15,7 @@
 #include "desktop/window/monitor_info.h"
 #include "desktop/tavik.h"
 #include "platform/audio_service.h"
+#include "platform/user_environment.h"
 
 namespace tavik {
 
@@ -230,6 +232,16 @@ void Tavik::open_settings_page() {
                      }
                      opener->deleteLater();
                    });
+  // The browser it may start is the user's: none of the toolkit settings
+  // this program made for itself.
+  QProcessEnvironment environment;
+  for (const std::string& entry : sim::user_environment()) {
+    const size_t equals = entry.find('=');
+    if (equals == std::string::npos) continue;
+    environment.insert(QString::fromStdString(entry.substr(0, equals)),
+                       QString::fromStdString(entry.substr(equals + 1)));
+  }
+  opener->setProcessEnvironment(environment);
   opener->start(QStringLiteral("xdg-open"), {QString::fromStdString(address)});
 }
 
@@ -270,6 +282,12 @@ void Tavik::connect_callbacks() {
   tray.on_no_host = [this] { hints.no_tray = true; };
   network.on_restart = [this] { restart_moment(); };
   window.on_right_click = [this](int32_t x, int32_t y) { tray.show_menu(x, y); };
+  // The session may end the program without a word after this.
+  window.on_logoff = [this](bool really) {
+    if (!really) return;
+    app.save_journal();
+    save_desktop_settings(desktop);
+  };
 }
 
 void Tavik::create_tray() { tray.create("Quillop"); }

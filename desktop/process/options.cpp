@@ -131,12 +131,11 @@ void tell_terminal_settings_address(int32_t port) {
   std::fflush(stdout);
 }
 
-void tell_terminal_already_running(bool asked_back) {
+void tell_terminal_already_running(bool asked_back, const EarlyLines& lines) {
   const bool out = ::isatty(STDOUT_FILENO) == 1;
   if (!out && ::isatty(STDERR_FILENO) != 1) return;
   std::fprintf(out ? stdout : stderr, "%s\n",
-               asked_back ? "Quillop: already running; its character comes back."
-                          : "Quillop: already running.");
+               asked_back ? lines.already_running_back : lines.already_running);
   std::fflush(out ? stdout : stderr);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/platform_services.h"
+#include "desktop/process/early_lines.h"
 
 namespace tavik {
 
@@ -43,7 +44,7 @@ std::string settings_address(int32_t port);
 void tell_terminal_settings_address(int32_t port);
 // One line on the terminal of a start that gives way to the running
 // instance; asked_back: that instance took the message to come back.
-void tell_terminal_already_running(bool asked_back);
+void tell_terminal_already_running(bool asked_back, const EarlyLines& lines);
 // What "--help" prints: the options, the exit codes, the data folder (empty:
 // none found) and where the settings page lives.
 std::string usage_text(const std::string& data_folder);

@@ -147,15 +147,27 @@ done
 "$bus_host" notifications >"$work/notify.out" 2>&1 &
 pids+=($!)
 lines_within "$work/notify.out" ready
-use_case wayland
-out=$(env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=wayland-9 "$program" --port "$port" 2>&1)
-code=$?
-check "only Wayland: exit 3" [ "$code" = 3 ]
-check "only Wayland: one line on the terminal" [ "$(wc -l <<<"$out")" = 1 ]
-check "the log says it too" grep -qF "only Wayland; Quillop needs X11" "$log"
-check "and so does a notification" lines_within "$work/notify.out" \
-  "notify Quillop did not start | This session offers only Wayland; Quillop needs X11" 5
-check "the runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop" 2>/dev/null)" ]
+# Before the settings are read the words follow --lang; without it English.
+wayland_cases=(
+  "|only Wayland; Quillop needs X11|Quillop did not start | This session offers only Wayland"
+  "--lang de|nur Wayland; Quillop braucht X11|Quillop ist nicht gestartet | Diese Sitzung bietet nur Wayland"
+)
+for entry in "${wayland_cases[@]}"; do
+  IFS='|' read -r lang_option said summary body <<<"$entry"
+  name="only Wayland${lang_option:+ with $lang_option}"
+  use_case "wayland${lang_option// /}"
+  out=$(env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=wayland-9 \
+    "$program" --port "$port" $lang_option 2>&1)
+  code=$?
+  check "$name: exit 3" [ "$code" = 3 ]
+  check "$name: one line on the terminal" [ "$(wc -l <<<"$out")" = 1 ]
+  check "$name: the terminal line in its language" has "$said" "$out"
+  check "$name: the log says it too" grep -qF "$said" "$log"
+  check "$name: and so does a notification" lines_within "$work/notify.out" \
+    "notify $summary|$body" 5
+  check "$name: the runtime folder is left empty" \
+    [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop" 2>/dev/null)" ]
+done
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fake_curl.h"
 #include "platform/process_pipe.h"
+#include "platform/user_environment.h"
 
 namespace sim {
 namespace {
@@ -120,6 +122,32 @@ TEST(ProcessPipe, EndAllChildrenEndsAChildThatIsWaitedFor) {
   ender.join();
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
   end_all_children();  // nothing left: a reaped pid is never signalled
+}
+
+// What the program sets for itself after its start never reaches a child;
+// what the user had does, a changed value as the user had it. The snapshot
+// is taken in a child process of the test, so other tests keep theirs.
+TEST(ProcessPipe, ChildGetsTheEnvironmentTheUserStartedWith) {
+  setenv("QUILLOP_USER_SET", "user", 1);
+  unsetenv("QUILLOP_PROGRAM_SET");
+  EXPECT_EXIT(
+      {
+        keep_user_environment();
+        setenv("QUILLOP_PROGRAM_SET", "program", 1);
+        setenv("QUILLOP_USER_SET", "changed", 1);
+        ProcessPipe child;
+        child.spawn({"env"});
+        std::string seen;
+        char buffer[4096];
+        while (size_t n = child.read(buffer, sizeof buffer)) seen.append(buffer, n);
+        child.wait();
+        const bool user = seen.find("\nQUILLOP_USER_SET=user\n") != std::string::npos ||
+                          seen.rfind("QUILLOP_USER_SET=user\n", 0) == 0;
+        const bool program = seen.find("QUILLOP_PROGRAM_SET") != std::string::npos;
+        std::_Exit(user && !program ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  unsetenv("QUILLOP_USER_SET");
 }
 
 TEST(ProcessPipe, ChildInheritsNoOtherDescriptor) {

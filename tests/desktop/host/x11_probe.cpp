@@ -19,6 +19,11 @@
 //                                 looks at it) it grows to fill the
 //                                 screen, after SECONDS more no window is
 //                                 active and it ends
+//   x11_probe cover               maps a full-screen window, as a video
+//                                 player does under a window manager;
+//                                 prints "mapped" and stays until ended
+//   x11_probe key KEYSYM          presses and releases that key (XTest),
+//                                 as a keyboard does
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -184,6 +189,46 @@ int front(Display* d, int seconds) {
   return 0;
 }
 
+int cover(Display* d) {
+  Window root = DefaultRootWindow(d);
+  Window window = XCreateSimpleWindow(d, root, 0, 0, DisplayWidth(d, DefaultScreen(d)),
+                                      DisplayHeight(d, DefaultScreen(d)), 0, 0, 0);
+  XStoreName(d, window, "Cover");
+  // Asked before the first map, the window manager shows it full-screen.
+  Atom full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+  XChangeProperty(d, window, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&full), 1);
+  XSelectInput(d, window, StructureNotifyMask);
+  XMapWindow(d, window);
+  XEvent event;
+  do {
+    XNextEvent(d, &event);
+  } while (event.type != MapNotify);
+  // Asked as a pager asks, so that focus-stealing rules let it in front.
+  XEvent ask{};
+  ask.xclient.type = ClientMessage;
+  ask.xclient.window = window;
+  ask.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  ask.xclient.format = 32;
+  ask.xclient.data.l[0] = 2;
+  ask.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+  XSync(d, False);
+  std::printf("mapped\n");
+  std::fflush(stdout);
+  for (;;) XNextEvent(d, &event);
+}
+
+int press_key(Display* d, const char* name) {
+  KeySym sym = XStringToKeysym(name);
+  KeyCode code = sym != NoSymbol ? XKeysymToKeycode(d, sym) : 0;
+  if (code == 0) return 1;
+  XTestFakeKeyEvent(d, code, True, 0);
+  XTestFakeKeyEvent(d, code, False, 0);
+  XSync(d, False);
+  return 0;
+}
+
 int close_window(Display* d, const char* name) {
   bool top = false;
   Window w = find_named(d, DefaultRootWindow(d), name, top);
@@ -225,10 +270,14 @@ int main(int argc, char** argv) {
     code = close_window(d, argv[2]);
   } else if (argc == 3 && std::strcmp(argv[1], "front") == 0) {
     code = front(d, std::atoi(argv[2]));
+  } else if (argc == 2 && std::strcmp(argv[1], "cover") == 0) {
+    code = cover(d);
+  } else if (argc == 3 && std::strcmp(argv[1], "key") == 0) {
+    code = press_key(d, argv[2]);
   } else {
     std::fprintf(stderr,
                  "usage: x11_probe wait-map | check NAME X Y | pixel NAME X Y | shaped NAME | "
-                 "root RRGGBB | close NAME | move X Y | front SECONDS\n");
+                 "root RRGGBB | close NAME | move X Y | front SECONDS | cover | key KEYSYM\n");
   }
   XCloseDisplay(d);
   return code;

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# The program's dialogs under a window manager (openbox): the About box
+# keeps the keys and repaints the toolkit asked for while another window is
+# in front and once it is in front again, and Escape closes it; with the
+# About box or the menu open, every way to end the program (--quit,
+# SIGTERM, SIGINT, SIGHUP, the session manager's end of the session, the
+# menu's and the test API's quit) ends it the usual way: saved, its runtime
+# files gone, exit code 0; so does the X server going away under it.
+#   dialogs_x11.sh PATH-TO-quillop X11_PROBE SESSION_HOST
+set -uo pipefail
+
+program=$1
+probe=$2
+session_host=$3
+source "$(dirname "$0")/../../tools/xvfb_session.sh"
+source "$(dirname "$0")/acceptance_lib.sh"
+trap 'cleanup; xvfb_cleanup' EXIT
+port=$((31000 + $$ % 1400))
+xvfb_session
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+within 10 wm_running || { echo "openbox did not start"; cat "$work/openbox.log"; exit 1; }
+
+box_id() {  # the About box of the program started last
+  local id
+  for id in $(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "About Quillop": .*/\1/p'); do
+    xprop -id "$id" _NET_WM_PID | grep -qx ".* = $pid" && echo "$id" && return
+  done
+}
+box_shown() { [ -n "$(box_id)" ] && xwininfo -id "$(box_id)" | grep -q "IsViewable"; }
+box_gone() { ! box_shown; }
+active_is() {  # active_is WINDOW
+  local active
+  active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')
+  [ -n "$active" ] && [ $((active)) = $(($1)) ]
+}
+# What any client asked the server for on the box: the toolkit's keys,
+# repaints and focus must be among them.
+box_hears_keys() {
+  local wanted
+  [ -n "$1" ] || return 1  # xwininfo would wait for a click
+  wanted=$(xwininfo -id "$1" -events | sed -n '/Someone wants/,/Do not propagate/p')
+  has KeyPress "$wanted" && has Exposure "$wanted" && has FocusChange "$wanted"
+}
+away_has() {  # away_has WORD
+  http GET /test/state
+  grep -q "\"away\":\[[^]]*\"$1\"" <<<"$body"
+}
+not_away_for() { ! away_has "$1"; }
+
+# --- The About box while another window comes to the front and goes
+use_case keys
+export QT_QPA_PLATFORM=xcb
+start --test --lang en
+check "the program runs" wait_for_line "$startup_line"
+http POST /test/command '{"id":306}'
+check "the About box opens" within 10 box_shown
+box=$(box_id)
+check "and is the active window" within 10 active_is "$box"
+# The character leaves for a full-screen window once the watch has seen it
+# in front, and comes back once the watch has seen the box in front again.
+cover() {
+  "$probe" cover >"$root/cover.out" 2>&1 &
+  cover=$!
+  started+=("$cover")
+  within 10 away_has fullscreen
+}
+uncover() {
+  kill "$cover"
+  wait "$cover" 2>/dev/null
+  within 10 active_is "$box" && within 10 not_away_for fullscreen
+}
+check "a full-screen window comes to the front" cover
+check "the box is in front again, and the watch has seen it" uncover
+check "the box in front keeps its events" box_hears_keys "$box"
+check "the full-screen window again" cover
+check "the box behind it keeps its events" box_hears_keys "$box"
+check "the box in front once more" uncover
+check "and still keeps its events" box_hears_keys "$box"
+"$probe" key Escape
+check "Escape closes it" within 5 box_gone
+http POST /test/quit '{"now":true}'
+check "the program ends" wait_for_end "$pid" || kill -KILL "$pid"
+
+# --- Every way to end the program, with the About box or the menu open
+"$session_host" "$root/session.address" >"$root/session.out" 2>"$root/session.err" &
+session_pid=$!
+started+=("$session_pid")
+check "the session manager listens" within 10 [ -s "$root/session.address" ]
+
+open_about() {
+  http POST /test/command '{"id":306}'
+  within 10 box_shown
+}
+menu_open() {
+  http GET /test/state
+  has '"menu":true' "$body"
+}
+open_menu() {
+  http POST /test/menu '{"on":true}'
+  within 10 menu_open
+}
+# Each way ends the program with PID; `asked` is set to what answered.
+end_by() {  # end_by WAY PID
+  case $1 in
+    --quit) "$program" --quit >/dev/null 2>&1; asked=$? ;;
+    SIGTERM | SIGINT | SIGHUP) kill -s "${1#SIG}" "$2"; asked=0 ;;
+    session) kill -USR1 "$session_pid"; asked=0 ;;
+    menu) http POST /test/command '{"id":307}'; asked=$body ;;
+    test-api) http POST /test/quit '{}'; asked=$body ;;
+  esac
+}
+expected_answer() {  # what the asking side hears
+  case $1 in
+    --quit) echo 10 ;;
+    menu | test-api) echo '{"ok":true}' ;;
+    *) echo 0 ;;
+  esac
+}
+soon_ms=4000
+saved_at() { stat -c %.9Y "$XDG_DATA_HOME/Quillop/$1" 2>/dev/null; }
+
+for dialog in about menu; do
+  for way in --quit SIGTERM SIGINT SIGHUP session menu test-api; do
+    what="$way with the $dialog open"
+    use_case "end-$dialog-${way#--}"
+    export QT_QPA_PLATFORM=xcb
+    joined=$(grep -c registered "$root/session.out")
+    if [ "$way" = session ]; then
+      SESSION_MANAGER=$(cat "$root/session.address") start --test --lang en
+    else
+      start --test --lang en
+    fi
+    wait_for_line "$startup_line" || { check "$what: the program runs" false; kill -KILL "$pid"; continue; }
+    if [ "$way" = session ]; then
+      check "$what: the program joins the session" \
+        within 10 [ "$(grep -c registered "$root/session.out")" -gt "$joined" ]
+    fi
+    before=$(saved_at desktop.json)
+    "open_$dialog" || { check "$what: it opens" false; kill -KILL "$pid"; continue; }
+    asked_at=${EPOCHREALTIME/./}
+    end_by "$way" "$pid"
+    if wait_for_end "$pid" 10; then
+      took_ms=$(( (${EPOCHREALTIME/./} - asked_at) / 1000 ))
+      echo "$what: ended after $took_ms ms"
+      check "$what: ends with 0" [ "$code" = 0 ]
+      # Under a second in a release build; the bound leaves room for the
+      # sanitizers and a loaded machine, and stays below --quit's own wait.
+      check "$what: soon" [ "$took_ms" -lt "$soon_ms" ]
+    else
+      check "$what: the program ends" false
+      kill -KILL "$pid"
+    fi
+    check "$what: the asking side hears $(expected_answer "$way")" \
+      [ "$asked" = "$(expected_answer "$way")" ]
+    check "$what: the settings were saved" [ "$(saved_at desktop.json)" != "$before" ]
+    check "$what: the runtime folder is empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
+  done
+done
+check "the session manager saw the program save and leave" \
+  grep -q saved "$root/session.out"
+
+# --- The X server goes away under it, as a session without a session
+# manager ends: the same usual end, with the About box open
+use_case display-gone
+export QT_QPA_PLATFORM=xcb
+exec 4>"$root/display2"
+Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp >"$root/xvfb2.log" 2>&1 &
+xvfb2=$!
+started+=("$xvfb2")
+within 10 [ -s "$root/display2" ]
+exec 4>&-
+own_display=$DISPLAY
+export DISPLAY=":$(head -n1 "$root/display2")"
+start --test --lang en
+check "on a display of its own the program runs" wait_for_line "$startup_line"
+check "the About box opens there" open_about
+before=$(saved_at desktop.json)
+kill "$xvfb2"
+check "the display gone, the program ends" wait_for_end "$pid" || kill -KILL "$pid"
+check "with 0" [ "${code:-}" = 0 ]
+check "the settings were saved" [ "$(saved_at desktop.json)" != "$before" ]
+check "the runtime folder is empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
+export DISPLAY=$own_display
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
