@@ -23,7 +23,8 @@ for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
 DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
 export DBUS_SESSION_BUS_ADDRESS
 
-xfwm4 >"$work/xfwm4.log" 2>&1 &
+# No accessibility bus: nothing of it would outlive the test's own bus.
+NO_AT_BRIDGE=1 xfwm4 >"$work/xfwm4.log" 2>&1 &
 pids+=($!)
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 within 20 wm_running || { echo "xfwm4 did not start"; cat "$work/xfwm4.log"; exit 1; }
