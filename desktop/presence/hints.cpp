@@ -79,9 +79,12 @@ HintChoice next_hint(HintState& state, const HintMoment& moment) {
   }
   if (state.no_tray) {
     state.no_tray = false;
-    choice.text = &kNoTrayHint;
-    choice.duration_ms = kNoTrayHintMs;
-    return choice;
+    // A tray that came while other lines were said shows the icon by now.
+    if (!moment.tray_shown) {
+      choice.text = &kNoTrayHint;
+      choice.duration_ms = kNoTrayHintMs;
+      return choice;
+    }
   }
   if (state.weather_hint_done || since_start_ms < kWeatherHintDelayMs || moment.pomodoro_work) {
     return choice;

@@ -10,7 +10,6 @@ constexpr int32_t kGlyphSize = 8;
 constexpr int32_t kNarrowWidth = 38;
 constexpr int32_t kWideWidth = 76;
 constexpr int32_t kWideDpi = 168;
-constexpr int32_t kTraySize = 16;
 
 // Every other character (the dot) is transparent.
 uint32_t palette(char c) {
@@ -53,21 +52,6 @@ const GlyphRows kGlyphs[] = {
      "dddddd.."},
 };
 
-// The character for the tray: a ghost with two eyes, 'o' its outline.
-const char* const kTrayGhost[kTraySize] = {
-    "................", ".....oooooo.....", "....owwwwwwo....", "...owwwwwwwwo...",
-    "..owwwwwwwwwwo..", "..owwkwwwwkwwo..", "..owwkwwwwkwwo..", "..owwwwwwwwwwo..",
-    "..owwwwppwwwwo..", "..owwwwwwwwwwo..", "..owwwwwwwwwwo..", "..owwwwwwwwwwo..",
-    "..owwwwwwwwwwo..", "..owwowwwowwwo..", "..oo.oo.oo.oo...", "................",
-};
-
-constexpr uint32_t kOutline = 0xff4a50a0;
-constexpr uint32_t kBadge = 0xff1b2a5a;
-constexpr uint32_t kAmber = 0xffffb020;
-constexpr uint32_t kFaint = 0x808f98c8;
-
-uint32_t ghost_pixel(char c) { return c == 'o' ? kOutline : palette(c); }
-
 }  // namespace
 
 GlyphImage menu_item_bitmap(MenuGlyph glyph, int32_t dpi) {
@@ -82,36 +66,6 @@ GlyphImage menu_item_bitmap(MenuGlyph glyph, int32_t dpi) {
     for (int32_t x = 0; x < kGlyphSize * f; ++x) {
       uint32_t colour = palette(rows[y / f][x / f]);
       image.pixels[static_cast<size_t>(y * image.width + left + x)] = colour;
-    }
-  }
-  return image;
-}
-
-GlyphImage tray_picture(int32_t icon_id) {
-  GlyphImage image;
-  image.width = kTraySize;
-  image.height = kTraySize;
-  image.pixels.assign(kTraySize * kTraySize, 0);
-  for (int32_t y = 0; y < kTraySize; ++y) {
-    for (int32_t x = 0; x < kTraySize; ++x) {
-      char c = kTrayGhost[y][x];
-      uint32_t colour = ghost_pixel(c);
-      if (icon_id == 4) colour = c == 'o' ? kFaint : 0;
-      if (icon_id == 1 && colour == 0) {
-        int32_t dx = 2 * x - (kTraySize - 1);
-        int32_t dy = 2 * y - (kTraySize - 1);
-        if (dx * dx + dy * dy <= kTraySize * kTraySize) colour = kBadge;
-      }
-      image.pixels[static_cast<size_t>(y * kTraySize + x)] = colour;
-    }
-  }
-  if (icon_id == 3) {
-    for (int32_t y = 0; y < 5; ++y) {
-      for (int32_t x = kTraySize - 5; x < kTraySize; ++x) {
-        int32_t dx = 2 * x - (2 * kTraySize - 6);
-        int32_t dy = 2 * y - 4;
-        if (dx * dx + dy * dy <= 20) image.pixels[static_cast<size_t>(y * kTraySize + x)] = kAmber;
-      }
     }
   }
   return image;

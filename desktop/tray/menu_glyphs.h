@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-// The 8 x 8 pixel-art glyphs of the context menu and the pictures of the
-// tray icon, as 0xAARRGGBB pixels row by row.
+// The 8 x 8 pixel-art glyphs of the context menu, as 0xAARRGGBB pixels row
+// by row.
 namespace tavik {
 
 enum class MenuGlyph : uint8_t {
@@ -22,9 +22,5 @@ struct GlyphImage {
 // wide (76 from 168 DPI on), so that every item's text lines up with the
 // header's face.
 GlyphImage menu_item_bitmap(MenuGlyph glyph, int32_t dpi);
-
-// The tray icon's pictures: 1 the application, 2 normal, 3 waiting (an
-// amber dot), 4 hidden (a faint outline); 16 x 16 pixels.
-GlyphImage tray_picture(int32_t icon_id);
 
 }  // namespace tavik

@@ -7,8 +7,11 @@
 #include <QDBusInterface>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QPaintDevice>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QScreen>
@@ -21,6 +24,7 @@
 #include "core/platform_services.h"
 #include "desktop/tray/menu_commands.h"
 #include "desktop/tray/menu_glyphs.h"
+#include "desktop/tray/tray_pictures.h"
 #include "desktop/window/x11_window.h"
 
 namespace tavik {
@@ -135,9 +139,45 @@ void for_each_command(const QMenu& menu, const std::function<void(QAction&)>& vi
   }
 }
 
-QIcon tray_qicon(int32_t icon_id) {
-  return QIcon(QPixmap::fromImage(to_image(tray_picture(icon_id))));
-}
+// The icon drawn for exactly the size asked: the toolkit would scale one
+// picture smoothly into a blur. A StatusNotifier panel gets every size it
+// is offered; an embedded icon is painted at its slot's size.
+class TrayIconEngine final : public QIconEngine {
+ public:
+  explicit TrayIconEngine(int32_t icon_id) : icon_id_(icon_id) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+    qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+    int32_t side = std::min(rect.width(), rect.height());
+    QImage image = to_image(tray_picture(icon_id_, static_cast<int32_t>(side * ratio)));
+    image.setDevicePixelRatio(ratio);
+    painter->drawImage(QPoint(rect.x() + (rect.width() - side) / 2,
+                              rect.y() + (rect.height() - side) / 2),
+                       image);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+    return QPixmap::fromImage(to_image(tray_picture(icon_id_, square_side(size))));
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    return {square_side(size), square_side(size)};
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (int32_t side : kTrayIconSizes) sizes.append(QSize(side, side));
+    return sizes;
+  }
+  QIconEngine* clone() const override { return new TrayIconEngine(icon_id_); }
+  QString key() const override { return QStringLiteral("quillop_tray"); }
+
+ private:
+  static int32_t square_side(const QSize& size) {
+    return std::max(1, std::min(size.width(), size.height()));
+  }
+
+  int32_t icon_id_;
+};
+
+QIcon tray_qicon(int32_t icon_id) { return QIcon(new TrayIconEngine(icon_id)); }
 
 }  // namespace
 

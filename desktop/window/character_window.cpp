@@ -133,7 +133,7 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
   // The native window exists from here on, so that its states and input
   // shape can be set before it is first shown.
   x11_keep_off_taskbar(surface_->winId());
-  x11_ask_for_no_shadow(surface_->winId());
+  x11_set_frame_extents(surface_->winId(), 0, 0, 0, 0);
   x11_surface_ = std::make_unique<X11Surface>();
   auto redraw = [this](const MaskRect& part) {
     ui::Area whole = ui::Area::from_size(0, 0, geometry_.width, geometry_.height);
@@ -205,6 +205,9 @@ void CharacterWindow::set_scale(int32_t scale) {
   int32_t text_px = host_ != nullptr ? host_->font_px_for_scale(scale) : 0;
   geometry_ = window_geometry(scale, text_px);
   rebuild_buffers();
+  WindowMargins margins = margins_around_kept_part(geometry_);
+  x11_set_frame_extents(surface_->winId(), margins.left, margins.right, margins.top,
+                        margins.bottom);
   if (host_ != nullptr) host_->set_geometry(geometry_);
   move_to(anchor_x_, anchor_y_);
 }

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "desktop/window/window_geometry.h"
+
 namespace tavik {
 
 namespace {
 
-// The character's half width and height above the feet, in image pixels,
-// that must stay inside the work area.
-constexpr int32_t kHalfWidthInImagePixels = 21;
-constexpr int32_t kHeightAboveFeetInImagePixels = 58;
 // Feet closer than this to the bottom stand on it (pixels at 96 DPI).
 constexpr int32_t kBottomSnapAt96Dpi = 10;
 
@@ -32,6 +30,17 @@ int32_t fallback_monitor(const std::vector<MonitorInfo>& monitors) {
     if (monitors[i].primary) found = static_cast<int32_t>(i);
   }
   return found;
+}
+
+// The arms and hats reach past the part a drag keeps inside; where the
+// program chooses the place, the whole picture shows. A work area too small
+// for it keeps the drag's limits.
+void keep_whole_picture(const ScreenRect& work, int32_t scale, int32_t& x, int32_t& y) {
+  int32_t low_x = work.left + kFeetX * scale;
+  int32_t high_x = work.right - (kImageWidth - kFeetX) * scale;
+  if (low_x <= high_x) x = std::clamp(x, low_x, high_x);
+  int32_t low_y = work.top + kFeetY * scale;
+  if (low_y <= work.bottom) y = std::max(y, low_y);
 }
 
 int32_t at_fraction(int32_t low, int32_t high, double fraction) {
@@ -57,11 +66,11 @@ int32_t nearest_monitor(int32_t x, int32_t y, const std::vector<MonitorInfo>& mo
 }
 
 void clamp_anchor(const ScreenRect& work, int32_t scale, int32_t dpi, int32_t& x, int32_t& y) {
-  int32_t low_x = work.left + kHalfWidthInImagePixels * scale;
-  int32_t high_x = work.right - kHalfWidthInImagePixels * scale;
+  int32_t low_x = work.left + kKeptHalfWidth * scale;
+  int32_t high_x = work.right - kKeptHalfWidth * scale;
   x = low_x > high_x ? (work.left + work.right) / 2 : std::clamp(x, low_x, high_x);
 
-  int32_t low_y = work.top + kHeightAboveFeetInImagePixels * scale;
+  int32_t low_y = work.top + kKeptHeightAboveFeet * scale;
   y = work.bottom < low_y ? (low_y + work.bottom) / 2 : std::clamp(y, low_y, work.bottom);
 
   if (work.bottom - y < dpi * kBottomSnapAt96Dpi / kDefaultDpi) y = work.bottom;
@@ -117,10 +126,11 @@ MonitorChoice choose_monitor(const Placement& place, const std::vector<MonitorIn
     choice.x = at_fraction(m.work.left, m.work.right, place.x);
     choice.y = at_fraction(m.work.top, m.work.bottom, place.y);
   } else {
-    choice.x = m.work.right - m.dpi / 4 - kHalfWidthInImagePixels * choice.scale;
+    choice.x = m.work.right - m.dpi / 4 - kKeptHalfWidth * choice.scale;
     choice.y = m.work.bottom;
   }
   clamp_anchor(m.work, choice.scale, m.dpi, choice.x, choice.y);
+  keep_whole_picture(m.work, choice.scale, choice.x, choice.y);
   return choice;
 }
 

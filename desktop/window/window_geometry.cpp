@@ -25,4 +25,15 @@ ScreenRect window_rect_for_anchor(const WindowGeometry& g, int32_t anchor_x, int
   return ScreenRect{left, top, left + g.width, top + g.height};
 }
 
+WindowMargins margins_around_kept_part(const WindowGeometry& g) {
+  int32_t feet_x = g.margin_x + kFeetX * g.scale;
+  int32_t feet_y = g.margin_top + kFeetY * g.scale;
+  WindowMargins m;
+  m.left = feet_x - kKeptHalfWidth * g.scale;
+  m.right = g.width - (feet_x + kKeptHalfWidth * g.scale);
+  m.top = feet_y - kKeptHeightAboveFeet * g.scale;
+  m.bottom = g.height - feet_y;
+  return m;
+}
+
 }  // namespace tavik

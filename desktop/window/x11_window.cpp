@@ -148,12 +148,11 @@ void x11_keep_off_taskbar(unsigned long window) {
   XFlush(display);
 }
 
-void x11_ask_for_no_shadow(unsigned long window) {
+void x11_set_frame_extents(unsigned long window, int32_t left, int32_t right, int32_t top,
+                           int32_t bottom) {
   Display* display = x11_display();
   if (display == nullptr || window == 0) return;
-  // A window that declares frame extents draws its own shadow (as client-side
-  // decorated windows do), so compositors leave it out; none lies outside.
-  long extents[4] = {0, 0, 0, 0};
+  long extents[4] = {left, right, top, bottom};
   XChangeProperty(display, window, XInternAtom(display, "_GTK_FRAME_EXTENTS", False), XA_CARDINAL,
                   32, PropModeReplace, reinterpret_cast<unsigned char*>(extents), 4);
   XFlush(display);

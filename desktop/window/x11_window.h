@@ -26,9 +26,13 @@ std::vector<unsigned long> x11_atom_list(_XDisplay* display, unsigned long windo
 // managers drop these states when a window is hidden, so this goes before
 // every showing.
 void x11_keep_off_taskbar(unsigned long window);
-// Asks compositors to draw no shadow around the window: its own picture
-// has one where it belongs.
-void x11_ask_for_no_shadow(unsigned long window);
+// Declares the window's edges around an inner part as its own frame, as
+// windows that draw their own decorations declare their shadow. Compositors
+// then draw no shadow around it (its picture has one where it belongs), and
+// window managers that keep a new window on the screen (xfwm4) keep only
+// the inner part there, so the window maps where it was put.
+void x11_set_frame_extents(unsigned long window, int32_t left, int32_t right, int32_t top,
+                           int32_t bottom);
 // Only these rectangles of the window take the mouse; the rest lets clicks
 // through to whatever lies below.
 void x11_set_input_shape(unsigned long window, const std::vector<MaskRect>& rects);

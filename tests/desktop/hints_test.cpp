@@ -99,6 +99,27 @@ TEST(Hints, UpdatePortAndMissingTrayAfterTheStartDelayEachOnce) {
   EXPECT_EQ(run.saves, 0);
 }
 
+// The introduction holds the hint back; a tray that arrives meanwhile shows
+// the icon, and then the hint would tell the user something false.
+TEST(Hints, TheMissingTrayIsSaidOnlyWhileNoTrayShowsTheIcon) {
+  const std::string no_tray = "Your panel has no tray for my symbol. Right-click me to open my menu.";
+  for (bool tray_came : {true, false}) {
+    HintRun run;
+    run.state.intro_step = 0;
+    run.run_until(run.moment.start_ms + 12000);
+    run.state.no_tray = true;  // the last try to add the icon failed
+    run.run_until(run.moment.start_ms + 15000);
+    run.moment.tray_shown = tray_came;
+    run.run_until(run.moment.start_ms + 60000);
+    ASSERT_EQ(run.said.size(), tray_came ? 4u : 5u) << tray_came;
+    EXPECT_EQ(run.said[3], kIntroHints[3].english) << tray_came;
+    if (!tray_came) {
+      EXPECT_EQ(run.said[4], no_tray);
+    }
+    EXPECT_FALSE(run.state.no_tray) << tray_came;
+  }
+}
+
 TEST(Hints, TheWeatherHintIsDecidedOnceAfterTenMinutes) {
   HintRun run;
   run.run_until(run.moment.start_ms + 599900);

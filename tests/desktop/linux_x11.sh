@@ -3,8 +3,9 @@
 # "--help", the refusal of a Wayland-only session (on the terminal and in
 # the log) and X11 through XWayland,
 # the settings page's address on the terminal, a panel without a tray (said
-# once; a tray host that starts later, or again, gets the icon) and a
-# browser that does not open, and a user who comes back after a while idle.
+# once, and not after a tray came; a tray host that starts later, or again,
+# gets the icon, drawn at its slots' size) and a browser that does not
+# open, and a user who comes back after a while idle.
 #   linux_x11.sh PATH-TO-quillop X11_PROBE TRAY_HOST
 set -uo pipefail
 
@@ -76,41 +77,84 @@ wait_for_end "$pid"
 check "into a pipe it prints nothing" [ ! -s "$root/pipe.out" ]
 
 # --- No tray host: said once in the log and in a bubble; a host that
-# starts later gets the icon, and so does one that starts again.
+# starts later gets the icon, drawn at the size of the host's slots, and so
+# does one that starts again. These wait for what the program and the host
+# say, however long a loaded machine takes, while both run; the guard only
+# ends a hang.
+awaits() {  # awaits COMMAND...: until it succeeds, while the program (and host) run
+  local deadline=$((SECONDS + 150))
+  until "$@"; do
+    kill -0 "$pid" 2>/dev/null || { echo "the program ended" >&2; return 1; }
+    [ -z "${host:-}" ] || kill -0 "$host" 2>/dev/null || { echo "the tray host ended" >&2; return 1; }
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+logged() {  # logged TEXT [COUNT]: COUNT lines of the log hold TEXT
+  local count
+  count=$(grep -cF -- "$1" "$log" 2>/dev/null)
+  [ "${count:-0}" -ge "${2:-1}" ]
+}
+says() { http GET /test/state; has "$1" "$body"; }
+docked() { grep -q docked "$1"; }  # docked FILE: the host's output
+start_host() {  # start_host SIDE OUT: a tray host with slots of SIDE pixels
+  "$tray_host" "$1" >"$2" 2>&1 &
+  host=$!
+  started+=($host)
+}
+# The icon in the host's first slot, at the screen's top left: the box
+# around what differs from the slot's background, and how many colours
+# it has (the drawing's seven and the background, if no pixel is blended).
+icon_drawn() {  # icon_drawn SIDE WIDTH HEIGHT
+  local got
+  import -window root "$root/screen.png" 2>/dev/null || return 1
+  got=$(convert "$root/screen.png" -crop "$1x$1+0+0" +repage -trim -format "%w %h %k" info: \
+    2>/dev/null)
+  read -r width height colours <<<"$got"
+  [ "$width $height" = "$2 $3" ] && [ "$colours" -le 8 ]
+}
+no_tray_hint="Your panel has no tray for my symbol"
+
 use_case tray
 export QT_QPA_PLATFORM=xcb
 mkdir -p "$root/bin"
 printf '#!/bin/sh\nexit 4\n' >"$root/bin/xdg-open"  # as when no browser is set up
 chmod +x "$root/bin/xdg-open"
 PATH="$root/bin:$PATH" start --test --lang en
-check "the tray case runs" wait_for_line ", port $port"
-check "no tray host is logged" wait_for_line "tray: no tray host" 60
-said=""
-for _ in $(seq 200); do
-  http GET /test/state
-  has "Your panel has no tray" "$body" && said=1 && break
-  sleep 0.1
-done
-check "and said in a bubble" [ -n "$said" ]
+check "the tray case runs" awaits logged ", port $port"
+check "no tray host is logged" awaits logged "tray: no tray host"
+check "and said in a bubble" awaits says "$no_tray_hint"
 http GET /test/state
 check "no icon yet" has '"tray_adds":0' "$body"
 
-docked() {  # docked FILE: the host's output says "docked" within 30 s
-  for _ in $(seq 300); do grep -q docked "$1" && return 0; sleep 0.1; done
-  return 1
-}
-"$tray_host" >"$root/host1.out" 2>&1 &
-host=$!
-started+=($host)
-check "a tray host started later gets the icon" docked "$root/host1.out"
-check "which is logged" wait_for_line "tray: a tray host came"
-http GET /test/state
-check "one icon added" has '"tray_adds":1' "$body"
-kill "$host"
-check "the host's end is logged" wait_for_line "tray: the tray host left"
-"$tray_host" >"$root/host2.out" 2>&1 &
-started+=($!)
-check "a host that starts again gets it again" docked "$root/host2.out"
+# Each host sizes its slots as panels do: 24, then 32 and 16 pixels; the
+# icon is the drawing of that size, not a smaller one scaled.
+hosts=("24 24 22" "32 32 28" "16 14 16")
+for i in "${!hosts[@]}"; do
+  read -r side width height <<<"${hosts[$i]}"
+  start_host "$side" "$root/host$i.out"
+  if [ "$i" = 0 ]; then
+    check "a tray host started later gets the icon" awaits docked "$root/host$i.out"
+    check "which is logged" awaits logged "tray: a tray host came"
+    http GET /test/state
+    check "one icon added" has '"tray_adds":1' "$body"
+  else
+    check "a host that starts again gets it again ($side px)" awaits docked "$root/host$i.out"
+  fi
+  before=$failed
+  check "drawn at its $side px slot's size, sharp" awaits icon_drawn "$side" "$width" "$height"
+  kill "$host"
+  wait "$host" 2>/dev/null
+  host=""
+  if [ "$failed" -gt "$before" ]; then
+    # One wrong size tells enough; waiting out the others would not.
+    echo "the icon in a $side px slot: $width x $height, $colours colours" >&2
+    cat "$root/host$i.out" >&2
+    cp "$root/screen.png" "${SHOT_DIR:-$root}/tray_slot_$side.png" 2>/dev/null
+    break
+  fi
+  check "the host's end is logged" awaits logged "tray: the tray host left" $((i + 1))
+done
 check "no tray host is said once only" [ "$(grep -c "tray: no tray host" "$log")" = 1 ]
 
 # --- A window in front that grows to fill the screen sends the character
@@ -181,6 +225,34 @@ check "a move is reported as presence" presence_after "$reported"
 check "and the watch has ended" [ "$(state_field input_watch)" = false ]
 "$program" --quit >/dev/null
 wait_for_end "$pid"
+
+# --- The introduction holds the no-tray hint back; a panel that starts
+# meanwhile shows the icon, and then the hint is not said. A long bubble
+# holds the introduction until the tray host has come; a short one then
+# lets it run.
+use_case tray_intro
+export QT_QPA_PLATFORM=xcb
+start --test --lang en
+check "the introduction case runs" awaits logged ", port $port"
+http POST /test/say '{"text":"Wait a moment.","ms":600000}'
+http POST /test/intro
+check "no tray host yet is logged" awaits logged "tray: no tray host"
+start_host 24 "$root/host_intro.out"
+check "a tray host comes before the introduction" awaits logged "tray: a tray host came"
+http POST /test/say '{"text":"Go on.","ms":1}'
+intro_stored() { grep -q '"intro_done": *true' "$XDG_DATA_HOME/Quillop/desktop.json" 2>/dev/null; }
+check "the introduction ends" awaits intro_stored
+# The hint would come at the first turn after that; a request sent after an
+# answer is served at a later turn.
+http GET /test/state
+http GET /test/state
+lacks() { ! has "$@"; }
+check "and the no-tray hint is not said" lacks "$no_tray_hint" "$body"
+kill "$host"
+wait "$host" 2>/dev/null
+host=""
+"$program" --quit >/dev/null
+check "the introduction case ends" wait_for_end "$pid"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

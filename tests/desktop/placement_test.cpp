@@ -48,6 +48,25 @@ TEST(WindowGeometryTest, WindowCornerPutsTheFeetOnTheAnchor) {
   EXPECT_EQ(r.bottom - r.top, 719);
 }
 
+// The window's edges around the part a clamp keeps inside: declared to the
+// window manager, it keeps that part on the screen and no more.
+TEST(WindowGeometryTest, MarginsAroundTheKeptPart) {
+  for (int32_t scale : {2, 3, 4, 10}) {
+    WindowGeometry g = window_geometry(scale, scale < 3 ? 19 : scale < 6 ? 29 : 38);
+    WindowMargins m = margins_around_kept_part(g);
+    ScreenRect r = window_rect_for_anchor(g, 1000, 900);
+    EXPECT_EQ(r.left + m.left, 1000 - 21 * scale) << scale;
+    EXPECT_EQ(r.right - m.right, 1000 + 21 * scale) << scale;
+    EXPECT_EQ(r.top + m.top, 900 - 58 * scale) << scale;
+    EXPECT_EQ(r.bottom - m.bottom, 900) << scale;
+  }
+  WindowMargins medium = margins_around_kept_part(window_geometry(3, 29));
+  EXPECT_EQ(medium.left, 162);
+  EXPECT_EQ(medium.right, 162);
+  EXPECT_EQ(medium.top, 322);
+  EXPECT_EQ(medium.bottom, 223);
+}
+
 TEST(PlacementTest, ScaleForDpi) {
   struct Case {
     int32_t size, dpi, scale;
@@ -62,7 +81,9 @@ TEST(PlacementTest, DefaultPlaceIsBottomRightOfThePrimary) {
   std::vector<MonitorInfo> monitors = {full_hd()};
   MonitorChoice choice = choose_monitor(Placement{}, monitors, 3, false);
   EXPECT_TRUE(choice.usable);
-  EXPECT_EQ(choice.x, 1833);
+  // A quarter inch and the kept half width (1833) would cut the picture's
+  // right 9 pixels: it is moved in until all 96 of its right half show.
+  EXPECT_EQ(choice.x, 1920 - 96);
   EXPECT_EQ(choice.y, 1040);
   EXPECT_EQ(choice.scale, 3);
 
@@ -71,7 +92,7 @@ TEST(PlacementTest, DefaultPlaceIsBottomRightOfThePrimary) {
                                        {1920, 0, 3840, 1080}, 144, true)};
   choice = choose_monitor(Placement{}, monitors, 3, false);
   EXPECT_EQ(choice.scale, 5);
-  EXPECT_EQ(choice.x, 3840 - 36 - 105);
+  EXPECT_EQ(choice.x, 3840 - 160);
   EXPECT_EQ(choice.y, 1080);
 }
 
@@ -113,7 +134,7 @@ TEST(PlacementTest, MissingStoredMonitorFallsBackOrWaits) {
   Placement gone = place_on("gone", "DP-9", 1920, 1080, 0.1, 0.5);
   MonitorChoice fallback = choose_monitor(gone, monitors, 3, false);
   EXPECT_TRUE(fallback.usable);
-  EXPECT_EQ(fallback.x, 1833);
+  EXPECT_EQ(fallback.x, 1920 - 96);
   EXPECT_EQ(fallback.y, 1040);
   EXPECT_FALSE(choose_monitor(gone, monitors, 3, true).usable);
 }
@@ -143,6 +164,30 @@ TEST(PlacementTest, ClampKeepsTheCharacterInsideTheWorkArea) {
   y = 1026;
   clamp_anchor(work, 3, 144, x, y);
   EXPECT_EQ(y, 1040);
+}
+
+// Where the program chooses the place (a stored one, a new size where the
+// old one stood), the whole 64 x 92 picture above the feet is on the work
+// area, though a drag's clamp lets arms and hats reach past its edges.
+TEST(PlacementTest, AChosenPlaceShowsTheWholePicture) {
+  std::vector<MonitorInfo> monitors = {full_hd()};
+  struct Case {
+    double x, y;
+    int32_t size, want_x, want_y;
+  };
+  for (const Case& c : {Case{1.0, 1.0, 3, 1920 - 96, 1040}, Case{0.0, 0.5, 3, 96, 520},
+                        Case{0.95, 1.0, 4, 1920 - 128, 1040}, Case{0.5, 0.0, 4, 960, 368},
+                        Case{0.5, 0.2, 2, 960, 208}, Case{0.02, 0.0, 2, 64, 184}}) {
+    MonitorChoice choice =
+        choose_monitor(place_on("mon-a", "DP-1", 1920, 1080, c.x, c.y), monitors, c.size, false);
+    EXPECT_EQ(choice.x, c.want_x) << c.x << "," << c.y << " size " << c.size;
+    EXPECT_EQ(choice.y, c.want_y) << c.x << "," << c.y << " size " << c.size;
+  }
+  // Too small for the whole picture: the drag's limits stay.
+  monitors = {monitor("tiny", "DP-1", {0, 0, 160, 200}, {0, 0, 160, 200})};
+  MonitorChoice tiny = choose_monitor(place_on("tiny", "DP-1", 160, 200, 1.0, 0.0), monitors, 3, false);
+  EXPECT_EQ(tiny.x, 160 - 63);
+  EXPECT_EQ(tiny.y, 174);
 }
 
 TEST(PlacementTest, NearestMonitor) {

@@ -3,7 +3,8 @@
 # panel (Xfce's, KDE's, GNOME's AppIndicator) reads the tray icon's menu
 # over D-Bus with the entries, order and words of the menu the program
 # draws, in German and English, kept current as sound and hidden change,
-# and what it picks there runs. A start that finds only Wayland says so in
+# and what it picks there runs; it is offered the icon in several sizes,
+# each drawn sharp. A start that finds only Wayland says so in
 # a desktop notification and in the log as well.
 #   session_bus.sh PATH-TO-quillop BUS_HOST
 set -uo pipefail
@@ -116,6 +117,15 @@ for lang in en de; do
   check "$lang: the panel reads the program's menu" menu_becomes "$want"
   header=$("$bus_host" menu "$item" | head -n1)
   check "$lang: headed by the status line" test -n "$header" -a "$header" != --
+  if [ "$lang" = en ]; then
+    # The panel picks the size its slot needs from these; each is drawn
+    # for its size, none a smaller one scaled.
+    icons=$("$bus_host" icon "$item")
+    for side in 16 24 32 48 64; do
+      check "the panel is offered a sharp $side px icon" grep -qx "${side}x$side sharp" <<<"$icons"
+    done
+    check "and no other" [ "$(wc -l <<<"$icons")" = 5 ]
+  fi
 
   # Changed from elsewhere (the test API, as the drawn menu would), the
   # panel's menu follows.

@@ -5,7 +5,7 @@
 
 #include "character/character_registry.h"
 #include "character/drawing/sprite_codec.h"
-#include "tools/app_icon/small_icons.h"
+#include "desktop/tray/tray_pictures.h"
 
 namespace app_icon {
 namespace {
@@ -80,7 +80,7 @@ bool resting_frame(Picture& out) {
 }
 
 std::vector<uint32_t> icon_pixels(const Picture& art, int32_t size) {
-  std::vector<uint32_t> drawn = small_icon(size);
+  std::vector<uint32_t> drawn = tavik::drawn_icon(size);
   return drawn.empty() ? scaled_art(art, size) : drawn;
 }
 

@@ -18,7 +18,7 @@ struct Picture {
 bool resting_frame(Picture& out);
 
 // The icon of size x size pixels: the small sizes drawn pixel by pixel
-// (small_icons.h), every other size scaled from the art.
+// (desktop/tray/tray_pictures.h), every other size scaled from the art.
 std::vector<uint32_t> icon_pixels(const Picture& art, int32_t size);
 
 }  // namespace app_icon

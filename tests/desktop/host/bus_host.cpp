@@ -13,6 +13,11 @@
 //                             for a disabled one; "--" for a separator
 //   bus_host click SERVICE LABEL  clicks the item with that label, as a
 //                             panel does when the user picks it
+//   bus_host icon SERVICE     prints the pictures of the item's IconPixmap,
+//                             one a line: "WIDTHxHEIGHT", then " sharp"
+//                             when every pixel is opaque or transparent
+//                             (a picture scaled smoothly has pixels in
+//                             between), else " blurred"
 // DBUS_SESSION_BUS_ADDRESS names the bus.
 
 #include <QCoreApplication>
@@ -22,6 +27,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QtEndian>
 #include <QDBusVirtualObject>
 #include <QDateTime>
 
@@ -252,6 +258,38 @@ int click(const QString& service, const QString& label) {
   return reply.type() == QDBusMessage::ReplyMessage ? 0 : 1;
 }
 
+// The pictures as a panel reads them: a(iiay), ARGB32 in network byte order.
+int print_icon(const QString& service) {
+  QDBusMessage reply = call(service, QStringLiteral("/StatusNotifierItem"),
+                            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                            {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("IconPixmap")});
+  if (reply.type() != QDBusMessage::ReplyMessage) {
+    std::fprintf(stderr, "bus_host: no IconPixmap: %s\n", reply.errorMessage().toUtf8().constData());
+    return 1;
+  }
+  const QDBusArgument pictures =
+      reply.arguments().value(0).value<QDBusVariant>().variant().value<QDBusArgument>();
+  pictures.beginArray();
+  while (!pictures.atEnd()) {
+    int width = 0;
+    int height = 0;
+    QByteArray bytes;
+    pictures.beginStructure();
+    pictures >> width >> height >> bytes;
+    pictures.endStructure();
+    bool sharp = bytes.size() == qsizetype{4} * width * height;
+    for (qsizetype at = 0; sharp && at + 3 < bytes.size(); at += 4) {
+      uint32_t pixel = qFromBigEndian<quint32>(bytes.constData() + at);
+      uint32_t alpha = pixel >> 24;
+      sharp = alpha == 0 || alpha == 255;
+    }
+    say(QStringLiteral("%1x%2 %3").arg(width).arg(height).arg(sharp ? QStringLiteral("sharp")
+                                                                     : QStringLiteral("blurred")));
+  }
+  pictures.endArray();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,6 +306,9 @@ int main(int argc, char** argv) {
   }
   if (args.size() == 3 && mode == QLatin1String("menu")) return print_menu(args[2]);
   if (args.size() == 4 && mode == QLatin1String("click")) return click(args[2], args[3]);
-  std::fprintf(stderr, "usage: bus_host watcher | notifications | menu SERVICE | click SERVICE LABEL\n");
+  if (args.size() == 3 && mode == QLatin1String("icon")) return print_icon(args[2]);
+  std::fprintf(stderr,
+               "usage: bus_host watcher | notifications | menu SERVICE | click SERVICE LABEL | "
+               "icon SERVICE\n");
   return 2;
 }

@@ -1,10 +1,11 @@
-#include "tools/app_icon/small_icons.h"
+#include "desktop/tray/tray_pictures.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <string_view>
 
-namespace app_icon {
+namespace tavik {
 namespace {
 
 // The ghost's own colours; the outline is the tray icon's.
@@ -117,9 +118,40 @@ struct Drawing {
 
 const Drawing kDrawings[] = {{16, kGhost16}, {24, kGhost24}, {32, kGhost32}};
 
+constexpr uint32_t kBadge = 0xff1b2a5a;
+constexpr uint32_t kAmber = 0xffffb020;
+constexpr uint32_t kFaint = 0x808f98c8;
+// The waiting dot's diameter against the drawing's side.
+constexpr int32_t kDotPerSixteen = 5;
+
+uint32_t state_colour(int32_t icon_id, char c) {
+  if (icon_id == 4) return c == 'o' ? kFaint : 0;
+  return colour(c);
+}
+
+// The largest whole multiple of a drawing that fits the side; among equal
+// ones the larger drawing, which has more detail.
+void choose(int32_t side, const Drawing*& drawing, int32_t& factor) {
+  drawing = &kDrawings[0];
+  factor = 1;
+  for (const Drawing& d : kDrawings) {
+    int32_t k = side / d.size;
+    if (k >= 1 && d.size * k >= drawing->size * factor) {
+      drawing = &d;
+      factor = k;
+    }
+  }
+}
+
+bool inside_disc(int32_t x, int32_t y, int32_t diameter) {
+  int32_t dx = 2 * x + 1 - diameter;
+  int32_t dy = 2 * y + 1 - diameter;
+  return dx * dx + dy * dy <= diameter * diameter;
+}
+
 }  // namespace
 
-std::vector<uint32_t> small_icon(int32_t size) {
+std::vector<uint32_t> drawn_icon(int32_t size) {
   for (const Drawing& drawing : kDrawings) {
     if (drawing.size != size) continue;
     std::vector<uint32_t> pixels;
@@ -132,4 +164,41 @@ std::vector<uint32_t> small_icon(int32_t size) {
   return {};
 }
 
-}  // namespace app_icon
+GlyphImage tray_picture(int32_t icon_id, int32_t side) {
+  GlyphImage image;
+  side = std::max(side, 1);
+  image.width = side;
+  image.height = side;
+  image.pixels.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
+  const Drawing* drawing = nullptr;
+  int32_t factor = 1;
+  choose(side, drawing, factor);
+  // Below the smallest drawing its rows and columns are sampled, not blended.
+  int32_t drawn = std::min(side, drawing->size * factor);
+  int32_t offset = (side - drawn) / 2;
+  for (int32_t y = 0; y < drawn; ++y) {
+    int32_t source_y = y * drawing->size / drawn;
+    std::string_view row = drawing->rows[static_cast<size_t>(source_y)];
+    for (int32_t x = 0; x < drawn; ++x) {
+      char c = row[static_cast<size_t>(x * drawing->size / drawn)];
+      uint32_t pixel = state_colour(icon_id, c);
+      if (icon_id == 1 && pixel == 0 && inside_disc(x, y, drawn)) pixel = kBadge;
+      image.pixels[static_cast<size_t>(offset + y) * static_cast<size_t>(side) +
+                   static_cast<size_t>(offset + x)] = pixel;
+    }
+  }
+  if (icon_id == 3) {
+    int32_t diameter = std::max(2, (kDotPerSixteen * drawn + 8) / 16);
+    int32_t left = offset + drawn - diameter;
+    for (int32_t y = 0; y < diameter; ++y) {
+      for (int32_t x = 0; x < diameter; ++x) {
+        if (!inside_disc(x, y, diameter)) continue;
+        image.pixels[static_cast<size_t>(offset + y) * static_cast<size_t>(side) +
+                     static_cast<size_t>(left + x)] = kAmber;
+      }
+    }
+  }
+  return image;
+}
+
+}  // namespace tavik

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The real program under Xfce's window manager (xfwm4, its compositor on as
+# Xfce starts it, on a session bus of the test's own): the window stands
+# where the program puts it from its first map on, not where xfwm4 would
+# keep a window of its size on the screen, and again after Hide and Bring
+# back and after a start at another size; the whole picture is on the
+# monitor.
+#   xfwm4_x11.sh PATH-TO-quillop
+set -uo pipefail
+
+program=$1
+source "$(dirname "$0")/../../tools/xvfb_session.sh"
+source "$(dirname "$0")/acceptance_lib.sh"
+trap 'cleanup; xvfb_cleanup' EXIT
+port=$((30800 + $$ % 1400))
+xvfb_session
+
+exec 3>"$work/bus"
+dbus-daemon --session --nofork --nopidfile --print-address=3 >"$work/dbus.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
+
+# No accessibility bus: nothing of it would outlive the test's own bus.
+NO_AT_BRIDGE=1 xfwm4 >"$work/xfwm4.log" 2>&1 &
+pids+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+within 20 wm_running || { echo "xfwm4 did not start"; cat "$work/xfwm4.log"; exit 1; }
+
+read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}')
+window() { xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Quillop": .*/\1/p' | head -n1; }
+shown() {
+  local id
+  id=$(window)
+  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"
+}
+gone() { ! shown; }
+# Where the X server has the window: left top right bottom.
+on_screen() {
+  xwininfo -id "$(window)" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, x + w, y + h}'
+}
+numbers() { sed -n "s/.*\"$1\":\[\([-0-9,]*\)\].*/\1/p" <<<"$body" | tr , ' '; }
+# Where the program put it, from its own state; the picture's box follows
+# from the window, the cell (where the picture starts in it) and the scale.
+put() {
+  http GET /test/state
+  read -r put_left put_top put_right put_bottom < <(numbers window)
+  read -r cell_x cell_y < <(numbers cell)
+  scale=$(sed -n 's/.*"u":\([0-9]*\).*/\1/p' <<<"$body")
+}
+stands_where_put() {  # stands_where_put WHEN
+  local got
+  got=$(on_screen)
+  put
+  if [ "$got" != "$put_left $put_top $put_right $put_bottom" ]; then
+    echo "$1: the program put the window at $put_left $put_top $put_right $put_bottom," \
+      "xfwm4 has it at $got" >&2
+    return 1
+  fi
+}
+# The picture is 64 x 96 image pixels; its feet stand on row 92, below them
+# nothing is drawn.
+whole_picture_on() {
+  put
+  local left=$((put_left + cell_x)) top=$((put_top + cell_y))
+  ((left >= 0 && top >= 0 && left + 64 * scale <= screen_w && top + 92 * scale <= screen_h)) ||
+    { echo "the picture at $left $top, scale $scale, on $screen_w x $screen_h" >&2; return 1; }
+}
+
+use_case xfwm4
+export QT_QPA_PLATFORM=xcb
+start --test
+check "the program runs" wait_for_line ", port $port"
+check "the window is mapped" within 20 shown
+check "at its first map it stands where the program put it" stands_where_put "first map"
+check "in the corner, the whole picture on the monitor" whole_picture_on
+check "a window that reaches past the screen (xfwm4 would pull it in)" [ "$put_bottom" -gt "$screen_h" ]
+import -window root "$root/first_map.png"
+cp "$root/first_map.png" "${SHOT_DIR:-$root}/xfwm4_first_map.png" 2>/dev/null
+
+http POST /test/command '{"id":305}'
+check "Hide" within 10 gone
+http POST /test/command '{"id":305}'
+check "Bring back" within 10 shown
+check "back where the program put it" stands_where_put "after Bring back"
+check "the whole picture still on the monitor" whole_picture_on
+
+# Large, stored, and started again: the first map of a larger window.
+http POST /test/command '{"id":202}'
+large_put() { put; [ "$scale" = 4 ]; }
+check "Large" within 10 large_put
+"$program" --quit >/dev/null
+check "it ends" wait_for_end "$pid"
+start --test
+check "started again at Large" wait_for_line ", port $port" 20 2
+check "mapped again" within 20 shown
+check "at the first map of the Large window it stands where put" stands_where_put "Large"
+check "the whole Large picture on the monitor" whole_picture_on
+"$program" --quit >/dev/null
+check "it ends again" wait_for_end "$pid"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
