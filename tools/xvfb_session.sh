@@ -24,3 +24,22 @@ xvfb_session() {  # xvfb_session [XVFB_OPTION...]
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   unset WAYLAND_DISPLAY
 }
+
+private_session_bus() {  # a session bus of the caller's own, its address exported
+  exec 3>"$work/bus"
+  dbus-daemon --session --nofork --nopidfile --print-address=3 >"$work/dbus.log" 2>&1 &
+  pids+=($!)
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+# The character window as the X server has it.
+window() { xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Quillop": .*/\1/p' | head -n1; }
+shown() {
+  local id
+  id=$(window)
+  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"
+}
+gone() { ! shown; }

@@ -17,13 +17,7 @@ trap 'cleanup; xvfb_cleanup' EXIT
 port=$((28000 + $$ % 1400))
 xvfb_session
 
-exec 3>"$work/bus"
-dbus-daemon --session --nofork --nopidfile --print-address=3 >"$work/dbus.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
-DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
+private_session_bus
 
 lines_within() {  # lines_within FILE TEXT [SECONDS]
   local deadline=$((SECONDS + ${3:-10}))

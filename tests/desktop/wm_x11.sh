@@ -27,13 +27,6 @@ export QT_QPA_PLATFORM=xcb
 start --test --scale 3 --pos 960,1000
 check "the program runs" wait_for_line ", port $port"
 
-window() { xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Quillop": .*/\1/p' | head -n1; }
-shown() {
-  local id
-  id=$(window)
-  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"
-}
-gone() { ! shown; }
 states() { xprop -id "$(window)" _NET_WM_STATE; }
 off_taskbar() {  # both skip states and "above", as the window manager sees them
   local got

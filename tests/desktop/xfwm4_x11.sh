@@ -15,13 +15,7 @@ trap 'cleanup; xvfb_cleanup' EXIT
 port=$((30800 + $$ % 1400))
 xvfb_session
 
-exec 3>"$work/bus"
-dbus-daemon --session --nofork --nopidfile --print-address=3 >"$work/dbus.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
-DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
+private_session_bus
 
 # No accessibility bus: nothing of it would outlive the test's own bus.
 NO_AT_BRIDGE=1 xfwm4 >"$work/xfwm4.log" 2>&1 &
@@ -30,13 +24,6 @@ wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "windo
 within 20 wm_running || { echo "xfwm4 did not start"; cat "$work/xfwm4.log"; exit 1; }
 
 read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}')
-window() { xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Quillop": .*/\1/p' | head -n1; }
-shown() {
-  local id
-  id=$(window)
-  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"
-}
-gone() { ! shown; }
 # Where the X server has the window: left top right bottom.
 on_screen() {
   xwininfo -id "$(window)" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
