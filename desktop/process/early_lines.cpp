@@ -26,8 +26,9 @@ constexpr EarlyLines kGerman = {
 
 }  // namespace
 
+// As the settings read a language: "en" is English, any other German.
 const EarlyLines& early_lines(const std::string& lang) {
-  return lang == "de" ? kGerman : kEnglish;
+  return lang.empty() || lang == "en" ? kEnglish : kGerman;
 }
 
 }  // namespace tavik

@@ -4,7 +4,8 @@
 
 // The words the program says before it has read its settings: on the
 // terminal, in the log and as a notification. They follow "--lang" where
-// the command line names a language, else they are English.
+// the command line names a language (as the settings will: "en" English,
+// any other German), else they are English.
 namespace tavik {
 
 struct EarlyLines {

@@ -7,8 +7,8 @@
 namespace tavik {
 namespace {
 
-// Only a language the command line names changes the words; anything the
-// program does not speak stays English, as without --lang.
+// A language the command line names is read as the settings read it: "en"
+// is English, any other German; without one the words are English.
 TEST(EarlyLines, FollowTheNamedLanguage) {
   struct Case {
     const char* lang;
@@ -17,8 +17,8 @@ TEST(EarlyLines, FollowTheNamedLanguage) {
       {"", "this session offers only Wayland"},
       {"en", "this session offers only Wayland"},
       {"de", "diese Sitzung bietet nur Wayland"},
-      {"fr", "this session offers only Wayland"},
-      {"DE", "this session offers only Wayland"},
+      {"fr", "diese Sitzung bietet nur Wayland"},
+      {"DE", "diese Sitzung bietet nur Wayland"},
   };
   for (const Case& c : cases) {
     const EarlyLines& lines = early_lines(c.lang);
