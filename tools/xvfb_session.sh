@@ -43,3 +43,17 @@ shown() {
   [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"
 }
 gone() { ! shown; }
+
+window_manager() {  # window_manager COMMAND [ARG...]: started, and back once it runs
+  local name
+  name=$(basename "$1")
+  "$@" >"$work/$name.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 400); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.05
+  done
+  echo "$name did not start"
+  cat "$work/$name.log"
+  exit 1
+}

@@ -42,6 +42,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/loopback.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -92,11 +94,7 @@ class Crowd {
   void open(bool again) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port_));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+    if (connect_to_loopback(fd, port_) != 0 &&
         errno != EINPROGRESS) {
       ::close(fd);
       return;
@@ -238,11 +236,7 @@ int connect_patient(int port) {
   timeval patience{kPatienceS, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (connect_to_loopback(fd, port) != 0) {
     ::close(fd);
     return -1;
   }

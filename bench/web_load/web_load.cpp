@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/loopback.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -33,11 +35,7 @@ constexpr int kPatienceS = 60;  // a client waits this long before it counts a f
 
 int open_slow(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (connect_to_loopback(fd, port) != 0) {
     ::close(fd);
     return -1;
   }

@@ -27,6 +27,19 @@ class SingleInstance : public ShellTest {
     return got;
   }
 
+  // In a forked child: ends it with 0 once `wanted` arrives, 1 when it does
+  // not within `polls` looks 10 ms apart.
+  [[noreturn]] static void exit_on_message(InstanceServer& server, InstanceMessage wanted,
+                                           int polls) {
+    for (int i = 0; i < polls; ++i) {
+      bool got = false;
+      server.poll([&](InstanceMessage m) { got = got || m == wanted; });
+      if (got) _exit(0);
+      usleep(10000);
+    }
+    _exit(1);
+  }
+
   // Sends raw bytes to the instance socket, as a foreign program could.
   void send_raw(const std::string& folder, const std::string& bytes) {
     sockaddr_un address{};
@@ -172,13 +185,7 @@ TEST_F(SingleInstance, ASecondStartWaitsForTheFirstToListen) {
     (void)!read(go[0], &byte, 1);  // listens only once the parent waits
     InstanceServer server;
     if (!server.listen(folder, kInstanceName)) _exit(2);
-    for (int i = 0; i < 1000; ++i) {
-      bool back = false;
-      server.poll([&](InstanceMessage m) { back = back || m == InstanceMessage::ComeBack; });
-      if (back) _exit(0);
-      usleep(10000);
-    }
-    _exit(1);
+    exit_on_message(server, InstanceMessage::ComeBack, 1000);
   }
   char byte = 0;
   ASSERT_EQ(read(locked[0], &byte, 1), 1);
@@ -289,13 +296,7 @@ TEST_F(SingleInstance, QuitWaitsForTheLockHolderToEnd) {
               server.listen(folder, kInstanceName);
     char byte = ok ? '1' : '0';
     (void)!write(ready[1], &byte, 1);
-    for (int i = 0; i < 500; ++i) {
-      bool quit = false;
-      server.poll([&](InstanceMessage m) { quit = quit || m == InstanceMessage::Quit; });
-      if (quit) _exit(0);
-      usleep(10000);
-    }
-    _exit(1);
+    exit_on_message(server, InstanceMessage::Quit, 500);
   }
   char byte = 0;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);

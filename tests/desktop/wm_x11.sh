@@ -17,10 +17,7 @@ port=$((29400 + $$ % 1400))
 xvfb_session
 
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-within 10 wm_running || { echo "openbox did not start"; cat "$work/openbox.log"; exit 1; }
+window_manager openbox --sm-disable
 
 use_case wm
 export QT_QPA_PLATFORM=xcb

@@ -18,10 +18,7 @@ xvfb_session
 private_session_bus
 
 # No accessibility bus: nothing of it would outlive the test's own bus.
-NO_AT_BRIDGE=1 xfwm4 >"$work/xfwm4.log" 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-within 20 wm_running || { echo "xfwm4 did not start"; cat "$work/xfwm4.log"; exit 1; }
+NO_AT_BRIDGE=1 window_manager xfwm4
 
 read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}')
 # Where the X server has the window: left top right bottom.
