@@ -32,17 +32,6 @@ int32_t fallback_monitor(const std::vector<MonitorInfo>& monitors) {
   return found;
 }
 
-// The arms and hats reach past the part a drag keeps inside; where the
-// program chooses the place, the whole picture shows. A work area too small
-// for it keeps the drag's limits.
-void keep_whole_picture(const ScreenRect& work, int32_t scale, int32_t& x, int32_t& y) {
-  int32_t low_x = work.left + kFeetX * scale;
-  int32_t high_x = work.right - (kImageWidth - kFeetX) * scale;
-  if (low_x <= high_x) x = std::clamp(x, low_x, high_x);
-  int32_t low_y = work.top + kFeetY * scale;
-  if (low_y <= work.bottom) y = std::max(y, low_y);
-}
-
 int32_t at_fraction(int32_t low, int32_t high, double fraction) {
   return low + static_cast<int32_t>((high - low) * fraction + 0.5);
 }
@@ -130,7 +119,6 @@ MonitorChoice choose_monitor(const Placement& place, const std::vector<MonitorIn
     choice.y = m.work.bottom;
   }
   clamp_anchor(m.work, choice.scale, m.dpi, choice.x, choice.y);
-  keep_whole_picture(m.work, choice.scale, choice.x, choice.y);
   return choice;
 }
 

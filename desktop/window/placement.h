@@ -43,7 +43,7 @@ void clamp_anchor(const ScreenRect& work, int32_t scale, int32_t dpi, int32_t& x
 int32_t scale_for_dpi(int32_t size, int32_t dpi);
 int32_t find_saved_monitor(const Placement& place, const std::vector<MonitorInfo>& monitors);
 // The monitor, place and scale for a stored place (none: the bottom right
-// corner), with the whole picture on the monitor's work area.
+// corner), kept inside the monitor's work area as a drag keeps it.
 MonitorChoice choose_monitor(const Placement& place, const std::vector<MonitorInfo>& monitors,
                              int32_t size, bool wait_for_monitor);
 Placement capture_placement(int32_t x, int32_t y, const std::vector<MonitorInfo>& monitors);

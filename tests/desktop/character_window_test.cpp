@@ -85,11 +85,10 @@ class CharacterWindowTest : public ::testing::Test {
 };
 
 TEST_F(CharacterWindowTest, StandsBottomRightAtScaleThree) {
-  // The whole picture's right half (96 pixels) inside the right edge.
-  EXPECT_EQ(window_.anchor_x(), 1920 - 96);
+  EXPECT_EQ(window_.anchor_x(), 1920 - 24 - 63);
   EXPECT_EQ(window_.anchor_y(), 1080);
   QRect r = window_.widget()->geometry();
-  EXPECT_EQ(r, QRect(1824 - 96 - 129, 1080 - 276 - 220, 450, 719));
+  EXPECT_EQ(r, QRect(1833 - 96 - 129, 1080 - 276 - 220, 450, 719));
   EXPECT_EQ(host_.geometry.height, 719);
   EXPECT_TRUE(window_.widget()->isVisible());
   Qt::WindowFlags flags = window_.widget()->windowFlags();
@@ -101,7 +100,7 @@ TEST_F(CharacterWindowTest, StandsBottomRightAtScaleThree) {
   // screen's right edge and below its bottom.
   EXPECT_EQ(host_.bubble.left, 0);
   EXPECT_EQ(host_.bubble.top, 0);
-  EXPECT_EQ(host_.bubble.right, 1920 - 1599);
+  EXPECT_EQ(host_.bubble.right, 1920 - 1608);
   EXPECT_EQ(host_.bubble.bottom, 1080 - 584);
 }
 
@@ -157,7 +156,7 @@ TEST_F(CharacterWindowTest, MovePastTheDragDistanceIsADragAndNoClick) {
 TEST_F(CharacterWindowTest, SimulatedDragStaysInTheWorkArea) {
   window_.on_drag_end = [this] { ++drag_ends_; };
   window_.simulate_drag(-200, -100);
-  EXPECT_EQ(window_.anchor_x(), 1824 - 200);
+  EXPECT_EQ(window_.anchor_x(), 1833 - 200);
   EXPECT_EQ(window_.anchor_y(), 980);
   window_.simulate_drag(5000, 0);
   EXPECT_EQ(window_.anchor_x(), 1920 - 63);  // 21 x scale inside the right edge
@@ -179,7 +178,7 @@ TEST_F(CharacterWindowTest, StrokesBecomeTouches) {
 
 TEST_F(CharacterWindowTest, ScaleChangeKeepsTheFeet) {
   window_.set_scale(4);
-  EXPECT_EQ(window_.anchor_x(), 1824);
+  EXPECT_EQ(window_.anchor_x(), 1833);
   EXPECT_EQ(window_.anchor_y(), 1080);
   EXPECT_EQ(window_.widget()->width(), 600);
   EXPECT_EQ(host_.geometry.scale, 4);

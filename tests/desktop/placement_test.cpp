@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "desktop/window/window_geometry.h"
@@ -77,22 +78,34 @@ TEST(PlacementTest, ScaleForDpi) {
   }
 }
 
+// A quarter inch and the kept half width in from the right, on the bottom;
+// the arms may reach past the edge there, as a drag lets them.
 TEST(PlacementTest, DefaultPlaceIsBottomRightOfThePrimary) {
-  std::vector<MonitorInfo> monitors = {full_hd()};
-  MonitorChoice choice = choose_monitor(Placement{}, monitors, 3, false);
-  EXPECT_TRUE(choice.usable);
-  // A quarter inch and the kept half width (1833) would cut the picture's
-  // right 9 pixels: it is moved in until all 96 of its right half show.
-  EXPECT_EQ(choice.x, 1920 - 96);
-  EXPECT_EQ(choice.y, 1040);
-  EXPECT_EQ(choice.scale, 3);
+  struct Case {
+    MonitorInfo monitor;
+    int32_t want_x, want_y, want_scale;
+  };
+  const Case cases[] = {
+      {full_hd(), 1920 - 24 - 63, 1040, 3},  // (1833, 1040)
+      {monitor("mon-a", "DP-1", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}), 1833, 1080, 3},
+      {monitor("b", "DP-2", {1920, 0, 3840, 1080}, {1920, 0, 3840, 1080}, 144), 3840 - 36 - 105,
+       1080, 5},
+  };
+  for (const Case& c : cases) {
+    MonitorChoice choice = choose_monitor(Placement{}, {c.monitor}, 3, false);
+    EXPECT_TRUE(choice.usable);
+    EXPECT_EQ(choice.x, c.want_x) << c.monitor.monitor;
+    EXPECT_EQ(choice.y, c.want_y) << c.monitor.monitor;
+    EXPECT_EQ(choice.scale, c.want_scale) << c.monitor.monitor;
+  }
 
   // The last monitor marked primary is the fallback.
-  monitors = {full_hd("a", 0), monitor("b", "DP-2", {1920, 0, 3840, 1080},
-                                       {1920, 0, 3840, 1080}, 144, true)};
-  choice = choose_monitor(Placement{}, monitors, 3, false);
+  std::vector<MonitorInfo> monitors = {
+      full_hd("a", 0),
+      monitor("b", "DP-2", {1920, 0, 3840, 1080}, {1920, 0, 3840, 1080}, 144, true)};
+  MonitorChoice choice = choose_monitor(Placement{}, monitors, 3, false);
   EXPECT_EQ(choice.scale, 5);
-  EXPECT_EQ(choice.x, 3840 - 160);
+  EXPECT_EQ(choice.x, 3840 - 36 - 105);
   EXPECT_EQ(choice.y, 1080);
 }
 
@@ -134,7 +147,7 @@ TEST(PlacementTest, MissingStoredMonitorFallsBackOrWaits) {
   Placement gone = place_on("gone", "DP-9", 1920, 1080, 0.1, 0.5);
   MonitorChoice fallback = choose_monitor(gone, monitors, 3, false);
   EXPECT_TRUE(fallback.usable);
-  EXPECT_EQ(fallback.x, 1920 - 96);
+  EXPECT_EQ(fallback.x, 1833);
   EXPECT_EQ(fallback.y, 1040);
   EXPECT_FALSE(choose_monitor(gone, monitors, 3, true).usable);
 }
@@ -166,28 +179,70 @@ TEST(PlacementTest, ClampKeepsTheCharacterInsideTheWorkArea) {
   EXPECT_EQ(y, 1040);
 }
 
-// Where the program chooses the place (a stored one, a new size where the
-// old one stood), the whole 64 x 92 picture above the feet is on the work
-// area, though a drag's clamp lets arms and hats reach past its edges.
-TEST(PlacementTest, AChosenPlaceShowsTheWholePicture) {
-  std::vector<MonitorInfo> monitors = {full_hd()};
+// A drop stores the place and chooses again from it: the character stays
+// where the drag held it, as far as a drag's clamp lets it go (arms and
+// hats past the edge), and moves only to snap to the bottom.
+TEST(PlacementTest, ADropStaysWhereTheDragHeldIt) {
+  const MonitorInfo whole = monitor("whole", "DP-1", {0, 0, 1920, 1080}, {0, 0, 1920, 1080});
+  const MonitorInfo panel_on_top =
+      monitor("dense", "DP-2", {1920, 0, 3840, 1080}, {1920, 30, 3840, 1080}, 144);
   struct Case {
-    double x, y;
-    int32_t size, want_x, want_y;
+    const char* edge;
+    MonitorInfo monitor;
+    int32_t size;
+    int32_t pointer_x, pointer_y;  // where the drag takes the feet
+    int32_t want_x, want_y;
   };
-  for (const Case& c : {Case{1.0, 1.0, 3, 1920 - 96, 1040}, Case{0.0, 0.5, 3, 96, 520},
-                        Case{0.95, 1.0, 4, 1920 - 128, 1040}, Case{0.5, 0.0, 4, 960, 368},
-                        Case{0.5, 0.2, 2, 960, 208}, Case{0.02, 0.0, 2, 64, 184}}) {
-    MonitorChoice choice =
-        choose_monitor(place_on("mon-a", "DP-1", 1920, 1080, c.x, c.y), monitors, c.size, false);
-    EXPECT_EQ(choice.x, c.want_x) << c.x << "," << c.y << " size " << c.size;
-    EXPECT_EQ(choice.y, c.want_y) << c.x << "," << c.y << " size " << c.size;
+  const Case cases[] = {
+      {"right", whole, 3, 5000, 700, 1857, 700},
+      {"left", whole, 3, -5000, 700, 63, 700},
+      {"top", whole, 3, 960, -5000, 960, 174},
+      {"bottom", whole, 3, 960, 5000, 960, 1080},
+      {"near the bottom", whole, 3, 960, 1071, 960, 1080},
+      {"right", full_hd(), 4, 5000, 600, 1920 - 84, 600},
+      {"left", full_hd(), 4, -5000, 600, 84, 600},
+      {"top", full_hd(), 4, 700, -5000, 700, 232},
+      {"bottom", full_hd(), 2, 700, 5000, 700, 1040},
+      {"right", panel_on_top, 3, 9000, 500, 3840 - 105, 500},
+      {"left", panel_on_top, 3, 0, 500, 1920 + 105, 500},
+      {"top", panel_on_top, 3, 2500, 0, 2500, 30 + 290},
+      {"bottom", panel_on_top, 3, 2500, 1066, 2500, 1080},
+  };
+  for (const Case& c : cases) {
+    const std::vector<MonitorInfo> monitors = {c.monitor};
+    const int32_t scale = scale_for_dpi(c.size, c.monitor.dpi);
+    int32_t held_x = c.pointer_x;
+    int32_t held_y = c.pointer_y;
+    clamp_anchor(c.monitor.work, scale, c.monitor.dpi, held_x, held_y);
+    MonitorChoice dropped = choose_monitor(capture_placement(held_x, held_y, monitors), monitors,
+                                           c.size, false);
+    const std::string what = std::string(c.edge) + " of " + c.monitor.monitor;
+    EXPECT_EQ(held_x, c.want_x) << what;
+    EXPECT_EQ(held_y, c.want_y) << what;
+    EXPECT_EQ(dropped.x, held_x) << what;
+    EXPECT_EQ(dropped.y, held_y) << what;
+    EXPECT_EQ(dropped.scale, scale) << what;
   }
-  // Too small for the whole picture: the drag's limits stay.
-  monitors = {monitor("tiny", "DP-1", {0, 0, 160, 200}, {0, 0, 160, 200})};
-  MonitorChoice tiny = choose_monitor(place_on("tiny", "DP-1", 160, 200, 1.0, 0.0), monitors, 3, false);
-  EXPECT_EQ(tiny.x, 160 - 63);
-  EXPECT_EQ(tiny.y, 174);
+}
+
+// Anywhere a drag may hold it, the stored fractions give the same pixel
+// back: a rounding in either direction would move it a pixel on release.
+TEST(PlacementTest, EveryHeldPlaceComesBackFromItsStoredPlace) {
+  const std::vector<MonitorInfo> monitors = {
+      monitor("odd", "DP-1", {-1366, 0, 0, 768}, {-1366, 23, -1, 741}, 120)};
+  const ScreenRect& work = monitors[0].work;
+  for (int32_t x = work.left; x <= work.right; ++x) {
+    for (int32_t y = work.top; y <= work.bottom; y += 7) {
+      int32_t held_x = x;
+      int32_t held_y = y;
+      clamp_anchor(work, 4, 120, held_x, held_y);
+      MonitorChoice dropped =
+          choose_monitor(capture_placement(held_x, held_y, monitors), monitors, 3, false);
+      ASSERT_EQ(dropped.scale, 4);
+      ASSERT_EQ(dropped.x, held_x) << x << "," << y;
+      ASSERT_EQ(dropped.y, held_y) << x << "," << y;
+    }
+  }
 }
 
 TEST(PlacementTest, NearestMonitor) {
