@@ -3,8 +3,9 @@
 # Xfce starts it, on a session bus of the test's own): the window stands
 # where the program puts it from its first map on, not where xfwm4 would
 # keep a window of its size on the screen, and again after Hide and Bring
-# back and after a start at another size; the whole picture is on the
-# monitor.
+# back and after a start at another size; it starts in the corner, where
+# what it draws is on the monitor, and a new size stands where the old one
+# stood.
 #   xfwm4_x11.sh PATH-TO-quillop
 set -uo pipefail
 
@@ -45,14 +46,27 @@ stands_where_put() {  # stands_where_put WHEN
     return 1
   fi
 }
-# The picture is 64 x 96 image pixels; its feet stand on row 92, below them
-# nothing is drawn.
-whole_picture_on() {
+feet_at() {  # feet_at X Y: the program put the feet there
   put
-  local left=$((put_left + cell_x)) top=$((put_top + cell_y))
-  ((left >= 0 && top >= 0 && left + 64 * scale <= screen_w && top + 92 * scale <= screen_h)) ||
-    { echo "the picture at $left $top, scale $scale, on $screen_w x $screen_h" >&2; return 1; }
+  local feet_x=$((put_left + cell_x + 32 * scale)) feet_y=$((put_top + cell_y + 92 * scale))
+  [ "$feet_x $feet_y" = "$1 $2" ] ||
+    { echo "the feet at $feet_x $feet_y, scale $scale, not at $1 $2" >&2; return 1; }
 }
+# What it draws (the frame's box of pixels that are not transparent, placed
+# in the window) is on the monitor; the arms may reach past the part a
+# clamp keeps inside, but not in the corner.
+drawn_on_monitor() {
+  put
+  curl -s -m 10 -o "$root/frame.png" "http://127.0.0.1:$port/test/frame.png" || return 1
+  local w h x y
+  IFS='x+' read -r w h x y < <(convert "$root/frame.png" -alpha extract -format '%@' info:)
+  ((put_left + x >= 0 && put_top + y >= 0 && put_left + x + w <= screen_w &&
+    put_top + y + h <= screen_h)) ||
+    { echo "drawn at $((put_left + x)) $((put_top + y)), $w x $h" >&2; return 1; }
+}
+# The corner: a quarter inch and 21 image pixels in from the right, on the
+# bottom.
+corner_x=$((screen_w - 96 / 4 - 21 * 3))
 
 use_case xfwm4
 export QT_QPA_PLATFORM=xcb
@@ -60,7 +74,8 @@ start --test
 check "the program runs" wait_for_line ", port $port"
 check "the window is mapped" within 20 shown
 check "at its first map it stands where the program put it" stands_where_put "first map"
-check "in the corner, the whole picture on the monitor" whole_picture_on
+check "in the corner" feet_at "$corner_x" "$screen_h"
+check "what it draws there is on the monitor" drawn_on_monitor
 check "a window that reaches past the screen (xfwm4 would pull it in)" [ "$put_bottom" -gt "$screen_h" ]
 import -window root "$root/first_map.png"
 cp "$root/first_map.png" "${SHOT_DIR:-$root}/xfwm4_first_map.png" 2>/dev/null
@@ -70,7 +85,7 @@ check "Hide" within 10 gone
 http POST /test/command '{"id":305}'
 check "Bring back" within 10 shown
 check "back where the program put it" stands_where_put "after Bring back"
-check "the whole picture still on the monitor" whole_picture_on
+check "still in the corner" feet_at "$corner_x" "$screen_h"
 
 # Large, stored, and started again: the first map of a larger window.
 http POST /test/command '{"id":202}'
@@ -82,7 +97,7 @@ start --test
 check "started again at Large" wait_for_line ", port $port" 20 2
 check "mapped again" within 20 shown
 check "at the first map of the Large window it stands where put" stands_where_put "Large"
-check "the whole Large picture on the monitor" whole_picture_on
+check "Large stands where Medium stood" feet_at "$corner_x" "$screen_h"
 "$program" --quit >/dev/null
 check "it ends again" wait_for_end "$pid"
 

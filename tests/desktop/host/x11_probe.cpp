@@ -24,6 +24,8 @@
 //                                 prints "mapped" and stays until ended
 //   x11_probe key KEYSYM          presses and releases that key (XTest),
 //                                 as a keyboard does
+//   x11_probe button down|up      presses or lets go of the left button
+//                                 (XTest), as a mouse does
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -159,6 +161,14 @@ int move_pointer(Display* d, int x, int y) {
   return 0;
 }
 
+int press_button(Display* d, const char* how) {
+  const bool down = std::strcmp(how, "down") == 0;
+  if (!down && std::strcmp(how, "up") != 0) return 2;
+  XTestFakeButtonEvent(d, 1, down ? True : False, 0);
+  XSync(d, False);
+  return 0;
+}
+
 void set_active(Display* d, Window window) {
   Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
   XChangeProperty(d, DefaultRootWindow(d), active, XA_WINDOW, 32, PropModeReplace,
@@ -274,10 +284,13 @@ int main(int argc, char** argv) {
     code = cover(d);
   } else if (argc == 3 && std::strcmp(argv[1], "key") == 0) {
     code = press_key(d, argv[2]);
+  } else if (argc == 3 && std::strcmp(argv[1], "button") == 0) {
+    code = press_button(d, argv[2]);
   } else {
     std::fprintf(stderr,
                  "usage: x11_probe wait-map | check NAME X Y | pixel NAME X Y | shaped NAME | "
-                 "root RRGGBB | close NAME | move X Y | front SECONDS | cover | key KEYSYM\n");
+                 "root RRGGBB | close NAME | move X Y | front SECONDS | cover | key KEYSYM | "
+                 "button down|up\n");
   }
   XCloseDisplay(d);
   return code;
