@@ -10,6 +10,8 @@ namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int32_t kDefaultDstShiftS = 3600;
+// An offset or a change's time of day stays below a week.
+constexpr int32_t kMaxOffsetHours = 167;
 // Caps a run of digits so that a long one cannot overflow; anything this
 // large fails the range checks anyway.
 constexpr int32_t kDigitRunCap = 1000000;
@@ -55,7 +57,7 @@ bool parse_tz_name(const char*& cursor) {
   return true;
 }
 
-bool parse_tz_offset(const char*& cursor, int32_t& seconds, int32_t max_hours) {
+bool parse_tz_offset(const char*& cursor, int32_t& seconds) {
   const char* p = cursor;
   int32_t sign = 1;
   if (*p == '+' || *p == '-') {
@@ -65,7 +67,7 @@ bool parse_tz_offset(const char*& cursor, int32_t& seconds, int32_t max_hours) {
   int32_t hours = 0;
   int32_t minutes = 0;
   int32_t secs = 0;
-  if (!read_number(p, hours) || hours > max_hours) return false;
+  if (!read_number(p, hours) || hours > kMaxOffsetHours) return false;
   if (*p == ':') {
     ++p;
     if (!read_number(p, minutes) || minutes >= 60) return false;
@@ -106,7 +108,7 @@ bool parse_posix_tz(const char* text, TzRule& rule) {
   const char* p = text;
   TzRule parsed;
   int32_t offset = 0;
-  if (!parse_tz_name(p) || !parse_tz_offset(p, offset, kMaxZoneOffsetHours)) return false;
+  if (!parse_tz_name(p) || !parse_tz_offset(p, offset)) return false;
   parsed.std_offset_s = -offset;
   if (*p == '\0') {
     rule = parsed;
@@ -118,7 +120,7 @@ bool parse_posix_tz(const char* text, TzRule& rule) {
   parsed.start = kUsStart;
   parsed.end = kUsEnd;
   if (*p != ',' && *p != '\0') {
-    if (!parse_tz_offset(p, offset, kMaxZoneOffsetHours)) return false;
+    if (!parse_tz_offset(p, offset)) return false;
     parsed.dst_offset_s = -offset;
   }
   if (*p == ',') {

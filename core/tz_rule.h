@@ -35,12 +35,8 @@ bool parse_posix_tz(const char* text, TzRule& rule);
 // The pieces; each moves the cursor past what it read on success and leaves
 // it alone on failure.
 bool parse_tz_name(const char*& cursor);
-// A zone's own offset goes to 24:59:59 either way, as POSIX and the C
-// library have it; a rule's time of day may reach 167 hours.
-inline constexpr int32_t kMaxZoneOffsetHours = 24;
-inline constexpr int32_t kMaxRuleTimeHours = 167;
-bool parse_tz_offset(const char*& cursor, int32_t& seconds,
-                     int32_t max_hours = kMaxRuleTimeHours);
+// Hours up to 167 either way, for a zone's offset as for a change's time.
+bool parse_tz_offset(const char*& cursor, int32_t& seconds);
 bool parse_tz_date(const char*& cursor, TzTransition& transition);
 
 // UTC second at which a rule stated in local time with offset_s fires.

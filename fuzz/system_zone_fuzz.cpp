@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   check(localtime_r(&now, &local) != nullptr);
-  constexpr long kReachS = vormelind::kMaxZoneOffsetHours * 3600 + 3599;
+  constexpr long kReachS = sim::kLibraryMaxZoneOffsetHours * 3600 + 3599;
   if (local.tm_gmtoff >= -kReachS && local.tm_gmtoff <= kReachS) {
     check(rule.offset_at(static_cast<int64_t>(now)) == local.tm_gmtoff);
   }

@@ -90,7 +90,7 @@ long current_west_s() {
 // summer hour on top of that offset, or a damaged zone file).
 std::string current_offset_rule(long west_s) {
   constexpr long kMaxZoneOffsetS =
-      vormelind::kMaxZoneOffsetHours * kSecondsPerHour + kSecondsPerHour - 1;
+      kLibraryMaxZoneOffsetHours * kSecondsPerHour + kSecondsPerHour - 1;
   const long magnitude = std::min(west_s < 0 ? -west_s : west_s, kMaxZoneOffsetS);
   std::string rule = "<LOC>";
   if (west_s < 0) rule += '-';

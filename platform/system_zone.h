@@ -4,6 +4,10 @@
 
 namespace sim {
 
+// How far from UTC a rule for the computer's zone reaches: the C library
+// cuts a zone's hours past 24 to 24, though the core reads up to 167.
+inline constexpr long kLibraryMaxZoneOffsetHours = 24;
+
 // The name of the zone the system's local time follows, as a user would
 // recognise it: "Europe/Berlin", a POSIX rule the TZ variable gives, or
 // "UTC" where the C library falls back to it.

@@ -49,7 +49,7 @@ TEST(TzRule, ParsesRules) {
   EXPECT_EQ(parsed("IST-2IDT,M3.4.4/26,M10.5.0").start.time_s, 26 * 3600);
   EXPECT_EQ(parsed("XXX0YYY,M3.5.0/-1,M10.5.0/+1:30").start.time_s, -3600);
   EXPECT_EQ(parsed("XXX0YYY,M3.5.0/-1,M10.5.0/+1:30").end.time_s, 5400);
-  // A rule's time of day goes to 167 hours either way; the zone's offset does not.
+  // A rule's time of day goes to 167 hours either way, as a zone's offset does.
   EXPECT_EQ(parsed("XXX0YYY,M3.5.0/167,M10.5.0/-167").start.time_s, 167 * 3600);
   EXPECT_EQ(parsed("XXX0YYY,M3.5.0/167,M10.5.0/-167:59:59").end.time_s, -(167 * 3600 + 3599));
 
@@ -67,6 +67,10 @@ TEST(TzRule, ParsesRules) {
       {"CET+24", -86400, 0, false},
       {"<+245959>-24:59:59", 89999, 0, false},
       {"AAA24:59:59BBB-24:59:59", -89999, 89999, true},
+      {"CET+167", -601200, 0, false},
+      {"CET-167:59:59", 604799, 0, false},
+      {"CET-25", 90000, 0, false},
+      {"<A>167<B>-167,M3.5.0/167,M10.5.0/-167", -601200, 601200, true},
       {"NST3:30NDT,M3.2.0,M11.1.0", -12600, -9000, true},
       {"<-04>4<-03>,M9.1.6/24,M4.1.6/24", -14400, -10800, true},
       {"EST5EDT4", -18000, -14400, true},
@@ -100,13 +104,11 @@ TEST(TzRule, RefusesMalformedRulesAndKeepsTheRecord) {
       "CET-1CEST,M3.5.0,M10.5.0,",
       "CET-1CEST,M3.5.0/168,M10.5.0",
       "CET168",
-      "CET+167",
-      "CET25",
-      "CET-25",
+      "CET-168",
+      "CET168:00",
       "CET24:60",
-      "CET0CEST25",
-      "CET0CEST-25,M3.5.0,M10.5.0",
-      "<A>167<B>-167,M3.5.0/167,M10.5.0/-167",
+      "CET0CEST168",
+      "CET0CEST-168,M3.5.0,M10.5.0",
       "CET1:60",
       "CET1:00:60",
       "CET1:",
@@ -145,10 +147,6 @@ TEST(TzRule, PiecesMoveTheCursorOnlyOnSuccess) {
   bad = "168";
   p = bad;
   EXPECT_FALSE(parse_tz_offset(p, seconds));
-  EXPECT_EQ(p, bad);
-  bad = "25";
-  p = bad;
-  EXPECT_FALSE(parse_tz_offset(p, seconds, kMaxZoneOffsetHours));
   EXPECT_EQ(p, bad);
   TzTransition t;
   bad = "M3.5.0/x";

@@ -68,5 +68,22 @@ Europe UTC "day":0,"time":"23:00"
 <A>167<B>-167,M3.5.0/167,M10.5.0/-167 UTC "day":0,"time":"23:00"
 CASES
 
+# The settings' own zone reads offsets up to 167 hours; the computer's zone
+# under the same text is what the C library makes of it (24 hours).
+use_case settings-zone
+TZ=CET+167 start --test
+check "CET+167: the program runs" wait_for_line "$startup_line"
+http GET /api/timezones
+check "CET+167: the computer's zone is the C library's offset" \
+  has '"system_zone":"<LOC>24"}' "$body"
+http PUT /api/settings '{"timezone":"CET+167"}'
+check "CET+167 is taken as the settings' zone" has '"timezone": "CET+167"' "$body"
+http PUT /api/settings '{"timezone":"CET168"}'
+check "CET168 is refused" has '{"error":"invalid","field":"timezone","reason":"range"}' "$body"
+http GET /api/settings
+check "and changes nothing" has '"timezone": "CET+167"' "$body"
+"$program" --quit >/dev/null
+wait_for_end "$pid"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

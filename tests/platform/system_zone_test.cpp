@@ -64,6 +64,8 @@ TEST_F(SystemZone, RuleAndNameOfTheZoneTheSystemIsIn) {
       {"<A>167<B>-167,M3.5.0/167,M10.5.0/-167", "UTC0", "UTC"},
       {"<A>5", "UTC0", "UTC"},
       {"ABC100", "<LOC>24", "<LOC>24"},
+      {"CET+167", "<LOC>24", "<LOC>24"},
+      {"CET-25", "<LOC>-24", "<LOC>-24"},
       {"ABC-24:59:59", "ABC-24:59:59", "ABC-24:59:59"},
       {"LMT-0:53:28x", "<LOC>-0:53:28", "<LOC>-0:53:28"},
   };

@@ -40,6 +40,7 @@ TEST_F(SettingsApiTest, RefusesTheFirstBadMemberWithItsFieldAndReason) {
       {R"({"name":"a\nb"})", "name", "invalid"},
       {R"({"timezone":""})", "timezone", "empty"},
       {R"({"timezone":"no rule here"})", "timezone", "range"},
+      {R"({"timezone":"CET168"})", "timezone", "range"},
       {R"({"timezone_id":"Mars/Olympus"})", "timezone_id", "unknown"},
       {R"({"ntp_server":""})", "ntp_server", "empty"},
       {R"({"mood":{"night_start_hour":24}})", "mood.night_start_hour", "range"},
@@ -216,6 +217,14 @@ TEST_F(SettingsApiTest, ForeignRuleClearsTheZoneName) {
       put(std::string(R"({"timezone":")") + find_time_zone("Europe/Paris")->rule + "\"}").status,
       200);
   EXPECT_EQ(device.settings_.timezone_id, "Europe/Berlin");
+}
+
+// A zone's offset may reach 167 hours either way, as the rule's times may.
+TEST_F(SettingsApiTest, ZoneOffsetsUpToAWeek) {
+  for (const char* rule : {"CET+167", "CET-167:59:59", "CET-25", "<A>30", "UTC0"}) {
+    ASSERT_EQ(put(std::string(R"({"timezone":")") + rule + "\"}").status, 200) << rule;
+    EXPECT_EQ(device.settings_.timezone, rule);
+  }
 }
 
 TEST_F(SettingsApiTest, NewHomeTypeWithoutOptionsStartsFresh) {
