@@ -128,7 +128,7 @@ enum class Start : uint8_t { Run, GiveWay, NoLock };
 // GiveWay: another instance runs (it is told to come back), or the older
 // build's instance would not end. NoLock: said on the terminal.
 Start become_the_instance(const EarlyLines& lines) {
-  std::string problem;
+  LockProblem problem;
   const std::string folder = runtime_folder(&problem);
   InstanceLock::Result result = g_instance_lock.acquire(folder, kInstanceName);
   if (result == InstanceLock::Result::Held) {
@@ -140,7 +140,8 @@ Start become_the_instance(const EarlyLines& lines) {
   }
   if (result == InstanceLock::Result::Failed) {
     if (!folder.empty()) problem = g_instance_lock.problem();
-    std::fprintf(stderr, "quillop: %s: %s\n", lines.no_lock, problem.c_str());
+    std::fprintf(stderr, "quillop: %s: %s\n", lines.no_lock,
+                 lock_problem_text(problem, lines).c_str());
     return Start::NoLock;
   }
   if (g_older_instance_lock.acquire(folder, kOlderInstanceName) == InstanceLock::Result::Held) {

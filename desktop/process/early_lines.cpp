@@ -1,5 +1,7 @@
 #include "desktop/process/early_lines.h"
 
+#include <cstring>
+
 namespace tavik {
 
 namespace {
@@ -12,6 +14,20 @@ constexpr EarlyLines kEnglish = {
     "Quillop: already running.",
     "Quillop: already running; its character comes back.",
     "cannot make the single-instance lock",
+    {
+        {"no runtime folder", ""},
+        {"cannot make the folder ", ""},
+        {"cannot look at ", ""},
+        {"", " is a link, not a folder"},
+        {"", " is not a folder"},
+        {"", " belongs to another user"},
+        {"cannot make ", " private"},
+        {"", " is a link, not a file"},
+        {"", " is a folder, not a file"},
+        {"cannot make ", ""},
+        {"cannot lock ", ""},
+        {"", " keeps being replaced"},
+    },
 };
 
 constexpr EarlyLines kGerman = {
@@ -22,6 +38,20 @@ constexpr EarlyLines kGerman = {
     "Quillop: läuft schon.",
     "Quillop: läuft schon; sein Geist kommt zurück.",
     "kann die Sperre gegen einen zweiten Start nicht anlegen",
+    {
+        {"kein Laufzeitordner", ""},
+        {"kann den Ordner ", " nicht anlegen"},
+        {"kann ", " nicht ansehen"},
+        {"", " ist eine Verknüpfung, kein Ordner"},
+        {"", " ist kein Ordner"},
+        {"", " gehört einem anderen Benutzer"},
+        {"kann ", " nicht privat machen"},
+        {"", " ist eine Verknüpfung, keine Datei"},
+        {"", " ist ein Ordner, keine Datei"},
+        {"kann ", " nicht anlegen"},
+        {"kann ", " nicht sperren"},
+        {"", " wird immer wieder ersetzt"},
+    },
 };
 
 }  // namespace
@@ -29,6 +59,14 @@ constexpr EarlyLines kGerman = {
 // As the settings read a language: "en" is English, any other German.
 const EarlyLines& early_lines(const std::string& lang) {
   return lang.empty() || lang == "en" ? kEnglish : kGerman;
+}
+
+std::string lock_problem_text(const LockProblem& problem, const EarlyLines& lines) {
+  if (problem.cause == LockCause::None || problem.cause == LockCause::Count) return {};
+  const PathWords& words = lines.lock_causes[static_cast<size_t>(problem.cause) - 1];
+  std::string text = words.before + problem.path + words.after;
+  if (problem.error != 0) text += std::string(": ") + std::strerror(problem.error);
+  return text;
 }
 
 }  // namespace tavik

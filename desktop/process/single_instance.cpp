@@ -45,32 +45,27 @@ bool make_address(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
-std::string system_error_text(const std::string& doing) {
-  return doing + ": " + std::strerror(errno);
-}
-
 // A folder that only this user can enter. One in a shared place (the temp
 // folder) that someone else made first, or that is a link, is refused.
-// Empty when it is fine, else what is wrong.
-std::string private_folder_problem(const std::string& path) {
+LockProblem private_folder_problem(const std::string& path) {
   if (::mkdir(path.c_str(), kFolderMode) != 0 && errno != EEXIST) {
-    return system_error_text("cannot make the folder " + path);
+    return {LockCause::CannotMakeFolder, path, errno};
   }
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return system_error_text("cannot look at " + path);
-  if (S_ISLNK(info.st_mode)) return path + " is a link, not a folder";
-  if (!S_ISDIR(info.st_mode)) return path + " is not a folder";
-  if (info.st_uid != ::getuid()) return path + " belongs to another user";
+  if (::lstat(path.c_str(), &info) != 0) return {LockCause::CannotLookAt, path, errno};
+  if (S_ISLNK(info.st_mode)) return {LockCause::FolderIsLink, path};
+  if (!S_ISDIR(info.st_mode)) return {LockCause::NotAFolder, path};
+  if (info.st_uid != ::getuid()) return {LockCause::ForeignFolder, path};
   if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), kFolderMode) != 0) {
-    return system_error_text("cannot make " + path + " private");
+    return {LockCause::CannotMakePrivate, path, errno};
   }
   return {};
 }
 
-std::string lock_file_problem(const std::string& path) {
-  if (errno == ELOOP) return path + " is a link, not a file";
-  if (errno == EISDIR) return path + " is a folder, not a file";
-  return system_error_text("cannot make " + path);
+LockProblem lock_file_problem(const std::string& path) {
+  if (errno == ELOOP) return {LockCause::FileIsLink, path};
+  if (errno == EISDIR) return {LockCause::FileIsFolder, path};
+  return {LockCause::CannotMakeFile, path, errno};
 }
 
 // A holder removes the lock file before it lets go, so a lock won on a file
@@ -101,7 +96,7 @@ std::string_view message_word(InstanceMessage message) {
 
 }  // namespace
 
-std::string runtime_folder(std::string* problem) {
+std::string runtime_folder(LockProblem* problem) {
   // A relative XDG_RUNTIME_DIR is invalid and ignored, as the XDG rules say.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string folder;
@@ -112,22 +107,22 @@ std::string runtime_folder(std::string* problem) {
     std::string base = (temp != nullptr && temp[0] == '/') ? temp : "/tmp";
     folder = base + "/quillop-" + std::to_string(::getuid());
   }
-  std::string wrong = private_folder_problem(folder);
+  LockProblem wrong = private_folder_problem(folder);
   if (problem != nullptr) *problem = wrong;
-  return wrong.empty() ? folder : std::string();
+  return wrong.cause == LockCause::None ? folder : std::string();
 }
 
 InstanceLock::~InstanceLock() { release(); }
 
-InstanceLock::Result InstanceLock::fail(std::string problem) {
+InstanceLock::Result InstanceLock::fail(LockProblem problem) {
   problem_ = std::move(problem);
   return Result::Failed;
 }
 
 InstanceLock::Result InstanceLock::acquire(const std::string& folder, const std::string& name) {
   release();
-  problem_.clear();
-  if (folder.empty()) return fail("no runtime folder");
+  problem_ = {};
+  if (folder.empty()) return fail({LockCause::NoRuntimeFolder, {}});
   std::string path = lock_path(folder, name);
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     // Close-on-exec: a child (curl) must not keep the lock after we end.
@@ -137,8 +132,7 @@ InstanceLock::Result InstanceLock::acquire(const std::string& folder, const std:
       const int error = errno;
       ::close(fd);
       if (error == EWOULDBLOCK) return Result::Held;
-      errno = error;
-      return fail(system_error_text("cannot lock " + path));
+      return fail({LockCause::CannotLock, path, error});
     }
     if (still_at_path(fd, path)) {
       fd_ = fd;
@@ -147,7 +141,7 @@ InstanceLock::Result InstanceLock::acquire(const std::string& folder, const std:
     }
     ::close(fd);  // its holder ended meanwhile: the path has a new file or none
   }
-  return fail(path + " keeps being replaced");
+  return fail({LockCause::KeepsBeingReplaced, path});
 }
 
 void InstanceLock::release() {

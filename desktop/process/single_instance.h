@@ -21,10 +21,34 @@ inline constexpr uint32_t kReachWaitMs = 5000;
 
 enum class InstanceMessage : uint8_t { ComeBack, Quit };
 
+// What keeps the lock from being made; the caller words it in its language.
+enum class LockCause : uint8_t {
+  None,
+  NoRuntimeFolder,
+  CannotMakeFolder,
+  CannotLookAt,
+  FolderIsLink,
+  NotAFolder,
+  ForeignFolder,
+  CannotMakePrivate,
+  FileIsLink,
+  FileIsFolder,
+  CannotMakeFile,
+  CannotLock,
+  KeepsBeingReplaced,
+  Count,
+};
+
+struct LockProblem {
+  LockCause cause = LockCause::None;
+  std::string path;  // what is in the way
+  int error = 0;     // the system's errno, where it gave one
+};
+
 // "$XDG_RUNTIME_DIR/quillop", else a folder of this user's own in the temp
 // folder; created 0700. Empty when no safe folder can be had; `problem`
 // then says why.
-std::string runtime_folder(std::string* problem = nullptr);
+std::string runtime_folder(LockProblem* problem = nullptr);
 
 // The lock of one instance name, held until the process ends.
 class InstanceLock {
@@ -39,15 +63,15 @@ class InstanceLock {
   Result acquire(const std::string& folder, const std::string& name);
   // Removes the lock file and lets go of it.
   void release();
-  // Why the last acquire failed, for a person to read.
-  const std::string& problem() const { return problem_; }
+  // Why the last acquire failed.
+  const LockProblem& problem() const { return problem_; }
 
  private:
-  Result fail(std::string problem);
+  Result fail(LockProblem problem);
 
   int fd_ = -1;
   std::string path_;
-  std::string problem_;
+  LockProblem problem_;
 };
 
 // Whether a process holds the lock of that name.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 namespace tavik {
@@ -37,6 +40,51 @@ TEST(EarlyLines, GermanIsWhole) {
     EXPECT_NE(std::string(de.*field), "");
     EXPECT_NE(std::string(de.*field), std::string(en.*field));
   }
+  for (const PathWords& words : de.lock_causes) {
+    ASSERT_NE(words.before, nullptr);
+    ASSERT_NE(words.after, nullptr);
+  }
+}
+
+// Every cause of a lock that cannot be made, in both languages; the
+// system's own words for an error follow as the system gives them.
+TEST(EarlyLines, LockCausesInTheNamedLanguage) {
+  const std::string denied = std::string(": ") + std::strerror(EACCES);
+  struct Case {
+    LockProblem problem;
+    std::string english, german;
+  } const cases[] = {
+      {{LockCause::NoRuntimeFolder, "", 0}, "no runtime folder", "kein Laufzeitordner"},
+      {{LockCause::CannotMakeFolder, "/run/q", EACCES},
+       "cannot make the folder /run/q" + denied, "kann den Ordner /run/q nicht anlegen" + denied},
+      {{LockCause::CannotLookAt, "/run/q", EACCES}, "cannot look at /run/q" + denied,
+       "kann /run/q nicht ansehen" + denied},
+      {{LockCause::FolderIsLink, "/run/q", 0}, "/run/q is a link, not a folder",
+       "/run/q ist eine Verknüpfung, kein Ordner"},
+      {{LockCause::NotAFolder, "/run/q", 0}, "/run/q is not a folder", "/run/q ist kein Ordner"},
+      {{LockCause::ForeignFolder, "/run/q", 0}, "/run/q belongs to another user",
+       "/run/q gehört einem anderen Benutzer"},
+      {{LockCause::CannotMakePrivate, "/run/q", EPERM},
+       "cannot make /run/q private: " + std::string(std::strerror(EPERM)),
+       "kann /run/q nicht privat machen: " + std::string(std::strerror(EPERM))},
+      {{LockCause::FileIsLink, "/run/q/Quillop.lock", 0}, "/run/q/Quillop.lock is a link, not a file",
+       "/run/q/Quillop.lock ist eine Verknüpfung, keine Datei"},
+      {{LockCause::FileIsFolder, "/run/q/Quillop.lock", 0},
+       "/run/q/Quillop.lock is a folder, not a file", "/run/q/Quillop.lock ist ein Ordner, keine Datei"},
+      {{LockCause::CannotMakeFile, "/run/q/Quillop.lock", EACCES},
+       "cannot make /run/q/Quillop.lock" + denied, "kann /run/q/Quillop.lock nicht anlegen" + denied},
+      {{LockCause::CannotLock, "/run/q/Quillop.lock", ENOLCK},
+       "cannot lock /run/q/Quillop.lock: " + std::string(std::strerror(ENOLCK)),
+       "kann /run/q/Quillop.lock nicht sperren: " + std::string(std::strerror(ENOLCK))},
+      {{LockCause::KeepsBeingReplaced, "/run/q/Quillop.lock", 0},
+       "/run/q/Quillop.lock keeps being replaced", "/run/q/Quillop.lock wird immer wieder ersetzt"},
+  };
+  static_assert(std::size(cases) == static_cast<size_t>(LockCause::Count) - 1);
+  for (const Case& c : cases) {
+    EXPECT_EQ(lock_problem_text(c.problem, early_lines("en")), c.english);
+    EXPECT_EQ(lock_problem_text(c.problem, early_lines("de")), c.german);
+  }
+  EXPECT_EQ(lock_problem_text(LockProblem{}, early_lines("de")), "");
 }
 
 }  // namespace

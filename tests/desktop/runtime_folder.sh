@@ -23,12 +23,14 @@ else
   as_user=()
 fi
 
-# refused CASE PROBLEM [RUNNER...]: the start in use_case CASE ends with 4
-# and says PROBLEM, and makes no data folder.
+# refused CASE PROBLEM [RUNNER...]: the start in use_case CASE (with the
+# options in `options`) ends with 4 and says PROBLEM after `lock_line`, and
+# makes no data folder.
+options=()
 refused() {
   local what=$1 problem=$2
   shift 2
-  "$@" "$program" --port "$port" --no-intro >"$root/$what.out" 2>"$root/$what.err"
+  "$@" "$program" --port "$port" --no-intro "${options[@]}" >"$root/$what.out" 2>"$root/$what.err"
   local code=$?
   check "$what: exit code 4" [ "$code" -eq 4 ]
   check "$what: one line says what is wrong" \
@@ -77,6 +79,25 @@ check "link-lock: the link's target is not made" [ ! -e "$root/link-lock/elsewhe
 use_case folder-lock
 mkdir -p -m 700 "$XDG_RUNTIME_DIR/quillop/Quillop.lock"
 refused folder-lock "$XDG_RUNTIME_DIR/quillop/Quillop.lock is a folder, not a file"
+
+# With --lang de the line and its cause are German, as the other early lines.
+options=(--lang de)
+lock_line="quillop: kann die Sperre gegen einen zweiten Start nicht anlegen:"
+use_case link-folder-de
+mkdir -m 700 "$root/link-folder-de/elsewhere"
+ln -s "$root/link-folder-de/elsewhere" "$XDG_RUNTIME_DIR/quillop"
+refused link-folder-de "$XDG_RUNTIME_DIR/quillop ist eine Verknüpfung, kein Ordner"
+
+use_case folder-lock-de
+mkdir -p -m 700 "$XDG_RUNTIME_DIR/quillop/Quillop.lock"
+refused folder-lock-de "$XDG_RUNTIME_DIR/quillop/Quillop.lock ist ein Ordner, keine Datei"
+
+use_case unwritable-de
+chmod 500 "$XDG_RUNTIME_DIR"
+run_as_other unwritable-de
+refused unwritable-de \
+  "kann den Ordner $XDG_RUNTIME_DIR/quillop nicht anlegen: Permission denied" "${as_user[@]}"
+options=()
 
 # --- A folder at the socket's path goes, and a second start reaches the first.
 use_case folder-socket

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/process/early_lines.h"
 #include "tests/desktop/shell_fixture.h"
 
 namespace tavik {
@@ -123,19 +124,19 @@ TEST_F(SingleInstance, ALockThatCannotBeMadeSaysWhatIsWrong) {
     fs::create_directory(run);
     set_env("XDG_RUNTIME_DIR", run);
     c.plant(run);
-    std::string problem;
+    LockProblem problem;
     const std::string folder = runtime_folder(&problem);
     InstanceLock lock;
     if (!folder.empty()) {
       EXPECT_EQ(lock.acquire(folder, kInstanceName), InstanceLock::Result::Failed) << c.what;
       problem = lock.problem();
     }
-    EXPECT_EQ(problem, run + c.problem) << c.what;
+    EXPECT_EQ(lock_problem_text(problem, early_lines("en")), run + c.problem) << c.what;
   }
   set_env("XDG_RUNTIME_DIR", path("run"));
-  std::string problem = "stale";
+  LockProblem problem{LockCause::NotAFolder, "stale", 0};
   EXPECT_EQ(runtime_folder(&problem), path("run/quillop"));
-  EXPECT_EQ(problem, "");
+  EXPECT_EQ(problem.cause, LockCause::None);
 }
 
 // Whatever sits at the socket's path is a leftover of this user's: it goes
