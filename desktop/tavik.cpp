@@ -245,7 +245,7 @@ int Tavik::run(const Options& given) {
   watch_termination_signals();
 
   report_web_port();
-  tell_terminal_settings_address(network.port);
+  tell_terminal_settings_address(network.port, app.settings().language != "en");
   sim::log_printf("%s %s (%s), port %d\n", vormelind::kProductName, vormelind::kDesktopVersion,
                   vormelind::kBuildId, network.port);
   hints.port_moved = network.port != 0 && network.port != options.port;

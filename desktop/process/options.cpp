@@ -125,9 +125,10 @@ std::string settings_address(int32_t port) {
   return "http://127.0.0.1:" + std::to_string(port) + "/";
 }
 
-void tell_terminal_settings_address(int32_t port) {
+void tell_terminal_settings_address(int32_t port, bool german) {
   if (port == 0 || ::isatty(STDOUT_FILENO) != 1) return;
-  std::printf("Quillop: settings page at %s\n", settings_address(port).c_str());
+  std::printf(german ? "Quillop: Einstellungsseite unter %s\n" : "Quillop: settings page at %s\n",
+              settings_address(port).c_str());
   std::fflush(stdout);
 }
 

@@ -40,8 +40,9 @@ Options parse_options(int argc, const char* const* argv, sim::SimOptions& clock)
 // The settings page's address on this machine for the web server's port.
 std::string settings_address(int32_t port);
 // One line on the terminal that started the program, when its standard
-// output is one: where the settings page is. Nothing for port 0.
-void tell_terminal_settings_address(int32_t port);
+// output is one: where the settings page is, in the language the program
+// speaks. Nothing for port 0.
+void tell_terminal_settings_address(int32_t port, bool german);
 // One line on the terminal of a start that gives way to the running
 // instance; asked_back: that instance took the message to come back.
 void tell_terminal_already_running(bool asked_back, const EarlyLines& lines);

@@ -57,16 +57,34 @@ check "on the X server" [ "$mapped" = 1 ]
 "$program" --quit >/dev/null
 wait_for_end "$pid"
 
-# --- The terminal hears where the settings page is; a pipe does not
+# --- The terminal hears where the settings page is, in the language the
+# program speaks once its settings are read (--lang, else the settings'
+# own); a pipe hears nothing.
 use_case terminal
-script -qfec "QT_QPA_PLATFORM=offscreen '$program' --port $port --no-intro" "$root/tty.out" \
-  >/dev/null 2>&1 &
-started+=($!)
-check "started from a terminal" wait_for_line ", port $port"
-sleep 0.2
-check "it prints where the settings page is" \
-  grep -qF "Quillop: settings page at http://127.0.0.1:$port/" "$root/tty.out"
-"$program" --quit >/dev/null
+from_terminal() {  # from_terminal OUT [OPTION...]: started as from a terminal, until it runs
+  local out=$1
+  shift
+  script -qfec "QT_QPA_PLATFORM=offscreen '$program' --port $port --no-intro $*" "$out" \
+    >/dev/null 2>&1 &
+  started+=($!)
+  wait_for_line ", port $port" 20 "$((++starts))"
+}
+said() { grep -qF "$2" "$1"; }  # said OUT TEXT
+starts=0
+address="http://127.0.0.1:$port/"
+# The runs share their folders: each finds the settings the one before left.
+for run in "first start|-|Quillop: settings page at $address" \
+  "--lang de|--lang de|Quillop: Einstellungsseite unter $address" \
+  "stored de|-|Quillop: Einstellungsseite unter $address" \
+  "--lang en|--lang en|Quillop: settings page at $address"; do
+  IFS='|' read -r name options line <<<"$run"
+  [ "$options" = - ] && options=""
+  check "$name: started from a terminal" from_terminal "$root/tty-${name// /-}.out" $options
+  check "$name: it prints where the settings page is" \
+    within 10 said "$root/tty-${name// /-}.out" "$line"
+  "$program" --quit >/dev/null
+done
+
 use_case pipe
 QT_QPA_PLATFORM=offscreen "$program" --port "$port" --no-intro >"$root/pipe.out" 2>&1 &
 pid=$!
