@@ -233,6 +233,9 @@ TrayIcon::~TrayIcon() = default;
 
 bool TrayIcon::create(const std::string& title) {
   tooltip = title;
+  // The toolkit's StatusNotifier item gives a panel the application's name
+  // as its title.
+  QGuiApplication::setApplicationName(QString::fromStdString(title));
   // The toolkit serves the icon over D-Bus exactly when a host is there as
   // it makes the icon. Only that icon is given a menu: the embedded one
   // would open it by itself, beside the one drawn here.

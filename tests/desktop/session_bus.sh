@@ -109,6 +109,9 @@ for lang in en de; do
   item=$(sed -n 's/^item //p' "$work/watcher.out" | tail -n1)
   if [ "$lang" = en ]; then want=$english; else want=$german; fi
   check "$lang: the panel reads the program's menu" menu_becomes "$want"
+  title=$(dbus-send --session --print-reply --dest="$item" /StatusNotifierItem \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem string:Title)
+  check "$lang: the item's title is Quillop" grep -qF 'string "Quillop"' <<<"$title"
   header=$("$bus_host" menu "$item" | head -n1)
   check "$lang: headed by the status line" test -n "$header" -a "$header" != --
   if [ "$lang" = en ]; then
