@@ -16,8 +16,13 @@ xvfb_session() {  # xvfb_session [XVFB_OPTION...]
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+  for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
   exec 3>&-
+  if [ ! -s "$work/display" ]; then
+    echo "Xvfb gave no display"
+    cat "$work/xvfb.log"
+    exit 1
+  fi
   export DISPLAY=":$(head -n1 "$work/display")"
   export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run"
   export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
