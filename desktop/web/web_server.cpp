@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -58,9 +59,10 @@ constexpr int kAcceptBatch = 64;
 // in the server's own line, where the server keeps their order and one that
 // gives way can go without ever having run.
 constexpr size_t kHandedOverAtOnce = 4;
-// A connection that has sent nothing yet is spared for this long, while it
-// is among the newest few such: a client needs a moment between connecting
-// and sending, but a storm of silent ones is no more than one of them.
+// A connection that has sent nothing yet goes last for this long, while it
+// is among the newest so many such: a client needs a moment between
+// connecting and sending, and in a storm of silent connections the older
+// ones still go before a request whose body is on its way.
 constexpr auto kFirstBytesTime = std::chrono::seconds(1);
 constexpr size_t kSparedSilent = 64;
 

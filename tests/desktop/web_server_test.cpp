@@ -934,13 +934,15 @@ TEST_F(WebServerTest, APageLoadsWhileEverySlotWaitsBehindPipelinedSaves) {
       EXPECT_EQ(result->status, 200) << "load " << load << " " << path;
     }
   }
+  // The answers first: a save that runs after them is not among them.
+  std::vector<std::vector<int>> statuses;
+  for (int fd : savers) statuses.push_back(statuses_of(read_available(fd)));
   std::set<std::string> ran;
   for (const ApiRequest& request : seen()) ran.insert(request.body);
   for (size_t client = 0; client < savers.size(); ++client) {
-    std::vector<int> statuses = statuses_of(read_available(savers[client]));
-    for (size_t n = 0; n < statuses.size(); ++n) {
-      EXPECT_EQ(ran.count(save(client, n)), statuses[n] == 200 ? 1u : 0u)
-          << save(client, n) << " answered " << statuses[n];
+    for (size_t n = 0; n < statuses[client].size(); ++n) {
+      EXPECT_EQ(ran.count(save(client, n)), statuses[client][n] == 200 ? 1u : 0u)
+          << save(client, n) << " answered " << statuses[client][n];
     }
     ::close(savers[client]);
   }
