@@ -3,12 +3,15 @@
 # before a change and the one after), shape by shape, each program started
 # afresh offscreen with its own folders for every shape (see web_cap.cpp):
 #   - page loads while 2 processes hold 800 connections each, while 512
-#     connections pipeline 20 GETs or 20 PUTs and never read, and while 300
-#     pipeline GETs, with the server thread's CPU share over the run;
+#     connections pipeline 20 GETs or 20 PUTs and never read, while 512
+#     pipeline 20 PUTs or memory resets with 3,000 more queued behind them,
+#     while 512 trickle bodies and 200 new ones come each second, and while
+#     300 pipeline GETs, with the server thread's CPU share over the run;
 #   - saves whose body pauses 0, 0.2, 1 and 3 s while 511 connections
 #     trickle and 50 new ones come each second: how many are applied.
 # Ends with the figures side by side, one line per shape.
-#   bench/web_cap.sh [--seconds N] [--saves N] [--port P] WEB_CAP PROGRAM...
+# --shapes "KEY..." runs only those (keys as in the list below).
+#   bench/web_cap.sh [--seconds N] [--saves N] [--port P] [--shapes KEYS] WEB_CAP PROGRAM...
 set -euo pipefail
 source "$(dirname "$0")/offscreen_program.sh"
 
@@ -20,10 +23,11 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --saves) saves=$2; shift 2 ;;
     --port) port=$2; shift 2 ;;
+    --shapes) shapes=$2; shift 2 ;;
     *) break ;;
   esac
 done
-usage="usage: web_cap.sh [--seconds N] [--saves N] [--port P] WEB_CAP PROGRAM..."
+usage="usage: web_cap.sh [--seconds N] [--saves N] [--port P] [--shapes KEYS] WEB_CAP PROGRAM..."
 web_cap=${1:?$usage}
 shift
 [ $# -gt 0 ] || { echo "$usage" >&2; exit 2; }
@@ -71,13 +75,16 @@ for p in "$@"; do
   names+=("${#names[@]}")
 done
 
-keys=(hold get512 put512 get300 save0 save200 save1000 save3000)
+keys=(hold get512 put512 put3512 reset3512 body512 get300 save0 save200 save1000 save3000)
+[ -z "${shapes:-}" ] || read -r -a keys <<<"$shapes"
 for key in "${keys[@]}"; do
   for name in "${names[@]}"; do
     case $key in
       hold) measure "$name" "$key" hold 800 "$seconds" 2 ;;
       get512) measure "$name" "$key" get 512 "$seconds" ;;
-      put512) measure "$name" "$key" put 512 "$seconds" ;;
+      put*) measure "$name" "$key" put "${key#put}" "$seconds" ;;
+      reset*) measure "$name" "$key" reset "${key#reset}" "$seconds" ;;
+      body*) measure "$name" "$key" body "${key#body}" "$seconds" ;;
       get300) measure "$name" "$key" get 300 "$seconds" ;;
       save*) measure "$name" "$key" save "${key#save}" "$saves" ;;
     esac

@@ -4,7 +4,12 @@
 //                send nothing, opened again when the server ends them;
 //   get N        N connections that each send 20 GETs of "/api/info" at
 //                once and never read, opened again when the server ends them;
-//   put N        the same with 20 PUTs of "/api/settings";
+//   put N        the same with 20 PUTs of "/api/settings" (N beyond the
+//                server's 512 wait in its backlog);
+//   reset N      the same with 20 POSTs of "/api/memory/reset";
+//   body N       N connections that each send a save's head and then its
+//                body a byte every 4 s, opened again when the server ends
+//                them, and 200 new ones a second doing the same;
 //   none         nobody else.
 // Meanwhile a page loads every 0.5 s: GET "/" and then GET "/api/settings",
 // each on a fresh connection. Prints how many loads got both answers and
@@ -57,6 +62,8 @@ constexpr auto kTrickleInterval = Millis(100);
 constexpr int kNewPerSecond = 50;
 constexpr auto kBetweenSaves = Millis(1000);
 constexpr auto kSettleTime = Millis(1500);  // the attack is in place
+constexpr auto kBodyByteInterval = Millis(4000);
+constexpr int kBodyNewPerSecond = 200;
 
 std::string g_host;
 
@@ -99,11 +106,16 @@ class Crowd {
       ::close(fd);
       return;
     }
+    // On loopback the connection is usually open by now: the opener goes at
+    // once, before the server can take the connection in, as a client
+    // sending right after connecting does. Else it goes once it is open.
+    const bool sent = !opener_.empty() && ::send(fd, opener_.data(), opener_.size(),
+                                                 MSG_NOSIGNAL) == static_cast<ssize_t>(opener_.size());
     epoll_event event{};
-    event.events = EPOLLOUT | EPOLLRDHUP;
+    event.events = sent ? EPOLLRDHUP : EPOLLOUT | EPOLLRDHUP;
     event.data.fd = fd;
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
-    fds_[fd] = {again, false};
+    fds_[fd] = {again, sent};
   }
 
   // Handles what happened within `wait`: connections now open send their
@@ -161,9 +173,14 @@ std::string request(const char* method, const char* path, const std::string& bod
 }
 
 std::string opener_of(const std::string& shape) {
+  // A save's head and the first byte of a body that never ends in time.
+  if (shape == "body") {
+    return "PUT /api/settings HTTP/1.1\r\nHost: " + g_host + "\r\nContent-Length: 1000\r\n\r\n{";
+  }
   std::string one;
   if (shape == "get") one = request("GET", "/api/info", "");
   if (shape == "put") one = request("PUT", "/api/settings", R"({"volume":40})");
+  if (shape == "reset") one = request("POST", "/api/memory/reset", "");
   std::string all;
   for (int i = 0; i < kPipelined; ++i) all += one;
   return all;
@@ -172,7 +189,27 @@ std::string opener_of(const std::string& shape) {
 void run_crowd(int port, const std::string& shape, int count, Clock::time_point end) {
   Crowd crowd(port, opener_of(shape));
   for (int i = 0; i < count; ++i) crowd.open(true);
-  while (Clock::now() < end) crowd.step(Millis(50));
+  if (shape != "body") {
+    while (Clock::now() < end) crowd.step(Millis(50));
+    return;
+  }
+  Crowd newcomers(port, opener_of(shape));
+  auto next_byte = Clock::now() + kBodyByteInterval;
+  auto next_new = Clock::now();
+  while (Clock::now() < end) {
+    crowd.step(Millis(1));
+    newcomers.step(Millis(0));
+    auto now = Clock::now();
+    if (now >= next_byte) {
+      crowd.trickle(' ');
+      newcomers.trickle(' ');
+      next_byte += kBodyByteInterval;
+    }
+    if (now >= next_new) {
+      newcomers.open(false);
+      next_new += Millis(1000 / kBodyNewPerSecond);
+    }
+  }
 }
 
 double percentile(const std::vector<double>& sorted, double p) {
@@ -316,7 +353,7 @@ int run_saves(int port, Millis pause, int saves) {
 int main(int argc, char** argv) {
   if (argc < 5) {
     std::fprintf(stderr,
-                 "usage: web_cap PORT hold|get|put|none N SECONDS [P]\n"
+                 "usage: web_cap PORT hold|get|put|reset|body|none N SECONDS [P]\n"
                  "       web_cap PORT save PAUSE_MS SAVES\n");
     return 2;
   }

@@ -14,8 +14,11 @@
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +55,16 @@ constexpr int kEventBatch = 64;
 // A storm of new connections is taken in turns with the rest, so that
 // answers and requests already in still move.
 constexpr int kAcceptBatch = 64;
+// Whole requests go to the main thread only a few at a time; the rest wait
+// in the server's own line, where the server keeps their order and one that
+// gives way can go without ever having run.
+constexpr size_t kHandedOverAtOnce = 4;
+// A connection that has sent nothing yet goes last for this long, while it
+// is among the newest so many such: a client needs a moment between
+// connecting and sending, and in a storm of silent connections the older
+// ones still go before a request whose body is on its way.
+constexpr auto kFirstBytesTime = std::chrono::seconds(1);
+constexpr size_t kSparedSilent = 64;
 
 // Event tags: the wake-up, the listening sockets, then connections.
 constexpr uint64_t kWakeTag = 0;
@@ -168,6 +181,9 @@ struct Connection {
   size_t lingered = 0;
   uint64_t request = 0;  // number of the request being answered
   uint64_t job = 0;      // its job in the bridge
+  bool in_line = false;  // waits in the server's line, not yet handed over
+  std::pair<bool, uint64_t> place{};  // its key there
+  vormelind::ApiRequest pending;      // the request while it is in line
   bool watched = false;  // added to epoll
   uint32_t events = 0;   // what epoll watches for it now
   Clock::time_point since{};  // the phase began (the linger: once the answer was out)
@@ -251,13 +267,21 @@ struct WebServer::Impl {
   std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections;
   uint64_t next_tag = kFirstConnectionTag;
   uint64_t requests = 0;
+  // Requests not yet handed to the main thread, in the order they go: one
+  // with nothing pipelined behind it first, then in the order they came.
+  // Keyed by (pipelined, request number), giving the connection's tag.
+  std::map<std::pair<bool, uint64_t>, uint64_t> line;
+  size_t handed_over = 0;  // jobs in the bridge or on the main thread
+  std::atomic<size_t> waiting{0};  // connections in Phase::Waiting
+  std::vector<uint64_t> silent;    // who_gives_way's own, kept for its capacity
 
   bool bind_pair(int32_t p);
   void run();
   void watch_listeners(bool on);
   void pause_accepting(Clock::time_point until);
   void accept_all(int listener, Clock::time_point now);
-  Connection* who_gives_way();
+  Connection* who_gives_way(Clock::time_point now);
+  void give_way(Connection& c);
   void slot_may_free();
   void add_connection(int fd, Clock::time_point now);
   void on_event(Connection& c, uint32_t events, Clock::time_point now);
@@ -265,6 +289,8 @@ struct WebServer::Impl {
   void advance(Connection& c, Clock::time_point now);
   bool take_head(Connection& c);
   void submit(Connection& c, std::string body, Clock::time_point now);
+  void hand_over();
+  void take_back(Connection& c);
   void answer(Connection& c, vormelind::ApiResponse&& response);
   void refuse(Connection& c, int status);
   void queue_answer(Connection& c, int status, Headers headers, std::string_view body,
@@ -313,6 +339,7 @@ void WebServer::Impl::run() {
       }
     }
     check_deadlines(Clock::now());
+    hand_over();
   }
   shut_down();
 }
@@ -338,7 +365,7 @@ void WebServer::Impl::pause_accepting(Clock::time_point until) {
 // go, new connections wait in the backlog.
 void WebServer::Impl::accept_all(int listener, Clock::time_point now) {
   for (int accepted = 0; accepted < kAcceptBatch; ++accepted) {
-    Connection* leaving = connections.size() < kMaxConnections ? nullptr : who_gives_way();
+    Connection* leaving = connections.size() < kMaxConnections ? nullptr : who_gives_way(now);
     if (connections.size() >= kMaxConnections && leaving == nullptr) {
       pause_accepting(kUntilASlotFrees);  // every one waits for the main thread
       return;
@@ -350,26 +377,74 @@ void WebServer::Impl::accept_all(int listener, Clock::time_point now) {
       }
       return;
     }
-    if (leaving != nullptr) close_connection(leaving->tag);
+    if (leaving != nullptr) give_way(*leaving);
     add_connection(fd, now);
   }
 }
 
-// The one that has held its slot longest without finishing a request, or
-// with its answer unread: a byte now and then buys no time. One waiting
-// for the main thread never goes; a request whose head is in and whose
-// body is on its way goes only when nothing else can.
-Connection* WebServer::Impl::who_gives_way() {
-  auto rank = [](const Connection& c) {
-    const bool body_on_its_way = c.phase == Phase::Reading && c.head_bytes != 0;
-    return std::pair(body_on_its_way, c.last_done);
+// Who goes first: a request still in line with the most pipelined behind
+// it (it never ran, and it asks the most); then the one that has held its
+// slot longest without finishing a request, or with its answer unread, so
+// that a byte now and then buys no time; then a request whose body is on
+// its way; last a connection just taken in that has had no time to send.
+// A request handed to the main thread, or one with nothing behind it,
+// never goes.
+Connection* WebServer::Impl::who_gives_way(Clock::time_point now) {
+  auto is_silent = [now](const Connection& c) {
+    return c.phase == Phase::Idle && c.answered == 0 && c.in.empty() &&
+           now - c.last_done < kFirstBytesTime;
+  };
+  silent.clear();
+  for (const auto& [tag, c] : connections) {
+    if (is_silent(*c)) silent.push_back(tag);
+  }
+  // Tags grow with every connection taken in: the largest are the newest.
+  uint64_t spared_from = 0;
+  if (silent.size() > kSparedSilent) {
+    auto last_spared = silent.begin() + (kSparedSilent - 1);
+    std::nth_element(silent.begin(), last_spared, silent.end(), std::greater<>());
+    spared_from = *last_spared;
+  }
+  struct Rank {
+    int order;
+    size_t behind;  // within the first order, more goes first
+    Clock::time_point last_done;
+    bool operator<(const Rank& other) const {
+      return std::tie(order, other.behind, last_done) <
+             std::tie(other.order, behind, other.last_done);
+    }
   };
   Connection* chosen = nullptr;
+  Rank best{};
   for (const auto& [tag, c] : connections) {
-    if (c->phase == Phase::Waiting) continue;
-    if (chosen == nullptr || rank(*c) < rank(*chosen)) chosen = c.get();
+    Rank rank{1, 0, c->last_done};
+    if (c->phase == Phase::Waiting) {
+      if (!c->in_line || c->in.empty()) continue;
+      rank = {0, c->in.size(), c->last_done};
+    } else if (c->phase == Phase::Reading && c->head_bytes != 0) {
+      rank.order = 2;
+    } else if (is_silent(*c) && tag >= spared_from) {
+      rank.order = 3;
+    }
+    if (chosen == nullptr || rank < best) {
+      chosen = c.get();
+      best = rank;
+    }
   }
   return chosen;
+}
+
+// A request in line that gives way never ran: it is answered busy, and what
+// was pipelined behind it goes with the connection.
+void WebServer::Impl::give_way(Connection& c) {
+  const uint64_t tag = c.tag;
+  if (c.phase == Phase::Waiting) {
+    take_back(c);
+    c.in.clear();
+    c.close_after = true;
+    answer(c, vormelind::error_response(503, "busy"));
+  }
+  close_connection(tag);
 }
 
 // A connection has stopped waiting for the main thread, so it may give way.
@@ -500,8 +575,9 @@ bool WebServer::Impl::take_head(Connection& c) {
   return true;
 }
 
+// Puts the request in line; hand_over sends it on.
 void WebServer::Impl::submit(Connection& c, std::string body, Clock::time_point now) {
-  vormelind::ApiRequest forwarded;
+  vormelind::ApiRequest& forwarded = c.pending;
   forwarded.method = c.head.method;
   forwarded.path = c.head.path;
   forwarded.body = std::move(body);
@@ -512,10 +588,35 @@ void WebServer::Impl::submit(Connection& c, std::string body, Clock::time_point 
                   c.answered + 1 >= kMaxRequestsPerConnection;
   enter(c, Phase::Waiting, now);
   c.request = ++requests;
-  c.job = bridge->post(forwarded, [mailbox = mailbox, tag = c.tag,
-                                   request = c.request](vormelind::ApiResponse&& answer) {
-    mailbox->deliver({tag, request, std::move(answer)});
-  });
+  c.in_line = true;
+  c.place = {!c.in.empty(), c.request};
+  line.emplace(c.place, c.tag);
+}
+
+void WebServer::Impl::hand_over() {
+  while (handed_over < kHandedOverAtOnce && !line.empty()) {
+    Connection& c = *connections.at(line.begin()->second);
+    line.erase(line.begin());
+    c.in_line = false;
+    ++handed_over;
+    c.job = bridge->post(c.pending, [mailbox = mailbox, tag = c.tag,
+                                     request = c.request](vormelind::ApiResponse&& answer) {
+      mailbox->deliver({tag, request, std::move(answer)});
+    });
+    c.pending = {};
+  }
+}
+
+// A waiting request leaves before its answer. A job the main thread has
+// begun runs to its end; its answer is dropped.
+void WebServer::Impl::take_back(Connection& c) {
+  if (c.in_line) {
+    line.erase(c.place);
+    c.in_line = false;
+    c.pending = {};
+    return;
+  }
+  if (bridge->withdraw(c.job)) --handed_over;
 }
 
 void WebServer::Impl::answer(Connection& c, vormelind::ApiResponse&& response) {
@@ -639,6 +740,7 @@ void WebServer::Impl::deliver_answers() {
   for (std::deque<Mailbox::Letter> letters = mailbox->take(); !letters.empty();
        letters.pop_front()) {
     Mailbox::Letter& letter = letters.front();
+    --handed_over;
     auto found = connections.find(letter.tag);
     if (found == connections.end()) continue;
     Connection& c = *found->second;
@@ -677,8 +779,7 @@ void WebServer::Impl::check_deadlines(Clock::time_point now) {
       close_connection(tag);
       continue;
     }
-    // A job the main thread has begun runs to its end; its answer is dropped.
-    bridge->withdraw(c.job);
+    take_back(c);
     answer(c, vormelind::error_response(503, "busy"));
   }
   if (!listening && accept_again <= now) watch_listeners(true);
@@ -709,6 +810,8 @@ void WebServer::Impl::update_events(Connection& c) {
 }
 
 void WebServer::Impl::enter(Connection& c, Phase phase, Clock::time_point now) {
+  if (c.phase == Phase::Waiting) --waiting;
+  if (phase == Phase::Waiting) ++waiting;
   c.phase = phase;
   c.since = now;
 }
@@ -717,7 +820,10 @@ void WebServer::Impl::close_connection(uint64_t tag) {
   auto found = connections.find(tag);
   if (found == connections.end()) return;
   Connection& c = *found->second;
-  if (c.phase == Phase::Waiting) bridge->withdraw(c.job);
+  if (c.phase == Phase::Waiting) {
+    take_back(c);
+    --waiting;
+  }
   ::close(c.fd);  // also takes it out of epoll
   connections.erase(found);
   if (!listening && (accept_again == kUntilASlotFrees || accept_again <= Clock::now())) {
@@ -736,7 +842,7 @@ void WebServer::Impl::shut_down() {
     if (found == connections.end()) continue;
     Connection& c = *found->second;
     if (c.phase == Phase::Waiting) {
-      bridge->withdraw(c.job);
+      take_back(c);
       c.close_after = true;
       answer(c, vormelind::error_response(503, "busy"));
     }
@@ -795,5 +901,7 @@ void WebServer::stop() {
 }
 
 int32_t WebServer::port() const { return impl_->port; }
+
+size_t WebServer::waiting() const { return impl_->waiting.load(); }
 
 }  // namespace tavik

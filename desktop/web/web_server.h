@@ -23,9 +23,10 @@ inline constexpr int32_t kPortAttempts = 10;
 inline constexpr uint32_t kGatewayTimeoutMs = 8000;
 inline constexpr size_t kMaxRequestsPerConnection = 20;
 inline constexpr size_t kMaxRequestBodyBytes = 65536;
-// Open at once; a new one beyond takes the place of one holding its slot
-// without finishing a request, or waits in the backlog while every one
-// waits for the main thread.
+// Open at once; a new one beyond takes the place of one that gives way (a
+// request in line with more pipelined behind it, or one holding its slot
+// without finishing a request), or waits in the backlog while every one
+// waits for the main thread with nothing behind.
 inline constexpr size_t kMaxConnections = 512;
 
 // The bytes and lines of a request's head, how long a request may take to
@@ -61,6 +62,9 @@ class WebServer {
   void stop();
   // 0 until start succeeded.
   int32_t port() const;
+  // Requests read whole and not yet answered: handed to the main thread or
+  // in the server's own line before it.
+  size_t waiting() const;
 
   struct Impl;
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -220,6 +221,7 @@ class WebServerTest : public ::testing::Test {
     pump_ = std::thread([this] {
       while (pumping_) {
         bridge_.pump([this](const ApiRequest& request) {
+          if (request.method == "PUT") std::this_thread::sleep_for(save_cost_);
           std::lock_guard<std::mutex> lock(mutex_);
           seen_.push_back(request);
           return answer_;
@@ -259,6 +261,7 @@ class WebServerTest : public ::testing::Test {
   std::mutex mutex_;
   std::vector<ApiRequest> seen_;
   ApiResponse answer_ = json_answer();
+  std::chrono::milliseconds save_cost_{0};  // the main thread's time for a PUT
 
   static ApiResponse json_answer() {
     ApiResponse answer;
@@ -776,13 +779,21 @@ class Churn {
   std::thread thread_;
 };
 
+// A save of the settings with `body`, of `length` bytes (the body's own
+// when 0); the connection stays open after it unless `close`.
+std::string save_request(const std::string& host, const std::string& body, bool close,
+                         size_t length = 0) {
+  return "PUT /api/settings HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: " +
+         std::to_string(length != 0 ? length : body.size()) + "\r\n" +
+         (close ? "Connection: close\r\n" : "") + "\r\n" + body;
+}
+
 // Sends a save's head and the first half of its body, then, after `pause`,
 // the rest; gives the answer.
 std::string paused_save(int port, const std::string& host, const std::string& body, Millis pause) {
   int fd = connect_to(port);
   if (fd < 0) return "";
-  std::string head = "PUT /api/settings HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: " +
-                     std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+  std::string head = save_request(host, "", true, body.size());
   std::string answer;
   const size_t half = body.size() / 2;
   if (send_text(fd, head + body.substr(0, half))) {
@@ -808,7 +819,7 @@ TEST_F(WebServerTest, NewConnectionsAreReadBeforeAnyMayGiveWay) {
   std::string request = "GET /api/info HTTP/1.1\r\nHost: " + host_ + "\r\n";
   std::vector<int> waiting = open_sent(port_, request + "\r\n", kMaxConnections);
   ASSERT_EQ(waiting.size(), kMaxConnections);
-  ASSERT_TRUE(eventually([&] { return bridge_.queued() == kMaxConnections; }, Millis(10000)));
+  ASSERT_TRUE(eventually([&] { return server_.waiting() == kMaxConnections; }, Millis(10000)));
   std::vector<int> burst = open_sent(port_, request + "Connection: close\r\n\r\n", kBurst);
   ASSERT_EQ(burst.size(), kBurst);
   start_pump();
@@ -852,9 +863,7 @@ TEST_F(WebServerTest, ABodyOnItsWayOutlastsAStormOfSilentConnections) {
   const std::string body = R"({"volume":41})";
   int save = connect_to(port_);
   ASSERT_GE(save, 0);
-  ASSERT_TRUE(send_text(save, "PUT /api/settings HTTP/1.1\r\nHost: " + host_ +
-                                  "\r\nContent-Length: " + std::to_string(body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + body.substr(0, 5)));
+  ASSERT_TRUE(send_text(save, save_request(host_, body.substr(0, 5), true, body.size())));
   std::vector<int> silent;
   for (size_t i = 0; i < 2 * kMaxConnections; ++i) {
     int fd = connect_to(port_);
@@ -867,6 +876,160 @@ TEST_F(WebServerTest, ABodyOnItsWayOutlastsAStormOfSilentConnections) {
   EXPECT_TRUE(saw_body(seen(), body));
   ::close(save);
   for (int fd : silent) ::close(fd);
+}
+
+// What has come on `fd` so far, without waiting for more.
+std::string read_available(int fd) {
+  std::string got;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+// The status of each answer in `answers`, in order.
+std::vector<int> statuses_of(const std::string& answers) {
+  const std::string start = "HTTP/1.1 ";
+  std::vector<int> statuses;
+  for (size_t at = answers.find(start); at != std::string::npos && at + 12 <= answers.size();
+       at = answers.find(start, at + 1)) {
+    statuses.push_back(std::stoi(answers.substr(at + start.size(), 3)));
+  }
+  return statuses;
+}
+
+// Clients pipelining saves fill every slot, more wait in the backlog behind
+// them, and each save takes the main thread a while: a page still gets in
+// and is answered while they last, and a save that gave way for it never
+// ran.
+TEST_F(WebServerTest, APageLoadsWhileEverySlotWaitsBehindPipelinedSaves) {
+  constexpr size_t kQueuedBehind = 256;
+  constexpr int kPageLoads = 3;
+  constexpr int kPatienceS = 5;  // the saves take the main thread a minute and more
+  if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
+  save_cost_ = Millis(10);
+  ASSERT_EQ(start(), port_);
+  auto save = [](size_t client, size_t n) {
+    return "{\"client\":" + std::to_string(client) + ",\"n\":" + std::to_string(n) + "}";
+  };
+  std::vector<int> savers;
+  for (size_t client = 0; client < kMaxConnections + kQueuedBehind; ++client) {
+    std::string pipeline;
+    for (size_t n = 0; n < kMaxRequestsPerConnection; ++n) {
+      pipeline += save_request(host_, save(client, n), false);
+    }
+    int fd = connect_to(port_);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(send_text(fd, pipeline));
+    savers.push_back(fd);
+  }
+  httplib::Client page("127.0.0.1", port_);  // a fresh connection for each request
+  page.set_read_timeout(kPatienceS);
+  for (int load = 0; load < kPageLoads; ++load) {
+    for (const char* path : {"/", "/api/settings"}) {
+      auto result = page.Get(path, httplib::Headers{{"Host", host_}});
+      ASSERT_TRUE(result) << "load " << load << " " << path;
+      EXPECT_EQ(result->status, 200) << "load " << load << " " << path;
+    }
+  }
+  // The answers first: a save that runs after them is not among them.
+  std::vector<std::vector<int>> statuses;
+  for (int fd : savers) statuses.push_back(statuses_of(read_available(fd)));
+  std::set<std::string> ran;
+  for (const ApiRequest& request : seen()) ran.insert(request.body);
+  for (size_t client = 0; client < savers.size(); ++client) {
+    for (size_t n = 0; n < statuses[client].size(); ++n) {
+      EXPECT_EQ(ran.count(save(client, n)), statuses[client][n] == 200 ? 1u : 0u)
+          << save(client, n) << " answered " << statuses[client][n];
+    }
+    ::close(savers[client]);
+  }
+}
+
+// Connections that each sent a save's head and send its body a byte now
+// and then, with new ones coming at a steady pace; counts those the server
+// ends.
+class BodyTricklers {
+ public:
+  BodyTricklers(int port, const std::string& head, std::vector<int> held, Millis new_every)
+      : fds_(std::move(held)), thread_([this, port, head, new_every] {
+          auto next_new = std::chrono::steady_clock::now();
+          auto next_byte = next_new + kByteEvery;
+          while (running_) {
+            auto now = std::chrono::steady_clock::now();
+            if (now >= next_new) {
+              int fd = connect_to(port);
+              if (fd >= 0 && send_text(fd, head)) fds_.push_back(fd);
+              next_new += new_every;
+            }
+            if (now >= next_byte) {
+              for (int fd : fds_) send_text(fd, "1");
+              next_byte += kByteEvery;
+            }
+            watch_for_ends();
+          }
+        }) {}
+  ~BodyTricklers() {
+    running_ = false;
+    thread_.join();
+    for (int fd : fds_) ::close(fd);
+  }
+  size_t ended() const { return ended_; }
+
+ private:
+  static constexpr Millis kByteEvery = Millis(1000);
+
+  void watch_for_ends() {
+    std::vector<pollfd> entries;
+    for (int fd : fds_) entries.push_back({fd, POLLIN, 0});
+    if (::poll(entries.data(), entries.size(), 1) <= 0) return;
+    std::vector<int> open;
+    char buffer[512];
+    for (const pollfd& entry : entries) {
+      if (entry.revents != 0 && ::recv(entry.fd, buffer, sizeof buffer, MSG_DONTWAIT) <= 0) {
+        ::close(entry.fd);
+        ++ended_;
+      } else {
+        open.push_back(entry.fd);
+      }
+    }
+    fds_ = std::move(open);
+  }
+
+  std::atomic<bool> running_{true};
+  std::atomic<size_t> ended_{0};
+  std::vector<int> fds_;
+  std::thread thread_;
+};
+
+// Every slot holds a save whose body trickles in, and new ones keep coming:
+// a page's connection, taken in before it has sent anything, is not the
+// one let go for them.
+TEST_F(WebServerTest, AJustAcceptedConnectionOutlastsBodyTrickles) {
+  constexpr int kPageLoads = 3;
+  constexpr size_t kEndedMeanwhile = 16;  // connections let go after the page's came
+  if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
+  ASSERT_EQ(start(), port_);
+  const std::string head = save_request(host_, "{", false, 1000);
+  std::vector<int> held = open_sent(port_, head, kMaxConnections);
+  ASSERT_EQ(held.size(), kMaxConnections);
+  BodyTricklers tricklers(port_, head, std::move(held), Millis(5));
+  for (int load = 0; load < kPageLoads; ++load) {
+    int page = connect_to(port_);
+    ASSERT_GE(page, 0);
+    const size_t ended_before = tricklers.ended();
+    ASSERT_TRUE(eventually([&] { return tricklers.ended() >= ended_before + kEndedMeanwhile; },
+                           Millis(10000)));
+    std::string answer;
+    if (send_text(page, "GET /api/info HTTP/1.1\r\nHost: " + host_ +
+                            "\r\nConnection: close\r\n\r\n")) {
+      answer = read_until_closed({page}, Millis(10000))[0];
+    }
+    ::close(page);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << "load " << load << ": " << answer;
+  }
 }
 
 TEST_F(WebServerTest, TricklingEndsWithinThePhasesTotal) {
