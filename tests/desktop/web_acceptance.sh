@@ -144,53 +144,6 @@ if ulimit -Sn 4096 2>/dev/null; then
     bash -c '[[ $1 == "HTTP/1.1 200 "* ]]' _ "$answer"
   http GET /api/settings
   check "and is applied" body_has '"volume": 23'
-
-  # Every slot holds a save whose body trickles in, and new ones keep
-  # coming: a page's connection, taken in before it sends, is not let go.
-  trap '' PIPE
-  head="PUT /api/settings HTTP/1.1\r\nHost: 127.0.0.1:$port\r\nContent-Length: 1000\r\n\r\n{"
-  crowd=()
-  for _ in $(seq 512); do
-    exec {fd}<>"/dev/tcp/127.0.0.1/$port" && crowd+=("$fd") && printf "$head" >&"$fd"
-  done
-  (while :; do
-    exec {fd}<>"/dev/tcp/127.0.0.1/$port" && printf "$head" >&"$fd"
-    sleep 0.005
-  done) 2>/dev/null &
-  churn=$!
-  answers=()
-  for _ in 1 2 3; do
-    exec {fd}<>"/dev/tcp/127.0.0.1/$port"
-    sleep 0.2  # the page's own moment between connecting and sending
-    printf 'GET /api/info HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' \
-      "$port" >&"$fd" 2>/dev/null
-    answer=
-    IFS= read -r -t 10 answer <&"$fd"
-    answers+=("${answer%%$'\r'}")
-    exec {fd}>&-
-  done
-  kill "$churn"
-  wait "$churn" 2>/dev/null
-  for fd in "${crowd[@]}"; do exec {fd}>&-; done
-  trap - PIPE
-  loaded=$(printf '%s\n' "${answers[@]}" | grep -c '^HTTP/1.1 200 ')
-  check "a connection just taken in outlasts body trickles ($loaded of 3)" [ "$loaded" = 3 ]
-
-  # Saves pipelined 20 to a connection fill every slot and 200 more wait in
-  # the backlog; each costs the main thread a while: a page still loads.
-  trap '' PIPE
-  put="PUT /api/settings HTTP/1.1\r\nHost: 127.0.0.1:$port\r\nContent-Length: 13\r\n\r\n{\"volume\":23}"
-  pipeline=$(for _ in $(seq 20); do printf '%s' "$put"; done)
-  crowd=()
-  for _ in $(seq 712); do
-    exec {fd}<>"/dev/tcp/127.0.0.1/$port" && crowd+=("$fd") && printf "$pipeline" >&"$fd"
-  done
-  page=$(for path in / /api/settings; do
-    curl -s -o /dev/null -w '%{http_code} ' --max-time 5 "http://127.0.0.1:$port$path"
-  done)
-  check "a page loads while pipelined saves wait in every slot ($page)" [ "$page" = "200 200 " ]
-  for fd in "${crowd[@]}"; do exec {fd}>&-; done
-  trap - PIPE
 fi
 
 # --- The desktop API
@@ -448,6 +401,62 @@ http GET /api/audio
 check "and the output is not available" body_has '"output":{"available":false,'
 http POST /test/quit '{"now":true}'
 check "the silent run ends" wait_for_end "$pid"
+
+# --- Every slot held while the main thread is busy: a page still gets in
+# (a program of its own: the saves left waiting when the crowd goes still
+# run for a while)
+use_case crowded
+start_program --test
+if ulimit -Sn 4096 2>/dev/null; then
+  # Every slot holds a save whose body trickles in, and new ones keep
+  # coming: a page's connection, taken in before it sends, is not let go.
+  trap '' PIPE
+  head="PUT /api/settings HTTP/1.1\r\nHost: 127.0.0.1:$port\r\nContent-Length: 1000\r\n\r\n{"
+  crowd=()
+  for _ in $(seq 512); do
+    exec {fd}<>"/dev/tcp/127.0.0.1/$port" && crowd+=("$fd") && printf "$head" >&"$fd"
+  done
+  (while :; do
+    exec {fd}<>"/dev/tcp/127.0.0.1/$port" && printf "$head" >&"$fd"
+    sleep 0.005
+  done) 2>/dev/null &
+  churn=$!
+  answers=()
+  for _ in 1 2 3; do
+    exec {fd}<>"/dev/tcp/127.0.0.1/$port"
+    sleep 0.2  # the page's own moment between connecting and sending
+    printf 'GET /api/info HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' \
+      "$port" >&"$fd" 2>/dev/null
+    answer=
+    IFS= read -r -t 10 answer <&"$fd"
+    answers+=("${answer%%$'\r'}")
+    exec {fd}>&-
+  done
+  kill "$churn"
+  wait "$churn" 2>/dev/null
+  for fd in "${crowd[@]}"; do exec {fd}>&-; done
+  trap - PIPE
+  loaded=$(printf '%s\n' "${answers[@]}" | grep -c '^HTTP/1.1 200 ')
+  check "a connection just taken in outlasts body trickles ($loaded of 3)" [ "$loaded" = 3 ]
+
+  # Saves pipelined 20 to a connection fill every slot and 200 more wait in
+  # the backlog; each costs the main thread a while: a page still loads.
+  trap '' PIPE
+  put="PUT /api/settings HTTP/1.1\r\nHost: 127.0.0.1:$port\r\nContent-Length: 13\r\n\r\n{\"volume\":23}"
+  pipeline=$(for _ in $(seq 20); do printf '%s' "$put"; done)
+  crowd=()
+  for _ in $(seq 712); do
+    exec {fd}<>"/dev/tcp/127.0.0.1/$port" && crowd+=("$fd") && printf "$pipeline" >&"$fd"
+  done
+  page=$(for path in / /api/settings; do
+    curl -s -o /dev/null -w '%{http_code} ' --max-time 5 "http://127.0.0.1:$port$path"
+  done)
+  check "a page loads while pipelined saves wait in every slot ($page)" [ "$page" = "200 200 " ]
+  for fd in "${crowd[@]}"; do exec {fd}>&-; done
+  trap - PIPE
+fi
+http POST /test/quit '{"now":true}'
+check "the crowded run ends" wait_for_end "$pid" 30
 
 # --- The built-in HTTP client is loaded at the first request, not at start
 use_case builtin_http

@@ -878,6 +878,14 @@ TEST_F(WebServerTest, ABodyOnItsWayOutlastsAStormOfSilentConnections) {
   for (int fd : silent) ::close(fd);
 }
 
+// Closes with a reset, so that a crowd of connections leaves no ports
+// behind in TIME_WAIT for other tests to trip over.
+void close_at_once(int fd) {
+  linger reset{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  ::close(fd);
+}
+
 // What has come on `fd` so far, without waiting for more.
 std::string read_available(int fd) {
   std::string got;
@@ -930,8 +938,7 @@ TEST_F(WebServerTest, APageLoadsWhileEverySlotWaitsBehindPipelinedSaves) {
   for (int load = 0; load < kPageLoads; ++load) {
     for (const char* path : {"/", "/api/settings"}) {
       auto result = page.Get(path, httplib::Headers{{"Host", host_}});
-      ASSERT_TRUE(result) << "load " << load << " " << path;
-      EXPECT_EQ(result->status, 200) << "load " << load << " " << path;
+      EXPECT_EQ(result ? result->status : 0, 200) << "load " << load << " " << path;
     }
   }
   // The answers first: a save that runs after them is not among them.
@@ -944,7 +951,7 @@ TEST_F(WebServerTest, APageLoadsWhileEverySlotWaitsBehindPipelinedSaves) {
       EXPECT_EQ(ran.count(save(client, n)), statuses[client][n] == 200 ? 1u : 0u)
           << save(client, n) << " answered " << statuses[client][n];
     }
-    ::close(savers[client]);
+    close_at_once(savers[client]);
   }
 }
 
@@ -974,7 +981,7 @@ class BodyTricklers {
   ~BodyTricklers() {
     running_ = false;
     thread_.join();
-    for (int fd : fds_) ::close(fd);
+    for (int fd : fds_) close_at_once(fd);
   }
   size_t ended() const { return ended_; }
 
