@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "desktop/tray/menu_entries.h"
+#include "desktop/tray/notifier_item.h"
+#include "desktop/tray/tray_icon_theme.h"
 
 class QMenu;
 class QSystemTrayIcon;
@@ -93,6 +95,9 @@ class TrayIcon {
   QMenu* open_menu_ = nullptr;
   std::unique_ptr<QMenu> panel_menu_;
   std::vector<MenuEntry> panel_entries_;
+  // For a StatusNotifier panel: the pictures by name, in a folder of their own.
+  TrayIconTheme theme_;
+  NotifierItem item_;
 };
 
 }  // namespace tavik
