@@ -44,6 +44,22 @@ shown() {
 }
 gone() { ! shown; }
 
+# The user goes to workspace N of the window manager. A plain window left
+# behind on the workspace before tells when the switch is done: the window
+# manager has hidden it.
+viewable() { xwininfo -name "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+hidden_away() { ! viewable "$1"; }
+switch_workspace() {  # switch_workspace N
+  local left="left behind $RANDOM"
+  xmessage -title "$left" -geometry +0+0 "$left" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do viewable "$left" && break; sleep 0.1; done
+  wmctrl -s "$1"
+  for _ in $(seq 100); do hidden_away "$left" && return 0; sleep 0.1; done
+  echo "the window manager did not go to workspace $1" >&2
+  return 1
+}
+
 window_manager() {  # window_manager COMMAND [ARG...]: started, and back once it runs
   local name
   name=$(basename "$1")

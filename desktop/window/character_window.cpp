@@ -132,7 +132,7 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
   surface_->move(0, 0);
   // The native window exists from here on, so that its states and input
   // shape can be set before it is first shown.
-  x11_keep_off_taskbar(surface_->winId());
+  x11_set_showing_hints(surface_->winId());
   x11_set_frame_extents(surface_->winId(), 0, 0, 0, 0);
   x11_surface_ = std::make_unique<X11Surface>();
   auto redraw = [this](const MaskRect& part) {
@@ -269,7 +269,7 @@ void CharacterWindow::show(bool on) {
     surface_->hide();
     return;
   }
-  x11_keep_off_taskbar(surface_->winId());
+  x11_set_showing_hints(surface_->winId());
   surface_->show();
   // What was drawn while hidden was never put.
   changed_.forget();

@@ -26,6 +26,8 @@ namespace tavik {
 namespace {
 
 constexpr long kMaxAtoms = 64;
+// The desktop number that stands for all of them.
+constexpr long kEveryDesktop = 0xFFFFFFFF;
 
 // The parts of XFixes' selection notice that matter here, as the X server
 // sends it (Qt hands on the raw event).
@@ -132,11 +134,12 @@ std::vector<unsigned long> x11_atom_list(Display* display, unsigned long window,
   return atoms;
 }
 
-void x11_keep_off_taskbar(unsigned long window) {
+void x11_set_showing_hints(unsigned long window) {
   Display* display = x11_display();
   if (display == nullptr || window == 0) return;
   Atom wanted[] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
-                   XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+                   XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False),
+                   XInternAtom(display, "_NET_WM_STATE_STICKY", False)};
   std::vector<Atom> states = x11_atom_list(display, window, "_NET_WM_STATE");
   for (Atom state : wanted) {
     if (std::find(states.begin(), states.end(), state) == states.end()) states.push_back(state);
@@ -145,6 +148,11 @@ void x11_keep_off_taskbar(unsigned long window) {
   XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
                   PropModeReplace, reinterpret_cast<unsigned char*>(states.data()),
                   static_cast<int>(states.size()));
+  // A change of workspace is no reason for the character to leave: some
+  // window managers go by the state, others by the desktop number.
+  long every_desktop = kEveryDesktop;
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL,
+                  32, PropModeReplace, reinterpret_cast<unsigned char*>(&every_desktop), 1);
   XFlush(display);
 }
 

@@ -22,10 +22,10 @@ _XDisplay* x11_display();
 // when it has none.
 std::vector<unsigned long> x11_atom_list(_XDisplay* display, unsigned long window,
                                          const char* property);
-// Keeps a window about to be shown out of task bars and pagers. Window
-// managers drop these states when a window is hidden, so this goes before
-// every showing.
-void x11_keep_off_taskbar(unsigned long window);
+// Keeps a window about to be shown out of task bars and pagers and on every
+// workspace. Window managers drop these hints when a window is hidden, so
+// this goes before every showing.
+void x11_set_showing_hints(unsigned long window);
 // Declares the window's edges around an inner part as its own frame, as
 // windows that draw their own decorations declare their shadow. Compositors
 // then draw no shadow around it (its picture has one where it belongs), and

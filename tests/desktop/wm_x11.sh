@@ -4,7 +4,8 @@
 # lines of its sample configuration): the window stays out of task bars
 # and pagers however it comes back (Hide, Bring back from the menu, a left
 # click on the tray icon, a second start), a window switcher names it
-# "Quillop", and no shadow box shows around its picture.
+# "Quillop", it is on every workspace, and no shadow box shows around its
+# picture.
 #   wm_x11.sh PATH-TO-quillop X11_PROBE
 set -uo pipefail
 
@@ -58,6 +59,34 @@ for way in "${back_ways[@]}"; do
   check "after Hide and back ($name): still off the task bar and pager" within 5 off_taskbar
   if ! off_taskbar; then states; fi
 done
+
+# --- On every workspace: the character goes along when the user switches,
+# also after Hide and Bring back and after a restart; the About box opens on
+# the workspace the user is on.
+there_on() { switch_workspace "$1" && shown; }  # there_on N
+check "on workspace 2 the character is there too" there_on 1
+check "and on workspace 1 again" there_on 0
+check "hidden while on workspace 2" eval 'switch_workspace 1 && hide'
+http POST /test/command '{"id":305}'
+check "brought back there" within 10 shown
+check "after Hide and Bring back it goes along to workspace 3" there_on 2
+box_id() { xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "About Quillop": .*/\1/p' | head -n1; }
+box_on() {  # box_on N: the About box shown, on workspace N
+  local id
+  id=$(box_id)
+  [ -n "$id" ] && viewable "About Quillop" &&
+    xprop -id "$id" _NET_WM_DESKTOP | grep -qx "_NET_WM_DESKTOP(CARDINAL) = $1"
+}
+http POST /test/command '{"id":306}'
+check "the About box opens on workspace 3, where the user is" within 10 box_on 2
+"$probe" key Escape
+check "and closes with Escape" within 5 eval '! viewable "About Quillop"'
+"$program" --quit >/dev/null
+check "it ends on workspace 3" wait_for_end "$pid"
+start --test --scale 3 --pos 960,1000
+check "started again there" wait_for_line ", port $port" 20 2
+check "shown there" within 10 shown
+check "after a restart it goes along to workspace 1" there_on 0
 
 # --- picom with shadows on: none outside the picture, the picture's own
 # alpha and floor shadow kept.

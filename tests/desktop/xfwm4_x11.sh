@@ -4,7 +4,8 @@
 # where the program puts it from its first map on, not where xfwm4 would
 # keep a window of its size on the screen, and again after Hide and Bring
 # back and after a start at another size; the whole picture is on the
-# monitor.
+# monitor; it is on every workspace, also after Hide and Bring back and
+# after a restart.
 #   xfwm4_x11.sh PATH-TO-quillop
 set -uo pipefail
 
@@ -65,12 +66,15 @@ check "a window that reaches past the screen (xfwm4 would pull it in)" [ "$put_b
 import -window root "$root/first_map.png"
 cp "$root/first_map.png" "${SHOT_DIR:-$root}/xfwm4_first_map.png" 2>/dev/null
 
+there_on() { switch_workspace "$1" && shown; }  # there_on N
+check "on workspace 2 the character is there too" there_on 1
 http POST /test/command '{"id":305}'
 check "Hide" within 10 gone
 http POST /test/command '{"id":305}'
 check "Bring back" within 10 shown
 check "back where the program put it" stands_where_put "after Bring back"
 check "the whole picture still on the monitor" whole_picture_on
+check "after Hide and Bring back it goes along to workspace 1" there_on 0
 
 # Large, stored, and started again: the first map of a larger window.
 http POST /test/command '{"id":202}'
@@ -83,6 +87,7 @@ check "started again at Large" wait_for_line ", port $port" 20 2
 check "mapped again" within 20 shown
 check "at the first map of the Large window it stands where put" stands_where_put "Large"
 check "the whole Large picture on the monitor" whole_picture_on
+check "after a restart it goes along to workspace 3" there_on 2
 "$program" --quit >/dev/null
 check "it ends again" wait_for_end "$pid"
 
