@@ -303,7 +303,9 @@ void TrayIcon::show_icon() {
   }
   ++adds;
   shown = true;
-  if (no_host_said) sim::log_printf("tray: a tray host came; the icon is in it now\n");
+  if (!no_host_said) return;
+  sim::log_printf("tray: a tray host came; the icon is in it now\n");
+  if (on_host_came) on_host_came();
 }
 
 // Tray hosts own the screen's tray selection; the X server says when its

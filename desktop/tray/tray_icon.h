@@ -68,6 +68,8 @@ class TrayIcon {
   std::function<MenuModel()> model_callback;
   std::function<void(int32_t id)> command_callback;
   std::function<void()> on_no_host;
+  // A tray host came after on_no_host was said, and shows the icon now.
+  std::function<void()> on_host_came;
 
   int32_t icon_id = 2;
   std::string tooltip;
