@@ -166,6 +166,38 @@ void x11_set_frame_extents(unsigned long window, int32_t left, int32_t right, in
   XFlush(display);
 }
 
+bool x11_window_origin(unsigned long window, int32_t& x, int32_t& y) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return false;
+  int root_x = 0;
+  int root_y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &root_x, &root_y,
+                             &child)) {
+    return false;
+  }
+  x = root_x;
+  y = root_y;
+  return true;
+}
+
+bool x11_pointer_button_held() {
+  Display* display = x11_display();
+  if (display == nullptr) return false;
+  Window root = 0;
+  Window child = 0;
+  int root_x = 0;
+  int root_y = 0;
+  int x = 0;
+  int y = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y,
+                     &mask)) {
+    return false;
+  }
+  return (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
+}
+
 void x11_set_input_shape(unsigned long window, const std::vector<MaskRect>& rects) {
   set_shape(window, XCB_SHAPE_SK_INPUT, rects);
 }

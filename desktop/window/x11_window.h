@@ -33,6 +33,11 @@ void x11_set_showing_hints(unsigned long window);
 // the inner part there, so the window maps where it was put.
 void x11_set_frame_extents(unsigned long window, int32_t left, int32_t right, int32_t top,
                            int32_t bottom);
+// Where the X server has the window's top left corner, in screen pixels;
+// false off X11.
+bool x11_window_origin(unsigned long window, int32_t& x, int32_t& y);
+// Whether a mouse button is held anywhere on the screen; false off X11.
+bool x11_pointer_button_held();
 // Only these rectangles of the window take the mouse; the rest lets clicks
 // through to whatever lies below.
 void x11_set_input_shape(unsigned long window, const std::vector<MaskRect>& rects);

@@ -5,7 +5,7 @@
 # keep a window of its size on the screen, and again after Hide and Bring
 # back and after a start at another size; the whole picture is on the
 # monitor; it is on every workspace, also after Hide and Bring back and
-# after a restart.
+# after a restart; a move xfwm4 makes ends as the program's own drag.
 #   xfwm4_x11.sh PATH-TO-quillop
 set -uo pipefail
 
@@ -75,6 +75,19 @@ check "Bring back" within 10 shown
 check "back where the program put it" stands_where_put "after Bring back"
 check "the whole picture still on the monitor" whole_picture_on
 check "after Hide and Bring back it goes along to workspace 1" there_on 0
+
+# Moved by xfwm4 (Alt+drag): the feet follow, the place is stored and a
+# click later leaves it there; it never takes the focus.
+read -r ax ay < <(anchor_now)
+alt_drag "$ax" $((ay - 120)) -400 -300
+check "Alt+drag: the feet follow the window" within 10 anchor_is $((ax - 400)) $((ay - 300))
+check "which stays where xfwm4 put it" stands_where_put "after Alt+drag"
+check "and the place is stored" stored_at $((ax - 400)) $((ay - 300)) "$screen_w" "$screen_h"
+xdotool mousemove $((ax - 400)) $((ay - 420)) click 1
+http GET /test/state
+http GET /test/state
+check "a click later leaves it there" eval 'anchor_is $((ax - 400)) $((ay - 300)) && stands_where_put click'
+check "it never took the focus" not_active
 
 # Large, stored, and started again: the first map of a larger window.
 http POST /test/command '{"id":202}'
