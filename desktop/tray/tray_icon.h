@@ -64,6 +64,9 @@ class TrayIcon {
   // Closes an open menu, as if nothing was chosen.
   void close_menu();
   void remove();
+  // Only what the icon keeps in the runtime folder, for an end without the
+  // display the icon lived on.
+  void remove_icon_folder() { theme_.remove(); }
 
   std::function<MenuModel()> model_callback;
   std::function<void(int32_t id)> command_callback;
