@@ -80,45 +80,68 @@ constexpr int kItemConnectionsTried = 64;
 const char* const kToolkitProperties[] = {"Category", "Id",   "Title",
                                           "Status",   "Menu", "ItemIsMenu"};
 
-const QString kItemInterfaceXml = QStringLiteral(
-    "<interface name=\"org.kde.StatusNotifierItem\">"
-    "<property name=\"Category\" type=\"s\" access=\"read\"/>"
-    "<property name=\"Id\" type=\"s\" access=\"read\"/>"
-    "<property name=\"Title\" type=\"s\" access=\"read\"/>"
-    "<property name=\"Status\" type=\"s\" access=\"read\"/>"
-    "<property name=\"WindowId\" type=\"i\" access=\"read\"/>"
-    "<property name=\"IconThemePath\" type=\"s\" access=\"read\"/>"
-    "<property name=\"Menu\" type=\"o\" access=\"read\"/>"
-    "<property name=\"ItemIsMenu\" type=\"b\" access=\"read\"/>"
-    "<property name=\"IconName\" type=\"s\" access=\"read\"/>"
-    "<property name=\"IconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
-    "<property name=\"OverlayIconName\" type=\"s\" access=\"read\"/>"
-    "<property name=\"OverlayIconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
-    "<property name=\"AttentionIconName\" type=\"s\" access=\"read\"/>"
-    "<property name=\"AttentionIconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
-    "<property name=\"AttentionMovieName\" type=\"s\" access=\"read\"/>"
-    "<property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"/>"
-    "<method name=\"ContextMenu\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
-    "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
-    "<method name=\"Activate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
-    "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
-    "<method name=\"SecondaryActivate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
-    "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
-    "<method name=\"Scroll\"><arg name=\"delta\" type=\"i\" direction=\"in\"/>"
-    "<arg name=\"orientation\" type=\"s\" direction=\"in\"/></method>"
-    "<signal name=\"NewTitle\"/><signal name=\"NewIcon\"/><signal name=\"NewAttentionIcon\"/>"
-    "<signal name=\"NewOverlayIcon\"/><signal name=\"NewMenu\"/><signal name=\"NewToolTip\"/>"
-    "<signal name=\"NewStatus\"><arg name=\"status\" type=\"s\"/></signal>"
-    "</interface>");
+constexpr char kItemInterfaceXml[] = R"xml(
+<interface name="org.kde.StatusNotifierItem">
+<property name="Category" type="s" access="read"/>
+<property name="Id" type="s" access="read"/>
+<property name="Title" type="s" access="read"/>
+<property name="Status" type="s" access="read"/>
+<property name="WindowId" type="i" access="read"/>
+<property name="IconThemePath" type="s" access="read"/>
+<property name="Menu" type="o" access="read"/>
+<property name="ItemIsMenu" type="b" access="read"/>
+<property name="IconName" type="s" access="read"/>
+<property name="IconPixmap" type="a(iiay)" access="read"/>
+<property name="OverlayIconName" type="s" access="read"/>
+<property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+<property name="AttentionIconName" type="s" access="read"/>
+<property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+<property name="AttentionMovieName" type="s" access="read"/>
+<property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+<method name="ContextMenu">
+<arg name="x" type="i" direction="in"/>
+<arg name="y" type="i" direction="in"/>
+</method>
+<method name="Activate">
+<arg name="x" type="i" direction="in"/>
+<arg name="y" type="i" direction="in"/>
+</method>
+<method name="SecondaryActivate">
+<arg name="x" type="i" direction="in"/>
+<arg name="y" type="i" direction="in"/>
+</method>
+<method name="Scroll">
+<arg name="delta" type="i" direction="in"/>
+<arg name="orientation" type="s" direction="in"/>
+</method>
+<signal name="NewTitle"/>
+<signal name="NewIcon"/>
+<signal name="NewAttentionIcon"/>
+<signal name="NewOverlayIcon"/>
+<signal name="NewMenu"/>
+<signal name="NewToolTip"/>
+<signal name="NewStatus">
+<arg name="status" type="s"/>
+</signal>
+</interface>)xml";
 
-const QString kStandardInterfacesXml = QStringLiteral(
-    "<interface name=\"org.freedesktop.DBus.Introspectable\">"
-    "<method name=\"Introspect\"><arg type=\"s\" direction=\"out\"/></method></interface>"
-    "<interface name=\"org.freedesktop.DBus.Properties\">"
-    "<method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
-    "<arg type=\"v\" direction=\"out\"/></method>"
-    "<method name=\"GetAll\"><arg type=\"s\" direction=\"in\"/>"
-    "<arg type=\"a{sv}\" direction=\"out\"/></method></interface>");
+constexpr char kStandardInterfacesXml[] = R"xml(
+<interface name="org.freedesktop.DBus.Introspectable">
+<method name="Introspect">
+<arg type="s" direction="out"/>
+</method>
+</interface>
+<interface name="org.freedesktop.DBus.Properties">
+<method name="Get">
+<arg type="s" direction="in"/>
+<arg type="s" direction="in"/>
+<arg type="v" direction="out"/>
+</method>
+<method name="GetAll">
+<arg type="s" direction="in"/>
+<arg type="a{sv}" direction="out"/>
+</method>
+</interface>)xml";
 
 void register_item_types() {
   static const bool registered = [] {
@@ -156,7 +179,9 @@ class NotifierItem::Object final : public QDBusVirtualObject {
   Object(const QDBusConnection& bus, QObject* toolkit_item)
       : connection(bus), toolkit_adaptor(toolkit_item->findChild<QDBusAbstractAdaptor*>()) {}
 
-  QString introspect(const QString&) const override { return kItemInterfaceXml; }
+  QString introspect(const QString&) const override {
+    return QString::fromLatin1(kItemInterfaceXml);
+  }
 
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override {
     const QString interface = message.interface();
@@ -164,8 +189,9 @@ class NotifierItem::Object final : public QDBusVirtualObject {
     const QVariantList args = message.arguments();
     if (member == QLatin1String("Introspect") &&
         (interface.isEmpty() || interface == kIntrospectableInterface)) {
-      bus.send(message.createReply(QStringLiteral("<node>") + kItemInterfaceXml +
-                                   kStandardInterfacesXml + QStringLiteral("</node>")));
+      QString node = QStringLiteral("<node>") + QString::fromLatin1(kItemInterfaceXml) +
+                     QString::fromLatin1(kStandardInterfacesXml) + QStringLiteral("</node>");
+      bus.send(message.createReply(node));
       return true;
     }
     if (interface == kPropertiesInterface) {

@@ -243,7 +243,8 @@ bool TrayIcon::create(const std::string& title) {
   if (panel_menu) {
     std::string runtime = runtime_folder();
     if (runtime.empty() || !theme_.create(runtime + "/" + kTrayThemeFolder)) {
-      sim::log_printf("tray: no folder for the icon's pictures; the panel gets them only as pictures\n");
+      sim::log_printf("tray: no folder for the icon's pictures; the panel gets them only as"
+                      " pictures\n");
     }
   }
   icon_ = std::make_unique<QSystemTrayIcon>(tray_qicon(icon_id));

@@ -30,7 +30,8 @@ TEST(TrayIconTheme, ReplacesLeftoversStaysPrivateAndGoesWithTheTheme) {
     ASSERT_EQ(::stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     for (int32_t side = kThemeSmallestSide; side <= kThemeLargestSide; ++side) {
-      fs::path size = folder / "hicolor" / (std::to_string(side) + "x" + std::to_string(side)) / "apps";
+      std::string name = std::to_string(side) + "x" + std::to_string(side);
+      fs::path size = folder / "hicolor" / name / "apps";
       for (int32_t icon_id : {2, 3, 4}) {
         EXPECT_TRUE(fs::is_regular_file(size / (tray_icon_name(icon_id) + ".png"))) << side;
       }

@@ -371,7 +371,9 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && mode == QLatin1String("menu")) return print_menu(args[2]);
   if (args.size() == 4 && mode == QLatin1String("click")) return click(args[2], args[3]);
   if (args.size() == 3 && mode == QLatin1String("icon")) return print_icon(args[2]);
-  if (args.size() == 4 && mode == QLatin1String("theme")) return print_theme(args[2], args[3].toInt());
+  if (args.size() == 4 && mode == QLatin1String("theme")) {
+    return print_theme(args[2], args[3].toInt());
+  }
   std::fprintf(stderr,
                "usage: bus_host watcher | notifications | menu SERVICE | click SERVICE LABEL | "
                "icon SERVICE | theme SERVICE STATE\n");
