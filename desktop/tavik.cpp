@@ -327,6 +327,7 @@ void Tavik::end_without_display() {
   app.save_journal();
   save_desktop_settings(desktop);
   server.stop();
+  tray.remove_icon_folder();
   instances_.close();
 }
 

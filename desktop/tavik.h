@@ -137,6 +137,8 @@ class Tavik {
   void update_away(uint32_t now_ms);
   void update_hints(uint32_t now_ms);
   void show_hint(const HintText& text, uint32_t duration_ms);
+  // The no-tray hint, while it shows, goes once a tray shows the icon.
+  void close_no_tray_hint();
   std::string status_text();
   MenuModel build_menu_model();
   void open_settings_page();

@@ -49,6 +49,58 @@ shown() {
 }
 gone() { ! shown; }
 
+# The user goes to workspace N of the window manager. A plain window left
+# behind on the workspace before tells when the switch is done: the window
+# manager has hidden it.
+viewable() { xwininfo -name "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+hidden_away() { ! viewable "$1"; }
+# Alt+drag, as a user moves a window through the window manager: from the
+# screen point (X, Y) by (DX, DY), in steps.
+alt_drag() {  # alt_drag X Y DX DY
+  local k
+  xdotool mousemove "$1" "$2" keydown alt mousedown 1
+  for k in $(seq 10); do xdotool mousemove $(($1 + $3 * k / 10)) $(($2 + $4 * k / 10)); done
+  xdotool mouseup 1 keyup alt
+}
+
+# Where the program has the character's feet, from its test API.
+anchor_now() {
+  curl -s -m 10 "http://127.0.0.1:$port/test/state" |
+    sed -n 's/.*"anchor":\[\([0-9-]*\),\([0-9-]*\)\].*/\1 \2/p'
+}
+anchor_is() { [ "$(anchor_now)" = "$1 $2" ]; }  # anchor_is X Y
+# The stored place holds the feet at (X, Y) of a work area of W x H from 0, 0.
+stored_at() {  # stored_at X Y W H
+  local file=$XDG_DATA_HOME/Quillop/desktop.json
+  [ -f "$file" ] || return 1
+  tr -d ' \r\n' <"$file" | sed -n 's/.*"place":{[^}]*"x":\([-0-9.e]*\),"y":\([-0-9.e]*\).*/\1 \2/p' |
+    awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" \
+      '{ dx = $1 * w - x; dy = $2 * h - y; ok = NF == 2 && dx * dx < 0.25 && dy * dy < 0.25 }
+       END { exit ok ? 0 : 1 }'
+}
+# The X server has the window where the program put it.
+where_put() {
+  local put got
+  put=$(curl -s -m 10 "http://127.0.0.1:$port/test/state" |
+    sed -n 's/.*"window":\[\([-0-9]*\),\([-0-9]*\),.*/\1 \2/p')
+  got=$(xwininfo -id "$(window)" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+  [ -n "$put" ] && [ "$put" = "$got" ]
+}
+not_active() {  # the window manager has not given the character the focus
+  ! xprop -root _NET_ACTIVE_WINDOW | grep -q "$(window)"
+}
+
+switch_workspace() {  # switch_workspace N
+  local left="left behind $RANDOM"
+  xmessage -title "$left" -geometry +0+0 "$left" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do viewable "$left" && break; sleep 0.1; done
+  wmctrl -s "$1"
+  for _ in $(seq 100); do hidden_away "$left" && return 0; sleep 0.1; done
+  echo "the window manager did not go to workspace $1" >&2
+  return 1
+}
+
 window_manager() {  # window_manager COMMAND [ARG...]: started, and back once it runs
   local name
   name=$(basename "$1")

@@ -177,6 +177,11 @@ void Tavik::show_hint(const HintText& text, uint32_t duration_ms) {
   app.say(line.c_str(), duration_ms, false);
 }
 
+void Tavik::close_no_tray_hint() {
+  std::string hint = format_hint(kNoTrayHint, app.settings().language == "en", app.display_name());
+  if (app.bubble_shown() && app.bubble_text() == hint) app.touch_bubble();
+}
+
 MenuModel Tavik::build_menu_model() {
   MenuModel model;
   model.german = app.settings().language != "en";
@@ -280,6 +285,7 @@ void Tavik::connect_callbacks() {
   tray.model_callback = [this] { return build_menu_model(); };
   tray.command_callback = [this](int32_t id) { run_menu_command(*this, id); };
   tray.on_no_host = [this] { hints.no_tray = true; };
+  tray.on_host_came = [this] { close_no_tray_hint(); };
   network.on_restart = [this] { restart_moment(); };
   window.on_right_click = [this](int32_t x, int32_t y) { tray.show_menu(x, y); };
   // The session may end the program without a word after this.

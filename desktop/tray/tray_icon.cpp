@@ -23,6 +23,7 @@
 
 #include "core/platform_services.h"
 #include "desktop/tray/menu_commands.h"
+#include "desktop/process/single_instance.h"
 #include "desktop/tray/menu_glyphs.h"
 #include "desktop/tray/tray_pictures.h"
 #include "desktop/window/x11_window.h"
@@ -32,6 +33,8 @@ namespace tavik {
 namespace {
 
 constexpr int32_t kLargeFaceDpi = 168;
+// In the runtime folder, which only this user can enter.
+constexpr const char* kTrayThemeFolder = "tray-icons";
 // The panel scales the glyphs of the menu it draws for itself.
 constexpr int32_t kPanelMenuDpi = 96;
 
@@ -240,6 +243,13 @@ bool TrayIcon::create(const std::string& title) {
   // it makes the icon. Only that icon is given a menu: the embedded one
   // would open it by itself, beside the one drawn here.
   panel_menu = status_notifier_host_present();
+  if (panel_menu) {
+    std::string runtime = runtime_folder();
+    if (runtime.empty() || !theme_.create(runtime + "/" + kTrayThemeFolder)) {
+      sim::log_printf("tray: no folder for the icon's pictures; the panel gets them only as"
+                      " pictures\n");
+    }
+  }
   icon_ = std::make_unique<QSystemTrayIcon>(tray_qicon(icon_id));
   icon_->setToolTip(QString::fromStdString(tooltip));
   if (panel_menu) {
@@ -292,9 +302,14 @@ void TrayIcon::show_icon() {
   icon_->setIcon(tray_qicon(icon_id));
   icon_->setToolTip(QString::fromStdString(tooltip));
   icon_->show();
+  if (panel_menu && !item_.take_over(theme_.folder(), icon_id, tooltip)) {
+    sim::log_printf("tray: the panel's item stays the toolkit's own\n");
+  }
   ++adds;
   shown = true;
-  if (no_host_said) sim::log_printf("tray: a tray host came; the icon is in it now\n");
+  if (!no_host_said) return;
+  sim::log_printf("tray: a tray host came; the icon is in it now\n");
+  if (on_host_came) on_host_came();
 }
 
 // Tray hosts own the screen's tray selection; the X server says when its
@@ -346,6 +361,8 @@ void TrayIcon::update(int32_t new_icon_id, const std::string& new_tooltip) {
   if (!shown || icon_ == nullptr) return;
   if (icon_changed) icon_->setIcon(tray_qicon(icon_id));
   icon_->setToolTip(QString::fromStdString(tooltip));
+  item_.set_icon(icon_id);
+  item_.set_tooltip(tooltip);
 }
 
 void TrayIcon::show_menu(int32_t x, int32_t y) {
@@ -371,11 +388,13 @@ void TrayIcon::close_menu() {
 }
 
 void TrayIcon::remove() {
+  item_.release();
   if (icon_ != nullptr) icon_->hide();
   hosts_.reset();
   retry_.reset();
   icon_.reset();
   panel_menu_.reset();
+  theme_.remove();
   shown = false;
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "desktop/tray/menu_entries.h"
+#include "desktop/tray/notifier_item.h"
+#include "desktop/tray/tray_icon_theme.h"
 
 class QMenu;
 class QSystemTrayIcon;
@@ -62,10 +64,15 @@ class TrayIcon {
   // Closes an open menu, as if nothing was chosen.
   void close_menu();
   void remove();
+  // Only what the icon keeps in the runtime folder, for an end without the
+  // display the icon lived on.
+  void remove_icon_folder() { theme_.remove(); }
 
   std::function<MenuModel()> model_callback;
   std::function<void(int32_t id)> command_callback;
   std::function<void()> on_no_host;
+  // A tray host came after on_no_host was said, and shows the icon now.
+  std::function<void()> on_host_came;
 
   int32_t icon_id = 2;
   std::string tooltip;
@@ -93,6 +100,9 @@ class TrayIcon {
   QMenu* open_menu_ = nullptr;
   std::unique_ptr<QMenu> panel_menu_;
   std::vector<MenuEntry> panel_entries_;
+  // For a StatusNotifier panel: the pictures by name, in a folder of their own.
+  TrayIconTheme theme_;
+  NotifierItem item_;
 };
 
 }  // namespace tavik

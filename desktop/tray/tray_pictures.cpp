@@ -41,6 +41,29 @@ constexpr std::string_view kGhost16[] = {
     "..ooo.oooo.ooo..",
 };
 
+constexpr std::string_view kGhost20[] = {
+    ".......oooooo.......",
+    ".....oowhhwwwoo.....",
+    "....owhhhwwwwwso....",
+    "...owhhwwwwwwwwso...",
+    "..owhwwwwwwwwwwwso..",
+    "..owkkkkkwwkkkkkso..",
+    "..owkwwwkkkkwwwkso..",
+    "..owkwwekwwkwwekso..",
+    "..owkweekwwkweekso..",
+    "..owkkkkkwwkkkkkso..",
+    "..owwwwwwwwwwwwwso..",
+    "..owwwwwkwwkwwwwso..",
+    ".oowwwwwwkkwwwwwsoo.",
+    "owwwwwwwwwwwwwwwswwo",
+    "oswwwwwwwwwwwwwwssso",
+    ".oowwwwwwwwwwwwwsoo.",
+    "..osssssssssssssso..",
+    "..osssssssssssssso..",
+    "..ossssossssosssso..",
+    "...oooo.oooo.oooo...",
+};
+
 constexpr std::string_view kGhost24[] = {
     "........................",
     "........oooooooo........",
@@ -109,14 +132,15 @@ constexpr bool is_square(std::span<const std::string_view> rows) {
   }
   return true;
 }
-static_assert(is_square(kGhost16) && is_square(kGhost24) && is_square(kGhost32));
+static_assert(is_square(kGhost16) && is_square(kGhost20) && is_square(kGhost24) &&
+              is_square(kGhost32));
 
 struct Drawing {
   int32_t size;
   std::span<const std::string_view> rows;
 };
 
-const Drawing kDrawings[] = {{16, kGhost16}, {24, kGhost24}, {32, kGhost32}};
+const Drawing kDrawings[] = {{16, kGhost16}, {20, kGhost20}, {24, kGhost24}, {32, kGhost32}};
 
 constexpr uint32_t kBadge = 0xff1b2a5a;
 constexpr uint32_t kAmber = 0xffffb020;

@@ -13,9 +13,9 @@
 // Free of the toolkit, so the build's icon tool draws the same pixels.
 namespace tavik {
 
-inline constexpr int32_t kDrawnIconSizes[] = {16, 24, 32};
+inline constexpr int32_t kDrawnIconSizes[] = {16, 20, 24, 32};
 // What a StatusNotifier panel is offered: the drawings and their doubles.
-inline constexpr int32_t kTrayIconSizes[] = {16, 24, 32, 48, 64};
+inline constexpr int32_t kTrayIconSizes[] = {16, 20, 24, 32, 40, 48, 64};
 
 // size x size pixels as 0xAARRGGBB, row by row; empty when the size has no
 // drawing of its own.

@@ -5,10 +5,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStyleHints>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -110,6 +112,9 @@ class CharacterWindow::Surface final : public QWidget {
     }
   }
 
+  void moveEvent(QMoveEvent* event) override {
+    owner_.on_window_moved(event->pos().x(), event->pos().y());
+  }
   void leaveEvent(QEvent*) override { owner_.on_leave(); }
   void hideEvent(QHideEvent*) override { owner_.on_capture_lost(); }
   // Nobody closes the character from outside.
@@ -132,7 +137,7 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
   surface_->move(0, 0);
   // The native window exists from here on, so that its states and input
   // shape can be set before it is first shown.
-  x11_keep_off_taskbar(surface_->winId());
+  x11_set_showing_hints(surface_->winId());
   x11_set_frame_extents(surface_->winId(), 0, 0, 0, 0);
   x11_surface_ = std::make_unique<X11Surface>();
   auto redraw = [this](const MaskRect& part) {
@@ -150,6 +155,9 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
     x11_surface_.reset();
   }
   watch_compositor();
+  move_settle_ = std::make_unique<QTimer>();
+  move_settle_->setSingleShot(true);
+  QObject::connect(move_settle_.get(), &QTimer::timeout, [this] { settle_window_manager_move(); });
 
   if (display_ == nullptr) {
     display_ = &runtime.create_display(kInitialSize, kInitialSize);
@@ -166,6 +174,7 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
 
 void CharacterWindow::destroy() {
   if (display_ != nullptr) display_->set_buffer(nullptr, 0, 0);
+  move_settle_.reset();
   compositor_.reset();
   pointer_moves_.reset();
   cursor_still_ = false;
@@ -269,7 +278,7 @@ void CharacterWindow::show(bool on) {
     surface_->hide();
     return;
   }
-  x11_keep_off_taskbar(surface_->winId());
+  x11_set_showing_hints(surface_->winId());
   surface_->show();
   // What was drawn while hidden was never put.
   changed_.forget();
@@ -540,6 +549,37 @@ void CharacterWindow::end_drag() {
   vormelind::CharacterView* view = host_ != nullptr ? host_->view() : nullptr;
   if (view != nullptr) view->set_drag(false, 0, 0, sim::millis());
   if (on_drag_end) on_drag_end();
+}
+
+void CharacterWindow::on_window_moved(int32_t left, int32_t top) {
+  if (!visible_ || dragging_ || !move_settle_) return;
+  ScreenRect put = window_rect();
+  // The toolkit also tells of the program's own moves, late ones among
+  // them; the X server decides once things are still.
+  if (left == put.left && top == put.top) return;
+  move_settle_->start(static_cast<int>(kMoveSettleMs));
+}
+
+void CharacterWindow::settle_window_manager_move() {
+  if (!visible_ || dragging_ || !surface_) return;
+  if (x11_pointer_button_held()) {
+    move_settle_->start(static_cast<int>(kMoveSettleMs));
+    return;
+  }
+  int32_t left = 0;
+  int32_t top = 0;
+  if (!x11_window_origin(surface_->winId(), left, top)) return;
+  ScreenRect put = window_rect();
+  if (left == put.left && top == put.top) return;
+  // The feet follow the window to where the window manager left it.
+  anchor_x_ += left - put.left;
+  anchor_y_ += top - put.top;
+  update_bubble_area();
+  uint32_t now_ms = sim::millis();
+  bool repeated = left == moved_to_.x && top == moved_to_.y && now_ms - moved_ms_ < kMoveRepeatMs;
+  moved_to_ = {left, top};
+  moved_ms_ = now_ms;
+  if (!repeated) end_drag();
 }
 
 void CharacterWindow::simulate_drag(int32_t dx, int32_t dy) {

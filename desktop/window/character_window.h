@@ -13,6 +13,7 @@
 #include "desktop/window/window_pixels.h"
 #include "ui/area.h"
 
+class QTimer;
 class QWidget;
 
 namespace tavik {
@@ -71,6 +72,13 @@ class CharacterWindow {
   // On X11 the shown pixels go to the screen through a buffer this large,
   // band by band, not through a second picture of the whole window.
   static constexpr int32_t kBandPixels = 16 * 1024;
+  // A move the window manager makes counts as done once the window has
+  // stood this long with no mouse button held.
+  static constexpr uint32_t kMoveSettleMs = 300;
+  // A window manager that puts the window back within this long, where it
+  // had left it before the program placed it, keeps it there: ending the
+  // move again would only start the same exchange over.
+  static constexpr uint32_t kMoveRepeatMs = 2000;
 
   CharacterWindow();
   ~CharacterWindow();
@@ -167,6 +175,10 @@ class CharacterWindow {
   void start_drag(int32_t screen_x, int32_t screen_y);
   void drag_to(int32_t screen_x, int32_t screen_y);
   void end_drag();
+  // The window manager moved the window (the user's Alt+drag, its window
+  // menu): once the move has settled it ends as the program's own drag.
+  void on_window_moved(int32_t left, int32_t top);
+  void settle_window_manager_move();
   void read_pointer();
   void reset_pointer();
   // Until the pointer moves, track_cursor need not ask where it is.
@@ -217,6 +229,9 @@ class CharacterWindow {
   bool cursor_still_ = false;
   int32_t cursor_looks_ = 0;
   std::unique_ptr<PointerMoveWatch> pointer_moves_;
+  std::unique_ptr<QTimer> move_settle_;
+  ui::Point moved_to_{INT32_MIN, INT32_MIN};  // where the window manager last left it
+  uint32_t moved_ms_ = 0;
 };
 
 }  // namespace tavik

@@ -26,6 +26,8 @@ namespace tavik {
 namespace {
 
 constexpr long kMaxAtoms = 64;
+// The desktop number that stands for all of them.
+constexpr long kEveryDesktop = 0xFFFFFFFF;
 
 // The parts of XFixes' selection notice that matter here, as the X server
 // sends it (Qt hands on the raw event).
@@ -132,11 +134,12 @@ std::vector<unsigned long> x11_atom_list(Display* display, unsigned long window,
   return atoms;
 }
 
-void x11_keep_off_taskbar(unsigned long window) {
+void x11_set_showing_hints(unsigned long window) {
   Display* display = x11_display();
   if (display == nullptr || window == 0) return;
   Atom wanted[] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
-                   XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+                   XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False),
+                   XInternAtom(display, "_NET_WM_STATE_STICKY", False)};
   std::vector<Atom> states = x11_atom_list(display, window, "_NET_WM_STATE");
   for (Atom state : wanted) {
     if (std::find(states.begin(), states.end(), state) == states.end()) states.push_back(state);
@@ -145,6 +148,11 @@ void x11_keep_off_taskbar(unsigned long window) {
   XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
                   PropModeReplace, reinterpret_cast<unsigned char*>(states.data()),
                   static_cast<int>(states.size()));
+  // A change of workspace is no reason for the character to leave: some
+  // window managers go by the state, others by the desktop number.
+  long every_desktop = kEveryDesktop;
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL,
+                  32, PropModeReplace, reinterpret_cast<unsigned char*>(&every_desktop), 1);
   XFlush(display);
 }
 
@@ -156,6 +164,38 @@ void x11_set_frame_extents(unsigned long window, int32_t left, int32_t right, in
   XChangeProperty(display, window, XInternAtom(display, "_GTK_FRAME_EXTENTS", False), XA_CARDINAL,
                   32, PropModeReplace, reinterpret_cast<unsigned char*>(extents), 4);
   XFlush(display);
+}
+
+bool x11_window_origin(unsigned long window, int32_t& x, int32_t& y) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return false;
+  int root_x = 0;
+  int root_y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &root_x, &root_y,
+                             &child)) {
+    return false;
+  }
+  x = root_x;
+  y = root_y;
+  return true;
+}
+
+bool x11_pointer_button_held() {
+  Display* display = x11_display();
+  if (display == nullptr) return false;
+  Window root = 0;
+  Window child = 0;
+  int root_x = 0;
+  int root_y = 0;
+  int x = 0;
+  int y = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y,
+                     &mask)) {
+    return false;
+  }
+  return (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
 }
 
 void x11_set_input_shape(unsigned long window, const std::vector<MaskRect>& rects) {

@@ -22,10 +22,10 @@ _XDisplay* x11_display();
 // when it has none.
 std::vector<unsigned long> x11_atom_list(_XDisplay* display, unsigned long window,
                                          const char* property);
-// Keeps a window about to be shown out of task bars and pagers. Window
-// managers drop these states when a window is hidden, so this goes before
-// every showing.
-void x11_keep_off_taskbar(unsigned long window);
+// Keeps a window about to be shown out of task bars and pagers and on every
+// workspace. Window managers drop these hints when a window is hidden, so
+// this goes before every showing.
+void x11_set_showing_hints(unsigned long window);
 // Declares the window's edges around an inner part as its own frame, as
 // windows that draw their own decorations declare their shadow. Compositors
 // then draw no shadow around it (its picture has one where it belongs), and
@@ -33,6 +33,11 @@ void x11_keep_off_taskbar(unsigned long window);
 // the inner part there, so the window maps where it was put.
 void x11_set_frame_extents(unsigned long window, int32_t left, int32_t right, int32_t top,
                            int32_t bottom);
+// Where the X server has the window's top left corner, in screen pixels;
+// false off X11.
+bool x11_window_origin(unsigned long window, int32_t& x, int32_t& y);
+// Whether a mouse button is held anywhere on the screen; false off X11.
+bool x11_pointer_button_held();
 // Only these rectangles of the window take the mouse; the rest lets clicks
 // through to whatever lies below.
 void x11_set_input_shape(unsigned long window, const std::vector<MaskRect>& rects);

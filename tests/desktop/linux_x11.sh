@@ -3,8 +3,9 @@
 # "--help", the refusal of a Wayland-only session (on the terminal and in
 # the log) and X11 through XWayland,
 # the settings page's address on the terminal, a panel without a tray (said
-# once, and not after a tray came; a tray host that starts later, or again,
-# gets the icon, drawn at its slots' size) and a browser that does not
+# once, and not after a tray came, and gone as soon as one comes; a tray
+# host that starts later, or again, gets the icon, drawn at its slots'
+# size) and a browser that does not
 # open, and a user who comes back after a while idle.
 #   linux_x11.sh PATH-TO-quillop X11_PROBE TRAY_HOST
 set -uo pipefail
@@ -114,6 +115,7 @@ logged() {  # logged TEXT [COUNT]: COUNT lines of the log hold TEXT
   [ "${count:-0}" -ge "${2:-1}" ]
 }
 says() { http GET /test/state; has "$1" "$body"; }
+lacks() { ! has "$@"; }
 docked() { grep -q docked "$1"; }  # docked FILE: the host's output
 start_host() {  # start_host SIDE OUT: a tray host with slots of SIDE pixels
   "$tray_host" "$1" >"$2" 2>&1 &
@@ -152,10 +154,19 @@ for i in "${!hosts[@]}"; do
   read -r side width height <<<"${hosts[$i]}"
   start_host "$side" "$root/host$i.out"
   if [ "$i" = 0 ]; then
+    # Only a hint still shown as the host starts (8 s) can be seen to go.
+    hint_shown=0
+    says "$no_tray_hint" && hint_shown=1
     check "a tray host started later gets the icon" awaits docked "$root/host$i.out"
     check "which is logged" awaits logged "tray: a tray host came"
     http GET /test/state
     check "one icon added" has '"tray_adds":1' "$body"
+    # The hint goes at the next turn; a request sent after an answer is
+    # served at a later turn.
+    http GET /test/state
+    if [ "$hint_shown" = 1 ]; then
+      check "and the hint, which no longer holds, has gone at once" lacks "$no_tray_hint" "$body"
+    fi
   else
     check "a host that starts again gets it again ($side px)" awaits docked "$root/host$i.out"
   fi
@@ -264,7 +275,6 @@ check "the introduction ends" awaits intro_stored
 # answer is served at a later turn.
 http GET /test/state
 http GET /test/state
-lacks() { ! has "$@"; }
 check "and the no-tray hint is not said" lacks "$no_tray_hint" "$body"
 kill "$host"
 wait "$host" 2>/dev/null

@@ -4,7 +4,8 @@
 # over D-Bus with the entries, order and words of the menu the program
 # draws, in German and English, kept current as sound and hidden change,
 # and what it picks there runs; it is offered the icon in several sizes,
-# each drawn sharp. A start that finds only Wayland says so in
+# each drawn sharp, and by name in a private folder that holds the drawing
+# for every size a panel may ask, as long as the program runs. A start that finds only Wayland says so in
 # a desktop notification and in the log as well.
 #   session_bus.sh PATH-TO-quillop BUS_HOST
 set -uo pipefail
@@ -118,10 +119,20 @@ for lang in en de; do
     # The panel picks the size its slot needs from these; each is drawn
     # for its size, none a smaller one scaled.
     icons=$("$bus_host" icon "$item")
-    for side in 16 24 32 48 64; do
+    for side in 16 20 24 32 40 48 64; do
       check "the panel is offered a sharp $side px icon" grep -qx "${side}x$side sharp" <<<"$icons"
     done
-    check "and no other" [ "$(wc -l <<<"$icons")" = 5 ]
+    check "and no other" [ "$(wc -l <<<"$icons")" = 7 ]
+    # A panel that looks the icon up by name finds, at its slot's size, the
+    # drawing made for that size (Xfce's at 16, 22, 24 and 32 px).
+    theme=$("$bus_host" theme "$item" 2)
+    folder=$(sed -n 's/^folder //p' <<<"$theme")
+    check "the panel is told the icon's name" grep -qx "name quillop-tray" <<<"$theme"
+    check "and a folder to look it up in" test -n "$folder"
+    check "which only the user may enter" [ "$(stat -c '%a %u' "$folder")" = "700 $(id -u)" ]
+    drawn=$(grep -c '^[0-9]* drawn$' <<<"$theme")
+    check "every size from 8 to 64 px is the drawing for it" [ "$drawn" = 57 ]
+    [ "$drawn" = 57 ] || echo "$theme" >&2
   fi
 
   # Changed from elsewhere (the test API, as the drawn menu would), the
@@ -137,6 +148,15 @@ for lang in en de; do
     changed=$(sed "s/^Ton aus\$/$sound_on/; s/^Verstecken\$/$bring_back/; s/^Beim Anmelden starten\$/$no_autostart/" <<<"$want")
   fi
   check "$lang: sound, hidden and autostart follow in the panel's menu" menu_becomes "$changed"
+  if [ "$lang" = en ]; then
+    hidden_drawn() {
+      local got
+      got=$("$bus_host" theme "$item" 4)
+      grep -qx "name quillop-tray-hidden" <<<"$got" &&
+        [ "$(grep -c '^[0-9]* drawn$' <<<"$got")" = 57 ]
+    }
+    check "hidden, the panel looks up the faint outline, drawn at every size" within 5 hidden_drawn
+  fi
 
   # Picked in the panel's menu, the commands run.
   for label in "$sound_on" "$bring_back" "$no_autostart"; do
@@ -147,6 +167,9 @@ for lang in en de; do
   check "$lang: the character is out again" grep -qF '"away":[]' <<<"$body"
   "$program" --quit >/dev/null
   check "$lang: ends" wait_for_end "$pid"
+  if [ "$lang" = en ]; then
+    check "and removes the icon's folder" [ ! -e "$folder" ]
+  fi
 done
 
 # --- Only Wayland, started from a launcher: the terminal line also goes to

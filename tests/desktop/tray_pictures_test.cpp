@@ -22,8 +22,9 @@ TEST(TrayPictures, EachSlotGetsTheLargestDrawingInWholeBlocksCentred) {
     int32_t drawing;
     int32_t factor;
   };
-  const Case cases[] = {{16, 16, 1}, {22, 16, 1}, {24, 24, 1}, {30, 24, 1}, {32, 32, 1},
-                        {40, 32, 1}, {48, 24, 2}, {64, 32, 2}, {72, 24, 3}, {96, 32, 3}};
+  const Case cases[] = {{16, 16, 1}, {18, 16, 1}, {20, 20, 1}, {22, 20, 1}, {24, 24, 1},
+                        {30, 24, 1}, {32, 32, 1}, {40, 20, 2}, {48, 24, 2}, {60, 20, 3},
+                        {64, 32, 2}, {72, 24, 3}, {96, 32, 3}};
   for (const Case& c : cases) {
     GlyphImage picture = tray_picture(2, c.side);
     ASSERT_EQ(picture.width, c.side);

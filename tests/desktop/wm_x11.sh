@@ -4,7 +4,9 @@
 # lines of its sample configuration): the window stays out of task bars
 # and pagers however it comes back (Hide, Bring back from the menu, a left
 # click on the tray icon, a second start), a window switcher names it
-# "Quillop", and no shadow box shows around its picture.
+# "Quillop", it is on every workspace, a move the window manager makes
+# ends as the program's own drag, and no shadow box shows around its
+# picture.
 #   wm_x11.sh PATH-TO-quillop X11_PROBE
 set -uo pipefail
 
@@ -58,6 +60,64 @@ for way in "${back_ways[@]}"; do
   check "after Hide and back ($name): still off the task bar and pager" within 5 off_taskbar
   if ! off_taskbar; then states; fi
 done
+
+# --- On every workspace: the character goes along when the user switches,
+# also after Hide and Bring back and after a restart; the About box opens on
+# the workspace the user is on.
+there_on() { switch_workspace "$1" && shown; }  # there_on N
+check "on workspace 2 the character is there too" there_on 1
+check "and on workspace 1 again" there_on 0
+check "hidden while on workspace 2" eval 'switch_workspace 1 && hide'
+http POST /test/command '{"id":305}'
+check "brought back there" within 10 shown
+check "after Hide and Bring back it goes along to workspace 3" there_on 2
+box_id() { xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "About Quillop": .*/\1/p' | head -n1; }
+box_on() {  # box_on N: the About box shown, on workspace N
+  local id
+  id=$(box_id)
+  [ -n "$id" ] && viewable "About Quillop" &&
+    xprop -id "$id" _NET_WM_DESKTOP | grep -qx "_NET_WM_DESKTOP(CARDINAL) = $1"
+}
+http POST /test/command '{"id":306}'
+check "the About box opens on workspace 3, where the user is" within 10 box_on 2
+"$probe" key Escape
+check "and closes with Escape" within 5 eval '! viewable "About Quillop"'
+"$program" --quit >/dev/null
+check "it ends on workspace 3" wait_for_end "$pid"
+start --test --scale 3 --pos 960,1000
+check "started again there" wait_for_line ", port $port" 20 2
+check "shown there" within 10 shown
+check "after a restart it goes along to workspace 1" there_on 0
+
+# --- Moved by the window manager (Alt+drag): once the move has settled the
+# feet follow the window, the place is stored, and a click later leaves it
+# there; past the edge the character comes back inside and onto the
+# bottom, as after its own drag. It never takes the focus.
+read -r ax ay < <(anchor_now)
+alt_drag "$ax" $((ay - 120)) -400 -300
+check "Alt+drag: the feet follow the window" within 10 anchor_is $((ax - 400)) $((ay - 300))
+check "which stays where openbox put it" where_put
+check "and the place is stored" stored_at $((ax - 400)) $((ay - 300)) 1920 1080
+xdotool mousemove $((ax - 400)) $((ay - 420)) click 1
+http GET /test/state
+http GET /test/state
+check "a click later leaves it there" eval 'anchor_is $((ax - 400)) $((ay - 300)) && where_put'
+check "it never took the focus" not_active
+# How far openbox lets the window past the screen's edge is its own affair;
+# at scale 3 the feet keep 63 px from the sides.
+inside_on_bottom() {
+  read -r fx fy < <(anchor_now)
+  [ "$fy" = 1080 ] && ((fx > ax - 400 && fx >= 63 && fx <= 1857))
+}
+alt_drag $((ax - 400)) $((ay - 420)) 1500 374
+check "Alt+drag to the right edge, near the bottom: inside and on the bottom" \
+  within 10 inside_on_bottom
+check "where the program put it" within 10 where_put
+"$program" --quit >/dev/null
+check "it ends" wait_for_end "$pid"
+start --test --scale 3
+check "started again" wait_for_line ", port $port" 20 3
+check "it comes back to that place" within 10 eval 'shown && anchor_is "$fx" "$fy"'
 
 # --- picom with shadows on: none outside the picture, the picture's own
 # alpha and floor shadow kept.

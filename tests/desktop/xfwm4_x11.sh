@@ -5,7 +5,8 @@
 # keep a window of its size on the screen, and again after Hide and Bring
 # back and after a start at another size; it starts in the corner, where
 # what it draws is on the monitor, and a new size stands where the old one
-# stood.
+# stood; it is on every workspace, also after Hide and Bring back and after
+# a restart; a move xfwm4 makes ends as the program's own drag.
 #   xfwm4_x11.sh PATH-TO-quillop
 set -uo pipefail
 
@@ -80,12 +81,28 @@ check "a window that reaches past the screen (xfwm4 would pull it in)" [ "$put_b
 import -window root "$root/first_map.png"
 cp "$root/first_map.png" "${SHOT_DIR:-$root}/xfwm4_first_map.png" 2>/dev/null
 
+there_on() { switch_workspace "$1" && shown; }  # there_on N
+check "on workspace 2 the character is there too" there_on 1
 http POST /test/command '{"id":305}'
 check "Hide" within 10 gone
 http POST /test/command '{"id":305}'
 check "Bring back" within 10 shown
 check "back where the program put it" stands_where_put "after Bring back"
 check "still in the corner" feet_at "$corner_x" "$screen_h"
+check "after Hide and Bring back it goes along to workspace 1" there_on 0
+
+# Moved by xfwm4 (Alt+drag): the feet follow, the place is stored and a
+# click later leaves it there; it never takes the focus.
+read -r ax ay < <(anchor_now)
+alt_drag "$ax" $((ay - 120)) -400 -300
+check "Alt+drag: the feet follow the window" within 10 anchor_is $((ax - 400)) $((ay - 300))
+check "which stays where xfwm4 put it" stands_where_put "after Alt+drag"
+check "and the place is stored" stored_at $((ax - 400)) $((ay - 300)) "$screen_w" "$screen_h"
+xdotool mousemove $((ax - 400)) $((ay - 420)) click 1
+http GET /test/state
+http GET /test/state
+check "a click later leaves it there" eval 'anchor_is $((ax - 400)) $((ay - 300)) && stands_where_put click'
+check "it never took the focus" not_active
 
 # Large, stored, and started again: the first map of a larger window.
 http POST /test/command '{"id":202}'
@@ -97,7 +114,8 @@ start --test
 check "started again at Large" wait_for_line ", port $port" 20 2
 check "mapped again" within 20 shown
 check "at the first map of the Large window it stands where put" stands_where_put "Large"
-check "Large stands where Medium stood" feet_at "$corner_x" "$screen_h"
+check "Large stands where Medium stood" feet_at $((ax - 400)) $((ay - 300))
+check "after a restart it goes along to workspace 3" there_on 2
 "$program" --quit >/dev/null
 check "it ends again" wait_for_end "$pid"
 

@@ -18,9 +18,18 @@
 //                             when every pixel is opaque or transparent
 //                             (a picture scaled smoothly has pixels in
 //                             between), else " blurred"
+//   bus_host theme SERVICE STATE  looks the item's icon up by name as a
+//                             panel does at its slot's size: prints
+//                             "name NAME" and "folder FOLDER" (IconName,
+//                             IconThemePath), then one line for each size
+//                             from 8 to 64 pixels: "SIZE drawn" when the
+//                             theme's picture of that size is the tray
+//                             state's drawing for it, pixel for pixel,
+//                             else "SIZE differs" or "SIZE missing"
 // DBUS_SESSION_BUS_ADDRESS names the bus.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -30,9 +39,12 @@
 #include <QtEndian>
 #include <QDBusVirtualObject>
 #include <QDateTime>
+#include <QImage>
 
 #include <cstdio>
 #include <functional>
+
+#include "desktop/tray/tray_pictures.h"
 
 namespace {
 
@@ -290,6 +302,58 @@ int print_icon(const QString& service) {
   return 0;
 }
 
+QString item_string(const QString& service, const QString& property) {
+  QDBusMessage reply = call(service, QStringLiteral("/StatusNotifierItem"),
+                            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                            {QStringLiteral("org.kde.StatusNotifierItem"), property});
+  if (reply.type() != QDBusMessage::ReplyMessage) {
+    std::fprintf(stderr, "bus_host: no %s: %s\n", property.toUtf8().constData(),
+                 reply.errorMessage().toUtf8().constData());
+    return {};
+  }
+  return reply.arguments().value(0).value<QDBusVariant>().variant().toString();
+}
+
+// A theme's picture of one size: the theme's folder for that size, as its
+// index names it, and the icon's file in it.
+QString picture_for(const QString& folder, const QString& name, int side) {
+  QString size = QStringLiteral("%1x%1").arg(side);
+  QString theme = folder + QStringLiteral("/hicolor/");
+  QFile index(theme + QStringLiteral("index.theme"));
+  if (!index.open(QIODevice::ReadOnly)) return {};
+  QString text = QString::fromUtf8(index.readAll());
+  QString sub = size + QStringLiteral("/apps");
+  bool listed = text.contains(QStringLiteral("[") + sub + QStringLiteral("]\nSize=") +
+                              QString::number(side) + QStringLiteral("\n"));
+  return listed ? theme + sub + QLatin1Char('/') + name + QStringLiteral(".png") : QString();
+}
+
+int print_theme(const QString& service, int state) {
+  QString name = item_string(service, QStringLiteral("IconName"));
+  QString folder = item_string(service, QStringLiteral("IconThemePath"));
+  say(QStringLiteral("name ") + name);
+  say(QStringLiteral("folder ") + folder);
+  if (name.isEmpty() || folder.isEmpty()) return 1;
+  for (int side = 8; side <= 64; ++side) {
+    QImage picture(picture_for(folder, name, side));
+    if (picture.isNull()) {
+      say(QStringLiteral("%1 missing").arg(side));
+      continue;
+    }
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    tavik::GlyphImage drawing = tavik::tray_picture(state, side);
+    bool same = picture.width() == drawing.width && picture.height() == drawing.height;
+    for (int y = 0; same && y < side; ++y) {
+      for (int x = 0; same && x < side; ++x) {
+        same = picture.pixel(x, y) == drawing.pixels[static_cast<size_t>(y * side + x)];
+      }
+    }
+    say(QStringLiteral("%1 %2").arg(side).arg(same ? QStringLiteral("drawn")
+                                                   : QStringLiteral("differs")));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,8 +371,11 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && mode == QLatin1String("menu")) return print_menu(args[2]);
   if (args.size() == 4 && mode == QLatin1String("click")) return click(args[2], args[3]);
   if (args.size() == 3 && mode == QLatin1String("icon")) return print_icon(args[2]);
+  if (args.size() == 4 && mode == QLatin1String("theme")) {
+    return print_theme(args[2], args[3].toInt());
+  }
   std::fprintf(stderr,
                "usage: bus_host watcher | notifications | menu SERVICE | click SERVICE LABEL | "
-               "icon SERVICE\n");
+               "icon SERVICE | theme SERVICE STATE\n");
   return 2;
 }

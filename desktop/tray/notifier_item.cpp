@@ -1,0 +1,339 @@
+#include "desktop/tray/notifier_item.h"
+
+#include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QPointer>
+
+#include "desktop/tray/tray_icon_theme.h"
+#include "desktop/tray/tray_pictures.h"
+
+namespace tavik {
+
+// The item's wire types: a picture (width, height, ARGB32 in network byte
+// order) and the tooltip (icon name, pictures, title, text).
+struct ItemPicture {
+  int width = 0;
+  int height = 0;
+  QByteArray argb;
+};
+
+struct ItemToolTip {
+  QString icon_name;
+  QList<ItemPicture> pictures;
+  QString title;
+  QString text;
+};
+
+}  // namespace tavik
+
+Q_DECLARE_METATYPE(tavik::ItemPicture)
+Q_DECLARE_METATYPE(tavik::ItemToolTip)
+
+namespace tavik {
+
+QDBusArgument& operator<<(QDBusArgument& out, const ItemPicture& picture) {
+  out.beginStructure();
+  out << picture.width << picture.height << picture.argb;
+  out.endStructure();
+  return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, ItemPicture& picture) {
+  in.beginStructure();
+  in >> picture.width >> picture.height >> picture.argb;
+  in.endStructure();
+  return in;
+}
+
+QDBusArgument& operator<<(QDBusArgument& out, const ItemToolTip& tip) {
+  out.beginStructure();
+  out << tip.icon_name << tip.pictures << tip.title << tip.text;
+  out.endStructure();
+  return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, ItemToolTip& tip) {
+  in.beginStructure();
+  in >> tip.icon_name >> tip.pictures >> tip.title >> tip.text;
+  in.endStructure();
+  return in;
+}
+
+namespace {
+
+const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kIntrospectableInterface = QStringLiteral("org.freedesktop.DBus.Introspectable");
+// The toolkit names each item's connection after the process and how many
+// items it has made so far; it makes a passing one at each look for a host.
+constexpr int kItemConnectionsTried = 64;
+
+// Read from the toolkit's own item, which keeps them.
+const char* const kToolkitProperties[] = {"Category", "Id",   "Title",
+                                          "Status",   "Menu", "ItemIsMenu"};
+
+constexpr char kItemInterfaceXml[] = R"xml(
+<interface name="org.kde.StatusNotifierItem">
+<property name="Category" type="s" access="read"/>
+<property name="Id" type="s" access="read"/>
+<property name="Title" type="s" access="read"/>
+<property name="Status" type="s" access="read"/>
+<property name="WindowId" type="i" access="read"/>
+<property name="IconThemePath" type="s" access="read"/>
+<property name="Menu" type="o" access="read"/>
+<property name="ItemIsMenu" type="b" access="read"/>
+<property name="IconName" type="s" access="read"/>
+<property name="IconPixmap" type="a(iiay)" access="read"/>
+<property name="OverlayIconName" type="s" access="read"/>
+<property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+<property name="AttentionIconName" type="s" access="read"/>
+<property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+<property name="AttentionMovieName" type="s" access="read"/>
+<property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+<method name="ContextMenu">
+<arg name="x" type="i" direction="in"/>
+<arg name="y" type="i" direction="in"/>
+</method>
+<method name="Activate">
+<arg name="x" type="i" direction="in"/>
+<arg name="y" type="i" direction="in"/>
+</method>
+<method name="SecondaryActivate">
+<arg name="x" type="i" direction="in"/>
+<arg name="y" type="i" direction="in"/>
+</method>
+<method name="Scroll">
+<arg name="delta" type="i" direction="in"/>
+<arg name="orientation" type="s" direction="in"/>
+</method>
+<signal name="NewTitle"/>
+<signal name="NewIcon"/>
+<signal name="NewAttentionIcon"/>
+<signal name="NewOverlayIcon"/>
+<signal name="NewMenu"/>
+<signal name="NewToolTip"/>
+<signal name="NewStatus">
+<arg name="status" type="s"/>
+</signal>
+</interface>)xml";
+
+constexpr char kStandardInterfacesXml[] = R"xml(
+<interface name="org.freedesktop.DBus.Introspectable">
+<method name="Introspect">
+<arg type="s" direction="out"/>
+</method>
+</interface>
+<interface name="org.freedesktop.DBus.Properties">
+<method name="Get">
+<arg type="s" direction="in"/>
+<arg type="s" direction="in"/>
+<arg type="v" direction="out"/>
+</method>
+<method name="GetAll">
+<arg type="s" direction="in"/>
+<arg type="a{sv}" direction="out"/>
+</method>
+</interface>)xml";
+
+void register_item_types() {
+  static const bool registered = [] {
+    qDBusRegisterMetaType<ItemPicture>();
+    qDBusRegisterMetaType<QList<ItemPicture>>();
+    qDBusRegisterMetaType<ItemToolTip>();
+    return true;
+  }();
+  (void)registered;
+}
+
+// Every size a panel is offered, each drawn for its size.
+QList<ItemPicture> item_pictures(int32_t icon_id) {
+  QList<ItemPicture> pictures;
+  for (int32_t side : kTrayIconSizes) {
+    GlyphImage image = tray_picture(icon_id, side);
+    ItemPicture picture;
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.argb.reserve(static_cast<qsizetype>(image.pixels.size()) * 4);
+    for (uint32_t pixel : image.pixels) {
+      for (int shift = 24; shift >= 0; shift -= 8) {
+        picture.argb.append(static_cast<char>((pixel >> shift) & 0xff));
+      }
+    }
+    pictures.append(picture);
+  }
+  return pictures;
+}
+
+}  // namespace
+
+class NotifierItem::Object final : public QDBusVirtualObject {
+ public:
+  Object(const QDBusConnection& bus, QObject* toolkit_item)
+      : connection(bus), toolkit_adaptor(toolkit_item->findChild<QDBusAbstractAdaptor*>()) {}
+
+  QString introspect(const QString&) const override {
+    return QString::fromLatin1(kItemInterfaceXml);
+  }
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override {
+    const QString interface = message.interface();
+    const QString member = message.member();
+    const QVariantList args = message.arguments();
+    if (member == QLatin1String("Introspect") &&
+        (interface.isEmpty() || interface == kIntrospectableInterface)) {
+      QString node = QStringLiteral("<node>") + QString::fromLatin1(kItemInterfaceXml) +
+                     QString::fromLatin1(kStandardInterfacesXml) + QStringLiteral("</node>");
+      bus.send(message.createReply(node));
+      return true;
+    }
+    if (interface == kPropertiesInterface) {
+      bus.send(answer_properties(message, member, args));
+      return true;
+    }
+    if (interface.isEmpty() || interface == kItemInterface) {
+      if (forward_click(member, args)) {
+        bus.send(message.createReply());
+        return true;
+      }
+    }
+    bus.send(message.createErrorReply(QDBusError::UnknownMethod,
+                                      QStringLiteral("No method %1 here").arg(member)));
+    return true;
+  }
+
+  void send_signal(const QString& name) {
+    connection.send(QDBusMessage::createSignal(kItemPath, kItemInterface, name));
+  }
+
+  QDBusConnection connection;
+  QPointer<QDBusAbstractAdaptor> toolkit_adaptor;
+  QString theme_folder;
+  int32_t icon_id = 2;
+  QString tooltip;
+
+ private:
+  QDBusMessage answer_properties(const QDBusMessage& message, const QString& member,
+                                 const QVariantList& args) const {
+    if (args.value(0).toString() != kItemInterface) {
+      return message.createErrorReply(QDBusError::UnknownInterface, args.value(0).toString());
+    }
+    QVariantMap all = properties();
+    if (member == QLatin1String("GetAll")) return message.createReply(QVariant(all));
+    if (member == QLatin1String("Get")) {
+      auto found = all.constFind(args.value(1).toString());
+      if (found == all.constEnd()) {
+        return message.createErrorReply(QDBusError::UnknownProperty, args.value(1).toString());
+      }
+      return message.createReply(QVariant::fromValue(QDBusVariant(found.value())));
+    }
+    return message.createErrorReply(QDBusError::PropertyReadOnly, args.value(1).toString());
+  }
+
+  QVariantMap properties() const {
+    QVariantMap all;
+    if (toolkit_adaptor != nullptr) {
+      for (const char* name : kToolkitProperties) {
+        all.insert(QLatin1String(name), toolkit_adaptor->property(name));
+      }
+    }
+    all.insert(QStringLiteral("WindowId"), 0);
+    all.insert(QStringLiteral("IconThemePath"), theme_folder);
+    all.insert(QStringLiteral("IconName"), QString::fromStdString(tray_icon_name(icon_id)));
+    all.insert(QStringLiteral("IconPixmap"), QVariant::fromValue(item_pictures(icon_id)));
+    all.insert(QStringLiteral("OverlayIconName"), QString());
+    all.insert(QStringLiteral("OverlayIconPixmap"), QVariant::fromValue(QList<ItemPicture>()));
+    all.insert(QStringLiteral("AttentionIconName"), QString());
+    all.insert(QStringLiteral("AttentionIconPixmap"), QVariant::fromValue(QList<ItemPicture>()));
+    all.insert(QStringLiteral("AttentionMovieName"), QString());
+    ItemToolTip tip;
+    tip.title = tooltip;
+    all.insert(QStringLiteral("ToolTip"), QVariant::fromValue(tip));
+    return all;
+  }
+
+  // Clicks and scrolls go on to the toolkit's item, which tells the icon.
+  bool forward_click(const QString& member, const QVariantList& args) {
+    if (toolkit_adaptor == nullptr) return false;
+    const QByteArray name = member.toLatin1();
+    if (member == QLatin1String("Scroll")) {
+      return QMetaObject::invokeMethod(toolkit_adaptor, name.constData(),
+                                       Q_ARG(int, args.value(0).toInt()),
+                                       Q_ARG(QString, args.value(1).toString()));
+    }
+    if (member != QLatin1String("Activate") && member != QLatin1String("ContextMenu") &&
+        member != QLatin1String("SecondaryActivate")) {
+      return false;
+    }
+    return QMetaObject::invokeMethod(toolkit_adaptor, name.constData(),
+                                     Q_ARG(int, args.value(0).toInt()),
+                                     Q_ARG(int, args.value(1).toInt()));
+  }
+};
+
+NotifierItem::NotifierItem() = default;
+
+NotifierItem::~NotifierItem() { release(); }
+
+bool NotifierItem::serving() const {
+  return object_ != nullptr && object_->connection.isConnected() &&
+         object_->connection.objectRegisteredAt(kItemPath) == object_.get();
+}
+
+bool NotifierItem::take_over(const std::string& theme_folder, int32_t icon_id,
+                             const std::string& tooltip) {
+  if (!serving()) {
+    release();
+    register_item_types();
+    const QString prefix =
+        QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid());
+    for (int n = 1; n <= kItemConnectionsTried && object_ == nullptr; ++n) {
+      QDBusConnection bus(prefix + QString::number(n));
+      QObject* toolkit_item = bus.isConnected() ? bus.objectRegisteredAt(kItemPath) : nullptr;
+      if (toolkit_item == nullptr) continue;
+      auto object = std::make_unique<Object>(bus, toolkit_item);
+      bus.unregisterObject(kItemPath);
+      if (bus.registerVirtualObject(kItemPath, object.get())) {
+        object_ = std::move(object);
+      } else {
+        bus.registerObject(kItemPath, toolkit_item);
+      }
+    }
+    if (object_ == nullptr) return false;
+  }
+  object_->theme_folder = QString::fromStdString(theme_folder);
+  object_->icon_id = icon_id;
+  object_->tooltip = QString::fromStdString(tooltip);
+  // A panel that read the toolkit's item meanwhile reads this one anew.
+  object_->send_signal(QStringLiteral("NewIcon"));
+  object_->send_signal(QStringLiteral("NewToolTip"));
+  return true;
+}
+
+void NotifierItem::set_icon(int32_t icon_id) {
+  if (object_ == nullptr || object_->icon_id == icon_id) return;
+  object_->icon_id = icon_id;
+  if (serving()) object_->send_signal(QStringLiteral("NewIcon"));
+}
+
+void NotifierItem::set_tooltip(const std::string& tooltip) {
+  QString text = QString::fromStdString(tooltip);
+  if (object_ == nullptr || object_->tooltip == text) return;
+  object_->tooltip = text;
+  if (serving()) object_->send_signal(QStringLiteral("NewToolTip"));
+}
+
+void NotifierItem::release() {
+  if (object_ == nullptr) return;
+  if (serving()) object_->connection.unregisterObject(kItemPath);
+  object_.reset();
+}
+
+}  // namespace tavik

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The toolkit's StatusNotifier item offers the tray icon only as pictures,
+// which some panels scale into a blur, and no folder to look a name up in.
+// This serves that item's interface in its place, on the toolkit's own
+// connection and path: the same menu, clicks and texts, the pictures made
+// for each size, and the icon's name with the folder of its theme (see
+// tray_icon_theme.h). Main thread only.
+namespace tavik {
+
+class NotifierItem {
+ public:
+  NotifierItem();
+  ~NotifierItem();
+  NotifierItem(const NotifierItem&) = delete;
+  NotifierItem& operator=(const NotifierItem&) = delete;
+
+  // Serves the item the toolkit registered for this process's tray icon;
+  // false when it has none registered. The toolkit takes its item back
+  // whenever it hides the icon, so this follows every showing.
+  bool take_over(const std::string& theme_folder, int32_t icon_id, const std::string& tooltip);
+  // Tells the panel of a new state's icon (2 normal, 3 waiting, 4 hidden).
+  void set_icon(int32_t icon_id);
+  void set_tooltip(const std::string& tooltip);
+  // Gives the path back to the toolkit's own item.
+  void release();
+  bool serving() const;
+
+ private:
+  class Object;
+  std::unique_ptr<Object> object_;
+};
+
+}  // namespace tavik
