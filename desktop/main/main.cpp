@@ -30,6 +30,7 @@
 #include "platform/data_folder.h"
 #include "platform/process_pipe.h"
 #include "platform/signals.h"
+#include "platform/system_zone.h"
 #include "platform/user_environment.h"
 
 namespace {
@@ -179,6 +180,7 @@ bool open_data_folder_and_log(const Options& options) {
 int main(int argc, char** argv) {
   // Before the program sets anything for itself: what it starts gets this.
   sim::keep_user_environment();
+  const std::string refused_zone_file = sim::run_on_utc_if_the_zone_file_is_refused();
   never_start_a_bus();
   sim::ignore_sigpipe();
 
@@ -214,6 +216,10 @@ int main(int argc, char** argv) {
 
   keep_toolkit_messages_out_of_log();
   if (!open_data_folder_and_log(options)) end_process(2);
+  if (!refused_zone_file.empty()) {
+    sim::log_printf("zone: %s is no zone file that can be read; running on UTC\n",
+                    refused_zone_file.c_str());
+  }
 
   auto* shell = new Tavik();  // never destroyed: the process ends around it
   g_shell = shell;
