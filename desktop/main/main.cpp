@@ -25,6 +25,7 @@
 #include "desktop/window/monitor_info.h"
 #include "desktop/process/options.h"
 #include "desktop/process/single_instance.h"
+#include "desktop/process/termination_signals.h"
 #include "desktop/process/toolkit_messages.h"
 #include "desktop/tavik.h"
 #include "platform/data_folder.h"
@@ -200,6 +201,9 @@ int main(int argc, char** argv) {
   const Start start = become_the_instance(lines);
   if (start == Start::GiveWay) end_process(0);
   if (start == Start::NoLock) end_process(kExitNoLock);
+  // The lock files are this start's now: a termination signal from here on
+  // ends it the usual way, once its loop runs, never half-way.
+  watch_termination_signals();
   // Said on the terminal, before the error stream becomes the log.
   DisplayKind display = prepare_display(argc, argv);
   if (display == DisplayKind::WaylandOnly) refuse_wayland_only(argc, argv, options);
