@@ -93,7 +93,9 @@ std::vector<std::string> g_session_notes;
 
 // The toolkit connects to the session manager and the session bus as it
 // starts, and would wait on either for ever.
-void settle_session_peers_for_the_toolkit() { g_session_notes = settle_session_peers(); }
+void settle_session_peers_for_the_toolkit() {
+  g_session_notes = settle_session_peers(bus_registered_on_display());
+}
 
 void log_session_notes() {
   for (const std::string& note : g_session_notes) sim::log_printf("%s\n", note.c_str());

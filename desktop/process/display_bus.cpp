@@ -56,18 +56,15 @@ std::string read_address(Display* display, const std::string& selection_name) {
 
 }  // namespace
 
-std::string display_bus_address() {
+std::string display_bus_address(Display* display) {
   const std::string machine = machine_id();
   const passwd* user = ::getpwuid(::getuid());
   if (machine.empty() || user == nullptr) return {};
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return {};
   XErrorHandler before = XSetErrorHandler(ignore_error);
   std::string address = read_address(
       display, std::string("_DBUS_SESSION_BUS_SELECTION_") + user->pw_name + "_" + machine);
   XSync(display, False);
   XSetErrorHandler(before);
-  XCloseDisplay(display);
   return address;
 }
 

@@ -8,7 +8,6 @@
 #include <functional>
 #include <string_view>
 
-#include "desktop/process/display_bus.h"
 #include "desktop/process/local_peer.h"
 #include "desktop/process/peer_wire.h"
 
@@ -94,7 +93,7 @@ std::string runtime_folder_bus(const std::string& runtime, std::vector<std::stri
   return {};
 }
 
-void settle_session_bus(std::vector<std::string>& notes) {
+void settle_session_bus(const std::string& display_bus, std::vector<std::string>& notes) {
   const std::string named = variable(kBusVariable);
   if (named.rfind(kNoBus, 0) == 0) return;  // the user's own word
   const std::string runtime = variable("XDG_RUNTIME_DIR");
@@ -104,13 +103,10 @@ void settle_session_bus(std::vector<std::string>& notes) {
                                  notes);
   }
   if (chosen.empty()) chosen = runtime_folder_bus(runtime, notes);
-  if (chosen.empty()) {
-    const std::string registered = display_bus_address();
-    if (!registered.empty()) {
-      chosen = answering_bus_entry(registered, runtime, "bus: the bus registered on the display",
-                                   notes);
-      if (!chosen.empty()) notes.push_back("bus: using the bus registered on the display");
-    }
+  if (chosen.empty() && !display_bus.empty()) {
+    chosen = answering_bus_entry(display_bus, runtime, "bus: the bus registered on the display",
+                                 notes);
+    if (!chosen.empty()) notes.push_back("bus: using the bus registered on the display");
   }
   setenv(kBusVariable, chosen.empty() ? std::string(kNoBus).c_str() : chosen.c_str(), 1);
 }
@@ -141,10 +137,10 @@ void settle_session_manager(std::vector<std::string>& notes) {
 
 }  // namespace
 
-std::vector<std::string> settle_session_peers() {
+std::vector<std::string> settle_session_peers(const std::string& display_bus) {
   std::vector<std::string> notes;
   settle_session_manager(notes);
-  settle_session_bus(notes);
+  settle_session_bus(display_bus, notes);
   return notes;
 }
 

@@ -16,8 +16,9 @@
 // would outlive the program. Only this process's environment changes.
 namespace tavik {
 
-// Gives one log line for each server left unused, and for a bus found on
-// the display.
-std::vector<std::string> settle_session_peers();
+// `display_bus`: the address of the bus registered on the X display, if
+// any. Gives one log line for each server left unused, and for a bus found
+// on the display.
+std::vector<std::string> settle_session_peers(const std::string& display_bus);
 
 }  // namespace tavik
