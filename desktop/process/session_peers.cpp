@@ -99,7 +99,7 @@ void settle_session_bus(const std::string& display_bus, std::vector<std::string>
   const std::string runtime = variable("XDG_RUNTIME_DIR");
   std::string chosen;
   if (!named.empty()) {
-    chosen = answering_bus_entry(named, runtime, "bus: the bus DBUS_SESSION_BUS_ADDRESS names",
+    chosen = answering_bus_entry(named, runtime, "bus: the bus the environment names",
                                  notes);
   }
   if (chosen.empty()) chosen = runtime_folder_bus(runtime, notes);

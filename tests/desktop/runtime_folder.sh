@@ -143,14 +143,14 @@ term_at_first_answer() {
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.02
   done
-  printf 'GET /api/info HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&5 &&
+  printf 'GET /api/info HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n\r\n' "$port" >&5 &&
     read -r -t 30 status <&5
   kill -TERM "$pid"
   exec 5<&-
   [[ $status == *" 200 "* ]]
 }
 terms_ok=0
-for round in $(seq 5); do
+for round in $(seq 10); do
   use_case "term-$round"
   start
   ok=1
@@ -162,8 +162,8 @@ for round in $(seq 5); do
   terms_ok=$((terms_ok + ok))
   code=""
 done
-echo "SIGTERM at the first answer: $terms_ok of 5 ended with 0 and left the folder empty"
-check "SIGTERM at the first answer ends with 0 and leaves nothing behind" [ "$terms_ok" -eq 5 ]
+echo "SIGTERM at the first answer: $terms_ok of 10 ended with 0 and left the folder empty"
+check "SIGTERM at the first answer ends with 0 and leaves nothing behind" [ "$terms_ok" -eq 10 ]
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -110,7 +110,7 @@ check "a bus that never answers listens" peer silent "$root/bus-silent.sock"
 DBUS_SESSION_BUS_ADDRESS="unix:path=$root/bus-silent.sock" start
 ends_cleanly "beside a bus that never answers"
 check "the log says it is not used" grep -qF \
-  "bus: the bus DBUS_SESSION_BUS_ADDRESS names at $root/bus-silent.sock is not answering; not used" "$log"
+  "bus: the bus the environment names at $root/bus-silent.sock is not answering; not used" "$log"
 
 use_case bus-deaf
 export QT_QPA_PLATFORM=xcb
@@ -118,7 +118,7 @@ check "a bus that never accepts listens" peer deaf "@$root/bus-deaf"
 DBUS_SESSION_BUS_ADDRESS="unix:abstract=$root/bus-deaf,guid=0123456789abcdef0123456789abcdef" start
 ends_cleanly "beside a bus that never accepts"
 check "the log says it is not used" grep -qF \
-  "bus: the bus DBUS_SESSION_BUS_ADDRESS names at @$root/bus-deaf is not answering; not used" "$log"
+  "bus: the bus the environment names at @$root/bus-deaf is not answering; not used" "$log"
 
 # An abstract name has no owner: once the user's bus is gone, another user
 # may serve one at its name, answering as a bus would.
@@ -130,7 +130,7 @@ if [ "$(id -u)" -eq 0 ]; then
   DBUS_SESSION_BUS_ADDRESS="unix:abstract=$root/bus-other" start
   ends_cleanly "beside another user's bus"
   check "the log says it is not used" grep -qF \
-    "bus: the bus DBUS_SESSION_BUS_ADDRESS names at @$root/bus-other is another user's; not used" "$log"
+    "bus: the bus the environment names at @$root/bus-other is another user's; not used" "$log"
 fi
 
 echo "$passed passed, $failed failed"
