@@ -83,7 +83,7 @@ ends_cleanly() {
   check "$what: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
 }
 
-host=$(hostname)
+host=$(uname -n)
 # Where a server run as another user can say it is ready.
 chmod 711 "$root"
 mkdir -m 1777 "$root/peers"
