@@ -242,7 +242,6 @@ int Tavik::run(const Options& given) {
   last_housekeeping_ms = sim::millis();
   tick();
   listen_for_instances();
-  watch_termination_signals();
 
   report_web_port();
   tell_terminal_settings_address(network.port, app.settings().language != "en");

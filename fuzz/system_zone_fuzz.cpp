@@ -4,10 +4,13 @@
 // target's own; a folder there; a file that cannot be read (no read
 // permission, a link loop, a path through a file); a file of /proc/self,
 // which reads short or fails (mem). Whatever TZ is, reading it neither
-// throws nor aborts, the rule read is one the core takes, and it places now
-// where the C library's local time does, wherever that lies within a rule's
-// reach of 24:59:59 from UTC (the C library goes further only for its
-// summer hour on top of the largest offset, or a damaged zone file).
+// throws nor aborts, the rule read is one the core takes, and, once the
+// zone is settled as the program settles it at its start (a zone file
+// refused puts the process on UTC, so the C library never reads it), it
+// places now where the C library's local time does, wherever that lies
+// within a rule's reach of 24:59:59 from UTC (the C library goes further
+// only for its summer hour on top of the largest offset, or for the far
+// offsets a zone file may give).
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          size == 0 ? 0 : size - 1);
   const std::string tz = tz_for(mode, rest);
   ::setenv("TZ", tz.c_str(), 1);  // a NUL ends it, as it would any variable
+  // As the program starts: a zone file refused here never reaches the C library.
+  sim::run_on_utc_if_the_zone_file_is_refused();
 
   const std::string rule_text = sim::system_zone_rule();
   check(!sim::system_zone_name().empty());

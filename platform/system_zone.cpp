@@ -20,6 +20,7 @@
 #include "core/platform_services.h"
 #include "core/tz_rule.h"
 #include "platform/fixed_clock.h"
+#include "platform/tzif_check.h"
 
 namespace sim {
 
@@ -30,6 +31,8 @@ constexpr const char* kLocalZoneFile = "/etc/localtime";
 constexpr const char* kLocalZoneNameFile = "/etc/timezone";
 constexpr const char* kZoneFolder = "/usr/share/zoneinfo/";
 constexpr const char* kZoneFolderName = "/zoneinfo/";
+// The C library reads this name's file when TZ is empty.
+constexpr const char* kEmptyTzZone = "Universal";
 constexpr const char* kUtcName = "UTC";
 constexpr const char* kUtcRule = "UTC0";
 constexpr size_t kMaxZoneFileBytes = 1 << 20;
@@ -44,12 +47,18 @@ struct SystemZone {
   std::string rule;
 };
 
+enum class SmallFile {
+  Unopened,    // missing, or not ours to open
+  Unreadable,  // opened, but no regular file, or the read failed
+  Read,
+};
+
 // Only a regular file can be a zone file: a folder, a device or a FIFO is
 // none (and a FIFO would block). A read that fails, as reading a folder or
 // /proc/self/mem does, is no file either; reads may come short.
-bool read_small_file(const std::string& path, std::string& out) {
+SmallFile read_small_file(const std::string& path, std::string& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return SmallFile::Unopened;
   struct stat info {};
   bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   std::string text;
@@ -63,8 +72,9 @@ bool read_small_file(const std::string& path, std::string& out) {
     text.append(buffer, static_cast<size_t>(got));
   }
   ::close(fd);
-  if (ok) out = std::move(text);
-  return ok;
+  if (!ok) return SmallFile::Unreadable;
+  out = std::move(text);
+  return SmallFile::Read;
 }
 
 // A TZif file of version 2 or later ends with "\n<POSIX rule>\n".
@@ -149,11 +159,26 @@ bool agrees_now(const std::string& text) {
          agrees_at(rule, static_cast<int64_t>(std::time(nullptr)));
 }
 
-// Empty when the file is missing or is no zone file: the C library then
-// reads the name as a rule instead.
+enum class ZoneFile {
+  None,      // nothing there to open: the C library reads the name as a rule
+  NotAZone,  // a readable file without the zone mark, which the C library drops too
+  Refused,   // a damaged zone file, or something that is no file at all
+  Sound,
+};
+
+ZoneFile inspect_zone_file(const std::string& path, std::string& data) {
+  const SmallFile read = read_small_file(path, data);
+  if (read == SmallFile::Unopened) return ZoneFile::None;
+  if (read == SmallFile::Unreadable) return ZoneFile::Refused;
+  if (data.compare(0, 4, "TZif") != 0) return ZoneFile::NotAZone;
+  return is_sound_tzif(data) ? ZoneFile::Sound : ZoneFile::Refused;
+}
+
+// Empty unless the file is a sound zone file: the C library then reads the
+// name as a rule instead (a refused file never reaches it).
 std::string zone_file_rule(const std::string& path) {
   std::string data;
-  if (!read_small_file(path, data) || data.compare(0, 4, "TZif") != 0) return {};
+  if (inspect_zone_file(path, data) != ZoneFile::Sound) return {};
   std::string footer = tzif_footer(data);
   return footer.empty() ? current_offset_rule(current_west_s()) : footer;
 }
@@ -161,6 +186,24 @@ std::string zone_file_rule(const std::string& path) {
 std::string zone_folder() {
   const char* dir = std::getenv("TZDIR");
   return dir != nullptr && *dir != '\0' ? std::string(dir) + "/" : kZoneFolder;
+}
+
+// The file the C library opens for TZ, empty when it opens none: unset
+// means /etc/localtime, empty means "Universal", a leading ':' is dropped,
+// and a relative name lies under TZDIR.
+std::string tz_file_path() {
+  const char* tz = std::getenv("TZ");
+  if (tz == nullptr) return kLocalZoneFile;
+  std::string name = *tz == '\0' ? kEmptyTzZone : tz;
+  if (name.front() == ':') name.erase(0, 1);
+  if (name.empty()) return {};
+  return name.front() == '/' ? name : zone_folder() + name;
+}
+
+bool zone_file_refused(std::string& path) {
+  path = tz_file_path();
+  std::string data;
+  return !path.empty() && inspect_zone_file(path, data) == ZoneFile::Refused;
 }
 
 // The zone's name inside the zone folder, when the path lies in one.
@@ -174,7 +217,7 @@ std::string local_zone_name() {
   const std::filesystem::path target = std::filesystem::read_symlink(kLocalZoneFile, error);
   if (!error) return zone_name_of(target.string());
   std::string text;
-  if (!read_small_file(kLocalZoneNameFile, text)) return {};
+  if (read_small_file(kLocalZoneNameFile, text) != SmallFile::Read) return {};
   return text.substr(0, text.find('\n'));
 }
 
@@ -209,6 +252,9 @@ SystemZone read_tz_zone() {
 }
 
 SystemZone read_system_zone() {
+  // Asking the C library about it would hand it the file.
+  std::string refused;
+  if (zone_file_refused(refused)) return {kUtcName, kUtcRule};
   SystemZone zone = read_tz_zone();
   if (agrees_with_library(zone.rule)) return zone;
   // Where the C library reads the zone otherwise, only its offset of now is
@@ -224,6 +270,15 @@ SystemZone read_system_zone() {
 std::string system_zone_rule() { return read_system_zone().rule; }
 
 std::string system_zone_name() { return read_system_zone().name; }
+
+std::string run_on_utc_if_the_zone_file_is_refused() {
+  std::string refused;
+  if (!zone_file_refused(refused)) return {};
+  // An empty name after the colon: the C library runs on UTC without
+  // opening any file (an empty TZ would open "Universal" under TZDIR).
+  ::setenv("TZ", ":", 1);
+  return refused;
+}
 
 bool utc_time(int64_t& out) {
   const SimOptions& options = sim_options();

@@ -9,10 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "core/platform_services.h"
 #include "core/version.h"
@@ -24,12 +23,15 @@
 #include "desktop/process/log_file.h"
 #include "desktop/window/monitor_info.h"
 #include "desktop/process/options.h"
+#include "desktop/process/session_peers.h"
 #include "desktop/process/single_instance.h"
+#include "desktop/process/termination_signals.h"
 #include "desktop/process/toolkit_messages.h"
 #include "desktop/tavik.h"
 #include "platform/data_folder.h"
 #include "platform/process_pipe.h"
 #include "platform/signals.h"
+#include "platform/system_zone.h"
 #include "platform/user_environment.h"
 
 namespace {
@@ -86,21 +88,17 @@ void use_device_pixels() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
 // dispatched in turn).
 void use_own_event_loop() { qputenv("QT_NO_GLIB", "1"); }
 
-// Without a session bus the toolkit's D-Bus library would start one of its
-// own (dbus-launch and a dbus-daemon), which outlives the program; with no
-// bus there is no StatusNotifier panel to serve either. An address it
-// cannot read keeps it from starting one; libdbus still finds a bus the
-// session keeps in the runtime folder.
-void never_start_a_bus() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address != nullptr && address[0] != '\0') return;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::error_code error;
-  if (runtime != nullptr && runtime[0] != '\0' &&
-      std::filesystem::is_socket(std::filesystem::path(runtime) / "bus", error)) {
-    return;
-  }
-  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+// Lines for the log, which opens only after the toolkit has started.
+std::vector<std::string> g_session_notes;
+
+// The toolkit connects to the session manager and the session bus as it
+// starts, and would wait on either for ever.
+void settle_session_peers_for_the_toolkit() {
+  g_session_notes = settle_session_peers(bus_registered_on_display());
+}
+
+void log_session_notes() {
+  for (const std::string& note : g_session_notes) sim::log_printf("%s\n", note.c_str());
 }
 
 int print_diag(int argc, char** argv, const Options& options) {
@@ -108,6 +106,7 @@ int print_diag(int argc, char** argv, const Options& options) {
   if (prepare_display(argc, argv) == DisplayKind::Ready) {
     static int qt_argc = argc;
     use_device_pixels();
+    settle_session_peers_for_the_toolkit();
     new QGuiApplication(qt_argc, argv);  // lives until the process ends
     monitors = list_monitors();
   }
@@ -166,7 +165,11 @@ bool open_data_folder_and_log(const Options& options) {
   const EarlyLines& lines = early_lines(options.lang);
   const char* why = lines.wayland_only;
   std::fprintf(stderr, "quillop: %s\n", why);
-  if (open_data_folder_and_log(options)) sim::log_printf("shell: %s\n", why);
+  settle_session_peers_for_the_toolkit();
+  if (open_data_folder_and_log(options)) {
+    sim::log_printf("shell: %s\n", why);
+    log_session_notes();
+  }
   static int qt_argc = argc;
   new QCoreApplication(qt_argc, argv);  // lives until the process ends
   std::string sentence = std::string(why) + ".";
@@ -180,7 +183,7 @@ bool open_data_folder_and_log(const Options& options) {
 int main(int argc, char** argv) {
   // Before the program sets anything for itself: what it starts gets this.
   sim::keep_user_environment();
-  never_start_a_bus();
+  const std::string refused_zone_file = sim::run_on_utc_if_the_zone_file_is_refused();
   sim::ignore_sigpipe();
 
   Options options = parse_options(argc, argv, sim::sim_options());
@@ -199,6 +202,9 @@ int main(int argc, char** argv) {
   const Start start = become_the_instance(lines);
   if (start == Start::GiveWay) end_process(0);
   if (start == Start::NoLock) end_process(kExitNoLock);
+  // The lock files are this start's now: a termination signal from here on
+  // ends it the usual way, once its loop runs, never half-way.
+  watch_termination_signals();
   // Said on the terminal, before the error stream becomes the log.
   DisplayKind display = prepare_display(argc, argv);
   if (display == DisplayKind::WaylandOnly) refuse_wayland_only(argc, argv, options);
@@ -210,11 +216,17 @@ int main(int argc, char** argv) {
   static int qt_argc = argc;
   use_device_pixels();
   use_own_event_loop();
+  settle_session_peers_for_the_toolkit();
   auto* application = new QApplication(qt_argc, argv);  // lives until the process ends
   application->setQuitOnLastWindowClosed(false);
 
   keep_toolkit_messages_out_of_log();
   if (!open_data_folder_and_log(options)) end_process(2);
+  log_session_notes();
+  if (!refused_zone_file.empty()) {
+    sim::log_printf("zone: %s is no zone file that can be read; running on UTC\n",
+                    refused_zone_file.c_str());
+  }
 
   auto* shell = new Tavik();  // never destroyed: the process ends around it
   g_shell = shell;

@@ -3,7 +3,10 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
+
+#include "desktop/process/display_bus.h"
 
 namespace tavik {
 namespace {
@@ -28,9 +31,12 @@ void choose_x11(int argc, char** argv) {
   }
 }
 
+std::string g_display_bus;
+
 bool x_display_answers() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
+  g_display_bus = display_bus_address(display);
   XCloseDisplay(display);
   return true;
 }
@@ -41,6 +47,8 @@ bool set(const char* variable) {
 }
 
 }  // namespace
+
+const std::string& bus_registered_on_display() { return g_display_bus; }
 
 DisplayKind prepare_display(int argc, char** argv) {
   std::string_view platform = platform_name(argc, argv);

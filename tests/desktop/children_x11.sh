@@ -2,12 +2,15 @@
 # What the program starts on a real X server (Xvfb): the browser opener
 # gets the environment the user started the program with, not the toolkit
 # settings the program made for itself; in a session without a bus the
-# program starts none of its own, and nothing it started outlives it.
-#   children_x11.sh PATH-TO-quillop TRAY_HOST
+# program starts none of its own, also when another user's socket lies at
+# the runtime folder's "bus"; a bus the session registered only on the
+# display is used; and nothing it started outlives it.
+#   children_x11.sh PATH-TO-quillop TRAY_HOST BUS_HOST
 set -uo pipefail
 
 program=$1
 tray_host=$2
+bus_host=$3
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
@@ -87,6 +90,66 @@ check "and gets no bus address the user did not have" \
 "$program" --quit >/dev/null
 check "the program ends" wait_for_end "$pid"
 check "nothing it started is left running" within 5 nothing_marked
+
+# --- Another user's socket at the runtime folder's "bus": libdbus refuses
+# it and would start a bus of its own; the program starts none.
+use_case foreign-bus
+export QT_QPA_PLATFORM=xcb
+check "a tray host runs" start_tray_host foreign-bus
+case_mark=$root/foreign-bus
+/usr/bin/python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' \
+  "$XDG_RUNTIME_DIR/bus"
+chown 65534:65534 "$XDG_RUNTIME_DIR/bus"
+env -u DBUS_SESSION_BUS_ADDRESS QUILLOP_CASE="$case_mark" \
+  "$program" --port "$port" --no-intro --test >/dev/null 2>&1 &
+pid=$!
+started+=("$pid")
+check "beside another user's bus socket the program runs" wait_for_line "$startup_line"
+check "its icon is in the tray" within 20 state_has '"tray_adds":1'
+check "and it runs alone: no bus of its own" only_program_marked
+check "the log says the socket is not used" \
+  grep -qF "bus: $XDG_RUNTIME_DIR/bus is no socket of this user's; not used" "$log"
+"$program" --quit >/dev/null
+check "the program ends" wait_for_end "$pid"
+check "nothing it started is left running" within 5 nothing_marked
+
+# --- A bus registered only on the display, as "dbus-launch --autolaunch"
+# registers one (the panel's watcher on it): the program uses it, and
+# starts none of its own.
+machine_id=$(cat /var/lib/dbus/machine-id 2>/dev/null || cat /etc/machine-id 2>/dev/null)
+if [ -n "$machine_id" ]; then
+  use_case display-bus
+  export QT_QPA_PLATFORM=xcb
+  [ -n "${tray_pid:-}" ] && kill "$tray_pid" && wait "$tray_pid" 2>/dev/null
+  tray_pid=""
+  launched=$(env -u DBUS_SESSION_BUS_ADDRESS QUILLOP_CASE="$root/display-bus-own" \
+    dbus-launch --autolaunch="$machine_id" --sh-syntax --close-stderr)
+  display_bus=$(sed -n "s/^DBUS_SESSION_BUS_ADDRESS='\(.*\)';\$/\1/p" <<<"$launched")
+  check "a bus is registered on the display" [ -n "$display_bus" ]
+  DBUS_SESSION_BUS_ADDRESS=$display_bus "$bus_host" watcher >"$root/display-watcher.out" 2>&1 &
+  pids+=($!)
+  check "the panel's watcher is on it" within 10 grep -q ready "$root/display-watcher.out"
+  case_mark=$root/display-bus
+  env -u DBUS_SESSION_BUS_ADDRESS QUILLOP_CASE="$case_mark" \
+    "$program" --port "$port" --no-intro --test >/dev/null 2>&1 &
+  pid=$!
+  started+=("$pid")
+  check "the program runs" wait_for_line "$startup_line"
+  check "its icon registers with the watcher on the display's bus" \
+    within 30 grep -q '^item ' "$root/display-watcher.out"
+  check "the log says which bus" grep -qF "bus: using the bus registered on the display" "$log"
+  check "no tray host is missed" bash -c '! grep -qF "tray: no tray host" "$1"' _ "$log"
+  check "and it runs alone: no bus of its own" only_program_marked
+  "$program" --quit >/dev/null
+  check "the program ends" wait_for_end "$pid"
+  check "nothing it started is left running" within 5 nothing_marked
+  # The display's bus and its dbus-launch go with the case.
+  for own in $(grep -lsxF -z "QUILLOP_CASE=$root/display-bus-own" /proc/[0-9]*/environ | cut -d/ -f3); do
+    kill "$own" 2>/dev/null
+  done
+else
+  echo "no machine id: a bus cannot be registered on the display; that case is left out"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -4,7 +4,8 @@
 # on the terminal that names what is in the way, before anything else
 # starts; a folder left at the socket's path is replaced, so a second start
 # reaches the first; of two starts at the same moment exactly one runs and
-# the other brings it back, every time.
+# the other brings it back, every time; a termination signal as soon as the
+# program answers ends it with 0 and leaves the folder empty.
 #   runtime_folder.sh PATH-TO-quillop
 set -uo pipefail
 
@@ -152,6 +153,38 @@ for pair in $(seq 20); do
 done
 echo "simultaneous pairs: $pairs_ok of 20 with one running and the other bringing it back"
 check "every simultaneous pair: one runs, the other brings it back" [ "$pairs_ok" -eq 20 ]
+
+# --- A termination signal the moment the settings page first answers ends
+# the program the usual way: code 0 and the folder left empty, every time.
+# The request waits in the server's queue until the program answers it.
+term_at_first_answer() {
+  local status=""
+  for _ in $(seq 1000); do
+    { exec 5<>"/dev/tcp/127.0.0.1/$port"; } 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.02
+  done
+  printf 'GET /api/info HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n\r\n' "$port" >&5 &&
+    read -r -t 30 status <&5
+  kill -TERM "$pid"
+  exec 5<&-
+  [[ $status == *" 200 "* ]]
+}
+terms_ok=0
+for round in $(seq 10); do
+  use_case "term-$round"
+  start
+  ok=1
+  term_at_first_answer || { ok=0; echo "term $round: no first answer" >&2; }
+  wait_for_end "$pid" 20 || { ok=0; echo "term $round: still running" >&2; kill -KILL "$pid"; }
+  [ "${code:-}" = 0 ] || { ok=0; echo "term $round: ended with ${code:-}" >&2; }
+  [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop" 2>/dev/null)" ] ||
+    { ok=0; echo "term $round: left $(ls -A "$XDG_RUNTIME_DIR/quillop" | tr '\n' ' ')" >&2; }
+  terms_ok=$((terms_ok + ok))
+  code=""
+done
+echo "SIGTERM at the first answer: $terms_ok of 10 ended with 0 and left the folder empty"
+check "SIGTERM at the first answer ends with 0 and leaves nothing behind" [ "$terms_ok" -eq 10 ]
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The calendar, the journal's day and the clock all follow the zone the C
 # library reads from TZ, also when TZ names no zone file (the C library then
-# runs on UTC), or a folder, or a file that fails to read. At 20:00 an event
+# runs on UTC), or a folder, or a file that fails to read, or a damaged zone
+# file (the program runs on UTC and the C library never reads it). At 20:00 an event
 # at 23:00 UTC is tonight's under UTC and tomorrow morning's in Tokyo.
 #   system_zone.sh PATH-TO-quillop
 set -uo pipefail
@@ -34,11 +35,11 @@ answers_until() {  # answers_until PATH TEXT: GET PATH holds TEXT within 20 s
   return 1
 }
 
-# TZ, the zone's name as the page shows it, and how the event is listed.
-# A TZ naming a folder or a file that cannot be read, or a rule whose
-# offsets or names the C library refuses, runs on UTC as the C library does.
+# zone_case TZ NAME LISTED: the program under TZ, the zone's name as the
+# page shows it, and how the event is listed.
 cases=0
-while read -r tz name listed; do
+zone_case() {
+  local tz=$1 name=$2 listed=$3
   cases=$((cases + 1))
   use_case "zone-$cases-${name//\//-}"
   export TZ=$tz
@@ -57,6 +58,12 @@ while read -r tz name listed; do
   check "$tz: the page is told the computer's zone" has "\"system_zone\":\"$name\"}" "$body"
   "$program" --quit >/dev/null
   wait_for_end "$pid"
+}
+
+# A TZ naming a folder or a file that cannot be read, or a rule whose
+# offsets or names the C library refuses, runs on UTC as the C library does.
+while read -r tz name listed; do
+  zone_case "$tz" "$name" "$listed"
 done <<'CASES'
 Nowhere/Foo UTC "day":0,"time":"23:00"
 :Asia/Tokyo Asia/Tokyo "day":1,"time":"8:00"
@@ -84,6 +91,21 @@ http GET /api/settings
 check "and changes nothing" has '"timezone": "CET+167"' "$body"
 "$program" --quit >/dev/null
 wait_for_end "$pid"
+
+# A damaged zone file, on which the C library's own reader asserts (a file
+# of no time types whose name table runs into stray bytes), runs on UTC;
+# the C library never reads it.
+mkdir -p "$root/zones"
+{
+  printf 'TZif'
+  head -c 39 /dev/zero
+  printf '%b' '%%\03632%%%%%%%%%%%%%2%%%%%\0\0\0\0%%\03632%%%%%%%%%%%%%2%%%%%%'
+} >"$root/zones/damaged.tzif"
+export TZDIR=$root/zones
+zone_case :damaged.tzif UTC '"day":0,"time":"23:00"'
+check "the damaged file: the log says it runs on UTC" \
+  grep -qF "zone: $root/zones/damaged.tzif is no zone file that can be read; running on UTC" "$log"
+unset TZDIR
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/platform_services.h"
@@ -118,6 +123,54 @@ TEST_F(SystemZone, AZoneWhoseTableDepartsFromItsRuleRunsOnTheOffsetOfNow) {
   if (local.tm_gmtoff == 3600) {
     EXPECT_EQ(system_zone_name(), "Africa/Casablanca");
   }
+}
+
+// A zone file of no types whose name table runs into stray bytes: the C
+// library's reader asserts on it (date aborts).
+const std::string kDamagedZoneFile = std::string("TZif", 4) + std::string(39, '\0') + "%" +
+                                     "%%\xf3" "2%%%%%%%%%%%%%2%%%%%" + std::string(4, '\0') +
+                                     "%%\xf3" "2%%%%%%%%%%%%%2%%%%%%";
+
+// A damaged zone file, or something at the zone's name that is no file,
+// never reaches the C library: the process runs on UTC, and the zone read
+// here says so before and after.
+TEST_F(SystemZone, AZoneFileRefusedPutsTheProcessOnUtcBeforeTheCLibraryReadsIt) {
+  char folder_name[] = "/tmp/system_zone_test.XXXXXX";
+  ASSERT_NE(mkdtemp(folder_name), nullptr);
+  const std::string folder = folder_name;
+  std::ofstream(folder + "/Damaged", std::ios::binary) << kDamagedZoneFile;
+  std::ofstream(folder + "/Universal", std::ios::binary) << kDamagedZoneFile;
+  ASSERT_EQ(mkfifo((folder + "/Pipe").c_str(), 0600), 0);
+  setenv("TZDIR", folder.c_str(), 1);
+  struct Case {
+    std::string tz;
+    std::string refused;
+  };
+  const Case cases[] = {{":Damaged", folder + "/Damaged"},
+                        {"Damaged", folder + "/Damaged"},
+                        {folder + "/Damaged", folder + "/Damaged"},
+                        {"", folder + "/Universal"},
+                        {":Pipe", folder + "/Pipe"}};
+  for (const Case& c : cases) {
+    setenv("TZ", c.tz.c_str(), 1);  // not read by the C library yet
+    EXPECT_EQ(system_zone_rule(), "UTC0") << c.tz;
+    EXPECT_EQ(run_on_utc_if_the_zone_file_is_refused(), c.refused) << c.tz;
+    tzset();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ASSERT_NE(localtime_r(&now, &local), nullptr) << c.tz;
+    EXPECT_EQ(local.tm_gmtoff, 0) << c.tz;
+    EXPECT_EQ(system_zone_name(), "UTC") << c.tz;
+    EXPECT_EQ(system_zone_rule(), "UTC0") << c.tz;
+  }
+  // A sound zone file, or none at all, keeps the zone as it is.
+  for (const char* tz : {":Asia/Tokyo", "Nowhere/Foo", "EST5EDT"}) {
+    unsetenv("TZDIR");
+    setenv("TZ", tz, 1);
+    EXPECT_EQ(run_on_utc_if_the_zone_file_is_refused(), "") << tz;
+    EXPECT_STREQ(std::getenv("TZ"), tz);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(SystemZone, FixedLocalTimeIsPlacedInTheSystemZone) {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+struct _XDisplay;
+
+namespace tavik {
+
+// The session bus a session registered on the X display, as
+// "dbus-launch --autolaunch" registers it and libdbus's autolaunch finds
+// it: the owner of the selection _DBUS_SESSION_BUS_SELECTION_<user>_<machine
+// id> carries its address. Empty when there is none.
+std::string display_bus_address(_XDisplay* display);
+
+}  // namespace tavik

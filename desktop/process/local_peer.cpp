@@ -1,0 +1,93 @@
+#include "desktop/process/local_peer.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+namespace tavik {
+
+LocalPeer::~LocalPeer() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool LocalPeer::connect(const std::string& socket, bool& queue_full) {
+  queue_full = false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const bool abstract = !socket.empty() && socket.front() == '@';
+  // An abstract name starts with a NUL byte and has no NUL at its end.
+  if (socket.size() < 2 || socket.size() > sizeof address.sun_path - (abstract ? 0 : 1)) {
+    return false;
+  }
+  std::memcpy(address.sun_path, socket.data(), socket.size());
+  if (abstract) address.sun_path[0] = '\0';
+  const auto length =
+      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + socket.size() + (abstract ? 0 : 1));
+  fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd_ < 0) return false;
+  int result;
+  do {
+    result = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), length);
+  } while (result < 0 && errno == EINTR);
+  // A local stream socket connects at once; a server that never accepts
+  // and whose queue is full makes a blocking connect wait for ever.
+  if (result < 0 && errno == EAGAIN) queue_full = true;
+  return result == 0;
+}
+
+bool LocalPeer::served_by_this_user() const {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  return fd_ >= 0 && ::getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+         size == sizeof credentials && credentials.uid == ::getuid();
+}
+
+bool LocalPeer::wait_for(short events, PeerClock::time_point deadline) const {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - PeerClock::now());
+    if (left.count() <= 0) return false;
+    pollfd entry{fd_, events, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+bool LocalPeer::send(std::string_view bytes, PeerClock::time_point deadline) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent > 0) {
+      bytes.remove_prefix(static_cast<size_t>(sent));
+      continue;
+    }
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && errno == EAGAIN && wait_for(POLLOUT, deadline)) continue;
+    return false;
+  }
+  return true;
+}
+
+bool LocalPeer::receive_until(const std::function<bool(std::string_view)>& enough,
+                              PeerClock::time_point deadline) {
+  constexpr size_t kMaxAnswerBytes = 1 << 16;
+  char buffer[4096];
+  while (!enough(received_)) {
+    if (received_.size() > kMaxAnswerBytes) return false;
+    const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (got > 0) {
+      received_.append(buffer, static_cast<size_t>(got));
+      continue;
+    }
+    if (got == 0) return false;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || !wait_for(POLLIN, deadline)) return false;
+  }
+  return true;
+}
+
+}  // namespace tavik

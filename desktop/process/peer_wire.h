@@ -1,0 +1,58 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Where the session bus and the session manager listen, as their addresses
+// say, and the first words of each protocol, enough to see the server
+// answer: a D-Bus server accepts us and answers Hello; an ICE server
+// answers a connection set-up (a reply, a demand to authenticate or an
+// error: any of them is an answer). Pure functions of text and bytes.
+namespace tavik {
+
+// The parts of a list ("a;b", "a,b"), empty parts kept.
+std::vector<std::string_view> split_list(std::string_view text, char separator);
+
+// One entry of a D-Bus address list ("unix:path=/run/user/1000/bus,guid=…").
+struct BusAddressEntry {
+  std::string text;       // as written, to hand on whole
+  std::string transport;  // "unix", "tcp", "autolaunch", …
+  std::vector<std::pair<std::string, std::string>> keys;  // values unescaped
+};
+
+// The entries in order; none when the list is malformed (a key without
+// '=', a bad escape), which libdbus refuses whole too.
+std::vector<BusAddressEntry> bus_address_entries(std::string_view address);
+// The local socket an entry names, as LocalPeer takes it: a path, or
+// "@name" for an abstract name; empty for every other transport.
+// "unix:runtime=yes" is the bus socket in the runtime folder.
+std::string bus_entry_socket(const BusAddressEntry& entry, std::string_view runtime_folder);
+// The address of a bus socket file, escaped as D-Bus addresses are.
+std::string bus_address_of_path(std::string_view path);
+
+// D-Bus: a NUL byte and the request to be taken as this user.
+std::string bus_auth_request(uid_t uid);
+// True once the answer line is whole; `accepted` when it is "OK <guid>".
+bool bus_auth_answered(std::string_view received, bool& accepted);
+// After the answer: BEGIN, then Hello, the call every client makes first.
+std::string bus_hello_request();
+// True once the answer line and a whole message after it have come;
+// `replied` when that message is a return or an error.
+bool bus_hello_answered(std::string_view received, bool& replied);
+
+// The local sockets a session manager's network id names, in the order
+// the ICE library tries them ("local/host:@/tmp/.ICE-unix/1" an abstract
+// name; "local/…" with a path, the abstract name first, then the file;
+// "unix/…" the file); none for other transports.
+std::vector<std::string> ice_id_sockets(std::string_view network_id);
+// The byte-order message and a connection set-up, without authentication.
+std::string ice_setup_request();
+// True once the server's byte-order message and the header of its next
+// message have come; `replied` when that message answers a set-up.
+bool ice_setup_answered(std::string_view received, bool& replied);
+
+}  // namespace tavik

@@ -1,0 +1,147 @@
+#include "desktop/process/session_peers.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string_view>
+
+#include "desktop/process/local_peer.h"
+#include "desktop/process/peer_wire.h"
+
+namespace tavik {
+
+namespace {
+
+constexpr auto kPeerAnswerTime = std::chrono::milliseconds(1000);
+constexpr const char* kBusVariable = "DBUS_SESSION_BUS_ADDRESS";
+constexpr const char* kSessionManagerVariable = "SESSION_MANAGER";
+constexpr std::string_view kNoBus = "disabled:";
+
+enum class Peer { Answered, Absent, NotOurs, Silent };
+
+using Talk = std::function<bool(LocalPeer&, PeerClock::time_point)>;
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+Peer try_peer(const std::string& socket, const Talk& talk) {
+  LocalPeer peer;
+  bool queue_full = false;
+  if (!peer.connect(socket, queue_full)) return queue_full ? Peer::Silent : Peer::Absent;
+  if (!peer.served_by_this_user()) return Peer::NotOurs;
+  return talk(peer, PeerClock::now() + kPeerAnswerTime) ? Peer::Answered : Peer::Silent;
+}
+
+bool bus_answers(LocalPeer& peer, PeerClock::time_point deadline) {
+  bool accepted = false;
+  bool replied = false;
+  return peer.send(bus_auth_request(::getuid()), deadline) &&
+         peer.receive_until([&](std::string_view got) { return bus_auth_answered(got, accepted); },
+                            deadline) &&
+         accepted && peer.send(bus_hello_request(), deadline) &&
+         peer.receive_until([&](std::string_view got) { return bus_hello_answered(got, replied); },
+                            deadline) &&
+         replied;
+}
+
+bool session_manager_answers(LocalPeer& peer, PeerClock::time_point deadline) {
+  bool replied = false;
+  return peer.send(ice_setup_request(), deadline) &&
+         peer.receive_until([&](std::string_view got) { return ice_setup_answered(got, replied); },
+                            deadline) &&
+         replied;
+}
+
+void note_unused(std::vector<std::string>& notes, const std::string& what, const std::string& socket,
+                 Peer peer) {
+  const char* why = peer == Peer::NotOurs ? "another user's" : "not answering";
+  notes.push_back(what + " at " + socket + " is " + why + "; not used");
+}
+
+// The first entry of a bus address whose server is ours and answers.
+std::string answering_bus_entry(const std::string& address, const std::string& runtime,
+                                const std::string& what, std::vector<std::string>& notes) {
+  for (const BusAddressEntry& entry : bus_address_entries(address)) {
+    const std::string socket = bus_entry_socket(entry, runtime);
+    if (socket.empty()) continue;
+    const Peer peer = try_peer(socket, bus_answers);
+    if (peer == Peer::Answered) return entry.text;
+    if (peer != Peer::Absent) note_unused(notes, what, socket, peer);
+  }
+  return {};
+}
+
+// The bus socket the session keeps in the runtime folder, judged as libdbus
+// judges it: a socket, not a link to one, and this user's.
+std::string runtime_folder_bus(const std::string& runtime, std::vector<std::string>& notes) {
+  if (runtime.empty()) return {};
+  const std::string path = runtime + "/bus";
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return {};
+  if (!S_ISSOCK(info.st_mode) || info.st_uid != ::getuid()) {
+    notes.push_back("bus: " + path + " is no socket of this user's; not used");
+    return {};
+  }
+  const Peer peer = try_peer(path, bus_answers);
+  if (peer == Peer::Answered) return bus_address_of_path(path);
+  if (peer != Peer::Absent) note_unused(notes, "bus: the runtime folder's bus", path, peer);
+  return {};
+}
+
+void settle_session_bus(const std::string& display_bus, std::vector<std::string>& notes) {
+  const std::string named = variable(kBusVariable);
+  if (named.rfind(kNoBus, 0) == 0) return;  // the user's own word
+  const std::string runtime = variable("XDG_RUNTIME_DIR");
+  std::string chosen;
+  if (!named.empty()) {
+    chosen = answering_bus_entry(named, runtime, "bus: the bus the environment names",
+                                 notes);
+  }
+  if (chosen.empty()) chosen = runtime_folder_bus(runtime, notes);
+  if (chosen.empty() && !display_bus.empty()) {
+    chosen = answering_bus_entry(display_bus, runtime, "bus: the bus registered on the display",
+                                 notes);
+    if (!chosen.empty()) notes.push_back("bus: using the bus registered on the display");
+  }
+  setenv(kBusVariable, chosen.empty() ? std::string(kNoBus).c_str() : chosen.c_str(), 1);
+}
+
+// Each network id in turn, as the ICE library tries them; the one that
+// answers is the only one the toolkit is given.
+void settle_session_manager(std::vector<std::string>& notes) {
+  const std::string named = variable(kSessionManagerVariable);
+  if (named.empty()) return;
+  const size_t notes_before = notes.size();
+  for (std::string_view id : split_list(named, ',')) {
+    for (const std::string& socket : ice_id_sockets(id)) {
+      const Peer peer = try_peer(socket, session_manager_answers);
+      if (peer == Peer::Answered) {
+        setenv(kSessionManagerVariable, std::string(id).c_str(), 1);
+        return;
+      }
+      if (peer == Peer::Absent) continue;
+      note_unused(notes, "session: the session manager", socket, peer);
+      break;
+    }
+  }
+  if (notes.size() == notes_before) {
+    notes.push_back("session: no session manager answers at " + named + "; not used");
+  }
+  unsetenv(kSessionManagerVariable);
+}
+
+}  // namespace
+
+std::vector<std::string> settle_session_peers(const std::string& display_bus) {
+  std::vector<std::string> notes;
+  settle_session_manager(notes);
+  settle_session_bus(display_bus, notes);
+  return notes;
+}
+
+}  // namespace tavik
