@@ -7,8 +7,14 @@
 #     pipeline 20 PUTs or memory resets with 3,000 more queued behind them,
 #     while 512 trickle bodies and 200 new ones come each second, and while
 #     300 pipeline GETs, with the server thread's CPU share over the run;
+#   - page loads while 512 connections each send one whole save and open
+#     again once answered;
 #   - saves whose body pauses 0, 0.2, 1 and 3 s while 511 connections
-#     trickle and 50 new ones come each second: how many are applied.
+#     trickle and 50 new ones come each second: how many are applied;
+#   - saves whose second half comes 50 ms after their head and first half
+#     while 512 connections each send one whole save and open again, and
+#     while 512 trickle bodies and 200 new ones come each second: how many
+#     are saved, answered busy, or closed without an answer.
 # Ends with the figures side by side, one line per shape.
 # --shapes "KEY..." runs only those (keys as in the list below).
 #   bench/web_cap.sh [--seconds N] [--saves N] [--port P] [--shapes KEYS] WEB_CAP PROGRAM...
@@ -75,7 +81,8 @@ for p in "$@"; do
   names+=("${#names[@]}")
 done
 
-keys=(hold get512 put512 put3512 reset3512 body512 get300 save0 save200 save1000 save3000)
+keys=(hold get512 put512 put3512 reset3512 body512 get300 single512 save0 save200 save1000 save3000
+  splitsingle50 splitbody50)
 [ -z "${shapes:-}" ] || read -r -a keys <<<"$shapes"
 for key in "${keys[@]}"; do
   for name in "${names[@]}"; do
@@ -86,7 +93,10 @@ for key in "${keys[@]}"; do
       reset*) measure "$name" "$key" reset "${key#reset}" "$seconds" ;;
       body*) measure "$name" "$key" body "${key#body}" "$seconds" ;;
       get300) measure "$name" "$key" get 300 "$seconds" ;;
+      single512) measure "$name" "$key" single 512 "$seconds" ;;
       save*) measure "$name" "$key" save "${key#save}" "$saves" ;;
+      splitsingle*) measure "$name" "$key" split single 512 "${key#splitsingle}" "$saves" ;;
+      splitbody*) measure "$name" "$key" split body 512 "${key#splitbody}" "$saves" ;;
     esac
   done
 done

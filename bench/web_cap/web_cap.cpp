@@ -10,6 +10,9 @@
 //   body N       N connections that each send a save's head and then its
 //                body a byte every 4 s, opened again when the server ends
 //                them, and 200 new ones a second doing the same;
+//   single N     N connections that each send one whole save (of another
+//                setting than the volume) and open again once the server
+//                has answered and closed;
 //   none         nobody else.
 // Meanwhile a page loads every 0.5 s: GET "/" and then GET "/api/settings",
 // each on a fresh connection. Prints how many loads got both answers and
@@ -24,6 +27,14 @@
 //                200 with their value, and whether the last one is what a
 //                later GET reads.
 //   web_cap PORT save PAUSE_MS SAVES
+//
+//   split        while SHAPE runs with N connections (as above), SAVES saves
+//                of the volume, one after the other, each sending its head
+//                and half its body, then after PAUSE_MS the rest. Prints how
+//                many were answered 200 with their value, 503 busy, with
+//                something else, or closed without an answer, and whether
+//                the volume stored at the end is the last one answered 200.
+//   web_cap PORT split SHAPE N PAUSE_MS SAVES
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -166,9 +177,11 @@ class Crowd {
   long ended_ = 0;
 };
 
-std::string request(const char* method, const char* path, const std::string& body) {
+std::string request(const char* method, const char* path, const std::string& body,
+                    bool close = false) {
   std::string text = std::string(method) + " " + path + " HTTP/1.1\r\nHost: " + g_host + "\r\n";
   if (!body.empty()) text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  if (close) text += "Connection: close\r\n";
   return text + "\r\n" + body;
 }
 
@@ -177,6 +190,8 @@ std::string opener_of(const std::string& shape) {
   if (shape == "body") {
     return "PUT /api/settings HTTP/1.1\r\nHost: " + g_host + "\r\nContent-Length: 1000\r\n\r\n{";
   }
+  // The server closes after answering, and the crowd opens again.
+  if (shape == "single") return request("PUT", "/api/settings", R"({"brightness":50})", true);
   std::string one;
   if (shape == "get") one = request("GET", "/api/info", "");
   if (shape == "put") one = request("PUT", "/api/settings", R"({"volume":40})");
@@ -348,19 +363,113 @@ int run_saves(int port, Millis pause, int saves) {
   return 0;
 }
 
+// One answer on `fd`: its head and as much body as it announces, or what
+// came before the server closed or the patience ran out.
+std::string read_answer(int fd) {
+  std::string answer;
+  char buffer[4096];
+  for (;;) {
+    size_t head_end = answer.find("\r\n\r\n");
+    if (head_end != std::string::npos) {
+      size_t at = answer.find("Content-Length: ");
+      size_t length = at < head_end ? std::strtoul(answer.c_str() + at + 16, nullptr, 10) : 0;
+      if (answer.size() >= head_end + 4 + length) return answer;
+    }
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return answer;
+    answer.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+enum class Outcome { Saved, Busy, Other, Unanswered };
+
+// The save's head and half its body, the pause, the rest, as a page on a
+// kept-alive connection sends it.
+Outcome split_save(int port, int volume, Millis pause) {
+  int fd = connect_patient(port);
+  if (fd < 0) return Outcome::Unanswered;
+  std::string body = "{\"volume\":" + std::to_string(volume) + "}";
+  std::string text = request("PUT", "/api/settings", body);
+  const size_t split = text.size() - body.size() / 2;
+  bool sent = send_all(fd, text.substr(0, split));
+  std::this_thread::sleep_for(pause);
+  sent = sent && send_all(fd, text.substr(split));
+  std::string answer = sent ? read_answer(fd) : "";
+  ::close(fd);
+  if (answer.rfind("HTTP/1.1 200", 0) == 0 &&
+      answer.find("\"volume\": " + std::to_string(volume)) != std::string::npos) {
+    return Outcome::Saved;
+  }
+  if (answer.rfind("HTTP/1.1 503", 0) == 0) return Outcome::Busy;
+  return answer.empty() ? Outcome::Unanswered : Outcome::Other;
+}
+
+int run_split(int port, const std::string& shape, int count, Millis pause, int saves) {
+  std::atomic<bool> running{true};
+  std::thread crowd([&] {
+    // Long enough for every save; it ends with them.
+    auto end = Clock::now() + std::chrono::hours(1);
+    Crowd people(port, opener_of(shape));
+    for (int i = 0; i < count; ++i) people.open(true);
+    Crowd newcomers(port, opener_of(shape));
+    auto next_byte = Clock::now() + kBodyByteInterval;
+    auto next_new = Clock::now();
+    while (running && Clock::now() < end) {
+      people.step(Millis(1));
+      if (shape != "body") continue;
+      newcomers.step(Millis(0));
+      auto now = Clock::now();
+      if (now >= next_byte) {
+        people.trickle(' ');
+        newcomers.trickle(' ');
+        next_byte += kBodyByteInterval;
+      }
+      if (now >= next_new) {
+        newcomers.open(false);
+        next_new += Millis(1000 / kBodyNewPerSecond);
+      }
+    }
+  });
+  std::this_thread::sleep_for(kSettleTime);
+  int outcomes[4] = {};
+  int last_saved = -1;
+  for (int i = 0; i < saves; ++i) {
+    int volume = 41 + (static_cast<int>(::getpid()) + i) % 50;  // never the default 40
+    Outcome outcome = split_save(port, volume, pause);
+    ++outcomes[static_cast<int>(outcome)];
+    if (outcome == Outcome::Saved) last_saved = volume;
+  }
+  running = false;
+  crowd.join();
+  auto settings = fresh_get(port, "/api/settings");
+  bool kept = last_saved < 0 || (settings && settings->status == 200 &&
+                                 settings->body.find("\"volume\": " + std::to_string(last_saved)) !=
+                                     std::string::npos);
+  std::printf("split save %lld ms under %s %d: saved %d, busy %d, other %d, unanswered %d of %d, "
+              "last saved value %s\n",
+              static_cast<long long>(pause.count()), shape.c_str(), count, outcomes[0],
+              outcomes[1], outcomes[2], outcomes[3], saves, kept ? "kept" : "lost");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 5) {
     std::fprintf(stderr,
                  "usage: web_cap PORT hold|get|put|reset|body|none N SECONDS [P]\n"
-                 "       web_cap PORT save PAUSE_MS SAVES\n");
+                 "       web_cap PORT save PAUSE_MS SAVES\n"
+                 "       web_cap PORT split SHAPE N PAUSE_MS SAVES\n");
     return 2;
   }
   raise_descriptor_limit();
   int port = std::atoi(argv[1]);
   g_host = "127.0.0.1:" + std::to_string(port);
   std::string shape = argv[2];
+  if (shape == "split" && argc > 6) {
+    return run_split(port, argv[3], std::atoi(argv[4]), Millis(std::atoi(argv[5])),
+                     std::atoi(argv[6]));
+  }
   if (shape == "save") return run_saves(port, Millis(std::atoi(argv[3])), std::atoi(argv[4]));
   return run_pages(port, shape, std::atoi(argv[3]), std::atoi(argv[4]),
                    argc > 5 ? std::atoi(argv[5]) : 1);
