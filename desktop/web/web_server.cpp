@@ -18,10 +18,10 @@
 #include <map>
 #include <mutex>
 #include <thread>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "desktop/web/give_way.h"
 #include "desktop/web/http_wire.h"
 #include "desktop/web/request_guard.h"
 #include "webapi/api_bridge.h"
@@ -49,8 +49,6 @@ constexpr auto kLingerTotalTime = std::chrono::seconds(2);  // in all
 constexpr size_t kMaxLingerBytes = 262144;
 constexpr size_t kReadChunkBytes = 16384;
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);  // out of descriptors
-// Accepting waits for a slot that may be given up, not for a time.
-constexpr Clock::time_point kUntilASlotFrees = Clock::time_point::max();
 constexpr int kEventBatch = 64;
 // A storm of new connections is taken in turns with the rest, so that
 // answers and requests already in still move.
@@ -59,12 +57,6 @@ constexpr int kAcceptBatch = 64;
 // in the server's own line, where the server keeps their order and one that
 // gives way can go without ever having run.
 constexpr size_t kHandedOverAtOnce = 4;
-// A connection that has sent nothing yet goes last for this long, while it
-// is among the newest so many such: a client needs a moment between
-// connecting and sending, and in a storm of silent connections the older
-// ones still go before a request whose body is on its way.
-constexpr auto kFirstBytesTime = std::chrono::seconds(1);
-constexpr size_t kSparedSilent = 64;
 
 // Event tags: the wake-up, the listening sockets, then connections.
 constexpr uint64_t kWakeTag = 0;
@@ -156,14 +148,6 @@ class Mailbox {
   bool closed_ = false;
 };
 
-enum class Phase {
-  Idle,     // between requests
-  Reading,  // a request's head or body is arriving
-  Waiting,  // for the main thread's answer
-  Writing,  // the answer goes out; the next request waits unread
-  Closing,  // the last answer goes out, then what comes is dropped
-};
-
 struct Connection {
   uint64_t tag = 0;
   int fd = -1;
@@ -197,7 +181,6 @@ struct Connection {
 
 using web_server_parts::Connection;
 using web_server_parts::Mailbox;
-using web_server_parts::Phase;
 
 namespace {
 
@@ -260,6 +243,7 @@ struct WebServer::Impl {
   std::vector<int> listeners;
   bool listening = false;  // the listeners are watched
   Clock::time_point accept_again{};  // while not listening
+  bool awaiting_slot = false;        // and till then, unless a slot may free first
   int epoll = -1;
   std::shared_ptr<Mailbox> mailbox;
   std::atomic<bool> stopping{false};
@@ -278,9 +262,13 @@ struct WebServer::Impl {
   bool bind_pair(int32_t p);
   void run();
   void watch_listeners(bool on);
-  void pause_accepting(Clock::time_point until);
+  void pause_accepting(Clock::time_point until, bool for_a_slot);
   void accept_all(int listener, Clock::time_point now);
-  Connection* who_gives_way(Clock::time_point now);
+  struct Leaving {
+    Connection* connection;  // null when none may go
+    Clock::time_point next;  // when time alone lets one go
+  };
+  Leaving who_gives_way(Clock::time_point now);
   void give_way(Connection& c);
   void slot_may_free();
   void add_connection(int fd, Clock::time_point now);
@@ -355,8 +343,9 @@ void WebServer::Impl::watch_listeners(bool on) {
   }
 }
 
-void WebServer::Impl::pause_accepting(Clock::time_point until) {
+void WebServer::Impl::pause_accepting(Clock::time_point until, bool for_a_slot) {
   accept_again = until;
+  awaiting_slot = for_a_slot;
   watch_listeners(false);
 }
 
@@ -365,38 +354,48 @@ void WebServer::Impl::pause_accepting(Clock::time_point until) {
 // go, new connections wait in the backlog.
 void WebServer::Impl::accept_all(int listener, Clock::time_point now) {
   for (int accepted = 0; accepted < kAcceptBatch; ++accepted) {
-    Connection* leaving = connections.size() < kMaxConnections ? nullptr : who_gives_way(now);
-    if (connections.size() >= kMaxConnections && leaving == nullptr) {
-      pause_accepting(kUntilASlotFrees);  // every one waits for the main thread
-      return;
+    Leaving leaving{nullptr, Clock::time_point::max()};
+    if (connections.size() >= kMaxConnections) {
+      leaving = who_gives_way(now);
+      if (leaving.connection == nullptr) {
+        pause_accepting(leaving.next, true);
+        return;
+      }
     }
     int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-        pause_accepting(now + kAcceptPause);
+        pause_accepting(now + kAcceptPause, false);
       }
       return;
     }
-    if (leaving != nullptr) give_way(*leaving);
+    if (leaving.connection != nullptr) give_way(*leaving.connection);
     add_connection(fd, now);
   }
 }
 
-// Who goes first: a request still in line with the most pipelined behind
-// it (it never ran, and it asks the most); then the one that has held its
-// slot longest without finishing a request, or with its answer unread, so
-// that a byte now and then buys no time; then a request whose body is on
-// its way; last a connection just taken in that has had no time to send.
-// A request handed to the main thread, or one with nothing behind it,
-// never goes.
-Connection* WebServer::Impl::who_gives_way(Clock::time_point now) {
-  auto is_silent = [now](const Connection& c) {
-    return c.phase == Phase::Idle && c.answered == 0 && c.in.empty() &&
-           now - c.last_done < kFirstBytesTime;
-  };
+namespace {
+
+SlotView view_of(const Connection& c) {
+  SlotView view;
+  view.phase = c.phase;
+  view.has_head = c.head_bytes != 0;
+  view.in_line = c.in_line;
+  view.behind = c.in.size();
+  view.answered = c.answered;
+  view.since = c.since;
+  view.last_done = c.last_done;
+  return view;
+}
+
+}  // namespace
+
+// The choice is give_way_rank's; here only which silent ones are the
+// newest, since that compares connections with each other.
+WebServer::Impl::Leaving WebServer::Impl::who_gives_way(Clock::time_point now) {
   silent.clear();
   for (const auto& [tag, c] : connections) {
-    if (is_silent(*c)) silent.push_back(tag);
+    if (is_new_silent(view_of(*c), now)) silent.push_back(tag);
   }
   // Tags grow with every connection taken in: the largest are the newest.
   uint64_t spared_from = 0;
@@ -405,33 +404,18 @@ Connection* WebServer::Impl::who_gives_way(Clock::time_point now) {
     std::nth_element(silent.begin(), last_spared, silent.end(), std::greater<>());
     spared_from = *last_spared;
   }
-  struct Rank {
-    int order;
-    size_t behind;  // within the first order, more goes first
-    Clock::time_point last_done;
-    bool operator<(const Rank& other) const {
-      return std::tie(order, other.behind, last_done) <
-             std::tie(other.order, behind, other.last_done);
-    }
-  };
-  Connection* chosen = nullptr;
-  Rank best{};
+  Leaving leaving{nullptr, Clock::time_point::max()};
+  GiveWayRank best;
   for (const auto& [tag, c] : connections) {
-    Rank rank{1, 0, c->last_done};
-    if (c->phase == Phase::Waiting) {
-      if (!c->in_line || c->in.empty()) continue;
-      rank = {0, c->in.size(), c->last_done};
-    } else if (c->phase == Phase::Reading && c->head_bytes != 0) {
-      rank.order = 2;
-    } else if (is_silent(*c) && tag >= spared_from) {
-      rank.order = 3;
-    }
-    if (chosen == nullptr || rank < best) {
-      chosen = c.get();
+    GiveWayRank rank = give_way_rank(view_of(*c), now, tag >= spared_from);
+    if (rank.standing == Standing::Kept) {
+      leaving.next = std::min(leaving.next, rank.kept_until);
+    } else if (leaving.connection == nullptr || rank.goes_before(best)) {
+      leaving.connection = c.get();
       best = rank;
     }
   }
-  return chosen;
+  return leaving;
 }
 
 // A request in line that gives way never ran: it is answered busy, and what
@@ -449,7 +433,7 @@ void WebServer::Impl::give_way(Connection& c) {
 
 // A connection has stopped waiting for the main thread, so it may give way.
 void WebServer::Impl::slot_may_free() {
-  if (!listening && accept_again == kUntilASlotFrees) watch_listeners(true);
+  if (!listening && awaiting_slot) watch_listeners(true);
 }
 
 void WebServer::Impl::add_connection(int fd, Clock::time_point now) {
@@ -826,7 +810,7 @@ void WebServer::Impl::close_connection(uint64_t tag) {
   }
   ::close(c.fd);  // also takes it out of epoll
   connections.erase(found);
-  if (!listening && (accept_again == kUntilASlotFrees || accept_again <= Clock::now())) {
+  if (!listening && (awaiting_slot || accept_again <= Clock::now())) {
     watch_listeners(true);
   }
 }
