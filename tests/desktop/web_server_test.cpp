@@ -908,6 +908,73 @@ std::vector<int> statuses_of(const std::string& answers) {
   return statuses;
 }
 
+// Every other slot holds a whole save waiting for the main thread and more
+// come: a save whose head has been read and whose body follows a moment
+// later is not the one let go. It is answered, as is every whole one.
+TEST_F(WebServerTest, ASaveWhoseBodyFollowsItsHeadIsKeptWhileEverySlotHoldsAWholeSave) {
+  constexpr size_t kMore = 64;
+  if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
+  ASSERT_EQ(server_.start(port_, &bridge_, false), port_);  // no pump yet: every save waits
+  const std::string whole = save_request(host_, R"({"brightness":50})", true);
+  std::vector<int> others = open_sent(port_, whole, kMaxConnections - 1);
+  ASSERT_EQ(others.size(), kMaxConnections - 1);
+  ASSERT_TRUE(eventually([&] { return server_.waiting() == others.size(); }, Millis(10000)));
+
+  const std::string body = R"({"volume":41})";
+  int save = connect_to(port_);
+  ASSERT_GE(save, 0);
+  // Asked to say "100 Continue", the server tells when it has read the head.
+  std::string head = save_request(host_, "", true, body.size());
+  head.insert(head.size() - 2, "Expect: 100-continue\r\n");
+  ASSERT_TRUE(send_text(save, head));
+  pollfd continued{save, POLLIN, 0};
+  ASSERT_EQ(::poll(&continued, 1, 10000), 1);
+  ASSERT_EQ(read_available(save).rfind("HTTP/1.1 100", 0), 0u);
+  ASSERT_TRUE(send_text(save, body.substr(0, body.size() / 2)));
+  std::vector<int> more = open_sent(port_, whole, kMore);
+  ASSERT_EQ(more.size(), kMore);
+  std::this_thread::sleep_for(Millis(50));  // the client's own pace
+  ASSERT_TRUE(send_text(save, body.substr(body.size() / 2)));
+  start_pump();
+
+  std::string answer = read_until_closed({save}, Millis(10000))[0];
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_TRUE(saw_body(seen(), body));
+  others.insert(others.end(), more.begin(), more.end());
+  size_t answered = 0;
+  for (const std::string& got : read_until_closed(others, Millis(30000))) {
+    answered += got.rfind("HTTP/1.1 200", 0) == 0;
+  }
+  EXPECT_EQ(answered, others.size());
+  ::close(save);
+  for (int fd : others) ::close(fd);
+}
+
+// Bodies that trickle in on every slot are kept only a while: a page gets
+// in long before their requests' own time would have ended them.
+TEST_F(WebServerTest, BodiesTricklingOnEverySlotLetAPageInWithinTheirRequestsTime) {
+  if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
+  ConnectionLimits limits;
+  ASSERT_EQ(start(false, limits), port_);
+  const std::string head = save_request(host_, "{", false, 1000);
+  std::vector<int> held = open_sent(port_, head, kMaxConnections);
+  ASSERT_EQ(held.size(), kMaxConnections);
+  std::string answer;
+  auto took = Millis(0);
+  {
+    // Never silent long enough for the read limit to end them.
+    Trickler trickler(held, " ", Millis(500));
+    auto began = std::chrono::steady_clock::now();
+    answer = raw_exchange(port_, "GET /api/info HTTP/1.1\r\nHost: " + host_ +
+                                     "\r\nConnection: close\r\n\r\n",
+                          limits.request_ms);
+    took = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - began);
+  }
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_LT(took, Millis(limits.request_ms / 2));
+  for (int fd : held) close_at_once(fd);
+}
+
 // Clients pipelining saves fill every slot, more wait in the backlog behind
 // them, and each save takes the main thread a while: a page still gets in
 // and is answered while they last, and a save that gave way for it never
