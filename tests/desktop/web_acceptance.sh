@@ -4,11 +4,12 @@
 # and without a password, the test API's state, picture, clock and window
 # commands, away and back, the hints and the menu's commands, and a port
 # that is taken.
-#   web_acceptance.sh PATH-TO-quillop PATH-TO-png_probe
+#   web_acceptance.sh PATH-TO-quillop PATH-TO-png_probe PATH-TO-save_flood
 set -uo pipefail
 
 program=$1
 png_probe=$2
+save_flood=$3
 source "$(dirname "$0")/acceptance_lib.sh"
 port=$((26000 + $$ % 1400))
 
@@ -457,6 +458,24 @@ if ulimit -Sn 4096 2>/dev/null; then
 fi
 http POST /test/quit '{"now":true}'
 check "the crowded run ends" wait_for_end "$pid" 30
+
+# --- A page's saves while a local process crowds the server: each one,
+# whose second half comes 50 ms after its head, is answered, 200 and on the
+# disk or busy and not applied (a program of its own, as above)
+use_case flooded
+start_program --test
+if ulimit -Sn 4096 2>/dev/null; then
+  http PUT /api/settings '{"volume":40}'
+  for shape in "single 3" "body 5"; do
+    # shellcheck disable=SC2086 # the shape and its number of saves
+    "$save_flood" "$port" "$XDG_DATA_HOME/Quillop/settings.json" $shape 50 >"$root/flood" 2>&1
+    result=$?
+    [ "$result" = 0 ] || cat "$root/flood" >&2
+    check "saves while ${shape% *} crowds the server: $(tail -1 "$root/flood")" [ "$result" = 0 ]
+  done
+fi
+http POST /test/quit '{"now":true}'
+check "the flooded run ends" wait_for_end "$pid" 30
 
 # --- The built-in HTTP client is loaded at the first request, not at start
 use_case builtin_http

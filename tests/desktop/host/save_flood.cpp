@@ -1,0 +1,276 @@
+// A page's saves while a local process crowds the running program's web
+// server, as the end-to-end run drives it:
+//   single  512 connections that each send one whole save (of the
+//           brightness) and open again once the server has answered;
+//   body    512 connections that each send a save's head and a byte of its
+//           body now and then, opened again when the server ends them, and
+//           200 new ones a second doing the same.
+// Meanwhile SAVES (at most 59) saves of the volume, one after the other,
+// each sending its head and half its body, then after PAUSE_MS the rest.
+// After each answer the settings file is read: a 200 must be on the disk, a busy
+// answer that came before the main thread's 8 s were up must not be.
+// Prints one line per save and a tally; exits 1 when a save went
+// unanswered or the disk disagrees with an answer.
+//   save_flood PORT SETTINGS_FILE single|body SAVES PAUSE_MS
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Millis = std::chrono::milliseconds;
+
+constexpr int kCrowd = 512;
+constexpr int kNewPerSecond = 200;
+constexpr auto kByteEvery = Millis(1000);
+constexpr long kEndsInPlace = 64;  // the crowd is at the cap and turning over
+constexpr auto kInPlaceLimit = std::chrono::seconds(60);
+constexpr int kPatienceS = 20;
+// A busy answer before this came from giving way, so its save never ran.
+constexpr auto kBeforeTheMainThreadsTime = Millis(7500);
+
+std::string g_host;
+int g_port = 0;
+
+int connect_to(bool blocking) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0);
+  if (fd < 0) return -1;
+  if (blocking) {
+    timeval patience{kPatienceS, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+  }
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(g_port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+      errno != EINPROGRESS) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool send_all(int fd, const std::string& text) {
+  size_t sent = 0;
+  while (sent < text.size()) {
+    ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string save(const std::string& body, bool close, size_t length = 0) {
+  return "PUT /api/settings HTTP/1.1\r\nHost: " + g_host +
+         "\r\nContent-Length: " + std::to_string(length != 0 ? length : body.size()) + "\r\n" +
+         (close ? "Connection: close\r\n" : "") + "\r\n" + body;
+}
+
+// The crowding connections, each watched for the server ending it.
+class Crowd {
+ public:
+  explicit Crowd(std::string opener) : opener_(std::move(opener)) {
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+  }
+  ~Crowd() {
+    for (const auto& [fd, again] : fds_) ::close(fd);
+    ::close(epoll_);
+  }
+
+  void open(bool again) {
+    int fd = connect_to(false);
+    if (fd < 0) return;
+    epoll_event event{};
+    event.events = EPOLLOUT | EPOLLRDHUP;
+    event.data.fd = fd;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+    fds_[fd] = again;
+  }
+
+  // Sends the opener on connections now open; closes (and opens again)
+  // those the server ended.
+  void step(Millis wait) {
+    epoll_event events[256];
+    int count = ::epoll_wait(epoll_, events, 256, static_cast<int>(wait.count()));
+    for (int i = 0; i < count; ++i) {
+      int fd = events[i].data.fd;
+      auto found = fds_.find(fd);
+      if (found == fds_.end()) continue;
+      bool ended = (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
+      if (!ended && (events[i].events & EPOLLOUT) != 0) {
+        ended = !send_all(fd, opener_);
+        epoll_event event{};
+        event.events = EPOLLRDHUP;  // never read: only the end is watched
+        event.data.fd = fd;
+        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &event);
+      }
+      if (!ended) continue;
+      bool again = found->second;
+      ::close(fd);
+      fds_.erase(found);
+      ++ended_;
+      if (again) open(true);
+    }
+  }
+
+  void trickle() {
+    for (const auto& [fd, again] : fds_) ::send(fd, " ", 1, MSG_NOSIGNAL);
+  }
+
+  long ended() const { return ended_; }
+
+ private:
+  std::string opener_;
+  int epoll_;
+  std::unordered_map<int, bool> fds_;
+  long ended_ = 0;
+};
+
+// One answer: its head and as much body as it announces, or what came
+// before the server closed or the patience ran out.
+std::string read_answer(int fd) {
+  std::string answer;
+  char buffer[4096];
+  for (;;) {
+    size_t head_end = answer.find("\r\n\r\n");
+    if (head_end != std::string::npos) {
+      size_t at = answer.find("Content-Length: ");
+      size_t length = at < head_end ? std::strtoul(answer.c_str() + at + 16, nullptr, 10) : 0;
+      if (answer.size() >= head_end + 4 + length) return answer;
+    }
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return answer;
+    answer.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// The volume the settings file holds; -1 when it cannot be read.
+int stored_volume(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::smatch match;
+  std::string document = text.str();
+  if (!std::regex_search(document, match, std::regex("\"volume\": *([0-9]+)"))) return -1;
+  return std::atoi(match[1].str().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: save_flood PORT SETTINGS_FILE single|body SAVES PAUSE_MS\n");
+    return 2;
+  }
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+  g_port = std::atoi(argv[1]);
+  g_host = "127.0.0.1:" + std::to_string(g_port);
+  const std::string settings_file = argv[2];
+  const std::string shape = argv[3];
+  const int saves = std::atoi(argv[4]);
+  const Millis pause(std::atoi(argv[5]));
+
+  const bool bodies = shape == "body";
+  const std::string opener = bodies ? save("{", false, 1000) : save(R"({"brightness":50})", true);
+  std::atomic<bool> running{true};
+  std::atomic<long> ended{0};
+  std::thread crowd_thread([&] {
+    Crowd crowd(opener);
+    Crowd newcomers(opener);
+    for (int i = 0; i < kCrowd; ++i) crowd.open(true);
+    auto next_byte = Clock::now() + kByteEvery;
+    auto next_new = Clock::now();
+    while (running) {
+      crowd.step(Millis(1));
+      ended = crowd.ended();
+      if (!bodies) continue;
+      newcomers.step(Millis(0));
+      auto now = Clock::now();
+      if (now >= next_byte) {
+        crowd.trickle();
+        newcomers.trickle();
+        next_byte += kByteEvery;
+      }
+      if (now >= next_new) {
+        newcomers.open(false);
+        next_new += Millis(1000 / kNewPerSecond);
+      }
+    }
+  });
+  auto in_place_by = Clock::now() + kInPlaceLimit;
+  while (ended < kEndsInPlace && Clock::now() < in_place_by) std::this_thread::sleep_for(Millis(10));
+  if (ended < kEndsInPlace) {
+    std::printf("the crowd never turned over (%ld ended)\n", ended.load());
+    running = false;
+    crowd_thread.join();
+    return 1;
+  }
+
+  // Volumes from 41 to 100 that differ from the one stored now and from
+  // each other, so the disk tells which save it holds.
+  const int first = stored_volume(settings_file) + 1;
+  auto volume_of = [first](int i) { return 41 + ((first - 41 + i) % 60 + 60) % 60; };
+  int saved = 0;
+  int busy = 0;
+  int unanswered = 0;
+  int wrong = 0;
+  for (int i = 0; i < saves; ++i) {
+    const int volume = volume_of(i);
+    const std::string body = "{\"volume\":" + std::to_string(volume) + "}";
+    const std::string text = save(body, false);
+    const size_t split = text.size() - body.size() / 2;
+    int fd = connect_to(true);
+    std::string answer;
+    auto whole_at = Clock::now();
+    if (fd >= 0 && send_all(fd, text.substr(0, split))) {
+      std::this_thread::sleep_for(pause);  // the page's own pace
+      whole_at = Clock::now();
+      if (send_all(fd, text.substr(split))) answer = read_answer(fd);
+    }
+    auto took = std::chrono::duration_cast<Millis>(Clock::now() - whole_at);
+    if (fd >= 0) ::close(fd);
+    const int stored = stored_volume(settings_file);
+    const char* verdict = "ok";
+    if (answer.rfind("HTTP/1.1 200", 0) == 0) {
+      ++saved;
+      if (stored != volume) verdict = "WRONG: answered 200, not on the disk";
+    } else if (answer.rfind("HTTP/1.1 503", 0) == 0) {
+      ++busy;
+      if (answer.find("{\"error\":\"busy\"}") == std::string::npos) verdict = "WRONG: busy without its body";
+      if (took < kBeforeTheMainThreadsTime && stored == volume) verdict = "WRONG: busy, yet applied";
+    } else {
+      ++unanswered;
+      verdict = "WRONG: no answer";
+    }
+    wrong += verdict[0] == 'W';
+    std::printf("save %d: %.12s after %lld ms, stored volume %d: %s\n", i + 1,
+                answer.empty() ? "nothing" : answer.c_str(), static_cast<long long>(took.count()),
+                stored, verdict);
+  }
+  running = false;
+  crowd_thread.join();
+  std::printf("saved %d, busy %d, unanswered %d of %d\n", saved, busy, unanswered, saves);
+  return wrong == 0 ? 0 : 1;
+}
