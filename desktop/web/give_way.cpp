@@ -19,7 +19,6 @@ GiveWayRank give_way_rank(const SlotView& slot, SteadyTime now, bool among_newes
   rank.last_done = slot.last_done;
   switch (slot.phase) {
     case Phase::Waiting:
-      // Handed over, it may already run; alone, it asks no more than a page.
       if (slot.in_line && slot.behind > 0) {
         rank.standing = Standing::Pipelined;
         rank.behind = slot.behind;

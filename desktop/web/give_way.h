@@ -14,8 +14,9 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 // as a page sends a save in parts a moment apart; a body that trickles
 // loses it long before the request's own time runs out.
 inline constexpr auto kBodyArrivingTime = std::chrono::seconds(1);
-// A connection that has sent nothing yet goes last this long, while it is
-// among the newest so many such.
+// A connection that has sent nothing yet goes last this long, as a client
+// needs a moment between connecting and sending; only the newest so many
+// such, so that a storm of silent ones cannot keep every slot.
 inline constexpr auto kFirstBytesTime = std::chrono::seconds(1);
 inline constexpr size_t kSparedSilent = 64;
 
@@ -32,7 +33,7 @@ struct SlotView {
   Phase phase = Phase::Idle;
   bool has_head = false;   // Reading: the head is whole, the body on its way
   bool in_line = false;    // Waiting: not yet handed to the main thread
-  size_t behind = 0;       // bytes received after the request being handled
+  size_t behind = 0;       // bytes received, not yet a request (Waiting: behind it)
   size_t answered = 0;     // requests answered on it so far
   SteadyTime since{};      // its phase began (Reading: the request's first byte)
   SteadyTime last_done{};  // accepted, or its last answer queued or sent
@@ -41,10 +42,14 @@ struct SlotView {
 // In the order they go.
 enum class Standing {
   Pipelined,  // a whole request in line with more behind it; never ran, answered busy
-  Holding,    // holds its slot without finishing a request, or with its answer unread
+  // Holds its slot without finishing a request, or with its answer unread;
+  // the longest held first, so that a byte now and then buys no time.
+  Holding,
   SlowBody,   // a body on its way past its time
   NewSilent,  // just taken in and among the newest that have sent nothing
-  Kept,       // never: a request handed over or with nothing behind, a body arriving
+  // Never: a request handed over (it may run already) or with nothing
+  // behind it (it asks no more than a page does), a body in its first time.
+  Kept,
 };
 
 struct GiveWayRank {

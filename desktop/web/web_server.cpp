@@ -243,7 +243,7 @@ struct WebServer::Impl {
   std::vector<int> listeners;
   bool listening = false;  // the listeners are watched
   Clock::time_point accept_again{};  // while not listening
-  bool awaiting_slot = false;        // and till then, unless a slot may free first
+  bool awaiting_slot = false;        // a slot that frees ends the pause too
   int epoll = -1;
   std::shared_ptr<Mailbox> mailbox;
   std::atomic<bool> stopping{false};
