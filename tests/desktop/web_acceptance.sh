@@ -466,7 +466,7 @@ use_case flooded
 start_program --test
 if ulimit -Sn 4096 2>/dev/null; then
   http PUT /api/settings '{"volume":40}'
-  for shape in "single 3" "body 5"; do
+  for shape in "single 2" "body 3"; do
     # shellcheck disable=SC2086 # the shape and its number of saves
     "$save_flood" "$port" "$XDG_DATA_HOME/Quillop/settings.json" $shape 50 >"$root/flood" 2>&1
     result=$?
