@@ -16,6 +16,10 @@ namespace sim {
 // pictures and want them small; without one the blocks are stored.
 using PngPacker = bool (*)(const std::vector<uint8_t>& scanlines, std::vector<uint8_t>& zlib);
 
+// zlib at its default level: drawn pictures come out a tenth of their
+// stored size or less, for about the time storing them takes.
+bool pack_png_deflate(const std::vector<uint8_t>& scanlines, std::vector<uint8_t>& zlib);
+
 // RGB565 pixels (row-major, top row first) as an 8-bit RGB PNG.
 bool encode_png_rgb565(std::span<const uint16_t> pixels, int32_t width, int32_t height,
                        std::vector<uint8_t>& out);
