@@ -2,8 +2,8 @@
 // pictures and index.theme), side by side with writing the same pictures
 // the way stored documents are written (stored PNG, each file synced and
 // renamed, its folder synced), the way the folder was written before.
-// Both are written in every iteration, one after the other, so the
-// machine's load falls on both alike; the time is the folder's, the
+// Both are written in every iteration, one after the other and each first
+// every other time, so the machine's load falls on both alike; the time is the folder's, the
 // counters give both times, their ratio and both folders' bytes.
 // Arg 0: a folder on a disk ($TMPDIR, else /tmp; where the runtime folder
 // falls back to without XDG_RUNTIME_DIR), 1: on tmpfs ($XDG_RUNTIME_DIR,
@@ -97,19 +97,32 @@ void BM_TrayIconFolder(benchmark::State& state) {
   uintmax_t before_bytes = 0;
   uintmax_t after_bytes = 0;
   TrayIconTheme theme;
+  bool before_first = true;
   for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    bool written = write_as_documents(before_folder);
-    const Clock::time_point t1 = Clock::now();
-    written = theme.create(after_folder.string()) && written;
-    const Clock::time_point t2 = Clock::now();
+    // Each goes first every other time: a disk still busy with what the
+    // one before wrote slows whichever follows.
+    Clock::time_point t[4];
+    bool written = true;
+    for (int turn = 0; turn < 2; ++turn) {
+      t[turn * 2] = Clock::now();
+      if ((turn == 0) == before_first) {
+        written = write_as_documents(before_folder) && written;
+      } else {
+        written = theme.create(after_folder.string()) && written;
+      }
+      t[turn * 2 + 1] = Clock::now();
+    }
     if (!written) {
       state.SkipWithError("a folder could not be written");
       break;
     }
-    before_ms += ms_between(t0, t1);
-    after_ms += ms_between(t1, t2);
-    state.SetIterationTime(ms_between(t1, t2) / 1000.0);
+    const double first_ms = ms_between(t[0], t[1]);
+    const double second_ms = ms_between(t[2], t[3]);
+    before_ms += before_first ? first_ms : second_ms;
+    const double this_after_ms = before_first ? second_ms : first_ms;
+    after_ms += this_after_ms;
+    state.SetIterationTime(this_after_ms / 1000.0);
+    before_first = !before_first;
     before_bytes = folder_bytes(before_folder);
     after_bytes = folder_bytes(after_folder);
   }

@@ -42,10 +42,10 @@ std::string index_theme() {
 
 // Written without a sync: nothing here has to outlive a crash, as every
 // start writes the folder anew.
-bool write_picture(const std::filesystem::path& file, const GlyphImage& picture) {
+bool write_picture(const std::filesystem::path& file, const GlyphImage& picture,
+                   const sim::PngPacker& pack) {
   std::vector<uint8_t> png;
-  return sim::encode_png_argb8888(picture.pixels, picture.width, picture.height, png,
-                                  sim::pack_png_deflate) &&
+  return sim::encode_png_argb8888(picture.pixels, picture.width, picture.height, png, pack) &&
          sim::write_private_file(file.string(),
                                  std::string_view(reinterpret_cast<const char*>(png.data()),
                                                   png.size()));
@@ -56,12 +56,15 @@ bool write_theme(const std::filesystem::path& root) {
   std::filesystem::create_directory(root, error);
   if (error) return false;
   if (!sim::write_private_file((root / "index.theme").string(), index_theme())) return false;
+  sim::PngDeflater deflater;
+  const sim::PngPacker pack = deflater.packer();
   for (int32_t side = kThemeSmallestSide; side <= kThemeLargestSide; ++side) {
     std::filesystem::path folder = root / size_folder(side);
     std::filesystem::create_directories(folder, error);
     if (error) return false;
     for (int32_t icon_id : kThemeStates) {
-      if (!write_picture(folder / (tray_icon_name(icon_id) + ".png"), tray_picture(icon_id, side))) {
+      std::filesystem::path file = folder / (tray_icon_name(icon_id) + ".png");
+      if (!write_picture(file, tray_picture(icon_id, side), pack)) {
         return false;
       }
     }
