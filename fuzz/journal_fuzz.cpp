@@ -19,6 +19,10 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+// A stored usual start runs up to 23039 sixteenths of a minute, which
+// rounds to minute 1440: 04:00 of the next morning.
+constexpr int32_t kLatestUsualStart = (23039 + 8) / 16;
+
 // A Tuesday morning in March 2026, and the same evening.
 constexpr LocalTime kMorning{2026, 3, 10, 2, 9, 30, 0};
 constexpr LocalTime kEvening{2026, 3, 10, 2, 22, 15, 0};
@@ -38,7 +42,7 @@ void live_a_day(Journal& journal) {
   for (int32_t n = 0; n <= kJournalHistoryDays + 1; ++n) journal.day_record(n);
   for (int which : {kWeekdays, kWeekend}) {
     const int32_t usual = journal.usual_start(which);
-    check(usual >= -1 && usual < 1440);
+    check(usual >= -1 && usual <= kLatestUsualStart);
   }
   const int32_t hour = journal.favourite_stroke_hour();
   check(hour >= -1 && hour < kStrokeHourCount);

@@ -96,7 +96,7 @@ bool fits(size_t pixel_count, int32_t width, int32_t height, uint32_t bytes_per_
 }
 
 bool png_file(const std::vector<uint8_t>& raw, int32_t width, int32_t height,
-              uint8_t colour_type, PngPacker pack, std::vector<uint8_t>& out) {
+              uint8_t colour_type, const PngPacker& pack, std::vector<uint8_t>& out) {
   std::vector<uint8_t> packed;
   if (pack == nullptr) {
     packed = zlib_stored(raw);
@@ -122,7 +122,7 @@ uint8_t widen6(uint32_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 // bytes `put` writes for each pixel.
 template <size_t kBytes, typename Pixel, typename Put>
 bool encode(std::span<const Pixel> pixels, int32_t width, int32_t height, uint8_t colour,
-            PngPacker pack, std::vector<uint8_t>& out, Put put) {
+            const PngPacker& pack, std::vector<uint8_t>& out, Put put) {
   if (!fits(pixels.size(), width, height, kBytes)) return false;
   std::vector<uint8_t> raw;
   raw.reserve((static_cast<size_t>(width) * kBytes + 1) * height);

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "desktop/tray/tray_pictures.h"
 #include "platform/png_writer.h"
+#include "platform/private_file.h"
 
 namespace tavik {
 
@@ -38,22 +40,31 @@ std::string index_theme() {
          directories + "\n" + sections;
 }
 
+// Written without a sync: nothing here has to outlive a crash, as every
+// start writes the folder anew.
+bool write_picture(const std::filesystem::path& file, const GlyphImage& picture,
+                   const sim::PngPacker& pack) {
+  std::vector<uint8_t> png;
+  return sim::encode_png_argb8888(picture.pixels, picture.width, picture.height, png, pack) &&
+         sim::write_private_file(file.string(),
+                                 std::string_view(reinterpret_cast<const char*>(png.data()),
+                                                  png.size()));
+}
+
 bool write_theme(const std::filesystem::path& root) {
   std::error_code error;
   std::filesystem::create_directory(root, error);
   if (error) return false;
-  std::ofstream index(root / "index.theme", std::ios::binary);
-  index << index_theme();
-  index.close();
-  if (!index) return false;
+  if (!sim::write_private_file((root / "index.theme").string(), index_theme())) return false;
+  sim::PngDeflater deflater;
+  const sim::PngPacker pack = deflater.packer();
   for (int32_t side = kThemeSmallestSide; side <= kThemeLargestSide; ++side) {
     std::filesystem::path folder = root / size_folder(side);
     std::filesystem::create_directories(folder, error);
     if (error) return false;
     for (int32_t icon_id : kThemeStates) {
-      GlyphImage picture = tray_picture(icon_id, side);
-      std::string file = (folder / (tray_icon_name(icon_id) + ".png")).string();
-      if (!sim::write_png_argb8888_file(file, picture.pixels, picture.width, picture.height)) {
+      std::filesystem::path file = folder / (tray_icon_name(icon_id) + ".png");
+      if (!write_picture(file, tray_picture(icon_id, side), pack)) {
         return false;
       }
     }

@@ -133,6 +133,8 @@ for lang in en de; do
     drawn=$(grep -c '^[0-9]* drawn$' <<<"$theme")
     check "every size from 8 to 64 px is the drawing for it" [ "$drawn" = 57 ]
     [ "$drawn" = 57 ] || echo "$theme" >&2
+    packed=$(find "$folder" -type f -printf '%s\n' | awk '{ n += $1 } END { print n + 0 }')
+    check "its pictures packed: under 100 kB in all ($packed bytes)" [ "$packed" -lt 100000 ]
   fi
 
   # Changed from elsewhere (the test API, as the drawn menu would), the

@@ -2,44 +2,127 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "desktop/tray/tray_pictures.h"
+#include "platform/private_file.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+namespace {
+std::atomic<int> syncs_asked{0};
+}  // namespace
+
+// Every sync this test program asks for is counted on its way to the kernel.
+extern "C" int fsync(int fd) {
+  ++syncs_asked;
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+extern "C" int fdatasync(int fd) {
+  ++syncs_asked;
+  return static_cast<int>(::syscall(SYS_fdatasync, fd));
+}
 
 namespace tavik {
 namespace {
 
 namespace fs = std::filesystem;
 
+fs::path picture_path(const fs::path& folder, int32_t side, int32_t icon_id) {
+  std::string size = std::to_string(side) + "x" + std::to_string(side);
+  return folder / "hicolor" / size / "apps" / (tray_icon_name(icon_id) + ".png");
+}
+
+class TrayIconThemeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(::mkdtemp(room_), nullptr);
+    folder_ = fs::path(room_) / "tray-icons";
+  }
+  void TearDown() override { fs::remove_all(room_); }
+
+  char room_[32] = "/tmp/quillop-theme-XXXXXX";
+  fs::path folder_;
+};
+
 // What a program that ended early left is replaced; the folder is the
 // user's alone, holds every state at every size, and goes with the theme.
-TEST(TrayIconTheme, ReplacesLeftoversStaysPrivateAndGoesWithTheTheme) {
-  char room[] = "/tmp/quillop-theme-XXXXXX";
-  ASSERT_NE(::mkdtemp(room), nullptr);
-  const fs::path folder = fs::path(room) / "tray-icons";
-  fs::create_directories(folder / "stale");
-  std::ofstream(folder / "stale" / "old.png") << "old";
+TEST_F(TrayIconThemeTest, ReplacesLeftoversStaysPrivateAndGoesWithTheTheme) {
+  fs::create_directories(folder_ / "stale");
+  std::ofstream(folder_ / "stale" / "old.png") << "old";
   {
     TrayIconTheme theme;
-    ASSERT_TRUE(theme.create(folder.string()));
-    EXPECT_EQ(theme.folder(), folder.string());
-    EXPECT_FALSE(fs::exists(folder / "stale"));
+    ASSERT_TRUE(theme.create(folder_.string()));
+    EXPECT_EQ(theme.folder(), folder_.string());
+    EXPECT_FALSE(fs::exists(folder_ / "stale"));
     struct stat info {};
-    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    ASSERT_EQ(::stat(folder_.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     for (int32_t side = kThemeSmallestSide; side <= kThemeLargestSide; ++side) {
-      std::string name = std::to_string(side) + "x" + std::to_string(side);
-      fs::path size = folder / "hicolor" / name / "apps";
       for (int32_t icon_id : {2, 3, 4}) {
-        EXPECT_TRUE(fs::is_regular_file(size / (tray_icon_name(icon_id) + ".png"))) << side;
+        EXPECT_TRUE(fs::is_regular_file(picture_path(folder_, side, icon_id))) << side;
       }
     }
-    EXPECT_TRUE(fs::is_regular_file(folder / "hicolor" / "index.theme"));
+    EXPECT_TRUE(fs::is_regular_file(folder_ / "hicolor" / "index.theme"));
   }
-  EXPECT_FALSE(fs::exists(folder));
-  fs::remove_all(room);
+  EXPECT_FALSE(fs::exists(folder_));
+}
+
+// An independent decoder reads every picture back as the drawing, pixel
+// for pixel with its alpha, from files packed to well under the size of
+// their raw pixels.
+TEST_F(TrayIconThemeTest, EveryPictureIsTheDrawingPacked) {
+  TrayIconTheme theme;
+  ASSERT_TRUE(theme.create(folder_.string()));
+  uintmax_t file_bytes = 0;
+  uintmax_t pixel_bytes = 0;
+  for (int32_t side = kThemeSmallestSide; side <= kThemeLargestSide; ++side) {
+    for (int32_t icon_id : {2, 3, 4}) {
+      const fs::path path = picture_path(folder_, side, icon_id);
+      const GlyphImage drawing = tray_picture(icon_id, side);
+      int width = 0, height = 0, channels = 0;
+      stbi_uc* decoded = stbi_load(path.c_str(), &width, &height, &channels, 4);
+      ASSERT_NE(decoded, nullptr) << path << ": " << stbi_failure_reason();
+      EXPECT_EQ(channels, 4) << path;
+      ASSERT_EQ(width, drawing.width) << path;
+      ASSERT_EQ(height, drawing.height) << path;
+      size_t differing = 0;
+      for (size_t i = 0; i < drawing.pixels.size(); ++i) {
+        const uint32_t p = drawing.pixels[i];
+        const stbi_uc* q = decoded + 4 * i;
+        const uint32_t read = static_cast<uint32_t>(q[3]) << 24 | q[0] << 16 | q[1] << 8 | q[2];
+        differing += read != p;
+      }
+      EXPECT_EQ(differing, 0u) << path;
+      stbi_image_free(decoded);
+      file_bytes += fs::file_size(path);
+      pixel_bytes += drawing.pixels.size() * 4;
+    }
+  }
+  EXPECT_LT(file_bytes * 10, pixel_bytes);
+}
+
+// Nothing in the folder has to outlive a crash, so none of its files is
+// synced; a stored document, written in the same process, still is.
+TEST_F(TrayIconThemeTest, IsWrittenWithoutASync) {
+  syncs_asked = 0;
+  ASSERT_TRUE(sim::replace_private_file((fs::path(room_) / "document.json").string(), "{}"));
+  EXPECT_EQ(syncs_asked.load(), 2);  // the file, then its folder
+
+  syncs_asked = 0;
+  TrayIconTheme theme;
+  ASSERT_TRUE(theme.create(folder_.string()));
+  EXPECT_EQ(syncs_asked.load(), 0);
 }
 
 TEST(TrayIconTheme, AFolderThatCannotBeMadeLeavesNoTheme) {

@@ -79,18 +79,22 @@ TEST(PngWriter, Rgb565WidensChannelsAndDecodes) {
   stbi_image_free(decoded);
 }
 
+// Stored or packed, the same straight colours and alpha come back.
 TEST(PngWriter, Argb8888KeepsStraightAlpha) {
   const std::vector<uint32_t> pixels = {0x80FF0000, 0x00000000, 0xFF123456, 0x40ABCDEF};
-  std::vector<uint8_t> png;
-  ASSERT_TRUE(encode_png_argb8888(pixels, 2, 2, png));
-  int w = 0, h = 0, n = 0;
-  stbi_uc* decoded = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &n, 4);
-  ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
-  EXPECT_EQ(n, 4);
-  const std::vector<uint8_t> expected = {255, 0, 0, 128, 0, 0, 0, 0,
-                                         0x12, 0x34, 0x56, 255, 0xAB, 0xCD, 0xEF, 0x40};
-  EXPECT_EQ(std::vector<uint8_t>(decoded, decoded + 16), expected);
-  stbi_image_free(decoded);
+  for (PngPacker pack : {PngPacker{nullptr}, PngPacker{pack_png_deflate}}) {
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(encode_png_argb8888(pixels, 2, 2, png, pack));
+    int w = 0, h = 0, n = 0;
+    stbi_uc* decoded =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &n, 4);
+    ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
+    EXPECT_EQ(n, 4);
+    const std::vector<uint8_t> expected = {255, 0, 0, 128, 0, 0, 0, 0,
+                                           0x12, 0x34, 0x56, 255, 0xAB, 0xCD, 0xEF, 0x40};
+    EXPECT_EQ(std::vector<uint8_t>(decoded, decoded + 16), expected);
+    stbi_image_free(decoded);
+  }
 }
 
 // Raw data of 65535 bytes fits one stored block; 65536 needs a second one.

@@ -1,7 +1,5 @@
 #include "png_sheet.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -60,16 +58,6 @@ void draw_text(Image& img, int x, int y, const std::string& text, uint32_t colou
               img.set(x + b * kTextScale + k % kTextScale, y + r * kTextScale + k / kTextScale, colour);
     x += (kGlyphW + 1) * kTextScale;
   }
-}
-
-bool pack(const std::vector<uint8_t>& scanlines, std::vector<uint8_t>& zlib) {
-  uLongf zlen = compressBound(uLong(scanlines.size()));
-  zlib.resize(zlen);
-  if (compress2(zlib.data(), &zlen, scanlines.data(), uLong(scanlines.size()), 6) != Z_OK) {
-    return false;
-  }
-  zlib.resize(zlen);
-  return true;
 }
 
 uint32_t rgb888(uint16_t c) {
@@ -137,7 +125,7 @@ bool write_sheet(const std::string& path, const std::vector<Canvas>& pictures,
 
 bool write_rgb_png(const std::string& path, int w, int h, const std::vector<uint32_t>& img) {
   std::vector<uint8_t> out;
-  if (!sim::encode_png_rgb888(img, w, h, out, pack)) return false;
+  if (!sim::encode_png_rgb888(img, w, h, out, sim::pack_png_deflate)) return false;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
