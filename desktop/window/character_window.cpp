@@ -574,12 +574,25 @@ void CharacterWindow::settle_window_manager_move() {
   // The feet follow the window to where the window manager left it.
   anchor_x_ += left - put.left;
   anchor_y_ += top - put.top;
-  update_bubble_area();
   uint32_t now_ms = sim::millis();
   bool repeated = left == moved_to_.x && top == moved_to_.y && now_ms - moved_ms_ < kMoveRepeatMs;
   moved_to_ = {left, top};
   moved_ms_ = now_ms;
-  if (!repeated) end_drag();
+  if (repeated) {
+    update_bubble_area();
+    return;
+  }
+  // Kept inside as a drag's steps are, before the drop takes the place.
+  int32_t x = anchor_x_;
+  int32_t y = anchor_y_;
+  std::vector<MonitorInfo> monitors = list_monitors();
+  int32_t i = nearest_monitor(x, y, monitors);
+  if (i >= 0) {
+    const MonitorInfo& m = monitors[static_cast<size_t>(i)];
+    clamp_anchor(m.work, geometry_.scale, m.dpi, x, y);
+  }
+  move_to(x, y);
+  end_drag();
 }
 
 void CharacterWindow::simulate_drag(int32_t dx, int32_t dy) {
