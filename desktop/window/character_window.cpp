@@ -54,7 +54,7 @@ QRect to_qrect(const ui::Area& a) { return QRect(a.x1, a.y1, a.width(), a.height
 class CharacterWindow::Surface final : public QWidget {
  public:
   explicit Surface(CharacterWindow& owner)
-      : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+      : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                              Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
         owner_(owner) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -137,6 +137,7 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
   surface_->move(0, 0);
   // The native window exists from here on, so that its states and input
   // shape can be set before it is first shown.
+  x11_set_utility_type(surface_->winId());
   x11_set_showing_hints(surface_->winId());
   x11_set_frame_extents(surface_->winId(), 0, 0, 0, 0);
   x11_surface_ = std::make_unique<X11Surface>();
@@ -280,6 +281,7 @@ void CharacterWindow::show(bool on) {
   }
   x11_set_showing_hints(surface_->winId());
   surface_->show();
+  after_map_request();
   // What was drawn while hidden was never put.
   changed_.forget();
   if (x11_surface_) x11_surface_->refresh_event_mask();
@@ -287,6 +289,20 @@ void CharacterWindow::show(bool on) {
   shape_changed_ = true;
   apply_shapes();
   move_to(anchor_x_, anchor_y_);
+}
+
+void CharacterWindow::after_map_request() {
+  const unsigned long id = surface_->winId();
+  // marco reads a window's frame only when it changes, not when it takes
+  // the window on, and keeps the whole window on the screen until then:
+  // told again, and asked again for the place the program chose, it keeps
+  // only the part a clamp keeps inside there.
+  WindowMargins margins = margins_around_kept_part(geometry_);
+  x11_set_frame_extents(id, margins.left, margins.right, margins.top, margins.bottom);
+  ScreenRect rect = window_rect();
+  x11_move_window(id, rect.left, rect.top);
+  // Asked not to activate it, KWin marks it as demanding attention.
+  x11_drop_attention(id);
 }
 
 // --- Drawing

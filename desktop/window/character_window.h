@@ -164,6 +164,8 @@ class CharacterWindow {
   void set_opaque(bool on);
   void update_bubble_area();
   void watch_screens();
+  // What window managers need to hear right after the window's map request.
+  void after_map_request();
 
   // Mouse messages from the surface; positions in window and screen pixels.
   void on_press(int32_t x, int32_t y, int32_t screen_x, int32_t screen_y);

@@ -28,6 +28,10 @@ namespace {
 constexpr long kMaxAtoms = 64;
 // The desktop number that stands for all of them.
 constexpr long kEveryDesktop = 0xFFFFFFFF;
+// A request to change a window's state: take the state away, asked by an
+// application (not a pager).
+constexpr long kStateRemove = 0;
+constexpr long kSourceApplication = 1;
 
 // The parts of XFixes' selection notice that matter here, as the X server
 // sends it (Qt hands on the raw event).
@@ -163,6 +167,42 @@ void x11_set_frame_extents(unsigned long window, int32_t left, int32_t right, in
   long extents[4] = {left, right, top, bottom};
   XChangeProperty(display, window, XInternAtom(display, "_GTK_FRAME_EXTENTS", False), XA_CARDINAL,
                   32, PropModeReplace, reinterpret_cast<unsigned char*>(extents), 4);
+  XFlush(display);
+}
+
+void x11_set_utility_type(unsigned long window) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return;
+  // The toolkit keeps the types it finds here when it sets its own.
+  Atom types[] = {XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False),
+                  XInternAtom(display, "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", False),
+                  XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False)};
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                  32, PropModeReplace, reinterpret_cast<unsigned char*>(types), 3);
+  XFlush(display);
+}
+
+void x11_move_window(unsigned long window, int32_t x, int32_t y) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return;
+  XMoveWindow(display, window, x, y);
+  XFlush(display);
+}
+
+void x11_drop_attention(unsigned long window) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = kStateRemove;
+  event.xclient.data.l[1] =
+      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_DEMANDS_ATTENTION", False));
+  event.xclient.data.l[3] = kSourceApplication;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(display);
 }
 
