@@ -156,6 +156,10 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
     x11_surface_.reset();
   }
   watch_compositor();
+  managed_ = std::make_unique<ManageWatch>();
+  managed_->watch(surface_->winId(), [this] {
+    if (visible_) tell_window_manager();
+  });
   move_settle_ = std::make_unique<QTimer>();
   move_settle_->setSingleShot(true);
   QObject::connect(move_settle_.get(), &QTimer::timeout, [this] { settle_window_manager_move(); });
@@ -176,6 +180,7 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
 void CharacterWindow::destroy() {
   if (display_ != nullptr) display_->set_buffer(nullptr, 0, 0);
   move_settle_.reset();
+  managed_.reset();
   compositor_.reset();
   pointer_moves_.reset();
   cursor_still_ = false;
@@ -281,7 +286,10 @@ void CharacterWindow::show(bool on) {
   }
   x11_set_showing_hints(surface_->winId());
   surface_->show();
-  after_map_request();
+  // A window manager that is quick hears it before it shows the window;
+  // every one hears it again once it has taken the window on (what comes
+  // before that may be lost).
+  tell_window_manager();
   // What was drawn while hidden was never put.
   changed_.forget();
   if (x11_surface_) x11_surface_->refresh_event_mask();
@@ -291,7 +299,7 @@ void CharacterWindow::show(bool on) {
   move_to(anchor_x_, anchor_y_);
 }
 
-void CharacterWindow::after_map_request() {
+void CharacterWindow::tell_window_manager() {
   const unsigned long id = surface_->winId();
   // marco reads a window's frame only when it changes, not when it takes
   // the window on, and keeps the whole window on the screen until then:

@@ -17,6 +17,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <xcb/shape.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
@@ -55,6 +56,17 @@ struct ExposeNotice {
   uint16_t width;
   uint16_t height;
   uint16_t count;
+};
+
+// The server's notice of a changed property (the core PropertyNotify).
+struct PropertyNotice {
+  uint8_t response_type;
+  uint8_t pad;
+  uint16_t sequence;
+  uint32_t window;
+  uint32_t atom;
+  uint32_t time;
+  uint8_t state;
 };
 
 // The X connection's send buffer: a whole character window's picture.
@@ -450,6 +462,57 @@ bool SelectionWatch::watch(const std::string& name, std::function<void(bool owne
                                  XFixesSelectionWindowDestroyNotifyMask |
                                  XFixesSelectionClientCloseNotifyMask);
   XFlush(display);
+  return true;
+}
+
+class ManageWatch::Filter final : public X11EventFilter {
+ public:
+  Filter(Display* display, unsigned long window, std::function<void()> on_managed)
+      : display_(display),
+        window_(window),
+        wm_state_(XInternAtom(display, "WM_STATE", False)),
+        on_managed_(std::move(on_managed)) {}
+
+  bool on_x11_event(const void* event, uint8_t type) override {
+    if (type != PropertyNotify) return false;
+    const auto notice = read_as<PropertyNotice>(event);
+    if (notice.window != window_ || notice.atom != wm_state_ || notice.state != PropertyNewValue) {
+      return false;
+    }
+    if (normal_state()) on_managed_();
+    return false;  // the toolkit follows the state too
+  }
+
+ private:
+  bool normal_state() const {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool normal = false;
+    if (XGetWindowProperty(display_, window_, wm_state_, 0, 1, False, wm_state_, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr) {
+      normal = format == 32 && count == 1 && *reinterpret_cast<const long*>(data) == NormalState;
+      XFree(data);
+    }
+    return normal;
+  }
+
+  Display* display_;
+  unsigned long window_;
+  Atom wm_state_;
+  std::function<void()> on_managed_;
+};
+
+ManageWatch::ManageWatch() = default;
+ManageWatch::~ManageWatch() = default;
+
+bool ManageWatch::watch(unsigned long window, std::function<void()> on_managed) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return false;
+  filter_ = std::make_unique<Filter>(display, window, std::move(on_managed));
   return true;
 }
 

@@ -131,6 +131,26 @@ class SelectionWatch {
   std::unique_ptr<Filter> filter_;
 };
 
+// Calls back each time a window manager takes the window on (gives it the
+// normal state, WM_STATE), from the X server's notices of the window's
+// properties, which the toolkit asks for anyway: no polling. Only from then
+// on does the window manager hear of changes to the window. Main thread
+// only.
+class ManageWatch {
+ public:
+  ManageWatch();
+  ~ManageWatch();
+  ManageWatch(const ManageWatch&) = delete;
+  ManageWatch& operator=(const ManageWatch&) = delete;
+
+  // False off X11.
+  bool watch(unsigned long window, std::function<void()> on_managed);
+
+ private:
+  class Filter;
+  std::unique_ptr<Filter> filter_;
+};
+
 // Tells of the pointer's next move anywhere on the screen, from the X
 // server's raw motion notices (no polling): after `arm`, `on_move` is called
 // once, at the first move, and the server sends no more until the next
