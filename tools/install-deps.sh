@@ -19,7 +19,7 @@ test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev tzdata locales
   clang sox xvfb xauth desktop-file-utils xcompmgr python3 pulseaudio pulseaudio-utils
   lintian groff-base
-  x11-utils openbox picom xfwm4 imagemagick dbus-daemon dbus-x11 libsm-dev libice-dev wmctrl xdotool
+  x11-utils openbox picom xfwm4 kwin-x11 marco mate-settings-daemon-common imagemagick dbus-daemon dbus-x11 libsm-dev libice-dev wmctrl xdotool
   hunspell hunspell-de-de hunspell-en-gb hunspell-en-us
   chromium
 )

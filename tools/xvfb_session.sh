@@ -56,10 +56,15 @@ viewable() { xwininfo -name "$1" 2>/dev/null | grep -q "Map State: IsViewable"; 
 hidden_away() { ! viewable "$1"; }
 # Alt+drag, as a user moves a window through the window manager: from the
 # screen point (X, Y) by (DX, DY), in steps.
+# The pointer stops at the screen's edges.
 alt_drag() {  # alt_drag X Y DX DY
-  local k
+  local k x y
   xdotool mousemove "$1" "$2" keydown alt mousedown 1
-  for k in $(seq 10); do xdotool mousemove $(($1 + $3 * k / 10)) $(($2 + $4 * k / 10)); done
+  for k in $(seq 10); do
+    x=$(($1 + $3 * k / 10))
+    y=$(($2 + $4 * k / 10))
+    xdotool mousemove $((x < 0 ? 0 : x)) $((y < 0 ? 0 : y))
+  done
   xdotool mouseup 1 keyup alt
 }
 

@@ -54,7 +54,7 @@ QRect to_qrect(const ui::Area& a) { return QRect(a.x1, a.y1, a.width(), a.height
 class CharacterWindow::Surface final : public QWidget {
  public:
   explicit Surface(CharacterWindow& owner)
-      : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+      : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                              Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
         owner_(owner) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -137,6 +137,7 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
   surface_->move(0, 0);
   // The native window exists from here on, so that its states and input
   // shape can be set before it is first shown.
+  x11_set_utility_type(surface_->winId());
   x11_set_showing_hints(surface_->winId());
   x11_set_frame_extents(surface_->winId(), 0, 0, 0, 0);
   x11_surface_ = std::make_unique<X11Surface>();
@@ -155,6 +156,10 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
     x11_surface_.reset();
   }
   watch_compositor();
+  managed_ = std::make_unique<ManageWatch>();
+  managed_->watch(surface_->winId(), [this] {
+    if (visible_) tell_window_manager();
+  });
   move_settle_ = std::make_unique<QTimer>();
   move_settle_->setSingleShot(true);
   QObject::connect(move_settle_.get(), &QTimer::timeout, [this] { settle_window_manager_move(); });
@@ -175,6 +180,7 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
 void CharacterWindow::destroy() {
   if (display_ != nullptr) display_->set_buffer(nullptr, 0, 0);
   move_settle_.reset();
+  managed_.reset();
   compositor_.reset();
   pointer_moves_.reset();
   cursor_still_ = false;
@@ -280,6 +286,10 @@ void CharacterWindow::show(bool on) {
   }
   x11_set_showing_hints(surface_->winId());
   surface_->show();
+  // A window manager that is quick hears it before it shows the window;
+  // every one hears it again once it has taken the window on (what comes
+  // before that may be lost).
+  tell_window_manager();
   // What was drawn while hidden was never put.
   changed_.forget();
   if (x11_surface_) x11_surface_->refresh_event_mask();
@@ -287,6 +297,20 @@ void CharacterWindow::show(bool on) {
   shape_changed_ = true;
   apply_shapes();
   move_to(anchor_x_, anchor_y_);
+}
+
+void CharacterWindow::tell_window_manager() {
+  const unsigned long id = surface_->winId();
+  // marco reads a window's frame only when it changes, not when it takes
+  // the window on, and keeps the whole window on the screen until then:
+  // told again, and asked again for the place the program chose, it keeps
+  // only the part a clamp keeps inside there.
+  WindowMargins margins = margins_around_kept_part(geometry_);
+  x11_set_frame_extents(id, margins.left, margins.right, margins.top, margins.bottom);
+  ScreenRect rect = window_rect();
+  x11_move_window(id, rect.left, rect.top);
+  // Asked not to activate it, KWin marks it as demanding attention.
+  x11_drop_attention(id);
 }
 
 // --- Drawing
@@ -574,12 +598,25 @@ void CharacterWindow::settle_window_manager_move() {
   // The feet follow the window to where the window manager left it.
   anchor_x_ += left - put.left;
   anchor_y_ += top - put.top;
-  update_bubble_area();
   uint32_t now_ms = sim::millis();
   bool repeated = left == moved_to_.x && top == moved_to_.y && now_ms - moved_ms_ < kMoveRepeatMs;
   moved_to_ = {left, top};
   moved_ms_ = now_ms;
-  if (!repeated) end_drag();
+  if (repeated) {
+    update_bubble_area();
+    return;
+  }
+  // Kept inside as a drag's steps are, before the drop takes the place.
+  int32_t x = anchor_x_;
+  int32_t y = anchor_y_;
+  std::vector<MonitorInfo> monitors = list_monitors();
+  int32_t i = nearest_monitor(x, y, monitors);
+  if (i >= 0) {
+    const MonitorInfo& m = monitors[static_cast<size_t>(i)];
+    clamp_anchor(m.work, geometry_.scale, m.dpi, x, y);
+  }
+  move_to(x, y);
+  end_drag();
 }
 
 void CharacterWindow::simulate_drag(int32_t dx, int32_t dy) {

@@ -17,6 +17,7 @@ class QTimer;
 class QWidget;
 
 namespace tavik {
+class ManageWatch;
 class PointerMoveWatch;
 class SelectionWatch;
 class X11Surface;
@@ -164,6 +165,10 @@ class CharacterWindow {
   void set_opaque(bool on);
   void update_bubble_area();
   void watch_screens();
+  // What window managers need to hear of the window being shown: the part
+  // of it to keep on the screen, the place the program chose and that it
+  // wants no attention.
+  void tell_window_manager();
 
   // Mouse messages from the surface; positions in window and screen pixels.
   void on_press(int32_t x, int32_t y, int32_t screen_x, int32_t screen_y);
@@ -229,6 +234,7 @@ class CharacterWindow {
   bool cursor_still_ = false;
   int32_t cursor_looks_ = 0;
   std::unique_ptr<PointerMoveWatch> pointer_moves_;
+  std::unique_ptr<ManageWatch> managed_;
   std::unique_ptr<QTimer> move_settle_;
   ui::Point moved_to_{INT32_MIN, INT32_MIN};  // where the window manager last left it
   uint32_t moved_ms_ = 0;

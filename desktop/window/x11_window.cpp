@@ -17,6 +17,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <xcb/shape.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
@@ -28,6 +29,10 @@ namespace {
 constexpr long kMaxAtoms = 64;
 // The desktop number that stands for all of them.
 constexpr long kEveryDesktop = 0xFFFFFFFF;
+// A request to change a window's state: take the state away, asked by an
+// application (not a pager).
+constexpr long kStateRemove = 0;
+constexpr long kSourceApplication = 1;
 
 // The parts of XFixes' selection notice that matter here, as the X server
 // sends it (Qt hands on the raw event).
@@ -51,6 +56,17 @@ struct ExposeNotice {
   uint16_t width;
   uint16_t height;
   uint16_t count;
+};
+
+// The server's notice of a changed property (the core PropertyNotify).
+struct PropertyNotice {
+  uint8_t response_type;
+  uint8_t pad;
+  uint16_t sequence;
+  uint32_t window;
+  uint32_t atom;
+  uint32_t time;
+  uint8_t state;
 };
 
 // The X connection's send buffer: a whole character window's picture.
@@ -163,6 +179,42 @@ void x11_set_frame_extents(unsigned long window, int32_t left, int32_t right, in
   long extents[4] = {left, right, top, bottom};
   XChangeProperty(display, window, XInternAtom(display, "_GTK_FRAME_EXTENTS", False), XA_CARDINAL,
                   32, PropModeReplace, reinterpret_cast<unsigned char*>(extents), 4);
+  XFlush(display);
+}
+
+void x11_set_utility_type(unsigned long window) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return;
+  // The toolkit keeps the types it finds here when it sets its own.
+  Atom types[] = {XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False),
+                  XInternAtom(display, "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", False),
+                  XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False)};
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                  32, PropModeReplace, reinterpret_cast<unsigned char*>(types), 3);
+  XFlush(display);
+}
+
+void x11_move_window(unsigned long window, int32_t x, int32_t y) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return;
+  XMoveWindow(display, window, x, y);
+  XFlush(display);
+}
+
+void x11_drop_attention(unsigned long window) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = kStateRemove;
+  event.xclient.data.l[1] =
+      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_DEMANDS_ATTENTION", False));
+  event.xclient.data.l[3] = kSourceApplication;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(display);
 }
 
@@ -410,6 +462,57 @@ bool SelectionWatch::watch(const std::string& name, std::function<void(bool owne
                                  XFixesSelectionWindowDestroyNotifyMask |
                                  XFixesSelectionClientCloseNotifyMask);
   XFlush(display);
+  return true;
+}
+
+class ManageWatch::Filter final : public X11EventFilter {
+ public:
+  Filter(Display* display, unsigned long window, std::function<void()> on_managed)
+      : display_(display),
+        window_(window),
+        wm_state_(XInternAtom(display, "WM_STATE", False)),
+        on_managed_(std::move(on_managed)) {}
+
+  bool on_x11_event(const void* event, uint8_t type) override {
+    if (type != PropertyNotify) return false;
+    const auto notice = read_as<PropertyNotice>(event);
+    if (notice.window != window_ || notice.atom != wm_state_ || notice.state != PropertyNewValue) {
+      return false;
+    }
+    if (normal_state()) on_managed_();
+    return false;  // the toolkit follows the state too
+  }
+
+ private:
+  bool normal_state() const {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool normal = false;
+    if (XGetWindowProperty(display_, window_, wm_state_, 0, 1, False, wm_state_, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr) {
+      normal = format == 32 && count == 1 && *reinterpret_cast<const long*>(data) == NormalState;
+      XFree(data);
+    }
+    return normal;
+  }
+
+  Display* display_;
+  unsigned long window_;
+  Atom wm_state_;
+  std::function<void()> on_managed_;
+};
+
+ManageWatch::ManageWatch() = default;
+ManageWatch::~ManageWatch() = default;
+
+bool ManageWatch::watch(unsigned long window, std::function<void()> on_managed) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return false;
+  filter_ = std::make_unique<Filter>(display, window, std::move(on_managed));
   return true;
 }
 

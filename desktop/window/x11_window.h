@@ -33,6 +33,16 @@ void x11_set_showing_hints(unsigned long window);
 // the inner part there, so the window maps where it was put.
 void x11_set_frame_extents(unsigned long window, int32_t left, int32_t right, int32_t top,
                            int32_t bottom);
+// A utility window, as the toolkit makes its tool windows, but without the
+// toolkit's WM_TRANSIENT_FOR naming the program's group leader: KWin puts
+// a window with that on one workspace only, whatever it asks for.
+void x11_set_utility_type(unsigned long window);
+// Asks the window manager to move the window's top left corner there, even
+// where the toolkit believes it is there already.
+void x11_move_window(unsigned long window, int32_t x, int32_t y);
+// Asks the window manager to take back the demand for attention it puts on
+// a window that asked not to be activated when it was mapped (KWin does).
+void x11_drop_attention(unsigned long window);
 // Where the X server has the window's top left corner, in screen pixels;
 // false off X11.
 bool x11_window_origin(unsigned long window, int32_t& x, int32_t& y);
@@ -115,6 +125,26 @@ class SelectionWatch {
 
   // False off X11 or when the server cannot tell (no XFixes).
   bool watch(const std::string& name, std::function<void(bool owned)> on_change);
+
+ private:
+  class Filter;
+  std::unique_ptr<Filter> filter_;
+};
+
+// Calls back each time a window manager takes the window on (gives it the
+// normal state, WM_STATE), from the X server's notices of the window's
+// properties, which the toolkit asks for anyway: no polling. Only from then
+// on does the window manager hear of changes to the window. Main thread
+// only.
+class ManageWatch {
+ public:
+  ManageWatch();
+  ~ManageWatch();
+  ManageWatch(const ManageWatch&) = delete;
+  ManageWatch& operator=(const ManageWatch&) = delete;
+
+  // False off X11.
+  bool watch(unsigned long window, std::function<void()> on_managed);
 
  private:
   class Filter;

@@ -95,7 +95,7 @@ TEST_F(CharacterWindowTest, StandsBottomRightAtScaleThree) {
   EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
-  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
   // The part of the window inside the work area: the window hangs over the
   // screen's right edge and below its bottom.
   EXPECT_EQ(host_.bubble.left, 0);

@@ -5,7 +5,9 @@
 # go (21 image pixels in from the sides, 58 below the top, the bottom), on
 # the X server as in the program and in the stored place; started again it
 # stands there. It starts in the corner a quarter inch and 21 image pixels
-# in from the right, on the bottom.
+# in from the right, on the bottom. Moved by the window manager (Alt+drag)
+# far past each edge, it is kept inside as a drag keeps it before the place
+# is stored, and a new start brings it back there.
 #   drop_x11.sh WINDOW-MANAGER PATH-TO-quillop X11_PROBE
 # Each edge's places go to standard output, and with SHOT_DIR set there too
 # (places_WINDOW-MANAGER.txt, with a picture of the screen at each edge).
@@ -56,6 +58,10 @@ settled() {
 }
 stored() { cat "$XDG_DATA_HOME/Quillop/desktop.json" 2>/dev/null; }
 stored_changed() { [ "$(stored)" != "$before" ]; }
+stored_pixels() {  # the stored place in pixels of the whole screen
+  stored | tr -d ' \r\n' | sed -n 's/.*"place":{[^}]*"x":\([-0-9.e]*\),"y":\([-0-9.e]*\).*/\1 \2/p' |
+    awk -v w="$screen_w" -v h="$screen_h" '{ printf "(%.1f,%.1f) x %s y %s", $1 * w, $2 * h, $1, $2 }'
+}
 
 use_case "drop-$wm"
 export QT_QPA_PLATFORM=xcb
@@ -117,8 +123,46 @@ check "mapped again" within 20 shown
 check "where it was dropped last" within 10 feet_at $((screen_w - 21 * scale)) "$screen_h"
 screen_feet
 report "after a new start: program ($feet_x,$feet_y) X server ($screen_x,$screen_y)"
+
+# wm_move EDGE POINTER_DX POINTER_DY AXIS LIMIT: the window manager moves the
+# window (Alt+drag by the body) far past an edge. The feet are kept inside
+# as a drag's steps keep them before the place is stored: at the limit on
+# that axis, inside on the other, in the program, on the X server and in
+# the stored place.
+wm_move() {
+  local edge=$1 dx=$2 dy=$3 axis=$4 limit=$5
+  program_feet
+  before=$(stored)
+  alt_drag $((feet_x - 8 * scale)) $((feet_y - 30 * scale)) "$dx" "$dy"
+  check "$edge (window manager): the place is stored" within 10 stored_changed
+  check "$edge (window manager): the window stands where the program put it" within 10 settled
+  local at=$feet_x
+  [ "$axis" = y ] && at=$feet_y
+  report "$edge (window manager): program ($feet_x,$feet_y) X server ($screen_x,$screen_y), stored $(stored_pixels)"
+  check "$edge (window manager): the feet at $axis $limit" [ "$at" = "$limit" ]
+  check "$edge (window manager): inside the work area" \
+    eval '((feet_x >= 21 * scale && feet_x <= screen_w - 21 * scale &&
+            feet_y >= 58 * scale && feet_y <= screen_h))'
+  check "$edge (window manager): stored where the feet are" \
+    stored_at "$feet_x" "$feet_y" "$screen_w" "$screen_h"
+}
+far=$((screen_w + screen_h))
+# Each move changes the place, so that a new store shows.
+wm_move top 0 -$far y $((58 * scale))
+wm_move left -$far 0 x $((21 * scale))
+wm_move bottom 0 $far y "$screen_h"
+wm_move "bottom right" $far $far x $((screen_w - 21 * scale))
+check "bottom right (window manager): on the bottom too" [ "$feet_y" = "$screen_h" ]
+wm_move "top again" 0 -$far y $((58 * scale))
 "$program" --quit >/dev/null
 check "it ends again" wait_for_end "$pid"
+start --test
+check "started once more" wait_for_line ", port $port" 20 3
+check "mapped once more" within 20 shown
+check "where the window manager's move left it last" \
+  within 10 feet_at $((screen_w - 21 * scale)) $((58 * scale))
+"$program" --quit >/dev/null
+check "it ends once more" wait_for_end "$pid"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

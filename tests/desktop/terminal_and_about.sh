@@ -20,12 +20,15 @@ xvfb_session
 use_case offscreen
 # script(1) gives the program a terminal, and frames what it saw with lines
 # of its own.
-script -qfec "'$program' --port $port --no-intro" "$root/first.tty" >/dev/null 2>&1 &
+script -qfec "'$program' --port $port --no-intro --test" "$root/first.tty" >/dev/null 2>&1 &
 started+=($!)
 check "the program runs" wait_for_line "$startup_line"
-sleep 0.5
-check "the toolkit's message goes to the terminal" \
-  grep -qF "This plugin does not support raise()" "$root/first.tty"
+# Asked twice for the About box, the program raises the open one, which the
+# offscreen platform answers with a message of its own.
+http POST /test/command '{"id":306}'
+http POST /test/command '{"id":306}'
+raise_refused() { grep -qF "This plugin does not support raise()" "$root/first.tty"; }
+check "the toolkit's message goes to the terminal" within 10 raise_refused
 check "and not into quillop.log" bash -c '! grep -q "does not support" "$1"' _ "$log"
 
 script -qfec "'$program' --port $((port + 500))" "$root/tty.out" >/dev/null 2>&1
