@@ -5,8 +5,10 @@
 # bus gets the program's item (its name, its pictures for every size, its
 # menu, its clicks), and the embedded icon goes; when that panel leaves the
 # embedding tray gets the icon back. A watcher that comes before its panel
-# (a host registers later) takes the icon only once the host is there. An
-# embedding tray with a large slot shows a drawing at its own size.
+# (a host registers later) takes the icon only once the host is there.
+# Without any tray the no-tray hint is said, and goes when such a panel
+# comes. An embedding tray with a large slot shows a drawing at its own
+# size.
 #   tray_order_x11.sh PATH-TO-quillop TRAY_HOST BUS_HOST
 set -uo pipefail
 
@@ -20,6 +22,7 @@ port=$((30000 + $$ % 1400))
 xvfb_session
 private_session_bus
 
+lacks() { ! has "$@"; }
 lines() { grep -c "^$2\$" "$1" 2>/dev/null; }  # lines FILE TEXT: how many
 has_lines() { [ "$(lines "$1" "$2")" -ge "$3" ]; }  # has_lines FILE TEXT COUNT
 logged() { grep -qF -- "$1" "$log" 2>/dev/null; }
@@ -82,6 +85,13 @@ sound_on() {
   grep -qx "Sound on" <<<"$got"
 }
 check "and the menu follows" within 10 sound_on
+check "a pick in a submenu runs" "$bus_host" click "$item" "5 minutes"
+timer_runs() {
+  local got
+  got=$("$bus_host" menu "$item")
+  grep -qx "  Pause" <<<"$got"
+}
+check "and the timer's items follow" within 10 timer_runs
 http POST /test/command '{"id":305}'
 hidden_look() {
   local got
@@ -115,6 +125,30 @@ check "ends" wait_for_end "$pid"
 check "and leaves the runtime folder empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop" 2>/dev/null)" ]
 kill "$panel" "$tray"
 wait "$panel" "$tray" 2>/dev/null
+
+# --- No tray at all: said once, in the log and a bubble; a StatusNotifier
+# panel that starts then shows the icon, and the hint goes.
+use_case no_tray
+export QT_QPA_PLATFORM=xcb
+start --test --lang en
+check "without a tray the program runs" wait_for_line ", port $port"
+no_tray_hint="Your panel has no tray for my symbol"
+says() { http GET /test/state; has "$1" "$body"; }
+check "no tray host is logged" wait_for_line "tray: no tray host" 40
+check "and said in a bubble" within 10 says "$no_tray_hint"
+"$bus_host" watcher >"$root/panel3.out" 2>&1 &
+panel=$!
+started+=($panel)
+check "a StatusNotifier panel comes and takes the item" \
+  within 20 grep -q '^item ' "$root/panel3.out"
+check "which is logged as a tray that came" wait_for_line "tray: a tray host came" 10
+http GET /test/state
+check "the hint has gone" lacks "$no_tray_hint" "$body"
+check "one showing" has '"tray_adds":1' "$body"
+"$program" --quit >/dev/null
+check "ends" wait_for_end "$pid"
+kill "$panel"
+wait "$panel" 2>/dev/null
 
 # --- An embedding tray whose slots are far larger than any drawing: the
 # largest drawing (32 px) at its own size, not enlarged into a blur.
