@@ -244,13 +244,7 @@ bool TrayIcon::create(const std::string& title) {
   // it makes the icon. Only that icon is given a menu: the embedded one
   // would open it by itself, beside the one drawn here.
   panel_menu = status_notifier_host_present();
-  if (panel_menu) {
-    std::string runtime = runtime_folder();
-    if (runtime.empty() || !theme_.create(runtime + "/" + kTrayThemeFolder)) {
-      sim::log_printf("tray: no folder for the icon's pictures; the panel gets them only as"
-                      " pictures\n");
-    }
-  }
+  if (panel_menu) make_theme();
   icon_ = std::make_unique<QSystemTrayIcon>(tray_qicon(icon_id));
   icon_->setToolTip(QString::fromStdString(tooltip));
   if (panel_menu) {
@@ -353,14 +347,17 @@ void TrayIcon::watch_bus_hosts(const std::string& title) {
   bus_hosts_.watch();
 }
 
-bool TrayIcon::prepare_bus_item(const std::string& title) {
-  if (theme_.folder().empty()) {
-    std::string runtime = runtime_folder();
-    if (runtime.empty() || !theme_.create(runtime + "/" + kTrayThemeFolder)) {
-      sim::log_printf("tray: no folder for the icon's pictures; the panel gets them only as"
-                      " pictures\n");
-    }
+void TrayIcon::make_theme() {
+  std::string runtime = runtime_folder();
+  if (runtime.empty() || !theme_.create(runtime + "/" + kTrayThemeFolder)) {
+    sim::log_printf("tray: no folder for the icon's pictures; the panel gets them only as"
+                    " pictures\n");
   }
+}
+
+// Made when a panel first asks for it, not for one that may never come.
+bool TrayIcon::prepare_bus_item(const std::string& title) {
+  if (theme_.folder().empty()) make_theme();
   if (!item_.serve_own(title)) {
     sim::log_printf("tray: no item of its own on the session bus\n");
     return false;

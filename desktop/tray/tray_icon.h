@@ -97,6 +97,7 @@ class TrayIcon {
   void host_changed(bool owned);
   void sync_panel_menu();
   void run_panel_command(int32_t id);
+  void make_theme();
   void watch_bus_hosts(const std::string& title);
   bool prepare_bus_item(const std::string& title);
   void bus_host_changed(bool shown);
