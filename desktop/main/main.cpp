@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
   char** qt_argv = with_window_class(qt_argc, argv);
   auto* application = new QApplication(qt_argc, qt_argv);  // lives until the process ends
   application->setQuitOnLastWindowClosed(false);
-  use_application_icon();
+  name_windows();
 
   keep_toolkit_messages_out_of_log();
   if (!open_data_folder_and_log(options)) end_process(2);

@@ -20,7 +20,6 @@ constexpr int32_t kApplicationIconSizes[] = {16, 24, 32, 48, 64, 128};
 }  // namespace
 
 char** with_window_class(int& argc, char** argv) {
-  QCoreApplication::setApplicationName(QString::fromLatin1(kWindowClass));
   static std::vector<char*> arguments;
   static char name_option[] = "-name";
   static char name[] = "Quillop";
@@ -51,6 +50,12 @@ QIcon application_icon() {
   return icon;
 }
 
-void use_application_icon() { QApplication::setWindowIcon(application_icon()); }
+void name_windows() {
+  // Only now: the toolkit's hidden helper windows, made with the
+  // application object, keep their old titles, which tests and tools tell
+  // from the program's own windows by.
+  QCoreApplication::setApplicationName(QString::fromLatin1(kWindowClass));
+  QApplication::setWindowIcon(application_icon());
+}
 
 }  // namespace tavik

@@ -12,14 +12,14 @@ inline constexpr const char* kWindowClass = "Quillop";
 
 // The toolkit's command line with the class's instance name added (the X
 // toolkit's own "-name"); before the application object is made, which is
-// given the new count and list. Also names the application, which gives the
-// class.
+// given the new count and list.
 char** with_window_class(int& argc, char** argv);
 
 // The application icon at the launcher's sizes.
 QIcon application_icon();
 
-// Once the application object is made: the icon of every window.
-void use_application_icon();
+// Once the application object is made, before its first window: the
+// class's name (the application's name) and the icon of every window.
+void name_windows();
 
 }  // namespace tavik

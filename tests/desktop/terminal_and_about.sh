@@ -61,10 +61,7 @@ check "the About box opens" about_mapped 1
 # and icon: "Quillop", as the launcher's StartupWMClass, and the launcher's
 # icon at each of its sizes; the character's window alike.
 about=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "About Quillop": .*/\1/p' | head -n1)
-# The character's window: the one titled Quillop that is not the toolkit's
-# 1 x 1 helper, which names no class.
-character=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "Quillop": ([^)].*/\1/p' | head -n1)
-for entry in "About box|$about" "character|$character"; do
+for entry in "About box|$about" "character|$(window)"; do
   IFS='|' read -r name id <<<"$entry"
   class=$(xprop -id "$id" WM_CLASS)
   check "$name: the window class is Quillop" has 'WM_CLASS(STRING) = "Quillop", "Quillop"' "$class"
