@@ -142,8 +142,8 @@ started+=($panel)
 check "a StatusNotifier panel comes and takes the item" \
   within 20 grep -q '^item ' "$root/panel3.out"
 check "which is logged as a tray that came" wait_for_line "tray: a tray host came" 10
-http GET /test/state
-check "the hint has gone" lacks "$no_tray_hint" "$body"
+hint_gone() { http GET /test/state; lacks "$no_tray_hint" "$body"; }
+check "the hint has gone" within 5 hint_gone
 check "one showing" has '"tray_adds":1' "$body"
 "$program" --quit >/dev/null
 check "ends" wait_for_end "$pid"
