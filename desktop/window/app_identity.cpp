@@ -51,9 +51,7 @@ QIcon application_icon() {
 }
 
 void name_windows() {
-  // Only now: the toolkit's hidden helper windows, made with the
-  // application object, keep their old titles, which tests and tools tell
-  // from the program's own windows by.
+  // The toolkit reads the class from the name once, at the first window.
   QCoreApplication::setApplicationName(QString::fromLatin1(kWindowClass));
   QApplication::setWindowIcon(application_icon());
 }
