@@ -40,8 +40,12 @@ private_session_bus() {  # a session bus of the caller's own, its address export
   export DBUS_SESSION_BUS_ADDRESS
 }
 
-# The character window as the X server has it.
-window() { xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Quillop": .*/\1/p' | head -n1; }
+# The character window as the X server has it: titled Quillop and with a
+# class, which the toolkit's hidden helper of the same title lacks.
+window() {
+  xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Quillop": ("[^)].*/\1/p' |
+    head -n1
+}
 shown() {
   local id
   id=$(window)

@@ -21,6 +21,7 @@
 #include "desktop/process/diag_report.h"
 #include "desktop/process/display_probe.h"
 #include "desktop/process/log_file.h"
+#include "desktop/window/app_identity.h"
 #include "desktop/window/monitor_info.h"
 #include "desktop/process/options.h"
 #include "desktop/process/session_peers.h"
@@ -217,8 +218,10 @@ int main(int argc, char** argv) {
   use_device_pixels();
   use_own_event_loop();
   settle_session_peers_for_the_toolkit();
-  auto* application = new QApplication(qt_argc, argv);  // lives until the process ends
+  char** qt_argv = with_window_class(qt_argc, argv);
+  auto* application = new QApplication(qt_argc, qt_argv);  // lives until the process ends
   application->setQuitOnLastWindowClosed(false);
+  name_windows();
 
   keep_toolkit_messages_out_of_log();
   if (!open_data_folder_and_log(options)) end_process(2);

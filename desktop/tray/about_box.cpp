@@ -5,11 +5,13 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QStyle>
 
 #include <filesystem>
 #include <system_error>
 
 #include "core/version.h"
+#include "desktop/window/app_identity.h"
 #include "platform/program_path.h"
 
 namespace tavik {
@@ -102,6 +104,9 @@ std::unique_ptr<QMessageBox> make_about_box(const AboutTexts& texts) {
   auto box = std::make_unique<QMessageBox>(
       QMessageBox::Information, QString::fromStdString(texts.title),
       QString::fromStdString(texts.heading), QMessageBox::Close);
+  // The application's own icon, as its launcher and windows show it.
+  int side = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box.get());
+  box->setIconPixmap(application_icon().pixmap(side, side));
   box->setInformativeText(QString::fromStdString(texts.content));
   box->setDetailedText(QString::fromStdString(texts.licences));
   box->setEscapeButton(QMessageBox::Close);

@@ -75,6 +75,9 @@ const QString kIntrospectableInterface = QStringLiteral("org.freedesktop.DBus.In
 // The toolkit names each item's connection after the process and how many
 // items it has made so far; it makes a passing one at each look for a host.
 constexpr int kItemConnectionsTried = 64;
+// The program's own item, when the toolkit made none.
+const QString kOwnItemConnection = QStringLiteral("quillop-tray-item");
+constexpr char kOwnMenuPath[] = "/MenuBar";
 
 // Read from the toolkit's own item, which keeps them.
 const char* const kToolkitProperties[] = {"Category", "Id",   "Title",
@@ -177,7 +180,9 @@ QList<ItemPicture> item_pictures(int32_t icon_id) {
 class NotifierItem::Object final : public QDBusVirtualObject {
  public:
   Object(const QDBusConnection& bus, QObject* toolkit_item)
-      : connection(bus), toolkit_adaptor(toolkit_item->findChild<QDBusAbstractAdaptor*>()) {}
+      : connection(bus),
+        toolkit_adaptor(toolkit_item != nullptr ? toolkit_item->findChild<QDBusAbstractAdaptor*>()
+                                                : nullptr) {}
 
   QString introspect(const QString&) const override {
     return QString::fromLatin1(kItemInterfaceXml);
@@ -218,6 +223,11 @@ class NotifierItem::Object final : public QDBusVirtualObject {
   QString theme_folder;
   int32_t icon_id = 2;
   QString tooltip;
+  // The program's own item: its name, and where its clicks go.
+  bool own = false;
+  QString service;
+  QString title;
+  NotifierItem* item = nullptr;
 
  private:
   QDBusMessage answer_properties(const QDBusMessage& message, const QString& member,
@@ -239,7 +249,15 @@ class NotifierItem::Object final : public QDBusVirtualObject {
 
   QVariantMap properties() const {
     QVariantMap all;
-    if (toolkit_adaptor != nullptr) {
+    if (own) {
+      all.insert(QStringLiteral("Category"), QStringLiteral("ApplicationStatus"));
+      all.insert(QStringLiteral("Id"), title);
+      all.insert(QStringLiteral("Title"), title);
+      all.insert(QStringLiteral("Status"), QStringLiteral("Active"));
+      all.insert(QStringLiteral("Menu"),
+                 QVariant::fromValue(QDBusObjectPath(QString::fromLatin1(kOwnMenuPath))));
+      all.insert(QStringLiteral("ItemIsMenu"), false);
+    } else if (toolkit_adaptor != nullptr) {
       for (const char* name : kToolkitProperties) {
         all.insert(QLatin1String(name), toolkit_adaptor->property(name));
       }
@@ -259,8 +277,11 @@ class NotifierItem::Object final : public QDBusVirtualObject {
     return all;
   }
 
-  // Clicks and scrolls go on to the toolkit's item, which tells the icon.
+  // Clicks and scrolls go on to the toolkit's item, which tells the icon;
+  // the program's own item hands them on after its answer has gone, as
+  // the menu it opens runs a loop of its own.
   bool forward_click(const QString& member, const QVariantList& args) {
+    if (own) return own_click(member, args.value(0).toInt(), args.value(1).toInt());
     if (toolkit_adaptor == nullptr) return false;
     const QByteArray name = member.toLatin1();
     if (member == QLatin1String("Scroll")) {
@@ -275,6 +296,24 @@ class NotifierItem::Object final : public QDBusVirtualObject {
     return QMetaObject::invokeMethod(toolkit_adaptor, name.constData(),
                                      Q_ARG(int, args.value(0).toInt()),
                                      Q_ARG(int, args.value(1).toInt()));
+  }
+
+  bool own_click(const QString& member, int x, int y) {
+    NotifierItem* target = item;
+    if (member == QLatin1String("Activate")) {
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [target] { if (target->on_activate) target->on_activate(); }, Qt::QueuedConnection);
+      return true;
+    }
+    if (member == QLatin1String("ContextMenu")) {
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [target, x, y] { if (target->on_context_menu) target->on_context_menu(x, y); },
+          Qt::QueuedConnection);
+      return true;
+    }
+    return member == QLatin1String("SecondaryActivate") || member == QLatin1String("Scroll");
   }
 };
 
@@ -317,6 +356,54 @@ bool NotifierItem::take_over(const std::string& theme_folder, int32_t icon_id,
   return true;
 }
 
+bool NotifierItem::serve_own(const std::string& title) {
+  if (object_ != nullptr && object_->own && serving()) return true;
+  release();
+  register_item_types();
+  QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kOwnItemConnection);
+  if (!bus.isConnected()) {
+    QDBusConnection::disconnectFromBus(kOwnItemConnection);
+    return false;
+  }
+  auto object = std::make_unique<Object>(bus, nullptr);
+  object->own = true;
+  object->title = QString::fromStdString(title);
+  object->item = this;
+  const QString prefix =
+      QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid());
+  for (int n = 1; n <= kItemConnectionsTried && object->service.isEmpty(); ++n) {
+    if (bus.registerService(prefix + QString::number(n))) object->service = prefix + QString::number(n);
+  }
+  if (object->service.isEmpty() || !bus.registerVirtualObject(kItemPath, object.get()) ||
+      !menu_.serve(bus, kOwnMenuPath)) {
+    bus.unregisterObject(kItemPath);
+    menu_.stop();
+    object.reset();
+    QDBusConnection::disconnectFromBus(kOwnItemConnection);
+    return false;
+  }
+  object_ = std::move(object);
+  return true;
+}
+
+void NotifierItem::set_look(const std::string& theme_folder, int32_t icon_id,
+                            const std::string& tooltip) {
+  if (object_ == nullptr) return;
+  object_->theme_folder = QString::fromStdString(theme_folder);
+  object_->icon_id = icon_id;
+  object_->tooltip = QString::fromStdString(tooltip);
+  object_->send_signal(QStringLiteral("NewIcon"));
+  object_->send_signal(QStringLiteral("NewToolTip"));
+}
+
+const QDBusConnection* NotifierItem::own_connection() const {
+  return object_ != nullptr && object_->own ? &object_->connection : nullptr;
+}
+
+QString NotifierItem::own_service() const {
+  return object_ != nullptr && object_->own ? object_->service : QString();
+}
+
 void NotifierItem::set_icon(int32_t icon_id) {
   if (object_ == nullptr || object_->icon_id == icon_id) return;
   object_->icon_id = icon_id;
@@ -333,7 +420,12 @@ void NotifierItem::set_tooltip(const std::string& tooltip) {
 void NotifierItem::release() {
   if (object_ == nullptr) return;
   if (serving()) object_->connection.unregisterObject(kItemPath);
+  bool own = object_->own;
   object_.reset();
+  // The name goes with the connection: a watcher drops the item.
+  if (!own) return;
+  menu_.stop();
+  QDBusConnection::disconnectFromBus(kOwnItemConnection);
 }
 
 }  // namespace tavik

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+
+#include "desktop/tray/bus_menu.h"
+
+class QDBusConnection;
+class QString;
 
 // The toolkit's StatusNotifier item offers the tray icon only as pictures,
 // which some panels scale into a blur, and no folder to look a name up in.
@@ -23,6 +29,17 @@ class NotifierItem {
   // false when it has none registered. The toolkit takes its item back
   // whenever it hides the icon, so this follows every showing.
   bool take_over(const std::string& theme_folder, int32_t icon_id, const std::string& tooltip);
+  // Serves an item of the program's own, on a connection and name of its
+  // own, for when the toolkit made none (it decides once, at the icon's
+  // making): the same properties, the menu `menu()` holds, and clicks
+  // handed to on_activate and on_context_menu. False without a bus.
+  bool serve_own(const std::string& title);
+  // What a panel shows of the program's own item.
+  void set_look(const std::string& theme_folder, int32_t icon_id, const std::string& tooltip);
+  // The program's own item: its connection and its name there.
+  const QDBusConnection* own_connection() const;
+  QString own_service() const;
+  BusMenu& menu() { return menu_; }
   // Tells the panel of a new state's icon (2 normal, 3 waiting, 4 hidden).
   void set_icon(int32_t icon_id);
   void set_tooltip(const std::string& tooltip);
@@ -30,9 +47,13 @@ class NotifierItem {
   void release();
   bool serving() const;
 
+  std::function<void()> on_activate;
+  std::function<void(int32_t x, int32_t y)> on_context_menu;
+
  private:
   class Object;
   std::unique_ptr<Object> object_;
+  BusMenu menu_;
 };
 
 }  // namespace tavik

@@ -144,7 +144,8 @@ void for_each_command(const QMenu& menu, const std::function<void(QAction&)>& vi
 
 // The icon drawn for exactly the size asked: the toolkit would scale one
 // picture smoothly into a blur. A StatusNotifier panel gets every size it
-// is offered; an embedded icon is painted at its slot's size.
+// is offered; an embedded icon is painted at its slot's size, and in a slot
+// larger than every drawing the largest stands unscaled in the middle.
 class TrayIconEngine final : public QIconEngine {
  public:
   explicit TrayIconEngine(int32_t icon_id) : icon_id_(icon_id) {}
@@ -152,7 +153,7 @@ class TrayIconEngine final : public QIconEngine {
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
     qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
     int32_t side = std::min(rect.width(), rect.height());
-    QImage image = to_image(tray_picture(icon_id_, static_cast<int32_t>(side * ratio)));
+    QImage image = to_image(tray_picture(icon_id_, static_cast<int32_t>(side * ratio), false));
     image.setDevicePixelRatio(ratio);
     painter->drawImage(QPoint(rect.x() + (rect.width() - side) / 2,
                               rect.y() + (rect.height() - side) / 2),
@@ -243,13 +244,7 @@ bool TrayIcon::create(const std::string& title) {
   // it makes the icon. Only that icon is given a menu: the embedded one
   // would open it by itself, beside the one drawn here.
   panel_menu = status_notifier_host_present();
-  if (panel_menu) {
-    std::string runtime = runtime_folder();
-    if (runtime.empty() || !theme_.create(runtime + "/" + kTrayThemeFolder)) {
-      sim::log_printf("tray: no folder for the icon's pictures; the panel gets them only as"
-                      " pictures\n");
-    }
-  }
+  if (panel_menu) make_theme();
   icon_ = std::make_unique<QSystemTrayIcon>(tray_qicon(icon_id));
   icon_->setToolTip(QString::fromStdString(tooltip));
   if (panel_menu) {
@@ -275,12 +270,15 @@ bool TrayIcon::create(const std::string& title) {
   retry_->setSingleShot(true);
   QObject::connect(retry_.get(), &QTimer::timeout, [this] { add(); });
   watch_hosts();
+  // The toolkit made an embedded icon and keeps to that: a StatusNotifier
+  // panel that comes later is offered an item of the program's own.
+  if (!panel_menu && hosts_ != nullptr) watch_bus_hosts(title);
   add();
   return true;
 }
 
 void TrayIcon::add() {
-  if (icon_ == nullptr) return;
+  if (icon_ == nullptr || bus_shown) return;
   if (QSystemTrayIcon::isSystemTrayAvailable()) {
     show_icon();
     return;
@@ -330,15 +328,79 @@ void TrayIcon::host_changed(bool owned) {
     sim::log_printf("tray: the tray host left\n");
     return;
   }
+  // One icon only: the StatusNotifier panel keeps it.
+  if (bus_shown) return;
   // A new host knows nothing of the icon: it is handed over again.
   if (shown) icon_->hide();
   shown = false;
   show_icon();
 }
 
+void TrayIcon::watch_bus_hosts(const std::string& title) {
+  bus_hosts_.prepare = [this, title](QDBusConnection* bus, QString* service) {
+    if (!prepare_bus_item(title)) return false;
+    *bus = *item_.own_connection();
+    *service = item_.own_service();
+    return true;
+  };
+  bus_hosts_.on_change = [this](bool now) { bus_host_changed(now); };
+  bus_hosts_.watch();
+}
+
+void TrayIcon::make_theme() {
+  std::string runtime = runtime_folder();
+  if (runtime.empty() || !theme_.create(runtime + "/" + kTrayThemeFolder)) {
+    sim::log_printf("tray: no folder for the icon's pictures; the panel gets them only as"
+                    " pictures\n");
+  }
+}
+
+// Made when a panel first asks for it, not for one that may never come.
+bool TrayIcon::prepare_bus_item(const std::string& title) {
+  if (theme_.folder().empty()) make_theme();
+  if (!item_.serve_own(title)) {
+    sim::log_printf("tray: no item of its own on the session bus\n");
+    return false;
+  }
+  item_.on_activate = [this] {
+    if (command_callback) command_callback(command_id(MenuCommand::bring_back));
+  };
+  item_.on_context_menu = [this](int32_t x, int32_t y) { show_menu(x, y); };
+  item_.menu().on_command = [this](int32_t id) { run_panel_command(id); };
+  item_.set_look(theme_.folder(), icon_id, tooltip);
+  sync_panel_menu();
+  return true;
+}
+
+void TrayIcon::bus_host_changed(bool now) {
+  bus_shown = now;
+  if (now) {
+    retry_->stop();
+    // Never two icons: the embedded one goes.
+    if (shown) icon_->hide();
+    shown = true;
+    ++adds;
+    sim::log_printf("tray: a StatusNotifier host shows the icon\n");
+    if (!no_host_said) return;
+    sim::log_printf("tray: a tray host came; the icon is in it now\n");
+    if (on_host_came) on_host_came();
+    return;
+  }
+  shown = false;
+  sim::log_printf("tray: the StatusNotifier host left\n");
+  // An embedding tray that is there takes the icon back; one that comes
+  // later is told by the X server.
+  if (QSystemTrayIcon::isSystemTrayAvailable()) show_icon();
+}
+
 void TrayIcon::sync_panel_menu() {
-  if (panel_menu_ == nullptr || !model_callback) return;
+  bool own = item_.own_connection() != nullptr;
+  if ((panel_menu_ == nullptr && !own) || !model_callback) return;
   std::vector<MenuEntry> entries = menu_entries(model_callback());
+  if (own) {
+    item_.menu().set_entries(std::move(entries));
+    return;
+  }
   if (panel_entries_.empty()) {
     add_entries(*panel_menu_, entries, kPanelMenuDpi);
   } else if (entries != panel_entries_) {
@@ -358,11 +420,11 @@ void TrayIcon::update(int32_t new_icon_id, const std::string& new_tooltip) {
   bool icon_changed = new_icon_id != icon_id;
   icon_id = new_icon_id;
   tooltip = new_tooltip;
-  if (!shown || icon_ == nullptr) return;
-  if (icon_changed) icon_->setIcon(tray_qicon(icon_id));
-  icon_->setToolTip(QString::fromStdString(tooltip));
   item_.set_icon(icon_id);
   item_.set_tooltip(tooltip);
+  if (!shown || icon_ == nullptr || bus_shown) return;
+  if (icon_changed) icon_->setIcon(tray_qicon(icon_id));
+  icon_->setToolTip(QString::fromStdString(tooltip));
 }
 
 void TrayIcon::show_menu(int32_t x, int32_t y) {
@@ -388,6 +450,7 @@ void TrayIcon::close_menu() {
 }
 
 void TrayIcon::remove() {
+  bus_hosts_.stop();
   item_.release();
   if (icon_ != nullptr) icon_->hide();
   hosts_.reset();

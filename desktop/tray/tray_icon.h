@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/tray/menu_entries.h"
+#include "desktop/tray/notifier_hosts.h"
 #include "desktop/tray/notifier_item.h"
 #include "desktop/tray/tray_icon_theme.h"
 
@@ -53,7 +54,9 @@ class TrayIcon {
   // Creates the icon; false only when that is impossible. Without a tray
   // host yet it tries again four times, 3 s apart; on X11 it then says so
   // once (on_no_host) and still hands the icon to any tray host that
-  // starts later, or starts again, for as long as the program runs.
+  // starts later, or starts again, for as long as the program runs. A
+  // StatusNotifier host that comes later gets an item of the program's
+  // own, and the embedded icon goes while that host shows it.
   bool create(const std::string& title);
   // Shows a new icon (2 normal, 3 waiting, 4 hidden) and tooltip when
   // either changed, and brings the panel's menu up to date.
@@ -84,7 +87,8 @@ class TrayIcon {
   MenuModel model;
   int32_t dpi = 96;
   int32_t menu_mode = 1;
-  bool panel_menu = false;  // the icon serves its menu over D-Bus
+  bool panel_menu = false;  // the toolkit's icon serves its menu over D-Bus
+  bool bus_shown = false;   // a StatusNotifier host shows the program's own item
 
  private:
   void add();
@@ -93,6 +97,10 @@ class TrayIcon {
   void host_changed(bool owned);
   void sync_panel_menu();
   void run_panel_command(int32_t id);
+  void make_theme();
+  void watch_bus_hosts(const std::string& title);
+  bool prepare_bus_item(const std::string& title);
+  void bus_host_changed(bool shown);
 
   std::unique_ptr<QSystemTrayIcon> icon_;
   std::unique_ptr<SelectionWatch> hosts_;
@@ -103,6 +111,7 @@ class TrayIcon {
   // For a StatusNotifier panel: the pictures by name, in a folder of their own.
   TrayIconTheme theme_;
   NotifierItem item_;
+  NotifierHosts bus_hosts_;
 };
 
 }  // namespace tavik

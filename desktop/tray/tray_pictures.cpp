@@ -155,11 +155,11 @@ uint32_t state_colour(int32_t icon_id, char c) {
 
 // The largest whole multiple of a drawing that fits the side; among equal
 // ones the larger drawing, which has more detail.
-void choose(int32_t side, const Drawing*& drawing, int32_t& factor) {
+void choose(int32_t side, bool enlarged, const Drawing*& drawing, int32_t& factor) {
   drawing = &kDrawings[0];
   factor = 1;
   for (const Drawing& d : kDrawings) {
-    int32_t k = side / d.size;
+    int32_t k = enlarged ? side / d.size : std::min(side / d.size, 1);
     if (k >= 1 && d.size * k >= drawing->size * factor) {
       drawing = &d;
       factor = k;
@@ -188,7 +188,7 @@ std::vector<uint32_t> drawn_icon(int32_t size) {
   return {};
 }
 
-GlyphImage tray_picture(int32_t icon_id, int32_t side) {
+GlyphImage tray_picture(int32_t icon_id, int32_t side, bool enlarged) {
   GlyphImage image;
   side = std::max(side, 1);
   image.width = side;
@@ -196,7 +196,7 @@ GlyphImage tray_picture(int32_t icon_id, int32_t side) {
   image.pixels.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
   const Drawing* drawing = nullptr;
   int32_t factor = 1;
-  choose(side, drawing, factor);
+  choose(side, enlarged, drawing, factor);
   // Below the smallest drawing its rows and columns are sampled, not blended.
   int32_t drawn = std::min(side, drawing->size * factor);
   int32_t offset = (side - drawn) / 2;

@@ -25,7 +25,9 @@ std::vector<uint32_t> drawn_icon(int32_t size);
 // dark badge), 2 normal, 3 waiting (an amber dot at the upper right), 4
 // hidden (a faint outline). The largest drawing that fits, each of its
 // pixels a whole block, centred; below 16 pixels the smallest drawing
-// with pixels left out.
-GlyphImage tray_picture(int32_t icon_id, int32_t side);
+// with pixels left out. Not enlarged, the largest drawing that fits stands
+// at its own size in the middle (for a tray that scales the whole slot
+// down to what it shows).
+GlyphImage tray_picture(int32_t icon_id, int32_t side, bool enlarged = true);
 
 }  // namespace tavik

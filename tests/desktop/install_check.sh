@@ -33,6 +33,9 @@ fi
 for key in Name Comment Icon Categories Exec; do
   check "the launcher has $key" grep -q "^$key=." "$launcher"
 done
+# The program's windows carry the class "Quillop": a top bar matches them
+# to the launcher by it, for its name and icon.
+check "the launcher names the windows' class" grep -qx "StartupWMClass=Quillop" "$launcher"
 check "the launcher starts the installed program" \
   [ -x "$prefix/bin/$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$launcher")" ]
 icon=$(sed -n 's/^Icon=//p' "$launcher")

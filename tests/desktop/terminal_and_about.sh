@@ -60,6 +60,17 @@ http POST /test/command '{"id":306}'
 check "command 306 is answered at once" \
   [ "$body" = '{"ok":true}' -a $(( ${EPOCHREALTIME/./} - asked )) -lt 2000000 ]
 check "the About box opens" about_mapped 1
+# Task lists and a top bar name and show the program by its window's class
+# and icon: "Quillop", as the launcher's StartupWMClass, and the launcher's
+# icon at each of its sizes; the character's window alike.
+about=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "About Quillop": .*/\1/p' | head -n1)
+for entry in "About box|$about" "character|$(window)"; do
+  IFS='|' read -r name id <<<"$entry"
+  class=$(xprop -id "$id" WM_CLASS)
+  check "$name: the window class is Quillop" has 'WM_CLASS(STRING) = "Quillop", "Quillop"' "$class"
+  sizes=$(xprop -id "$id" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x [0-9]*):.*/\1/p' | tr '\n' ' ')
+  check "$name: the window's icon at the launcher's sizes" [ "$sizes" = "16 24 32 48 64 128 " ]
+done
 http GET /test/state
 check "while it is open other requests are answered" has '"version":"0.2.1"' "$body"
 http GET /api/info

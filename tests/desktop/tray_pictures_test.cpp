@@ -15,18 +15,24 @@ uint32_t at(const GlyphImage& image, int32_t x, int32_t y) {
 }
 
 // A slot gets the largest drawing that fits a whole number of times, each
-// drawing pixel a block, centred; the rest stays transparent.
+// drawing pixel a block, centred; the rest stays transparent. Not enlarged
+// (an embedded icon, which some trays scale down whole), the largest
+// drawing that fits stands at its own size.
 TEST(TrayPictures, EachSlotGetsTheLargestDrawingInWholeBlocksCentred) {
   struct Case {
     int32_t side;
+    bool enlarged;
     int32_t drawing;
     int32_t factor;
   };
-  const Case cases[] = {{16, 16, 1}, {18, 16, 1}, {20, 20, 1}, {22, 20, 1}, {24, 24, 1},
-                        {30, 24, 1}, {32, 32, 1}, {40, 20, 2}, {48, 24, 2}, {60, 20, 3},
-                        {64, 32, 2}, {72, 24, 3}, {96, 32, 3}};
+  const Case cases[] = {{16, true, 16, 1},  {18, true, 16, 1},  {20, true, 20, 1},
+                        {22, true, 20, 1},  {24, true, 24, 1},  {30, true, 24, 1},
+                        {32, true, 32, 1},  {40, true, 20, 2},  {48, true, 24, 2},
+                        {60, true, 20, 3},  {64, true, 32, 2},  {72, true, 24, 3},
+                        {96, true, 32, 3},  {22, false, 20, 1}, {24, false, 24, 1},
+                        {40, false, 32, 1}, {128, false, 32, 1}};
   for (const Case& c : cases) {
-    GlyphImage picture = tray_picture(2, c.side);
+    GlyphImage picture = tray_picture(2, c.side, c.enlarged);
     ASSERT_EQ(picture.width, c.side);
     ASSERT_EQ(picture.height, c.side);
     ASSERT_EQ(picture.pixels.size(), static_cast<size_t>(c.side * c.side));

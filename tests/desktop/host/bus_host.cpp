@@ -1,8 +1,12 @@
 // The smallest desktop services on a session bus, and a panel's look at a
 // tray item's menu:
-//   bus_host watcher          owns org.kde.StatusNotifierWatcher, says a
+//   bus_host watcher [MS]     owns org.kde.StatusNotifierWatcher, says a
 //                             host is there, and prints "item SERVICE" for
-//                             each item that registers; runs until ended
+//                             each item that registers; runs until ended.
+//                             With MS, no host is there for the first MS
+//                             milliseconds; then one registers, as a panel
+//                             does with a watcher started before it, and
+//                             "host" is printed
 //   bus_host notifications    owns org.freedesktop.Notifications and prints
 //                             "notify SUMMARY | BODY" for each notification
 //   bus_host menu SERVICE     prints the menu the item SERVICE serves, as a
@@ -40,6 +44,7 @@
 #include <QDBusVirtualObject>
 #include <QDateTime>
 #include <QImage>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -84,6 +89,8 @@ class Service final : public QDBusVirtualObject {
   std::function<QVariantList(const QDBusMessage&)> answer_;
 };
 
+bool host_registered = true;
+
 QVariantList watcher_answer(const QDBusMessage& message) {
   const QString member = message.member();
   if (member == QLatin1String("RegisterStatusNotifierItem")) {
@@ -93,7 +100,7 @@ QVariantList watcher_answer(const QDBusMessage& message) {
   if (member == QLatin1String("Get")) {
     QString property = message.arguments().value(1).toString();
     if (property == QLatin1String("IsStatusNotifierHostRegistered")) {
-      return {QVariant::fromValue(QDBusVariant(true))};
+      return {QVariant::fromValue(QDBusVariant(host_registered))};
     }
     if (property == QLatin1String("ProtocolVersion")) return {QVariant::fromValue(QDBusVariant(0))};
     return {QVariant::fromValue(QDBusVariant(QStringList()))};
@@ -134,6 +141,7 @@ const char kWatcherXml[] =
     "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
     "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
     "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
+    "<signal name=\"StatusNotifierHostRegistered\"/>"
     "</interface>";
 
 const char kNotificationsXml[] =
@@ -360,7 +368,17 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   QStringList args = application.arguments();
   QString mode = args.value(1);
-  if (args.size() == 2 && mode == QLatin1String("watcher")) {
+  if ((args.size() == 2 || args.size() == 3) && mode == QLatin1String("watcher")) {
+    if (args.size() == 3) {
+      host_registered = false;
+      QTimer::singleShot(args[2].toInt(), [] {
+        host_registered = true;
+        QDBusConnection::sessionBus().send(QDBusMessage::createSignal(
+            QStringLiteral("/StatusNotifierWatcher"), kWatcher,
+            QStringLiteral("StatusNotifierHostRegistered")));
+        say(QStringLiteral("host"));
+      });
+    }
     return serve(kWatcher, QStringLiteral("/StatusNotifierWatcher"),
                  new Service(QString::fromLatin1(kWatcherXml), watcher_answer));
   }
@@ -375,7 +393,7 @@ int main(int argc, char** argv) {
     return print_theme(args[2], args[3].toInt());
   }
   std::fprintf(stderr,
-               "usage: bus_host watcher | notifications | menu SERVICE | click SERVICE LABEL | "
+               "usage: bus_host watcher [MS] | notifications | menu SERVICE | click SERVICE LABEL | "
                "icon SERVICE | theme SERVICE STATE\n");
   return 2;
 }

@@ -1,9 +1,10 @@
 // The smallest tray host a panel can be: it owns the screen's tray
 // selection, announces itself as the tray protocol asks and docks every
 // icon that asks into a slot of SIDE x SIDE pixels (24 unless given), as
-// panels size their icons, printing "ready" once and "docked" for each
-// request. Its slots lie in a row from the screen's top left corner; an
-// icon that ends frees its slot. Runs until it is ended.
+// panels size their icons, printing "ready" once, "docked" for each
+// request and "undocked" for each docked icon that ends. Its slots lie in a
+// row from the screen's top left corner; an icon that ends frees its slot.
+// Runs until it is ended.
 //   tray_host [SIDE]
 
 #include <X11/Xlib.h>
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
       auto gone = std::find(icons.begin(), icons.end(), e.xdestroywindow.window);
       if (gone == icons.end()) continue;
       icons.erase(gone);
+      std::printf("undocked\n");
+      std::fflush(stdout);
       for (size_t i = 0; i < icons.size(); ++i) {
         XMoveWindow(d, icons[i], side * static_cast<int>(i), 0);
       }
