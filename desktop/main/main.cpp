@@ -51,14 +51,13 @@ std::thread::id g_main_thread;
 [[noreturn]] void end_process(int code);
 
 // The toolkit ends the process with exit(1) when the X server goes away, as
-// a session without a session manager ends (libICE's handler does the same
-// when the session manager goes); the static destructors would then run
-// under the worker threads, and the runtime folder would keep the socket.
-// Ended from the main thread, it ends the usual way instead.
+// a session without a session manager ends; the static destructors would
+// then run under the worker threads, and the runtime folder would keep the
+// socket. Ended from the main thread, it ends the usual way instead.
 void end_with_the_display() {
   if (g_shell == nullptr || std::this_thread::get_id() != g_main_thread) return;
   sim::log_printf(
-      "shell: the toolkit ends the program (its display or session manager went away)\n");
+      "shell: the toolkit ends the program (its display went away)\n");
   g_shell->end_without_display();
   end_process(0);
 }

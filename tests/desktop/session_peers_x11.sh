@@ -256,6 +256,22 @@ check "with the user's bus address" grep -qxF "DBUS_SESSION_BUS_ADDRESS=$bus_add
 check "and session manager" grep -qxF "SESSION_MANAGER=$sm_address" "$root/opener.env"
 ends_by SIGINT "beside both"
 
+# A session manager that goes away while the program takes part in the
+# session: the program goes on without it.
+use_case sm-gone
+export QT_QPA_PLATFORM=xcb
+"$session_host" "$root/sm-gone.address" >"$root/sm-gone.out" 2>&1 &
+sm_pid=$!
+started+=("$sm_pid")
+check "a session manager listens" within 10 [ -s "$root/sm-gone.address" ]
+SESSION_MANAGER=$(cat "$root/sm-gone.address") start
+check "the program joins the session" within 10 grep -q registered "$root/sm-gone.out"
+kill "$sm_pid"
+check "the session manager gone, the log says so" \
+  wait_for_line "session: the session manager stopped answering; going on without it" 10
+check "and the program goes on" within 10 page_loads
+ends_by SIGTERM "without the session manager that went"
+
 # Termination at moments of the start: as soon as the lock is taken, while
 # the bus's check waits for its second answer, while the session manager's
 # client waits for the registration.
