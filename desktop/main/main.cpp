@@ -92,8 +92,9 @@ std::vector<std::string> g_session_notes;
 // The session manager's address, for the shell's own client.
 std::string g_session_manager;
 
-// The toolkit connects to the session manager and the session bus as it
-// starts, and would wait on either for ever.
+// The toolkit would connect to the session manager and the session bus as
+// it starts, and wait on either for ever: it gets only a bus that answers,
+// and never the session manager, which the shell's own client takes.
 void settle_session_peers_for_the_toolkit() {
   g_session_manager = take_session_manager();
   g_session_notes = settle_session_bus(bus_registered_on_display());
