@@ -65,8 +65,8 @@ void drain_fd(int fd) {
   static_cast<void>(got);
 }
 
-// A signal to the calling thread alone, from the given time on and then
-// again and again until disarmed: the library waits for each answer in a
+// A signal to the calling thread alone, a second after it is armed and then
+// every kAlarmRepeat until disarmed: the library waits for each answer in a
 // blocking read of its own, without a time limit.
 class Alarm {
  public:
