@@ -216,7 +216,7 @@ void talk_to_session_manager(std::shared_ptr<SessionClient::Shared> shared, std:
   const std::string id = answering_session_manager(ids, notes);
   for (const std::string& note : notes) sim::log_printf("%s\n", note.c_str());
   Alarm alarm;
-  if (!id.empty() && alarm.made()) {
+  if (!id.empty() && alarm.made() && !leaving(*shared)) {
     Talk talk{*shared, alarm};
     SmcConn connection = join(id, talk);
     if (connection != nullptr) take_part(connection, talk);
