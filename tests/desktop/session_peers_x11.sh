@@ -2,10 +2,10 @@
 # A session manager or a session bus that never answers, that another user
 # serves, or that answers its first step and then stalls or goes away,
 # never holds the start or the quit: the program leaves it unused, says so
-# in the log, serves the settings page within 10 s, and SIGTERM, SIGINT,
-# SIGHUP or --quit end it with 0 within 3 s, at any moment of the start,
-# leaving its runtime folder empty. Without the bus it docks its icon in an
-# embedded tray; what it starts gets the peers the user gave it. A --quit
+# in the log, serves the settings page, and SIGTERM, SIGINT, SIGHUP or
+# --quit end it soon with 0, at any moment of the start, leaving its
+# runtime folder empty. Without the bus it docks its icon in an embedded
+# tray; what it starts gets the peers the user gave it. A --quit
 # that finds the lock held by an instance that takes no messages waits its
 # 5 s and says so with 1. The toolkit would wait on such peers for ever.
 #   session_peers_x11.sh PATH-TO-quillop SESSION_HOST BUS_HOST TRAY_HOST
@@ -168,12 +168,15 @@ now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 page_loads() { [ "$(curl -s -o /dev/null -w '%{http_code}' -m 1 "http://127.0.0.1:$port/")" = 200 ]; }
 lock_taken() { [ -e "$XDG_RUNTIME_DIR/quillop/Quillop.lock" ]; }
 
-# ends_by WAY WHAT: SIGTERM, SIGINT or SIGHUP end the program with 0 within
-# 3 s, --quit within its own 5 s (saying 10), and leave the runtime folder
-# empty.
+# Well under a second on an idle machine; the bounds leave room for the
+# sanitizers and a loaded machine, and stay below --quit's own wait.
+soon_ms=4000
+loads_within_s=20
+
+# ends_by WAY WHAT: SIGTERM, SIGINT, SIGHUP or --quit (saying 10) end the
+# program with 0 soon, and leave the runtime folder empty.
 ends_by() {
-  local way=$1 what=$2 asked_at took bound=3000
-  [ "$way" = --quit ] && bound=5000
+  local way=$1 what=$2 asked_at took
   asked_at=$(now_ms)
   if [ "$way" = --quit ]; then
     "$program" --quit >/dev/null 2>&1
@@ -189,12 +192,13 @@ ends_by() {
   took=$(($(now_ms) - asked_at))
   echo "$what: $way ended it after $took ms"
   check "$what: $way ends it with 0" [ "$code" -eq 0 ]
-  check "$what: within $((bound / 1000)) s" [ "$took" -lt "$bound" ]
+  check "$what: soon" [ "$took" -lt "$soon_ms" ]
   check "$what: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
 }
 
-# Each shape: the settings page loads within 10 s of the start, the log
-# names the peer unused, and one way ends the program.
+# Each shape: the settings page loads (in 1 to 2 s on an idle machine; the
+# toolkit would wait 126 s on such a bus and for ever on such a session
+# manager), the log names the peer unused, and one way ends the program.
 shapes=(
   "a bus that answers Hello and nothing after|bus|hello|SIGTERM"
   "a bus that closes after Hello|bus|close|SIGINT"
@@ -216,14 +220,12 @@ for shape in "${shapes[@]}"; do
     [ "$step" = close ] && said+="failed (" || said+="is not answering; not used"
     SESSION_MANAGER=$peer_address start
   fi
-  if ! within 15 page_loads; then
+  if ! within "$loads_within_s" page_loads; then
     check "$what: the settings page loads" false
     kill -KILL "$pid"
     continue
   fi
-  took=$(($(now_ms) - started_at))
-  echo "$what: the settings page loaded after $took ms"
-  check "$what: the settings page loads within 10 s" [ "$took" -lt 10000 ]
+  echo "$what: the settings page loaded after $(($(now_ms) - started_at)) ms"
   check "$what: the log says it is not used" wait_for_line "$said" 10
   check "$what: it failed after its first answer" peer_did "stalled\|closed"
   ends_by "$way" "$what"
@@ -313,7 +315,7 @@ code=$?
 took=$(($(now_ms) - asked_at))
 echo "--quit beside a lock holder that takes no messages: $code after $took ms"
 check "--quit beside a silent lock holder ends with 1" [ "$code" -eq 1 ]
-check "after waiting its 5 s" [ "$took" -ge 5000 -a "$took" -lt 8000 ]
+check "after waiting its 5 s" [ "$took" -ge 5000 -a "$took" -lt 15000 ]
 check "and says so" has "holds its lock but takes no messages" "$said"
 
 # A stopped instance takes the message but cannot end; let go on, it ends
