@@ -18,7 +18,7 @@ set(QUILLOP_LICENCE_PARTS
   "nlohmann/json: MIT=${debian_doc}/nlohmann-json3-dev/copyright"
   "stb_image: public domain or MIT=${debian_doc}/libstb-dev/copyright"
   "libpulse: GNU LGPL 2.1=${debian_doc}/libpulse-dev/copyright"
-  "Xlib and X extensions: MIT/X11=${debian_doc}/libx11-dev/copyright|${debian_doc}/libxext-dev/copyright|${debian_doc}/libxss-dev/copyright"
+  "Xlib and X extensions: MIT/X11=${debian_doc}/libx11-dev/copyright|${debian_doc}/libxext-dev/copyright|${debian_doc}/libxss-dev/copyright|${debian_doc}/libsm-dev/copyright|${debian_doc}/libice-dev/copyright"
   "GNU C library: GNU LGPL 2.1=${debian_doc}/libc6-dev/copyright"
   "GCC runtime libraries: GPL 3 with the runtime library exception=${debian_doc}/libstdc++6/copyright"
   "Font \"Jersey 10\": SIL Open Font License 1.1=${CMAKE_CURRENT_LIST_DIR}/../assets/fonts/OFL.txt"

@@ -144,12 +144,10 @@ class Tavik::Loop final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // The session manager's word that the session ends reaches the
-    // application as a quit; the toolkit would end every loop without
-    // saving, or be held by the character window, which refuses to close.
+    // A quit sent to the application would end every loop without saving,
+    // or be held by the character window, which refuses to close.
     if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
-      sim::log_printf("shell: the session ends\n");
-      shell_.quit(true);
+      shell_.end_of_session();
       turn_soon();
       return true;
     }
@@ -267,6 +265,12 @@ int Tavik::run(const Options& given) {
       drain(request_signal_);
       serve_requests();
     });
+  }
+  // Joined once the documents it may ask to save have been read; its
+  // requests are taken by the loop.
+  session_.start(session_manager);
+  if (session_.request_fd() >= 0) {
+    loop_->watch(session_.request_fd(), [this] { take_session_requests(); });
   }
   loop_->run();
   shut_down();
@@ -449,7 +453,21 @@ void Tavik::on_instance_message(InstanceMessage message) {
   run_menu_command(*this, command_id(MenuCommand::bring_back));
 }
 
+void Tavik::take_session_requests() {
+  if (session_.take_save()) {
+    if (window.on_logoff) window.on_logoff(true);
+    session_.saved();
+  }
+  if (session_.take_end()) end_of_session();
+}
+
+void Tavik::end_of_session() {
+  sim::log_printf("shell: the session ends\n");
+  quit(true);
+}
+
 void Tavik::shut_down() {
+  session_.stop();
   std::this_thread::sleep_for(std::chrono::milliseconds(kShutdownPauseMs));
   server.stop();
   sim::record_wav();

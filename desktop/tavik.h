@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/app.h"
 #include "core/settings.h"
@@ -14,6 +15,7 @@
 #include "desktop/presence/idle_time.h"
 #include "desktop/pc_music/music_listen.h"
 #include "desktop/process/options.h"
+#include "desktop/process/session_client.h"
 #include "desktop/window/placement.h"
 #include "desktop/process/single_instance.h"
 #include "desktop/tray/tray_icon.h"
@@ -112,6 +114,8 @@ class Tavik {
   void update_music_listening(uint32_t now_ms);
 
   Options options;
+  // SESSION_MANAGER as the user's session gave it; the toolkit never has it.
+  std::string session_manager;
   vormelind::App app;
   ui::Runtime runtime;
   CharacterWindow window;
@@ -188,8 +192,12 @@ class Tavik {
   void create_web_api();
   void report_web_port();
   void shut_down();
+  // What the session manager asks: saves, and the end of the session.
+  void take_session_requests();
+  void end_of_session();
 
   AppWindowHost host_{app};
+  SessionClient session_;
   InstanceServer instances_;
   int request_signal_ = -1;  // readable when the server has queued a request
   std::unique_ptr<Loop> loop_;

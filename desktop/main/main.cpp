@@ -52,14 +52,13 @@ std::thread::id g_main_thread;
 [[noreturn]] void end_process(int code);
 
 // The toolkit ends the process with exit(1) when the X server goes away, as
-// a session without a session manager ends (libICE's handler does the same
-// when the session manager goes); the static destructors would then run
-// under the worker threads, and the runtime folder would keep the socket.
-// Ended from the main thread, it ends the usual way instead.
+// a session without a session manager ends; the static destructors would
+// then run under the worker threads, and the runtime folder would keep the
+// socket. Ended from the main thread, it ends the usual way instead.
 void end_with_the_display() {
   if (g_shell == nullptr || std::this_thread::get_id() != g_main_thread) return;
   sim::log_printf(
-      "shell: the toolkit ends the program (its display or session manager went away)\n");
+      "shell: the toolkit ends the program (its display went away)\n");
   g_shell->end_without_display();
   end_process(0);
 }
@@ -91,11 +90,21 @@ void use_own_event_loop() { qputenv("QT_NO_GLIB", "1"); }
 
 // Lines for the log, which opens only after the toolkit has started.
 std::vector<std::string> g_session_notes;
+// The session manager's address, for the shell's own client.
+std::string g_session_manager;
 
-// The toolkit connects to the session manager and the session bus as it
-// starts, and would wait on either for ever.
+// The toolkit would connect to the session manager and the session bus as
+// it starts, and wait on either for ever: it gets only a bus that answers,
+// and never the session manager, which the shell's own client takes.
 void settle_session_peers_for_the_toolkit() {
-  g_session_notes = settle_session_peers(bus_registered_on_display());
+  g_session_manager = take_session_manager();
+  g_session_notes = settle_session_bus(bus_registered_on_display());
+}
+
+// A start that a termination signal reached before its loop ends here, as
+// long as it has read and changed nothing.
+void end_if_asked_to() {
+  if (termination_requested()) end_process(0);
 }
 
 void log_session_notes() {
@@ -115,11 +124,17 @@ int print_diag(int argc, char** argv, const Options& options) {
   return 0;
 }
 
-int quit_running_instances() {
+int quit_running_instances(const EarlyLines& lines) {
   std::string folder = runtime_folder();
-  int current = ask_instance_to_quit(folder, kInstanceName);
-  int older = ask_instance_to_quit(folder, kOlderInstanceName);
-  if (current == 1 || older == 1) return 1;
+  bool current_reached = false;
+  bool older_reached = false;
+  int current = ask_instance_to_quit(folder, kInstanceName, &current_reached);
+  int older = ask_instance_to_quit(folder, kOlderInstanceName, &older_reached);
+  if (current == 1 || older == 1) {
+    const bool reached = current == 1 ? current_reached : older_reached;
+    std::fprintf(stderr, "quillop: %s\n", reached ? lines.quit_not_ended : lines.quit_no_answer);
+    return 1;
+  }
   return (current == 10 || older == 10) ? 10 : 0;
 }
 
@@ -144,6 +159,9 @@ Start become_the_instance(const EarlyLines& lines) {
                  lock_problem_text(problem, lines).c_str());
     return Start::NoLock;
   }
+  // The lock files are this start's now: a termination signal from here on
+  // ends it the usual way, never half-way, and takes them with it.
+  watch_termination_signals();
   if (g_older_instance_lock.acquire(folder, kOlderInstanceName) == InstanceLock::Result::Held) {
     if (ask_instance_to_quit(folder, kOlderInstanceName) == 1) return Start::GiveWay;
     g_older_instance_lock.acquire(folder, kOlderInstanceName);
@@ -197,15 +215,13 @@ int main(int argc, char** argv) {
     end_process(0);
   }
   if (options.diag) end_process(print_diag(argc, argv, options));
-  if (options.quit) end_process(quit_running_instances());
-
   const EarlyLines& lines = early_lines(options.lang);
+  if (options.quit) end_process(quit_running_instances(lines));
+
   const Start start = become_the_instance(lines);
   if (start == Start::GiveWay) end_process(0);
   if (start == Start::NoLock) end_process(kExitNoLock);
-  // The lock files are this start's now: a termination signal from here on
-  // ends it the usual way, once its loop runs, never half-way.
-  watch_termination_signals();
+  end_if_asked_to();
   // Said on the terminal, before the error stream becomes the log.
   DisplayKind display = prepare_display(argc, argv);
   if (display == DisplayKind::WaylandOnly) refuse_wayland_only(argc, argv, options);
@@ -218,10 +234,12 @@ int main(int argc, char** argv) {
   use_device_pixels();
   use_own_event_loop();
   settle_session_peers_for_the_toolkit();
+  end_if_asked_to();
   char** qt_argv = with_window_class(qt_argc, argv);
   auto* application = new QApplication(qt_argc, qt_argv);  // lives until the process ends
   application->setQuitOnLastWindowClosed(false);
   name_windows();
+  end_if_asked_to();
 
   keep_toolkit_messages_out_of_log();
   if (!open_data_folder_and_log(options)) end_process(2);
@@ -232,6 +250,7 @@ int main(int argc, char** argv) {
   }
 
   auto* shell = new Tavik();  // never destroyed: the process ends around it
+  shell->session_manager = g_session_manager;
   g_shell = shell;
   g_main_thread = std::this_thread::get_id();
   std::atexit(end_with_the_display);

@@ -28,6 +28,8 @@ constexpr EarlyLines kEnglish = {
         {"cannot lock ", ""},
         {"", " keeps being replaced"},
     },
+    "Quillop holds its lock but takes no messages; it did not end within 5 s",
+    "Quillop was asked to quit and did not end within 5 s",
 };
 
 constexpr EarlyLines kGerman = {
@@ -52,6 +54,9 @@ constexpr EarlyLines kGerman = {
         {"kann ", " nicht sperren"},
         {"", " wird immer wieder ersetzt"},
     },
+    "Quillop hält seine Sperre, nimmt aber keine Nachrichten an; es hat sich nicht binnen 5 s "
+    "beendet",
+    "Quillop wurde gebeten, sich zu beenden, und hat es nicht binnen 5 s getan",
 };
 
 }  // namespace

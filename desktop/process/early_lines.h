@@ -27,6 +27,9 @@ struct EarlyLines {
   const char* no_lock;  // follows "quillop: ", followed by ": " and the cause
   // Each cause, in the order of LockCause from NoRuntimeFolder on.
   PathWords lock_causes[static_cast<size_t>(LockCause::Count) - 1];
+  // Why "--quit" ends with 1; they follow "quillop: ".
+  const char* quit_no_answer;  // the instance never took the message
+  const char* quit_not_ended;  // it took it and did not end
 };
 
 const EarlyLines& early_lines(const std::string& lang);

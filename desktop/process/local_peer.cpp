@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "desktop/process/termination_signals.h"
+
 namespace tavik {
 
 LocalPeer::~LocalPeer() {
@@ -54,7 +56,8 @@ bool LocalPeer::wait_for(short events, PeerClock::time_point deadline) const {
     pollfd entry{fd_, events, 0};
     const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
     if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return false;
+    // A termination signal ends the talk at once: the start it holds ends.
+    if (ready < 0 && (errno != EINTR || termination_requested())) return false;
   }
 }
 

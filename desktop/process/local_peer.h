@@ -7,7 +7,8 @@
 
 // One short talk with the server of a local socket, before anything is
 // built on it: whose the server is, and whether it answers in time. Every
-// call ends by its deadline; the socket closes with the object.
+// call ends by its deadline, or at once when a termination signal comes;
+// the socket closes with the object.
 namespace tavik {
 
 using PeerClock = std::chrono::steady_clock;

@@ -22,7 +22,10 @@ constexpr size_t kFixedHeaderBytes = 16;
 constexpr uint8_t kFieldPath = 1;
 constexpr uint8_t kFieldInterface = 2;
 constexpr uint8_t kFieldMember = 3;
+constexpr uint8_t kFieldReplySerial = 5;
 constexpr uint8_t kFieldDestination = 6;
+constexpr uint32_t kHelloSerial = 1;
+constexpr uint32_t kGetIdSerial = 2;
 constexpr std::string_view kBusName = "org.freedesktop.DBus";
 constexpr std::string_view kBusPath = "/org/freedesktop/DBus";
 
@@ -188,40 +191,87 @@ bool bus_auth_answered(std::string_view received, bool& accepted) {
   return true;
 }
 
-std::string bus_hello_request() {
+namespace {
+
+// A call to the bus itself, without arguments.
+std::string bus_call(uint32_t serial, std::string_view member) {
   std::string message;
   message += kLittleEndian;
   message += static_cast<char>(kMethodCall);
   message += '\0';  // flags
   message += '\1';  // protocol version
   put_u32(message, 0);  // no body
-  put_u32(message, 1);  // serial
+  put_u32(message, serial);
   put_u32(message, 0);  // the fields' length, set below
   put_field(message, kFieldPath, 'o', kBusPath);
   put_field(message, kFieldDestination, 's', kBusName);
   put_field(message, kFieldInterface, 's', kBusName);
-  put_field(message, kFieldMember, 's', "Hello");
+  put_field(message, kFieldMember, 's', member);
   const auto fields = static_cast<uint32_t>(message.size() - kFixedHeaderBytes);
   for (size_t i = 0; i < 4; ++i) message[12 + i] = static_cast<char>(fields >> (8 * i));
   pad_to(message, 8);
-  return "BEGIN" + std::string(kLineEnd) + message;
+  return message;
+}
+
+// The serial a message answers, from its header fields; 0 when it names
+// none or a field is of a type a bus does not put there.
+uint32_t reply_serial(std::string_view message, bool little) {
+  const size_t end = kFixedHeaderBytes + read_u32(message, 12, little);
+  size_t at = kFixedHeaderBytes;
+  while (at + 4 <= end) {
+    const auto code = static_cast<uint8_t>(message[at]);
+    if (message[at + 1] != '\1') return 0;  // a signature of one type
+    const char type = message[at + 2];
+    at += 4;
+    if (at >= end) return 0;
+    if (type == 'g') {
+      at += 1 + static_cast<uint8_t>(message[at]) + 1;
+    } else if (type == 'u' || type == 'o' || type == 's') {
+      at = (at + 3) / 4 * 4;
+      if (at + 4 > end) return 0;
+      const uint32_t value = read_u32(message, at, little);
+      if (type == 'u' && code == kFieldReplySerial) return value;
+      at += type == 'u' ? 4 : 4 + static_cast<uint64_t>(value) + 1;
+    } else {
+      return 0;
+    }
+    at = (at + 7) / 8 * 8;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string bus_hello_request() {
+  return "BEGIN" + std::string(kLineEnd) + bus_call(kHelloSerial, "Hello") +
+         bus_call(kGetIdSerial, "GetId");
 }
 
 bool bus_hello_answered(std::string_view received, bool& replied) {
-  const size_t end = received.find(kLineEnd);
-  if (end == std::string_view::npos) return false;
-  const std::string_view message = received.substr(end + kLineEnd.size());
-  if (message.size() < kFixedHeaderBytes) return false;
   replied = false;
-  if (message[0] != kLittleEndian && message[0] != kBigEndian) return true;
-  const bool little = message[0] == kLittleEndian;
-  const uint64_t fields = read_u32(message, 12, little);
-  const uint64_t body = read_u32(message, 4, little);
-  const uint64_t whole = (kFixedHeaderBytes + fields + 7) / 8 * 8 + body;
-  if (message.size() < whole) return false;
-  const auto type = static_cast<uint8_t>(message[1]);
-  replied = type == kMethodReturn || type == kError;
-  return true;
+  const size_t line_end = received.find(kLineEnd);
+  if (line_end == std::string_view::npos) return false;
+  std::string_view rest = received.substr(line_end + kLineEnd.size());
+  // Signals (NameAcquired) and the answer to Hello come first.
+  for (;;) {
+    if (rest.size() < kFixedHeaderBytes) return false;
+    if (rest[0] != kLittleEndian && rest[0] != kBigEndian) return true;
+    const bool little = rest[0] == kLittleEndian;
+    const uint64_t fields = read_u32(rest, 12, little);
+    const uint64_t body = read_u32(rest, 4, little);
+    const uint64_t whole = (kFixedHeaderBytes + fields + 7) / 8 * 8 + body;
+    if (rest.size() < whole) return false;
+    const auto type = static_cast<uint8_t>(rest[1]);
+    if (type == kMethodReturn || type == kError) {
+      const uint32_t answers = reply_serial(rest.substr(0, kFixedHeaderBytes + fields), little);
+      if (answers == kGetIdSerial) {
+        replied = true;
+        return true;
+      }
+      if (answers == kHelloSerial && type == kError) return true;  // refused
+    }
+    rest.remove_prefix(whole);
+  }
 }
 
 std::vector<std::string> ice_id_sockets(std::string_view network_id) {

@@ -9,9 +9,10 @@
 
 // Where the session bus and the session manager listen, as their addresses
 // say, and the first words of each protocol, enough to see the server
-// answer: a D-Bus server accepts us and answers Hello; an ICE server
-// answers a connection set-up (a reply, a demand to authenticate or an
-// error: any of them is an answer). Pure functions of text and bytes.
+// answer: a D-Bus server accepts us and answers Hello and a call after it;
+// an ICE server answers a connection set-up (a reply, a demand to
+// authenticate or an error: any of them is an answer). Pure functions of
+// text and bytes.
 namespace tavik {
 
 // The parts of a list ("a;b", "a,b"), empty parts kept.
@@ -38,10 +39,12 @@ std::string bus_address_of_path(std::string_view path);
 std::string bus_auth_request(uid_t uid);
 // True once the answer line is whole; `accepted` when it is "OK <guid>".
 bool bus_auth_answered(std::string_view received, bool& accepted);
-// After the answer: BEGIN, then Hello, the call every client makes first.
+// After the answer: BEGIN, then Hello, the call every client makes first,
+// and GetId: a bus that answers Hello and stalls after it would hold every
+// later call of the toolkit.
 std::string bus_hello_request();
-// True once the answer line and a whole message after it have come;
-// `replied` when that message is a return or an error.
+// True once the answer line and the answer to GetId have come (`replied`),
+// or the bus refused Hello or sent what is no message.
 bool bus_hello_answered(std::string_view received, bool& replied);
 
 // The local sockets a session manager's network id names, in the order

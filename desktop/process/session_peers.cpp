@@ -93,7 +93,7 @@ std::string runtime_folder_bus(const std::string& runtime, std::vector<std::stri
   return {};
 }
 
-void settle_session_bus(const std::string& display_bus, std::vector<std::string>& notes) {
+void settle_bus(const std::string& display_bus, std::vector<std::string>& notes) {
   const std::string named = variable(kBusVariable);
   if (named.rfind(kNoBus, 0) == 0) return;  // the user's own word
   const std::string runtime = variable("XDG_RUNTIME_DIR");
@@ -111,37 +111,39 @@ void settle_session_bus(const std::string& display_bus, std::vector<std::string>
   setenv(kBusVariable, chosen.empty() ? std::string(kNoBus).c_str() : chosen.c_str(), 1);
 }
 
+}  // namespace
+
+std::vector<std::string> settle_session_bus(const std::string& display_bus) {
+  std::vector<std::string> notes;
+  settle_bus(display_bus, notes);
+  return notes;
+}
+
+std::string take_session_manager() {
+  std::string named = variable(kSessionManagerVariable);
+  unsetenv(kSessionManagerVariable);
+  return named;
+}
+
 // Each network id in turn, as the ICE library tries them; the one that
-// answers is the only one the toolkit is given.
-void settle_session_manager(std::vector<std::string>& notes) {
-  const std::string named = variable(kSessionManagerVariable);
-  if (named.empty()) return;
+// answers is the only one the library is given.
+std::string answering_session_manager(const std::string& network_ids,
+                                      std::vector<std::string>& notes) {
+  if (network_ids.empty()) return {};
   const size_t notes_before = notes.size();
-  for (std::string_view id : split_list(named, ',')) {
+  for (std::string_view id : split_list(network_ids, ',')) {
     for (const std::string& socket : ice_id_sockets(id)) {
       const Peer peer = try_peer(socket, session_manager_answers);
-      if (peer == Peer::Answered) {
-        setenv(kSessionManagerVariable, std::string(id).c_str(), 1);
-        return;
-      }
+      if (peer == Peer::Answered) return std::string(id);
       if (peer == Peer::Absent) continue;
       note_unused(notes, "session: the session manager", socket, peer);
       break;
     }
   }
   if (notes.size() == notes_before) {
-    notes.push_back("session: no session manager answers at " + named + "; not used");
+    notes.push_back("session: no session manager answers at " + network_ids + "; not used");
   }
-  unsetenv(kSessionManagerVariable);
-}
-
-}  // namespace
-
-std::vector<std::string> settle_session_peers(const std::string& display_bus) {
-  std::vector<std::string> notes;
-  settle_session_manager(notes);
-  settle_session_bus(display_bus, notes);
-  return notes;
+  return {};
 }
 
 }  // namespace tavik

@@ -16,6 +16,8 @@
 #include <system_error>
 #include <thread>
 
+#include "desktop/process/termination_signals.h"
+
 namespace tavik {
 namespace {
 
@@ -197,12 +199,23 @@ bool send_instance_message(const std::string& folder, const std::string& name,
   return sent == static_cast<ssize_t>(word.size());
 }
 
-int ask_instance_to_quit(const std::string& folder, const std::string& name) {
-  if (!send_instance_message(folder, name, InstanceMessage::Quit)) return 0;
-  // The lock goes with the process, so its release is the sign that it ended.
+int ask_instance_to_quit(const std::string& folder, const std::string& name, bool* reached) {
+  if (reached != nullptr) *reached = false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQuitWaitMs);
+  auto out_of_time = [&] {
+    return std::chrono::steady_clock::now() >= deadline || termination_requested();
+  };
+  // One that holds the lock and takes no messages yet may be starting: it
+  // takes them once it runs. One that never does is still running.
+  while (!send_instance_message(folder, name, InstanceMessage::Quit)) {
+    if (!instance_running(folder, name)) return 0;
+    if (out_of_time()) return 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kReachPollMs));
+  }
+  if (reached != nullptr) *reached = true;
+  // The lock goes with the process, so its release is the sign that it ended.
   while (instance_running(folder, name)) {
-    if (std::chrono::steady_clock::now() >= deadline) return 1;
+    if (out_of_time()) return 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(kQuitPollMs));
   }
   return 10;

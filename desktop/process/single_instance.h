@@ -88,9 +88,12 @@ bool wait_until_reachable(const std::string& folder, const std::string& name, ui
 bool send_instance_message(const std::string& folder, const std::string& name,
                            InstanceMessage message);
 
-// 0: no instance listens; 10: it was asked to quit and ended within
-// kQuitWaitMs; 1: it did not end in time.
-int ask_instance_to_quit(const std::string& folder, const std::string& name);
+// 0: no instance runs; 10: it was asked to quit and ended within
+// kQuitWaitMs; 1: it did not end in time, or held the lock all that time
+// without taking the message (`reached` false), or this process was asked
+// to end meanwhile.
+int ask_instance_to_quit(const std::string& folder, const std::string& name,
+                         bool* reached = nullptr);
 
 // The running instance's end of the socket. Non-blocking; the shell polls it
 // when its descriptor becomes readable.

@@ -35,7 +35,8 @@ TEST(EarlyLines, GermanIsWhole) {
   const EarlyLines& de = early_lines("de");
   for (auto field : {&EarlyLines::wayland_only, &EarlyLines::not_started, &EarlyLines::no_display,
                      &EarlyLines::already_running, &EarlyLines::already_running_back,
-                     &EarlyLines::no_lock}) {
+                     &EarlyLines::no_lock, &EarlyLines::quit_no_answer,
+                     &EarlyLines::quit_not_ended}) {
     ASSERT_NE(de.*field, nullptr);
     EXPECT_NE(std::string(de.*field), "");
     EXPECT_NE(std::string(de.*field), std::string(en.*field));

@@ -73,52 +73,102 @@ TEST(PeerWire, BusAuthenticationAsThisUser) {
   }
 }
 
-// A message as a bus writes it: the fixed header, `fields` bytes of header
-// fields padded to 8, then the body.
-std::string bus_message(char endian, uint8_t type, uint32_t fields, uint32_t body) {
-  std::string message{endian, static_cast<char>(type), '\0', '\1'};
+// A message as a bus writes it, in either byte order: the fixed header,
+// header fields (each a code and a variant of one basic type, at a
+// multiple of 8) and `body` bytes. `reply_to` 0 names no call answered.
+struct BusMessage {
+  char endian = 'l';
+  uint8_t type = 2;
+  uint32_t reply_to = 0;
+  uint32_t body = 0;
+};
+
+std::string bus_message(const BusMessage& m) {
+  std::string message{m.endian, static_cast<char>(m.type), '\0', '\1'};
   auto put = [&](uint32_t value) {
     for (int i = 0; i < 4; ++i) {
-      const int shift = endian == 'l' ? 8 * i : 24 - 8 * i;
+      const int shift = m.endian == 'l' ? 8 * i : 24 - 8 * i;
       message += static_cast<char>(value >> shift & 0xff);
     }
   };
-  put(body);
-  put(1);
-  put(fields);
-  message.append((fields + 7) / 8 * 8 + body, 'x');
+  auto pad = [&](size_t to) { message.append((to - message.size() % to) % to, '\0'); };
+  put(m.body);
+  put(7);
+  put(0);  // the fields' length, set below
+  auto text_field = [&](char code, char type, const std::string& text) {
+    pad(8);
+    message += std::string{code, '\1', type, '\0'};
+    if (type == 'g') {
+      message += static_cast<char>(text.size());
+    } else {
+      pad(4);
+      put(static_cast<uint32_t>(text.size()));
+    }
+    message += text + '\0';
+  };
+  text_field(7, 's', "org.freedesktop.DBus");  // the sender, before what is looked for
+  text_field(8, 'g', "s");
+  if (m.reply_to != 0) {
+    pad(8);
+    message += std::string{5, '\1', 'u', '\0'};
+    put(m.reply_to);
+  }
+  const std::string fields = m.endian == 'l' ? std::string{static_cast<char>(message.size() - 16), 0, 0, 0}
+                                             : std::string{0, 0, 0, static_cast<char>(message.size() - 16)};
+  message.replace(12, 4, fields);
+  pad(8);
+  message.append(m.body, 'x');
   return message;
 }
 
-TEST(PeerWire, TheHelloCallIsWholeAndItsReplyIsWaitedForWhole) {
+// Hello and GetId go together; the bus answers when GetId is answered, with
+// the signals and the answer to Hello before it.
+TEST(PeerWire, TheCallsAfterTheAnswerAreWholeAndTheSecondIsWaitedFor) {
   const std::string hello = bus_hello_request();
   ASSERT_EQ(hello.rfind("BEGIN\r\n", 0), 0u);
-  const std::string call = hello.substr(7);
-  ASSERT_GE(call.size(), 16u);
-  EXPECT_EQ(call.substr(0, 4), std::string("l\1\0\1", 4));
-  const uint32_t fields = static_cast<uint8_t>(call[12]) | static_cast<uint8_t>(call[13]) << 8;
-  EXPECT_EQ(call.size(), (16 + fields + 7) / 8 * 8);
-  EXPECT_NE(call.find("Hello"), std::string::npos);
+  std::string calls = hello.substr(7);
+  std::vector<std::string> members;
+  while (calls.size() >= 16) {
+    EXPECT_EQ(calls.substr(0, 4), std::string("l\1\0\1", 4));
+    EXPECT_EQ(static_cast<uint8_t>(calls[8]), members.size() + 1);  // its serial
+    const uint32_t fields = static_cast<uint8_t>(calls[12]) | static_cast<uint8_t>(calls[13]) << 8;
+    const size_t whole = (16 + fields + 7) / 8 * 8;
+    ASSERT_LE(whole, calls.size());
+    const std::string call = calls.substr(0, whole);
+    members.push_back(call.find("Hello") != std::string::npos   ? "Hello"
+                      : call.find("GetId") != std::string::npos ? "GetId"
+                                                                : "?");
+    calls = calls.substr(whole);
+  }
+  EXPECT_EQ(members, (std::vector<std::string>{"Hello", "GetId"}));
+  EXPECT_TRUE(calls.empty());
 
   const std::string line = "OK 0123456789abcdef0123456789abcdef\r\n";
+  const std::string to_hello = bus_message({'l', 2, 1, 13});
+  const std::string signal = bus_message({'l', 4, 0, 20});
+  const std::string to_get_id = bus_message({'l', 2, 2, 37});
   struct Case {
+    const char* what;
     std::string received;
     bool answered;
     bool replied;
   };
-  const std::string reply = bus_message('l', 2, 61, 13);
   const Case cases[] = {
-      {line + reply, true, true},
-      {line + bus_message('B', 3, 30, 40), true, true},
-      {line + bus_message('l', 4, 8, 0), true, false},  // a signal first
-      {line + reply.substr(0, reply.size() - 1), false, false},
-      {line + "garbage!garbage!garbage!", true, false},
-      {line, false, false},
+      {"both answered", line + to_hello + signal + to_get_id, true, true},
+      {"in the other byte order", line + bus_message({'B', 2, 1, 5}) + bus_message({'B', 2, 2, 9}),
+       true, true},
+      {"GetId refused: still an answer", line + to_hello + bus_message({'l', 3, 2, 30}), true, true},
+      {"Hello refused", line + bus_message({'l', 3, 1, 30}), true, false},
+      {"only Hello answered", line + to_hello + signal, false, false},
+      {"GetId's answer not whole", line + to_hello + to_get_id.substr(0, to_get_id.size() - 1),
+       false, false},
+      {"no message", line + to_hello + "garbage!garbage!garbage!", true, false},
+      {"nothing after the line", line, false, false},
   };
   for (const Case& c : cases) {
     bool replied = false;
-    EXPECT_EQ(bus_hello_answered(c.received, replied), c.answered) << c.received.size();
-    EXPECT_EQ(replied, c.replied) << c.received.size();
+    EXPECT_EQ(bus_hello_answered(c.received, replied), c.answered) << c.what;
+    EXPECT_EQ(replied, c.replied) << c.what;
   }
 }
 

@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# A session manager or a session bus that never answers, or that another
-# user serves, never holds the start or the quit: the program leaves it
-# unused, says so in the log, starts, answers and quits with 0, and leaves
-# its runtime folder empty. The toolkit would wait on either for ever.
-#   session_peers_x11.sh PATH-TO-quillop
+# A session manager or a session bus that never answers, that another user
+# serves, or that answers its first step and then stalls or goes away,
+# never holds the start or the quit: the program leaves it unused, says so
+# in the log, serves the settings page, and SIGTERM, SIGINT, SIGHUP or
+# --quit end it soon with 0, at any moment of the start, leaving its
+# runtime folder empty. Without the bus it docks its icon in an embedded
+# tray; what it starts gets the peers the user gave it. A --quit
+# that finds the lock held by an instance that takes no messages waits its
+# 5 s and says so with 1. The toolkit would wait on such peers for ever.
+#   session_peers_x11.sh PATH-TO-quillop SESSION_HOST BUS_HOST TRAY_HOST
 set -uo pipefail
 
 program=$1
+session_host=$2
+bus_host=$3
+tray_host=$4
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
@@ -92,17 +100,17 @@ use_case sm-silent
 export QT_QPA_PLATFORM=xcb
 check "a session manager that never answers listens" peer silent "@$root/sm-silent"
 SESSION_MANAGER="local/$host:@$root/sm-silent,unix/$host:$root/sm-silent" start
+check "the log says it is not used" wait_for_line \
+  "session: the session manager at @$root/sm-silent is not answering; not used" 10
 ends_cleanly "beside a session manager that never answers"
-check "the log says it is not used" \
-  grep -qF "session: the session manager at @$root/sm-silent is not answering; not used" "$log"
 
 use_case sm-deaf
 export QT_QPA_PLATFORM=xcb
 check "a session manager that never accepts listens" peer deaf "$root/sm-deaf.sock"
 SESSION_MANAGER="unix/$host:$root/sm-deaf.sock" start
+check "the log says it is not used" wait_for_line \
+  "session: the session manager at $root/sm-deaf.sock is not answering; not used" 10
 ends_cleanly "beside a session manager that never accepts"
-check "the log says it is not used" \
-  grep -qF "session: the session manager at $root/sm-deaf.sock is not answering; not used" "$log"
 
 use_case bus-silent
 export QT_QPA_PLATFORM=xcb
@@ -132,6 +140,197 @@ if [ "$(id -u)" -eq 0 ]; then
   check "the log says it is not used" grep -qF \
     "bus: the bus the environment names at @$root/bus-other is another user's; not used" "$log"
 fi
+
+# --- Peers that answer their first step and then stall or go away
+
+# stalling KIND STEP: a bus (KIND bus) or session manager (sm) that fails
+# its clients at STEP (bus_host's and session_host's words); its address in
+# `peer_address`, what it did in the file `peer_out`.
+stalling() {
+  local kind=$1 step=$2
+  peer_out=$root/$kind-$step-${#started[@]}.out
+  if [ "$kind" = bus ]; then
+    "$bus_host" stall "$step" "$root/$kind-$step.sock" >"$peer_out" 2>&1 &
+    started+=($!)
+    within 10 grep -q ready "$peer_out" || return 1
+    peer_address="unix:path=$root/$kind-$step.sock"
+  else
+    rm -f "$root/sm-$step.address"
+    "$session_host" "$root/sm-$step.address" "$step" >"$peer_out" 2>&1 &
+    started+=($!)
+    within 10 [ -s "$root/sm-$step.address" ] || return 1
+    peer_address=$(cat "$root/sm-$step.address")
+  fi
+}
+peer_did() { grep -q "$1" "$peer_out"; }  # peer_did WORD: the peer got that far
+
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+page_loads() { [ "$(curl -s -o /dev/null -w '%{http_code}' -m 1 "http://127.0.0.1:$port/")" = 200 ]; }
+lock_taken() { [ -e "$XDG_RUNTIME_DIR/quillop/Quillop.lock" ]; }
+
+# Well under a second on an idle machine; the bounds leave room for the
+# sanitizers and a loaded machine, and stay below --quit's own wait.
+soon_ms=4000
+loads_within_s=20
+
+# ends_by WAY WHAT: SIGTERM, SIGINT or SIGHUP end the program with 0 soon,
+# --quit within its own wait (saying 10), and leave the runtime folder empty.
+ends_by() {
+  local way=$1 what=$2 asked_at took
+  asked_at=$(now_ms)
+  if [ "$way" = --quit ]; then
+    "$program" --quit >/dev/null 2>&1
+    check "$what: --quit sees it end" [ $? -eq 10 ]
+  else
+    kill -s "${way#SIG}" "$pid"
+  fi
+  if ! wait_for_end "$pid" 10; then
+    check "$what: $way ends it" false
+    kill -KILL "$pid"
+    return
+  fi
+  took=$(($(now_ms) - asked_at))
+  echo "$what: $way ended it after $took ms"
+  check "$what: $way ends it with 0" [ "$code" -eq 0 ]
+  [ "$way" = --quit ] || check "$what: soon" [ "$took" -lt "$soon_ms" ]
+  check "$what: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
+}
+
+# Each shape: the settings page loads (in 1 to 2 s on an idle machine; the
+# toolkit would wait 126 s on such a bus and for ever on such a session
+# manager), the log names the peer unused, and one way ends the program.
+shapes=(
+  "a bus that answers Hello and nothing after|bus|hello|SIGTERM"
+  "a bus that closes after Hello|bus|close|SIGINT"
+  "a session manager that never answers the protocol's set-up|sm|protocol|SIGHUP"
+  "a session manager that never answers the registration|sm|register|--quit"
+  "a session manager that closes after the connection's set-up|sm|close|SIGTERM"
+)
+for shape in "${shapes[@]}"; do
+  IFS='|' read -r what kind step way <<<"$shape"
+  use_case "$kind-$step"
+  export QT_QPA_PLATFORM=xcb
+  check "$what: listens" stalling "$kind" "$step"
+  started_at=$(now_ms)
+  if [ "$kind" = bus ]; then
+    said="bus: the bus the environment names at $root/bus-$step.sock is not answering; not used"
+    DBUS_SESSION_BUS_ADDRESS=$peer_address start
+  else
+    said="session: the session manager at $peer_address "
+    [ "$step" = close ] && said+="failed (" || said+="is not answering; not used"
+    SESSION_MANAGER=$peer_address start
+  fi
+  if ! within "$loads_within_s" page_loads; then
+    check "$what: the settings page loads" false
+    kill -KILL "$pid"
+    continue
+  fi
+  echo "$what: the settings page loaded after $(($(now_ms) - started_at)) ms"
+  check "$what: the log says it is not used" wait_for_line "$said" 10
+  check "$what: it failed after its first answer" peer_did "stalled\|closed"
+  ends_by "$way" "$what"
+done
+
+# A bus and a session manager that both stall after their first answer: the
+# program docks its icon in an embedded tray, and what it starts gets the
+# bus and the session manager the user gave it.
+use_case both
+export QT_QPA_PLATFORM=xcb
+check "a stalling bus listens" stalling bus hello
+bus_address=$peer_address
+check "a stalling session manager listens" stalling sm register
+sm_address=$peer_address
+mkdir -p "$root/bin"
+printf '#!/bin/sh\nenv >"%s.tmp" && mv "%s.tmp" "%s"\n' \
+  "$root/opener.env" "$root/opener.env" "$root/opener.env" >"$root/bin/xdg-open"
+chmod +x "$root/bin/xdg-open"
+DBUS_SESSION_BUS_ADDRESS=$bus_address SESSION_MANAGER=$sm_address PATH="$root/bin:$PATH" \
+  start --test
+check "beside both, the program runs" wait_for_line "$startup_line" 10
+check "the log names the session manager unused" \
+  wait_for_line "session: the session manager at $sm_address is not answering; not used" 10
+"$tray_host" >"$root/tray.out" 2>&1 &
+started+=($!)
+check "an embedded tray host started later gets the icon" within 10 grep -qs docked "$root/tray.out"
+http POST /test/command '{"id":301}'
+check "the opener runs" within 10 [ -s "$root/opener.env" ]
+check "with the user's bus address" grep -qxF "DBUS_SESSION_BUS_ADDRESS=$bus_address" "$root/opener.env"
+check "and session manager" grep -qxF "SESSION_MANAGER=$sm_address" "$root/opener.env"
+ends_by SIGINT "beside both"
+
+# A session manager that goes away while the program takes part in the
+# session: the program goes on without it.
+use_case sm-gone
+export QT_QPA_PLATFORM=xcb
+"$session_host" "$root/sm-gone.address" >"$root/sm-gone.out" 2>&1 &
+sm_pid=$!
+started+=("$sm_pid")
+check "a session manager listens" within 10 [ -s "$root/sm-gone.address" ]
+SESSION_MANAGER=$(cat "$root/sm-gone.address") start
+check "the program joins the session" within 10 grep -q registered "$root/sm-gone.out"
+kill "$sm_pid"
+check "the session manager gone, the log says so" \
+  wait_for_line "session: the session manager stopped answering; going on without it" 10
+check "and the program goes on" within 10 page_loads
+ends_by SIGTERM "without the session manager that went"
+
+# Termination at moments of the start: as soon as the lock is taken, while
+# the bus's check waits for its second answer, while the session manager's
+# client waits for the registration.
+moments=(
+  "bus hello lock_taken SIGHUP"
+  "bus hello peer_did:stalled SIGTERM"
+  "sm register peer_did:stalled SIGINT"
+  "sm protocol lock_taken SIGTERM"
+)
+for moment in "${moments[@]}"; do
+  read -r kind step when way <<<"$moment"
+  what="$kind stalling at $step, ended at ${when%%:*}"
+  use_case "moment-$kind-$step-${when%%:*}"
+  export QT_QPA_PLATFORM=xcb
+  check "$what: listens" stalling "$kind" "$step"
+  if [ "$kind" = bus ]; then
+    DBUS_SESSION_BUS_ADDRESS=$peer_address start
+  else
+    SESSION_MANAGER=$peer_address start
+  fi
+  # shellcheck disable=SC2086 # the moment and its word
+  if ! within 10 ${when/:/ }; then
+    check "$what: the moment comes" false
+    kill -KILL "$pid"
+    continue
+  fi
+  ends_by "$way" "$what"
+done
+
+# --- --quit and an instance that holds the lock but takes no messages
+use_case held-lock
+mkdir -m 700 "$XDG_RUNTIME_DIR/quillop"
+flock -x "$XDG_RUNTIME_DIR/quillop/Quillop.lock" sleep 60 &
+started+=($!)
+check "a process holds the lock" within 10 lock_taken
+asked_at=$(now_ms)
+said=$("$program" --quit 2>&1)
+code=$?
+took=$(($(now_ms) - asked_at))
+echo "--quit beside a lock holder that takes no messages: $code after $took ms"
+check "--quit beside a silent lock holder ends with 1" [ "$code" -eq 1 ]
+check "after waiting its 5 s" [ "$took" -ge 5000 -a "$took" -lt 15000 ]
+check "and says so" has "holds its lock but takes no messages" "$said"
+
+# A stopped instance takes the message but cannot end; let go on, it ends
+# as asked.
+use_case stopped
+start
+check "the program runs" wait_for_line "$startup_line"
+kill -STOP "$pid"
+said=$("$program" --quit --lang de 2>&1)
+code=$?
+kill -CONT "$pid"
+check "--quit beside a stopped instance ends with 1" [ "$code" -eq 1 ]
+check "and says so in the language asked for" has "nicht binnen 5 s" "$said"
+check "let go on, the instance ends as asked" wait_for_end "$pid" 10
+check "with 0" [ "${code:-}" -eq 0 ]
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

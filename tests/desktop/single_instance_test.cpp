@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/process/early_lines.h"
@@ -308,6 +309,43 @@ TEST_F(SingleInstance, QuitWaitsForTheLockHolderToEnd) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   close(ready[0]);
   close(ready[1]);
+}
+
+// An instance that holds the lock and listens only later (it is starting)
+// is waited for, asked and seen to end.
+TEST_F(SingleInstance, QuitWaitsForAStartingInstanceToTakeTheMessage) {
+  std::string folder = runtime_folder();
+  int locked[2];
+  int go[2];
+  ASSERT_EQ(pipe(locked), 0);
+  ASSERT_EQ(pipe(go), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstanceLock lock;
+    char byte = lock.acquire(folder, kInstanceName) == InstanceLock::Result::Acquired ? '1' : '0';
+    (void)!write(locked[1], &byte, 1);
+    (void)!read(go[0], &byte, 1);
+    InstanceServer server;
+    if (!server.listen(folder, kInstanceName)) _exit(2);
+    exit_on_message(server, InstanceMessage::Quit, 500);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(locked[0], &byte, 1), 1);
+  ASSERT_EQ(byte, '1');
+  // Asked while the instance takes no messages yet; it listens meanwhile.
+  std::thread later([&] {
+    usleep(200000);
+    (void)!write(go[1], "g", 1);
+  });
+  bool reached = false;
+  EXPECT_EQ(ask_instance_to_quit(folder, kInstanceName, &reached), 10);
+  EXPECT_TRUE(reached);
+  later.join();
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {locked[0], locked[1], go[0], go[1]}) close(fd);
 }
 
 // The kernel reports who sent each datagram; another user's are dropped

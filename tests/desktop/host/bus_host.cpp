@@ -30,7 +30,15 @@
 //                             theme's picture of that size is the tray
 //                             state's drawing for it, pixel for pixel,
 //                             else "SIZE differs" or "SIZE missing"
-// DBUS_SESSION_BUS_ADDRESS names the bus.
+//   bus_host stall STEP SOCKET  is no desktop service but a bus of its own
+//                             at the socket file SOCKET that fails its
+//                             clients: "auth" answers the request to be
+//                             taken as the user and nothing after, "hello"
+//                             that and Hello and nothing after, "close"
+//                             closes the connection after answering Hello.
+//                             Prints "ready" once it listens, then
+//                             "stalled" or "closed" for each client
+// DBUS_SESSION_BUS_ADDRESS names the bus (but for "stall").
 
 #include <QCoreApplication>
 #include <QFile>
@@ -46,8 +54,16 @@
 #include <QImage>
 #include <QTimer>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <string>
+#include <thread>
 
 #include "desktop/tray/tray_pictures.h"
 
@@ -364,7 +380,137 @@ int print_theme(const QString& service, int state) {
 
 }  // namespace
 
+// --- A bus that fails its clients
+
+void say_plain(const char* line) {
+  std::printf("%s\n", line);
+  std::fflush(stdout);
+}
+
+bool send_all(int fd, const std::string& bytes) {
+  return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+void put_u32(std::string& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(value >> shift & 0xff);
+}
+
+void pad_to(std::string& out, size_t multiple) {
+  while (out.size() % multiple != 0) out += '\0';
+}
+
+// The answer to the call with `serial`: the unique name ":1.1".
+std::string hello_reply(uint32_t serial) {
+  const std::string name = ":1.1";
+  std::string body;
+  put_u32(body, static_cast<uint32_t>(name.size()));
+  body += name + '\0';
+  std::string message{'l', '\2', '\1', '\1'};
+  put_u32(message, static_cast<uint32_t>(body.size()));
+  put_u32(message, 1);
+  put_u32(message, 0);  // the fields' length, set below
+  message += std::string{5, 1, 'u', 0};
+  put_u32(message, serial);
+  message += std::string{6, 1, 's', 0};
+  put_u32(message, static_cast<uint32_t>(name.size()));
+  message += name + '\0';
+  pad_to(message, 8);
+  message += std::string{8, 1, 'g', 0, 1, 's', 0};
+  const auto fields = static_cast<uint32_t>(message.size() - 16);
+  for (int i = 0; i < 4; ++i) message[12 + i] = static_cast<char>(fields >> (8 * i));
+  pad_to(message, 8);
+  return message + body;
+}
+
+// Reads until `got` holds what `enough` wants; false when the client goes.
+bool read_until(int fd, std::string& got, const std::function<bool()>& enough) {
+  char buffer[4096];
+  while (!enough()) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Holds the connection open and reads whatever comes, answering nothing.
+void hold(int fd) {
+  say_plain("stalled");
+  char buffer[4096];
+  while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+  }
+  ::close(fd);
+}
+
+void fail_client(int fd, const std::string& step) {
+  std::string got;
+  // The lines of the authentication, up to BEGIN.
+  for (;;) {
+    if (!read_until(fd, got, [&] { return got.find("\r\n") != std::string::npos; })) {
+      ::close(fd);
+      return;
+    }
+    const size_t end = got.find("\r\n");
+    std::string line = got.substr(0, end);
+    got.erase(0, end + 2);
+    if (!line.empty() && line[0] == '\0') line.erase(0, 1);
+    if (line.rfind("AUTH", 0) == 0) {
+      send_all(fd, "OK 0123456789abcdef0123456789abcdef\r\n");
+      if (step == "auth") return hold(fd);
+    } else if (line == "NEGOTIATE_UNIX_FD") {
+      send_all(fd, "AGREE_UNIX_FD\r\n");
+    } else if (line == "BEGIN") {
+      break;
+    } else {
+      send_all(fd, "ERROR\r\n");
+    }
+  }
+  // The first message, Hello, answered.
+  auto whole = [&] {
+    if (got.size() < 16) return false;
+    uint32_t fields = 0;
+    uint32_t body = 0;
+    std::memcpy(&fields, got.data() + 12, 4);
+    std::memcpy(&body, got.data() + 4, 4);
+    return got.size() >= (16 + fields + 7) / 8 * 8 + body;
+  };
+  if (!read_until(fd, got, whole)) {
+    ::close(fd);
+    return;
+  }
+  uint32_t serial = 0;
+  std::memcpy(&serial, got.data() + 8, 4);
+  send_all(fd, hello_reply(serial));
+  if (step == "close") {
+    ::close(fd);
+    say_plain("closed");
+    return;
+  }
+  hold(fd);
+}
+
+int stalling_bus(const std::string& step, const std::string& path) {
+  if (step != "auth" && step != "hello" && step != "close") return 2;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return 2;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ::unlink(path.c_str());
+  if (server < 0 || ::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(server, 16) != 0) {
+    std::perror("bus_host");
+    return 1;
+  }
+  say_plain("ready");
+  for (;;) {
+    const int client = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client >= 0) std::thread(fail_client, client, step).detach();
+  }
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "stall") == 0) return stalling_bus(argv[2], argv[3]);
   QCoreApplication application(argc, argv);
   QStringList args = application.arguments();
   QString mode = args.value(1);
@@ -394,6 +540,6 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: bus_host watcher [MS] | notifications | menu SERVICE | click SERVICE LABEL | "
-               "icon SERVICE | theme SERVICE STATE\n");
+               "icon SERVICE | theme SERVICE STATE | stall auth|hello|close SOCKET\n");
   return 2;
 }

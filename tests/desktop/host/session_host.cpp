@@ -7,6 +7,13 @@
 //                               no interaction) and, once it has, told to
 //                               die. Prints "registered", "saved" and
 //                               "closed" as clients do so; ends on SIGTERM.
+//   session_host ADDRESS_FILE STEP  a session manager that answers the ICE
+//                               connection set-up and then fails its
+//                               clients at STEP: "protocol" never answers
+//                               the session protocol's set-up, "register"
+//                               answers that and never the registration,
+//                               "close" closes the connection at once.
+//                               Prints "stalled" or "closed" as it does.
 
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
@@ -27,6 +34,9 @@ namespace {
 
 std::vector<SmsConn> g_clients;
 
+enum class Stall { None, Protocol, Register, Close };
+Stall g_stall = Stall::None;
+
 void say(const char* line) {
   std::printf("%s\n", line);
   std::fflush(stdout);
@@ -38,6 +48,10 @@ bool is_local(const char* network_id) { return std::strncmp(network_id, "local/"
 Bool accept_local_only(char* host) { return host != nullptr && is_local(host); }
 
 Status register_client(SmsConn conn, SmPointer, char* previous_id) {
+  if (g_stall == Stall::Register) {
+    say("stalled");
+    return 1;  // taken, and never answered
+  }
   char* id = previous_id != nullptr ? previous_id : SmsGenerateClientID(conn);
   if (id == nullptr) return 0;
   SmsRegisterClientReply(conn, id);
@@ -128,13 +142,22 @@ void end_session() {
   }
 }
 
+Stall stall_named(const std::string& step) {
+  if (step == "protocol") return Stall::Protocol;
+  if (step == "register") return Stall::Register;
+  if (step == "close") return Stall::Close;
+  std::fprintf(stderr, "session_host: no step %s\n", step.c_str());
+  std::exit(2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: session_host ADDRESS_FILE\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: session_host ADDRESS_FILE [protocol|register|close]\n");
     return 2;
   }
+  if (argc == 3) g_stall = stall_named(argv[2]);
   // A client that ends without a word must not end the session manager,
   // as libICE's own handler would.
   IceSetIOErrorHandler(keep_running);
@@ -176,6 +199,7 @@ int main(int argc, char** argv) {
   const int signal_fd = signalfd(-1, &signals, SFD_CLOEXEC);
 
   std::vector<IceConn> connections;
+  std::vector<IceConn> held;
   for (;;) {
     std::vector<pollfd> fds{{signal_fd, POLLIN, 0}};
     for (IceListenObj listener : local) {
@@ -215,10 +239,17 @@ int main(int argc, char** argv) {
       while (IceConnectionStatus(conn) == IceConnectPending) {
         if (IceProcessMessages(conn, nullptr, nullptr) == IceProcessMessagesIOError) break;
       }
-      if (IceConnectionStatus(conn) == IceConnectAccepted) {
-        connections.push_back(conn);
-      } else {
+      if (IceConnectionStatus(conn) != IceConnectAccepted) {
         IceCloseConnection(conn);
+      } else if (g_stall == Stall::Close) {
+        IceSetShutdownNegotiation(conn, False);
+        IceCloseConnection(conn);
+        say("closed");
+      } else if (g_stall == Stall::Protocol) {
+        held.push_back(conn);  // open, and never read again
+        say("stalled");
+      } else {
+        connections.push_back(conn);
       }
     }
   }

@@ -1,0 +1,304 @@
+#include "desktop/process/session_client.h"
+
+#include <X11/SM/SMlib.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/platform_services.h"
+#include "desktop/process/session_peers.h"
+
+namespace tavik {
+
+struct SessionClient::Shared {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool save_asked = false;
+  bool save_done = false;
+  bool end_asked = false;
+  bool stopping = false;
+  bool finished = false;
+  pthread_t thread{};
+  int request_fd = -1;  // the main thread's: a request waits
+  int stop_fd = -1;     // the thread's: leave the session
+};
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kAnswerTime{1000};
+// Once an answer is late, the alarm comes again this often, so that a read
+// begun after the first one is cut short too.
+constexpr milliseconds kAlarmRepeat{50};
+// How long the session waits for the main thread to save.
+constexpr milliseconds kSaveWait{5000};
+constexpr milliseconds kGoodbyeWait{300};
+
+int alarm_signal() { return SIGRTMIN + 1; }
+
+// Does nothing: its coming makes a blocked read or write return (EINTR),
+// which the library takes as the connection failing.
+void on_alarm(int) {}
+
+void signal_fd(int fd) {
+  const uint64_t one = 1;
+  ssize_t written = ::write(fd, &one, sizeof one);
+  static_cast<void>(written);
+}
+
+void drain_fd(int fd) {
+  uint64_t count = 0;
+  ssize_t got = ::read(fd, &count, sizeof count);
+  static_cast<void>(got);
+}
+
+// A signal to the calling thread alone, a second after it is armed and then
+// every kAlarmRepeat until disarmed: the library waits for each answer in a
+// blocking read of its own, without a time limit.
+class Alarm {
+ public:
+  Alarm() {
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = alarm_signal();
+    event._sigev_un._tid = ::gettid();
+    made_ = ::timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+  }
+  ~Alarm() {
+    if (made_) ::timer_delete(timer_);
+  }
+  Alarm(const Alarm&) = delete;
+  Alarm& operator=(const Alarm&) = delete;
+
+  bool made() const { return made_; }
+  void arm() { set(kAnswerTime, kAlarmRepeat); }
+  void disarm() { set(milliseconds(0), milliseconds(0)); }
+
+ private:
+  static timespec spec(milliseconds time) {
+    return {static_cast<time_t>(time.count() / 1000), static_cast<long>(time.count() % 1000) * 1000000};
+  }
+  void set(milliseconds first, milliseconds then) {
+    if (!made_) return;
+    itimerspec when{spec(then), spec(first)};
+    ::timer_settime(timer_, 0, &when, nullptr);
+  }
+
+  timer_t timer_{};
+  bool made_ = false;
+};
+
+bool leaving(SessionClient::Shared& shared) {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  return shared.stopping;
+}
+
+// What the callbacks reach; lives on the thread's stack while it talks.
+struct Talk {
+  SessionClient::Shared& shared;
+  Alarm& alarm;
+  bool died = false;
+};
+
+// The libraries' errors come here instead of their default handlers, which
+// print and end the process. The thread looks at the flag after each message.
+thread_local bool t_failed = false;
+
+void on_io_error(IceConn) { t_failed = true; }
+
+void on_ice_error(IceConn, Bool, int, unsigned long, int, int severity, IcePointer) {
+  if (severity != IceCanContinue) t_failed = true;
+}
+
+void on_sm_error(SmcConn, Bool, int, unsigned long, int, int severity, SmPointer) {
+  if (severity != IceCanContinue) t_failed = true;
+}
+
+// Every save is answered once the main thread has saved, or has had its time.
+void on_save_yourself(SmcConn connection, SmPointer data, int, Bool, int, Bool) {
+  Talk& talk = *static_cast<Talk*>(data);
+  talk.alarm.disarm();
+  {
+    std::unique_lock<std::mutex> lock(talk.shared.mutex);
+    talk.shared.save_asked = true;
+    talk.shared.save_done = false;
+    signal_fd(talk.shared.request_fd);
+    talk.shared.changed.wait_for(lock, kSaveWait,
+                                 [&] { return talk.shared.save_done || talk.shared.stopping; });
+  }
+  talk.alarm.arm();
+  SmcSaveYourselfDone(connection, True);
+}
+
+void on_die(SmcConn, SmPointer data) {
+  Talk& talk = *static_cast<Talk*>(data);
+  talk.died = true;
+  std::lock_guard<std::mutex> lock(talk.shared.mutex);
+  talk.shared.end_asked = true;
+  signal_fd(talk.shared.request_fd);
+}
+
+void ignore_notice(SmcConn, SmPointer) {}
+
+SmcConn join(const std::string& id, Talk& talk) {
+  SmcCallbacks callbacks{};
+  callbacks.save_yourself.callback = on_save_yourself;
+  callbacks.save_yourself.client_data = &talk;
+  callbacks.die.callback = on_die;
+  callbacks.die.client_data = &talk;
+  callbacks.save_complete.callback = ignore_notice;
+  callbacks.shutdown_cancelled.callback = ignore_notice;
+  const unsigned long mask = SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
+                             SmcShutdownCancelledProcMask;
+  std::string ids = id;
+  char error[256] = "";
+  char* client_id = nullptr;
+  const auto began = std::chrono::steady_clock::now();
+  talk.alarm.arm();
+  SmcConn connection = SmcOpenConnection(ids.data(), nullptr, SmProtoMajor, SmProtoMinor, mask,
+                                         &callbacks, nullptr, &client_id, sizeof error, error);
+  talk.alarm.disarm();
+  std::free(client_id);
+  if (connection != nullptr) return connection;
+  if (leaving(talk.shared)) return nullptr;
+  if (std::chrono::steady_clock::now() - began >= kAnswerTime) {
+    sim::log_printf("session: the session manager at %s is not answering; not used\n", id.c_str());
+  } else {
+    sim::log_printf("session: the session manager at %s failed (%s); not used\n", id.c_str(),
+                    error);
+  }
+  return nullptr;
+}
+
+// Leaves the session, telling the session manager when it still listens.
+void leave(SmcConn connection, Alarm& alarm) {
+  alarm.arm();
+  SmcCloseConnection(connection, 0, nullptr);
+  alarm.disarm();
+}
+
+// Takes the session's messages until the session ends, the session manager
+// fails or the program leaves.
+void take_part(SmcConn connection, Talk& talk) {
+  IceConn ice = SmcGetIceConnection(connection);
+  for (;;) {
+    pollfd fds[] = {{IceConnectionNumber(ice), POLLIN, 0}, {talk.shared.stop_fd, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) continue;
+    if (fds[1].revents != 0) break;
+    talk.alarm.arm();
+    const IceProcessMessagesStatus status = IceProcessMessages(ice, nullptr, nullptr);
+    talk.alarm.disarm();
+    if (status == IceProcessMessagesConnectionClosed) return;  // the library freed it
+    if ((status == IceProcessMessagesIOError || t_failed) && !leaving(talk.shared)) {
+      sim::log_printf("session: the session manager stopped answering; going on without it\n");
+      break;
+    }
+    if (talk.died) break;
+  }
+  leave(connection, talk.alarm);
+}
+
+void talk_to_session_manager(std::shared_ptr<SessionClient::Shared> shared, std::string ids) {
+  std::vector<std::string> notes;
+  const std::string id = answering_session_manager(ids, notes);
+  for (const std::string& note : notes) sim::log_printf("%s\n", note.c_str());
+  Alarm alarm;
+  if (!id.empty() && alarm.made() && !leaving(*shared)) {
+    Talk talk{*shared, alarm};
+    SmcConn connection = join(id, talk);
+    if (connection != nullptr) take_part(connection, talk);
+  }
+  std::lock_guard<std::mutex> lock(shared->mutex);
+  shared->finished = true;
+  shared->changed.notify_all();
+}
+
+}  // namespace
+
+SessionClient::SessionClient() : shared_(std::make_shared<Shared>()) {}
+
+SessionClient::~SessionClient() = default;
+
+void SessionClient::start(const std::string& network_ids) {
+  if (network_ids.empty() || shared_->request_fd >= 0) return;
+  shared_->request_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  shared_->stop_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (shared_->request_fd < 0 || shared_->stop_fd < 0) return;
+  IceSetIOErrorHandler(on_io_error);
+  IceSetErrorHandler(on_ice_error);
+  SmcSetErrorHandler(on_sm_error);
+  struct sigaction action {};
+  action.sa_handler = on_alarm;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: the blocked call must return
+  sigaction(alarm_signal(), &action, nullptr);
+  // The termination signals stay the main thread's; the new thread takes
+  // only its alarm.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  std::thread talker([shared = shared_, network_ids] {
+    sigset_t only_alarm;
+    sigfillset(&only_alarm);
+    sigdelset(&only_alarm, alarm_signal());
+    pthread_sigmask(SIG_SETMASK, &only_alarm, nullptr);
+    talk_to_session_manager(shared, network_ids);
+  });
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->thread = talker.native_handle();
+  }
+  talker.detach();
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+int SessionClient::request_fd() const { return shared_->request_fd; }
+
+bool SessionClient::take_save() {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  if (shared_->request_fd >= 0) drain_fd(shared_->request_fd);
+  const bool asked = shared_->save_asked;
+  shared_->save_asked = false;
+  return asked;
+}
+
+void SessionClient::saved() {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  shared_->save_done = true;
+  shared_->changed.notify_all();
+}
+
+bool SessionClient::take_end() {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  const bool asked = shared_->end_asked;
+  shared_->end_asked = false;
+  return asked;
+}
+
+void SessionClient::stop() {
+  if (shared_->stop_fd < 0) return;
+  std::unique_lock<std::mutex> lock(shared_->mutex);
+  shared_->stopping = true;
+  signal_fd(shared_->stop_fd);
+  shared_->changed.notify_all();
+  // A wait for an answer ends at once; the thread runs until it says it
+  // has finished, which it does under this lock.
+  if (!shared_->finished) pthread_kill(shared_->thread, alarm_signal());
+  shared_->changed.wait_for(lock, kGoodbyeWait, [&] { return shared_->finished; });
+}
+
+}  // namespace tavik

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+// The program's place in the desktop session (XSMP): it joins the session
+// manager, saves when the session asks, and ends when the session ends.
+// The toolkit would do this on the main thread and wait there for ever on
+// a session manager that stops answering half-way, or end the process
+// through the library's default handler when one goes away. Here it runs
+// on a thread of its own, every answer is awaited for a second at most,
+// and whatever the session manager does, the program goes on without it
+// and the log says so. The main thread only takes the requests.
+namespace tavik {
+
+class SessionClient {
+ public:
+  SessionClient();
+  SessionClient(const SessionClient&) = delete;
+  SessionClient& operator=(const SessionClient&) = delete;
+  ~SessionClient();
+
+  // Joins the session manager that `network_ids` names (the value of
+  // SESSION_MANAGER; nothing when empty): its server must be this user's
+  // and answer the connection set-up, the protocol's set-up and the
+  // registration, each within a second. Call once, once the documents the
+  // requests save have been read.
+  void start(const std::string& network_ids);
+  // Readable while a request waits; -1 before start.
+  int request_fd() const;
+
+  // The session is about to end or be saved: the caller saves, then says so
+  // with saved(); until then, or for a few seconds, the session waits.
+  bool take_save();
+  void saved();
+  // The session ends: the program ends.
+  bool take_end();
+
+  // Leaves the session (the program ends on its own), waiting a moment at
+  // most for the thread to say goodbye.
+  void stop();
+
+  struct Shared;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace tavik
