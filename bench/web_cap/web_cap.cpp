@@ -78,105 +78,6 @@ constexpr int kBodyNewPerSecond = 200;
 
 std::string g_host;
 
-void raise_descriptor_limit() {
-  rlimit limit{};
-  ::getrlimit(RLIMIT_NOFILE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  ::setrlimit(RLIMIT_NOFILE, &limit);
-}
-
-bool send_all(int fd, const std::string& text) {
-  size_t sent = 0;
-  while (sent < text.size()) {
-    ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    sent += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Crowding connections, each opened without waiting and watched for the
-// server ending it; what a connection sends once it is open is `opener`.
-class Crowd {
- public:
-  Crowd(int port, std::string opener) : port_(port), opener_(std::move(opener)) {
-    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-  }
-  ~Crowd() {
-    for (const auto& [fd, open] : fds_) ::close(fd);
-    ::close(epoll_);
-  }
-
-  // Opens one more; `again` opens another when the server ends it.
-  void open(bool again) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    if (connect_to_loopback(fd, port_) != 0 &&
-        errno != EINPROGRESS) {
-      ::close(fd);
-      return;
-    }
-    // On loopback the connection is usually open by now: the opener goes at
-    // once, before the server can take the connection in, as a client
-    // sending right after connecting does. Else it goes once it is open.
-    const bool sent = !opener_.empty() && ::send(fd, opener_.data(), opener_.size(),
-                                                 MSG_NOSIGNAL) == static_cast<ssize_t>(opener_.size());
-    epoll_event event{};
-    event.events = sent ? EPOLLRDHUP : EPOLLOUT | EPOLLRDHUP;
-    event.data.fd = fd;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
-    fds_[fd] = {again, sent};
-  }
-
-  // Handles what happened within `wait`: connections now open send their
-  // opener, those the server ended are closed (and opened again).
-  void step(Millis wait) {
-    epoll_event events[256];
-    int count = ::epoll_wait(epoll_, events, 256, static_cast<int>(wait.count()));
-    for (int i = 0; i < count; ++i) {
-      int fd = events[i].data.fd;
-      auto found = fds_.find(fd);
-      if (found == fds_.end()) continue;
-      bool ended = (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
-      if (!ended && !found->second.connected) {
-        found->second.connected = true;
-        ended = !opener_.empty() && !send_all(fd, opener_);
-        epoll_event event{};
-        event.events = EPOLLRDHUP;  // never read: only the end is watched
-        event.data.fd = fd;
-        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &event);
-      }
-      if (!ended) continue;
-      bool again = found->second.again;
-      ::close(fd);
-      fds_.erase(found);
-      ++ended_;
-      if (again) open(true);
-    }
-  }
-
-  // Sends `byte` on every open connection.
-  void trickle(char byte) {
-    for (const auto& [fd, state] : fds_) {
-      if (state.connected) ::send(fd, &byte, 1, MSG_NOSIGNAL);
-    }
-  }
-
-  long ended() const { return ended_; }
-
- private:
-  struct State {
-    bool again;
-    bool connected;
-  };
-  int port_;
-  std::string opener_;
-  int epoll_;
-  std::unordered_map<int, State> fds_;
-  long ended_ = 0;
-};
-
 std::string request(const char* method, const char* path, const std::string& body,
                     bool close = false) {
   std::string text = std::string(method) + " " + path + " HTTP/1.1\r\nHost: " + g_host + "\r\n";
@@ -361,24 +262,6 @@ int run_saves(int port, Millis pause, int saves) {
   std::printf("save pause %lld ms: applied %d of %d, last value %s\n",
               static_cast<long long>(pause.count()), applied, saves, kept ? "kept" : "lost");
   return 0;
-}
-
-// One answer on `fd`: its head and as much body as it announces, or what
-// came before the server closed or the patience ran out.
-std::string read_answer(int fd) {
-  std::string answer;
-  char buffer[4096];
-  for (;;) {
-    size_t head_end = answer.find("\r\n\r\n");
-    if (head_end != std::string::npos) {
-      size_t at = answer.find("Content-Length: ");
-      size_t length = at < head_end ? std::strtoul(answer.c_str() + at + 16, nullptr, 10) : 0;
-      if (answer.size() >= head_end + 4 + length) return answer;
-    }
-    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) return answer;
-    answer.append(buffer, static_cast<size_t>(n));
-  }
 }
 
 enum class Outcome { Saved, Busy, Other, Unanswered };

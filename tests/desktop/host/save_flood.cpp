@@ -13,11 +13,8 @@
 // unanswered or the disk disagrees with an answer.
 //   save_flood PORT SETTINGS_FILE single|body SAVES PAUSE_MS
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/epoll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,7 +26,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unordered_map>
+
+#include "bench/loopback.h"
 
 namespace {
 
@@ -48,119 +46,24 @@ constexpr auto kBeforeTheMainThreadsTime = Millis(7500);
 std::string g_host;
 int g_port = 0;
 
-int connect_to(bool blocking) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0);
+// A save's own connection, which gives up after the patience.
+int connect_for_a_save() {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  if (blocking) {
-    timeval patience{kPatienceS, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(g_port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
-      errno != EINPROGRESS) {
+  timeval patience{kPatienceS, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+  if (connect_to_loopback(fd, g_port) != 0) {
     ::close(fd);
     return -1;
   }
   return fd;
 }
 
-bool send_all(int fd, const std::string& text) {
-  size_t sent = 0;
-  while (sent < text.size()) {
-    ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    sent += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 std::string save(const std::string& body, bool close, size_t length = 0) {
   return "PUT /api/settings HTTP/1.1\r\nHost: " + g_host +
          "\r\nContent-Length: " + std::to_string(length != 0 ? length : body.size()) + "\r\n" +
          (close ? "Connection: close\r\n" : "") + "\r\n" + body;
-}
-
-// The crowding connections, each watched for the server ending it.
-class Crowd {
- public:
-  explicit Crowd(std::string opener) : opener_(std::move(opener)) {
-    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-  }
-  ~Crowd() {
-    for (const auto& [fd, again] : fds_) ::close(fd);
-    ::close(epoll_);
-  }
-
-  void open(bool again) {
-    int fd = connect_to(false);
-    if (fd < 0) return;
-    epoll_event event{};
-    event.events = EPOLLOUT | EPOLLRDHUP;
-    event.data.fd = fd;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
-    fds_[fd] = again;
-  }
-
-  // Sends the opener on connections now open; closes (and opens again)
-  // those the server ended.
-  void step(Millis wait) {
-    epoll_event events[256];
-    int count = ::epoll_wait(epoll_, events, 256, static_cast<int>(wait.count()));
-    for (int i = 0; i < count; ++i) {
-      int fd = events[i].data.fd;
-      auto found = fds_.find(fd);
-      if (found == fds_.end()) continue;
-      bool ended = (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
-      if (!ended && (events[i].events & EPOLLOUT) != 0) {
-        ended = !send_all(fd, opener_);
-        epoll_event event{};
-        event.events = EPOLLRDHUP;  // never read: only the end is watched
-        event.data.fd = fd;
-        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &event);
-      }
-      if (!ended) continue;
-      bool again = found->second;
-      ::close(fd);
-      fds_.erase(found);
-      ++ended_;
-      if (again) open(true);
-    }
-  }
-
-  void trickle() {
-    for (const auto& [fd, again] : fds_) ::send(fd, " ", 1, MSG_NOSIGNAL);
-  }
-
-  long ended() const { return ended_; }
-
- private:
-  std::string opener_;
-  int epoll_;
-  std::unordered_map<int, bool> fds_;
-  long ended_ = 0;
-};
-
-// One answer: its head and as much body as it announces, or what came
-// before the server closed or the patience ran out.
-std::string read_answer(int fd) {
-  std::string answer;
-  char buffer[4096];
-  for (;;) {
-    size_t head_end = answer.find("\r\n\r\n");
-    if (head_end != std::string::npos) {
-      size_t at = answer.find("Content-Length: ");
-      size_t length = at < head_end ? std::strtoul(answer.c_str() + at + 16, nullptr, 10) : 0;
-      if (answer.size() >= head_end + 4 + length) return answer;
-    }
-    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) return answer;
-    answer.append(buffer, static_cast<size_t>(n));
-  }
 }
 
 // The volume the settings file holds; -1 when it cannot be read.
@@ -181,10 +84,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: save_flood PORT SETTINGS_FILE single|body SAVES PAUSE_MS\n");
     return 2;
   }
-  rlimit limit{};
-  ::getrlimit(RLIMIT_NOFILE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  ::setrlimit(RLIMIT_NOFILE, &limit);
+  raise_descriptor_limit();
   g_port = std::atoi(argv[1]);
   g_host = "127.0.0.1:" + std::to_string(g_port);
   const std::string settings_file = argv[2];
@@ -197,8 +97,8 @@ int main(int argc, char** argv) {
   std::atomic<bool> running{true};
   std::atomic<long> ended{0};
   std::thread crowd_thread([&] {
-    Crowd crowd(opener);
-    Crowd newcomers(opener);
+    Crowd crowd(g_port, opener);
+    Crowd newcomers(g_port, opener);
     for (int i = 0; i < kCrowd; ++i) crowd.open(true);
     auto next_byte = Clock::now() + kByteEvery;
     auto next_new = Clock::now();
@@ -209,8 +109,8 @@ int main(int argc, char** argv) {
       newcomers.step(Millis(0));
       auto now = Clock::now();
       if (now >= next_byte) {
-        crowd.trickle();
-        newcomers.trickle();
+        crowd.trickle(' ');
+        newcomers.trickle(' ');
         next_byte += kByteEvery;
       }
       if (now >= next_new) {
@@ -241,7 +141,7 @@ int main(int argc, char** argv) {
     const std::string body = "{\"volume\":" + std::to_string(volume) + "}";
     const std::string text = save(body, false);
     const size_t split = text.size() - body.size() / 2;
-    int fd = connect_to(true);
+    int fd = connect_for_a_save();
     std::string answer;
     auto whole_at = Clock::now();
     if (fd >= 0 && send_all(fd, text.substr(0, split))) {
