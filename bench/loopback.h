@@ -125,6 +125,43 @@ class Crowd {
   long ended_ = 0;
 };
 
+// Bodies that trickle: every `byte_every` each connection of `crowd` and
+// of `newcomers` gets a byte, and `per_second` newcomers come each second,
+// never opened again.
+class Trickle {
+ public:
+  Trickle(Crowd& crowd, Crowd& newcomers, std::chrono::milliseconds byte_every, int per_second)
+      : crowd_(crowd),
+        newcomers_(newcomers),
+        byte_every_(byte_every),
+        new_every_(1000 / per_second),
+        next_byte_(std::chrono::steady_clock::now() + byte_every),
+        next_new_(std::chrono::steady_clock::now()) {}
+
+  // One turn, beside the crowd's own step.
+  void step() {
+    newcomers_.step(std::chrono::milliseconds(0));
+    auto now = std::chrono::steady_clock::now();
+    if (now >= next_byte_) {
+      crowd_.trickle(' ');
+      newcomers_.trickle(' ');
+      next_byte_ += byte_every_;
+    }
+    if (now >= next_new_) {
+      newcomers_.open(false);
+      next_new_ += new_every_;
+    }
+  }
+
+ private:
+  Crowd& crowd_;
+  Crowd& newcomers_;
+  std::chrono::milliseconds byte_every_;
+  std::chrono::milliseconds new_every_;
+  std::chrono::steady_clock::time_point next_byte_;
+  std::chrono::steady_clock::time_point next_new_;
+};
+
 // One answer on `fd`: its head and as much body as it announces, or what
 // came before the server closed or the patience ran out.
 inline std::string read_answer(int fd) {

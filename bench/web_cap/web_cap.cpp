@@ -110,21 +110,10 @@ void run_crowd(int port, const std::string& shape, int count, Clock::time_point 
     return;
   }
   Crowd newcomers(port, opener_of(shape));
-  auto next_byte = Clock::now() + kBodyByteInterval;
-  auto next_new = Clock::now();
+  Trickle trickle(crowd, newcomers, kBodyByteInterval, kBodyNewPerSecond);
   while (Clock::now() < end) {
     crowd.step(Millis(1));
-    newcomers.step(Millis(0));
-    auto now = Clock::now();
-    if (now >= next_byte) {
-      crowd.trickle(' ');
-      newcomers.trickle(' ');
-      next_byte += kBodyByteInterval;
-    }
-    if (now >= next_new) {
-      newcomers.open(false);
-      next_new += Millis(1000 / kBodyNewPerSecond);
-    }
+    trickle.step();
   }
 }
 
@@ -295,22 +284,10 @@ int run_split(int port, const std::string& shape, int count, Millis pause, int s
     Crowd people(port, opener_of(shape));
     for (int i = 0; i < count; ++i) people.open(true);
     Crowd newcomers(port, opener_of(shape));
-    auto next_byte = Clock::now() + kBodyByteInterval;
-    auto next_new = Clock::now();
+    Trickle trickle(people, newcomers, kBodyByteInterval, kBodyNewPerSecond);
     while (running && Clock::now() < end) {
       people.step(Millis(1));
-      if (shape != "body") continue;
-      newcomers.step(Millis(0));
-      auto now = Clock::now();
-      if (now >= next_byte) {
-        people.trickle(' ');
-        newcomers.trickle(' ');
-        next_byte += kBodyByteInterval;
-      }
-      if (now >= next_new) {
-        newcomers.open(false);
-        next_new += Millis(1000 / kBodyNewPerSecond);
-      }
+      if (shape == "body") trickle.step();
     }
   });
   std::this_thread::sleep_for(kSettleTime);

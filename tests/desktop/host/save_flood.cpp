@@ -100,23 +100,11 @@ int main(int argc, char** argv) {
     Crowd crowd(g_port, opener);
     Crowd newcomers(g_port, opener);
     for (int i = 0; i < kCrowd; ++i) crowd.open(true);
-    auto next_byte = Clock::now() + kByteEvery;
-    auto next_new = Clock::now();
+    Trickle trickle(crowd, newcomers, kByteEvery, kNewPerSecond);
     while (running) {
       crowd.step(Millis(1));
       ended = crowd.ended();
-      if (!bodies) continue;
-      newcomers.step(Millis(0));
-      auto now = Clock::now();
-      if (now >= next_byte) {
-        crowd.trickle(' ');
-        newcomers.trickle(' ');
-        next_byte += kByteEvery;
-      }
-      if (now >= next_new) {
-        newcomers.open(false);
-        next_new += Millis(1000 / kNewPerSecond);
-      }
+      if (bodies) trickle.step();
     }
   });
   auto in_place_by = Clock::now() + kInPlaceLimit;
