@@ -34,7 +34,7 @@ GiveWayRank give_way_rank(const SlotView& slot, SteadyTime now, bool among_newes
       return rank;
     case Phase::Idle:
       if (among_newest_silent && is_new_silent(slot, now)) {
-        rank.standing = Standing::NewSilent;
+        rank.kept_until = slot.last_done + kFirstBytesTime;
         return rank;
       }
       break;

@@ -14,9 +14,9 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 // as a page sends a save in parts a moment apart; a body that trickles
 // loses it long before the request's own time runs out.
 inline constexpr auto kBodyArrivingTime = std::chrono::seconds(1);
-// A connection that has sent nothing yet goes last this long, as a client
-// needs a moment between connecting and sending; only the newest so many
-// such, so that a storm of silent ones cannot keep every slot.
+// A connection that has sent nothing yet is left alone this long, as a
+// client needs a moment between connecting and sending; only the newest so
+// many such, so that a storm of silent ones cannot keep every slot.
 inline constexpr auto kFirstBytesTime = std::chrono::seconds(1);
 inline constexpr size_t kSparedSilent = 64;
 
@@ -45,10 +45,10 @@ enum class Standing {
   // Holds its slot without finishing a request, or with its answer unread;
   // the longest held first, so that a byte now and then buys no time.
   Holding,
-  SlowBody,   // a body on its way past its time
-  NewSilent,  // just taken in and among the newest that have sent nothing
+  SlowBody,  // a body on its way past its time
   // Never: a request handed over (it may run already) or with nothing
-  // behind it (it asks no more than a page does), a body in its first time.
+  // behind it (it asks no more than a page does); for their first time, a
+  // body on its way and one of the newest that have sent nothing yet.
   Kept,
 };
 

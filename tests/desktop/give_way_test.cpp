@@ -55,8 +55,7 @@ TEST(GiveWayTest, EachConnectionStandsWhereItsStateSays) {
       {"its body trickling for a second", reading(true, Millis(1000)), false, Standing::SlowBody},
       {"its body trickling for 9 s", reading(true, Millis(9000)), false, Standing::SlowBody},
       {"half a head", reading(false, Millis(50)), true, Standing::Holding},
-      {"new and silent, among the newest", slot(Phase::Idle, Millis(200)), true,
-       Standing::NewSilent},
+      {"new and silent, among the newest", slot(Phase::Idle, Millis(200)), true, Standing::Kept},
       {"new and silent, older ones beyond", slot(Phase::Idle, Millis(200)), false,
        Standing::Holding},
       {"silent for a second", slot(Phase::Idle, Millis(1000)), true, Standing::Holding},
@@ -69,11 +68,14 @@ TEST(GiveWayTest, EachConnectionStandsWhereItsStateSays) {
   }
 }
 
-// A body kept while arriving says when its time ends, so a full server
-// knows when to look again; one kept until its answer has no such time.
-TEST(GiveWayTest, AKeptBodySaysWhenItsTimeEnds) {
+// A body kept while arriving and a new silent one say when their time
+// ends, so a full server knows when to look again; one kept until its
+// answer has no such time.
+TEST(GiveWayTest, AKeptConnectionSaysWhenItsTimeEnds) {
   EXPECT_EQ(give_way_rank(reading(true, Millis(300)), kNow, false).kept_until,
             kNow + Millis(700));
+  EXPECT_EQ(give_way_rank(slot(Phase::Idle, Millis(200)), kNow, true).kept_until,
+            kNow + Millis(800));
   EXPECT_EQ(give_way_rank(waiting(true, 0), kNow, false).kept_until, SteadyTime::max());
   EXPECT_EQ(give_way_rank(waiting(false, 0), kNow, false).kept_until, SteadyTime::max());
 }
@@ -87,8 +89,6 @@ TEST(GiveWayTest, GoesInTheOrderOfStandingThenMostBehindThenLongestHeld) {
       give_way_rank(answered(Phase::Writing, Millis(100)), kNow, false),
       give_way_rank(reading(true, Millis(3000)), kNow, false),
       give_way_rank(reading(true, Millis(1500)), kNow, false),
-      give_way_rank(slot(Phase::Idle, Millis(500)), kNow, true),
-      give_way_rank(slot(Phase::Idle, Millis(10)), kNow, true),
   };
   for (size_t i = 0; i + 1 < in_order.size(); ++i) {
     EXPECT_TRUE(in_order[i].goes_before(in_order[i + 1])) << i;
