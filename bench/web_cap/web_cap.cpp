@@ -185,27 +185,27 @@ int connect_patient(int port) {
   return fd;
 }
 
-// The save's head and half its body, the pause, the rest; true when the
-// answer is 200 and carries the value.
-bool paused_save(int port, int volume, Millis pause) {
+enum class Outcome { Saved, Busy, Other, Unanswered };
+
+// The save's head and half its body, the pause, the rest, as a page on a
+// kept-alive connection sends it.
+Outcome split_save(int port, int volume, Millis pause) {
   int fd = connect_patient(port);
-  if (fd < 0) return false;
+  if (fd < 0) return Outcome::Unanswered;
   std::string body = "{\"volume\":" + std::to_string(volume) + "}";
   std::string text = request("PUT", "/api/settings", body);
   const size_t split = text.size() - body.size() / 2;
   bool sent = send_all(fd, text.substr(0, split));
   std::this_thread::sleep_for(pause);
   sent = sent && send_all(fd, text.substr(split));
-  std::string answer;
-  char buffer[4096];
-  ssize_t n;
-  while (sent && answer.find("\"volume\": " + std::to_string(volume)) == std::string::npos &&
-         (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
-    answer.append(buffer, static_cast<size_t>(n));
-  }
+  std::string answer = sent ? read_answer(fd) : "";
   ::close(fd);
-  return answer.rfind("HTTP/1.1 200", 0) == 0 &&
-         answer.find("\"volume\": " + std::to_string(volume)) != std::string::npos;
+  if (answer.rfind("HTTP/1.1 200", 0) == 0 &&
+      answer.find("\"volume\": " + std::to_string(volume)) != std::string::npos) {
+    return Outcome::Saved;
+  }
+  if (answer.rfind("HTTP/1.1 503", 0) == 0) return Outcome::Busy;
+  return answer.empty() ? Outcome::Unanswered : Outcome::Other;
 }
 
 int run_saves(int port, Millis pause, int saves) {
@@ -240,7 +240,7 @@ int run_saves(int port, Millis pause, int saves) {
   int volume = 0;
   for (int i = 0; i < saves; ++i) {
     volume = 41 + (static_cast<int>(::getpid()) + i) % 50;  // never the default 40
-    applied += paused_save(port, volume, pause);
+    applied += split_save(port, volume, pause) == Outcome::Saved;
     std::this_thread::sleep_for(kBetweenSaves);
   }
   running = false;
@@ -251,29 +251,6 @@ int run_saves(int port, Millis pause, int saves) {
   std::printf("save pause %lld ms: applied %d of %d, last value %s\n",
               static_cast<long long>(pause.count()), applied, saves, kept ? "kept" : "lost");
   return 0;
-}
-
-enum class Outcome { Saved, Busy, Other, Unanswered };
-
-// The save's head and half its body, the pause, the rest, as a page on a
-// kept-alive connection sends it.
-Outcome split_save(int port, int volume, Millis pause) {
-  int fd = connect_patient(port);
-  if (fd < 0) return Outcome::Unanswered;
-  std::string body = "{\"volume\":" + std::to_string(volume) + "}";
-  std::string text = request("PUT", "/api/settings", body);
-  const size_t split = text.size() - body.size() / 2;
-  bool sent = send_all(fd, text.substr(0, split));
-  std::this_thread::sleep_for(pause);
-  sent = sent && send_all(fd, text.substr(split));
-  std::string answer = sent ? read_answer(fd) : "";
-  ::close(fd);
-  if (answer.rfind("HTTP/1.1 200", 0) == 0 &&
-      answer.find("\"volume\": " + std::to_string(volume)) != std::string::npos) {
-    return Outcome::Saved;
-  }
-  if (answer.rfind("HTTP/1.1 503", 0) == 0) return Outcome::Busy;
-  return answer.empty() ? Outcome::Unanswered : Outcome::Other;
 }
 
 int run_split(int port, const std::string& shape, int count, Millis pause, int saves) {
