@@ -1,6 +1,7 @@
 // libFuzzer entry: the answers the music module reads from peers. The first
 // byte picks the reader, the rest is the answer. Whatever is accepted must
-// hold what the readers promise; a refused answer must change nothing.
+// hold what the readers promise; a refused answer must change nothing. A
+// cover whose JPEG segments are refused is never decoded.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "music/cover_image.h"
 #include "music/discord_music_provider.h"
+#include "music/jpeg_segments.h"
 #include "music/media_player_reader.h"
 
 namespace {
@@ -28,12 +30,16 @@ void check_cover(const CoverImage& image) {
 }
 
 void cover(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const JpegSegments segments = check_jpeg_segments(data, bytes.size());
   CoverImage image;
   std::string error;
-  if (decode_cover(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, &error)) {
+  if (decode_cover(data, bytes.size(), image, &error)) {
+    check(segments == JpegSegments::Sound);
     check_cover(image);
   } else {
     check(error == "format" || error == "too_large" || error == "decode");
+    check(segments != JpegSegments::BadHeader || error == "format");
     check(image == CoverImage{});
   }
   CoverImage blob;

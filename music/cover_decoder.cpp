@@ -41,6 +41,7 @@ void* cover_realloc(void* pointer, size_t size) {
 #include <cstring>
 
 #include "music/cover_image.h"
+#include "music/jpeg_segments.h"
 
 namespace vormelind {
 namespace {
@@ -79,6 +80,13 @@ bool decode_cover(const uint8_t* bytes, size_t size, CoverImage& out, std::strin
     set_error(error, "format");
     return false;
   }
+  // stb's JPEG reader trusts the lengths and counts it reads: whatever its
+  // size query would read is checked first, the rest before the load.
+  const JpegSegments segments = check_jpeg_segments(bytes, size);
+  if (segments == JpegSegments::BadHeader) {
+    set_error(error, "format");
+    return false;
+  }
   const int length = static_cast<int>(size);
   int width = 0;
   int height = 0;
@@ -90,6 +98,10 @@ bool decode_cover(const uint8_t* bytes, size_t size, CoverImage& out, std::strin
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
       int64_t{width} * height > kMaxImagePixels) {
     set_error(error, "too_large");
+    return false;
+  }
+  if (segments == JpegSegments::BadImage) {
+    set_error(error, "decode");
     return false;
   }
   int channels = 0;

@@ -82,6 +82,19 @@ TEST(CoverDecode, RefusesWithTheDecodersWord) {
   ASSERT_NE(frame, std::string::npos);
   two_components[frame + 9] = 2;
   EXPECT_EQ(decode_error(two_components), "format");
+  // A Huffman table of 1561 codes before the frame, read by the size query.
+  std::string counts_past_256("\xFF\xD8\xFF\xC4\x00\x4B\x00", 7);
+  counts_past_256 += std::string(6, '\xFF') + '\x1F' + std::string(9 + 56, '\0');
+  EXPECT_EQ(decode_error(counts_past_256), "format");
+  // A scan decoding with tables nothing filled: refused before the load,
+  // after the size query has given its word.
+  std::string unfilled_tables = jpeg;
+  unfilled_tables[unfilled_tables.find("\xFF\xDA") + 6] = 0x33;
+  EXPECT_EQ(decode_error(unfilled_tables), "decode");
+  std::string wide = unfilled_tables;
+  wide[frame + 7] = 0x13;
+  wide[frame + 8] = char(0x88);  // 5000
+  EXPECT_EQ(decode_error(wide), "too_large");
   // Header intact, scan data cut off.
   EXPECT_EQ(decode_error(jpeg.substr(0, jpeg.find("\xFF\xDA") + 4)), "decode");
   std::string png = encode_png(picture);
