@@ -194,6 +194,20 @@ void x11_set_utility_type(unsigned long window) {
   XFlush(display);
 }
 
+void x11_drop_take_focus(unsigned long window) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return;
+  std::vector<Atom> protocols = x11_atom_list(display, window, "WM_PROTOCOLS");
+  const Atom take_focus = XInternAtom(display, "WM_TAKE_FOCUS", False);
+  auto kept = std::remove(protocols.begin(), protocols.end(), take_focus);
+  if (kept == protocols.end()) return;
+  protocols.erase(kept, protocols.end());
+  XChangeProperty(display, window, XInternAtom(display, "WM_PROTOCOLS", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(protocols.data()),
+                  static_cast<int>(protocols.size()));
+  XFlush(display);
+}
+
 void x11_move_window(unsigned long window, int32_t x, int32_t y) {
   Display* display = x11_display();
   if (display == nullptr || window == 0) return;
