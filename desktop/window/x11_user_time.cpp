@@ -1,7 +1,7 @@
 #include "desktop/window/x11_user_time.h"
 
-// The toolkit keeps the time it gives its windows to itself; this header is
-// its own way in, as its X11 helpers once were public.
+// The toolkit keeps the time it stamps its windows with to itself; its X11
+// helpers, public in its previous major version, are its own way to it.
 #include <QtGui/private/qtx11extras_p.h>
 
 namespace tavik {
