@@ -12,7 +12,7 @@ run_packages=(
   build-essential cmake ninja-build pkg-config git
   nlohmann-json3-dev libsdl2-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
   curl xdg-utils libstb-dev libfreetype-dev
-  qt6-base-dev libx11-dev libxss-dev libxext-dev libxfixes-dev libxi-dev libxtst-dev libpulse-dev
+  qt6-base-dev qt6-base-private-dev libx11-dev libxss-dev libxext-dev libxfixes-dev libxi-dev libxtst-dev libpulse-dev
   libx11-xcb-dev libxcb-shm0-dev libxcb-shape0-dev
 )
 test_packages=(

@@ -123,3 +123,71 @@ window_manager() {  # window_manager COMMAND [ARG...]: started, and back once it
   cat "$work/$name.log"
   exit 1
 }
+
+# The user clicks the character (at scale 3) while another window has the
+# focus, then closes that window, the last one besides the character: the
+# window manager never makes the character the active window. Every value
+# _NET_ACTIVE_WINDOW takes is recorded until a window mapped after the close
+# is managed, when the window manager has done all it does about the close.
+never_active_after_click() {  # never_active_after_click FEET_X FEET_Y
+  local other="other window $RANDOM" after="after the close $RANDOM" id spy other_pid after_pid
+  local record=$work/active.$RANDOM
+  xprop -root -spy _NET_ACTIVE_WINDOW >"$record" 2>&1 &
+  spy=$!
+  pids+=("$spy")
+  xmessage -title "$other" -geometry +0+0 "$other" >/dev/null 2>&1 &
+  other_pid=$!
+  pids+=("$other_pid")
+  for _ in $(seq 100); do viewable "$other" && break; sleep 0.1; done
+  id=$(xwininfo -name "$other" 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+  for _ in $(seq 100); do managed_window "$id" && break; sleep 0.1; done
+  xdotool mousemove "$1" $(($2 - 120)) click 1
+  kill "$other_pid"
+  for _ in $(seq 100); do managed_window "$id" || break; sleep 0.1; done
+  xmessage -title "$after" -geometry +0+0 "$after" >/dev/null 2>&1 &
+  after_pid=$!
+  pids+=("$after_pid")
+  for _ in $(seq 100); do viewable "$after" && break; sleep 0.1; done
+  id=$(xwininfo -name "$after" 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+  for _ in $(seq 100); do managed_window "$id" && break; sleep 0.1; done
+  kill "$spy" "$after_pid"
+  if grep -qw "$(window)" "$record"; then
+    echo "the character was the active window:" >&2
+    cat "$record" >&2
+    return 1
+  fi
+  [ -n "$id" ] && [ -s "$record" ]
+}
+managed_window() { [ -n "$1" ] && xprop -root _NET_CLIENT_LIST | grep -qw "$1"; }
+
+# The About box as a dialog of the workspace the user is on: the active
+# window, shown on that workspace only, belonging to no window, and
+# carrying a user time no older than SINCE (the X server's time before it
+# was asked for).
+about_box() {
+  xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "About Quillop": .*/\1/p' | head -n1
+}
+about_box_active() {
+  local box
+  box=$(about_box)
+  [ -n "$box" ] && xprop -root _NET_ACTIVE_WINDOW | grep -qw "$box"
+}
+user_time() {  # user_time WINDOW: its _NET_WM_USER_TIME, where it keeps it
+  local on
+  on=$(xprop -id "$1" _NET_WM_USER_TIME_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')
+  xprop -id "${on:-$1}" _NET_WM_USER_TIME | sed -n 's/.* = \([0-9]*\)$/\1/p'
+}
+about_box_as_dialog() {  # about_box_as_dialog SINCE
+  local box desktop current time
+  box=$(about_box)
+  [ -n "$box" ] || { echo "no About box" >&2; return 1; }
+  desktop=$(xprop -id "$box" _NET_WM_DESKTOP | sed -n 's/.* = //p')
+  current=$(xprop -root _NET_CURRENT_DESKTOP | sed -n 's/.* = //p')
+  [ -n "$desktop" ] && [ "$desktop" = "$current" ] ||
+    { echo "the About box on desktop $desktop, the user on $current" >&2; return 1; }
+  xprop -id "$box" WM_TRANSIENT_FOR | grep -q "not found" ||
+    { echo "the About box belongs to a window" >&2; return 1; }
+  time=$(user_time "$box")
+  [ -n "$time" ] && ((time >= $1)) ||
+    { echo "the About box's user time ${time:-none}, asked at $1" >&2; return 1; }
+}

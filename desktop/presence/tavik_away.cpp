@@ -283,7 +283,9 @@ void Tavik::restart_moment() {
 
 void Tavik::connect_callbacks() {
   tray.model_callback = [this] { return build_menu_model(); };
-  tray.command_callback = [this](int32_t id) { run_menu_command(*this, id); };
+  tray.command_callback = [this](int32_t id, uint32_t click_time) {
+    run_menu_command(*this, id, click_time);
+  };
   tray.on_no_host = [this] { hints.no_tray = true; };
   tray.on_host_came = [this] { close_no_tray_hint(); };
   network.on_restart = [this] { restart_moment(); };

@@ -12,6 +12,8 @@
 
 #include "core/version.h"
 #include "desktop/window/app_identity.h"
+#include "desktop/window/x11_user_time.h"
+#include "desktop/window/x11_window.h"
 #include "platform/program_path.h"
 
 namespace tavik {
@@ -104,6 +106,11 @@ std::unique_ptr<QMessageBox> make_about_box(const AboutTexts& texts) {
   auto box = std::make_unique<QMessageBox>(
       QMessageBox::Information, QString::fromStdString(texts.title),
       QString::fromStdString(texts.heading), QMessageBox::Close);
+  // The box belongs to no window: a plain window to the toolkit, which
+  // would name one for a dialog, and a dialog to the window manager, which
+  // then opens it on the workspace the user is on.
+  box->setWindowFlags((box->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+  x11_set_dialog_type(box->winId());
   // The application's own icon, as its launcher and windows show it.
   int side = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box.get());
   box->setIconPixmap(application_icon().pixmap(side, side));
@@ -128,7 +135,10 @@ std::unique_ptr<QMessageBox> make_about_box(const AboutTexts& texts) {
   return box;
 }
 
-void show_about_box(const AboutTexts& texts) {
+void show_about_box(const AboutTexts& texts, uint32_t user_time) {
+  // Window managers give the box the focus, and marco takes the request
+  // for it, only with the time of the user's action.
+  x11_set_user_time(user_time != 0 ? user_time : x11_server_time());
   // A second request while the box is open brings that one to the front.
   static QPointer<QMessageBox> open_box;
   if (open_box != nullptr) {

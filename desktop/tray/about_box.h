@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,8 @@ std::unique_ptr<QMessageBox> make_about_box(const AboutTexts& texts);
 
 // Modal; returns when the user closes it. The shell keeps ticking meanwhile.
 // While one box is open, another call raises it and returns at once.
-void show_about_box(const AboutTexts& texts);
+// user_time: the X server's time of the click that asked for the box; 0
+// when it came without one, and the server's time now stands for it.
+void show_about_box(const AboutTexts& texts, uint32_t user_time = 0);
 
 }  // namespace tavik

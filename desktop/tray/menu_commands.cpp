@@ -64,7 +64,7 @@ const char* timer_command_body(int32_t id) {
   }
 }
 
-void run_menu_command(Tavik& shell, int32_t id) {
+void run_menu_command(Tavik& shell, int32_t id, uint32_t click_time) {
   uint32_t now = sim::millis();
   vormelind::App& app = shell.app;
   if (const char* body = timer_command_body(id)) {
@@ -105,7 +105,8 @@ void run_menu_command(Tavik& shell, int32_t id) {
       return;
     case MenuCommand::show_about:
       show_about_box(about_texts(app.display_name(), vormelind::kBuildId,
-                                 app.settings().language != "en", licence_file_path()));
+                                 app.settings().language != "en", licence_file_path()),
+                     click_time);
       return;
     case MenuCommand::quit_program:
       shell.quit(false);

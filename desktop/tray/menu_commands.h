@@ -35,6 +35,8 @@ constexpr int32_t command_id(MenuCommand command) { return static_cast<int32_t>(
 const char* timer_command_body(int32_t id);
 
 // Runs one command on the shell; ids outside the table do nothing.
-void run_menu_command(Tavik& shell, int32_t id);
+// click_time: the X server's time of the click that chose it in a menu the
+// program drew; 0 for every other way.
+void run_menu_command(Tavik& shell, int32_t id, uint32_t click_time = 0);
 
 }  // namespace tavik

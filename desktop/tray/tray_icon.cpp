@@ -26,6 +26,7 @@
 #include "desktop/process/single_instance.h"
 #include "desktop/tray/menu_glyphs.h"
 #include "desktop/tray/tray_pictures.h"
+#include "desktop/window/x11_user_time.h"
 #include "desktop/window/x11_window.h"
 
 namespace tavik {
@@ -263,7 +264,7 @@ bool TrayIcon::create(const std::string& title) {
                        QPoint at = QCursor::pos();
                        show_menu(at.x(), at.y());
                      } else if (reason == QSystemTrayIcon::Trigger && command_callback) {
-                       command_callback(command_id(MenuCommand::bring_back));
+                       command_callback(command_id(MenuCommand::bring_back), 0);
                      }
                    });
   retry_ = std::make_unique<QTimer>();
@@ -363,7 +364,7 @@ bool TrayIcon::prepare_bus_item(const std::string& title) {
     return false;
   }
   item_.on_activate = [this] {
-    if (command_callback) command_callback(command_id(MenuCommand::bring_back));
+    if (command_callback) command_callback(command_id(MenuCommand::bring_back), 0);
   };
   item_.on_context_menu = [this](int32_t x, int32_t y) { show_menu(x, y); };
   item_.menu().on_command = [this](int32_t id) { run_panel_command(id); };
@@ -410,7 +411,7 @@ void TrayIcon::sync_panel_menu() {
 }
 
 void TrayIcon::run_panel_command(int32_t id) {
-  if (command_callback) command_callback(id);
+  if (command_callback) command_callback(id, 0);
   sync_panel_menu();
 }
 
@@ -438,11 +439,13 @@ void TrayIcon::show_menu(int32_t x, int32_t y) {
   open_menu_ = &menu;
   // The shell's loop timer keeps ticking inside the menu's own loop.
   QAction* chosen = menu.exec(QPoint(x, y));
+  // The toolkit's latest event is the click that chose the item.
+  const uint32_t click_time = x11_event_time();
   open_menu_ = nullptr;
   menu_open = false;
   if (chosen == nullptr) return;
   int32_t id = chosen->data().toInt();
-  if (id > 0 && command_callback) command_callback(id);
+  if (id > 0 && command_callback) command_callback(id, click_time);
 }
 
 void TrayIcon::close_menu() {

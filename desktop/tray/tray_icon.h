@@ -72,7 +72,9 @@ class TrayIcon {
   void remove_icon_folder() { theme_.remove(); }
 
   std::function<MenuModel()> model_callback;
-  std::function<void(int32_t id)> command_callback;
+  // click_time: the X server's time of the click that chose the command in
+  // the menu drawn here; 0 for a panel's menu and the icon's own clicks.
+  std::function<void(int32_t id, uint32_t click_time)> command_callback;
   std::function<void()> on_no_host;
   // A tray host came after on_no_host was said, and shows the icon now.
   std::function<void()> on_host_came;

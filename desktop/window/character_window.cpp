@@ -138,6 +138,7 @@ bool CharacterWindow::create(ui::Runtime& runtime, WindowHost* host) {
   // The native window exists from here on, so that its states and input
   // shape can be set before it is first shown.
   x11_set_utility_type(surface_->winId());
+  x11_drop_take_focus(surface_->winId());
   x11_set_showing_hints(surface_->winId());
   x11_set_frame_extents(surface_->winId(), 0, 0, 0, 0);
   x11_surface_ = std::make_unique<X11Surface>();

@@ -110,6 +110,18 @@ void clear_shape(unsigned long window, xcb_shape_kind_t kind) {
   xcb_flush(connection);
 }
 
+// The toolkit keeps the types it finds here when it sets its own.
+void set_window_types(unsigned long window, std::initializer_list<const char*> names) {
+  Display* display = x11_display();
+  if (display == nullptr || window == 0) return;
+  std::vector<Atom> types;
+  for (const char* name : names) types.push_back(XInternAtom(display, name, False));
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                  32, PropModeReplace, reinterpret_cast<unsigned char*>(types.data()),
+                  static_cast<int>(types.size()));
+  XFlush(display);
+}
+
 }  // namespace
 
 Display* x11_display() {
@@ -183,14 +195,25 @@ void x11_set_frame_extents(unsigned long window, int32_t left, int32_t right, in
 }
 
 void x11_set_utility_type(unsigned long window) {
+  set_window_types(window, {"_NET_WM_WINDOW_TYPE_UTILITY", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
+                            "_NET_WM_WINDOW_TYPE_NORMAL"});
+}
+
+void x11_set_dialog_type(unsigned long window) {
+  set_window_types(window, {"_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_NORMAL"});
+}
+
+void x11_drop_take_focus(unsigned long window) {
   Display* display = x11_display();
   if (display == nullptr || window == 0) return;
-  // The toolkit keeps the types it finds here when it sets its own.
-  Atom types[] = {XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False),
-                  XInternAtom(display, "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", False),
-                  XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False)};
-  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
-                  32, PropModeReplace, reinterpret_cast<unsigned char*>(types), 3);
+  std::vector<Atom> protocols = x11_atom_list(display, window, "WM_PROTOCOLS");
+  const Atom take_focus = XInternAtom(display, "WM_TAKE_FOCUS", False);
+  auto kept = std::remove(protocols.begin(), protocols.end(), take_focus);
+  if (kept == protocols.end()) return;
+  protocols.erase(kept, protocols.end());
+  XChangeProperty(display, window, XInternAtom(display, "WM_PROTOCOLS", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(protocols.data()),
+                  static_cast<int>(protocols.size()));
   XFlush(display);
 }
 

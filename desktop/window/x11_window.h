@@ -37,6 +37,16 @@ void x11_set_frame_extents(unsigned long window, int32_t left, int32_t right, in
 // toolkit's WM_TRANSIENT_FOR naming the program's group leader: KWin puts
 // a window with that on one workspace only, whatever it asks for.
 void x11_set_utility_type(unsigned long window);
+// A dialog to the window manager, for a window the toolkit makes a plain
+// one, so that it names no window it belongs to: the toolkit's dialogs name
+// the program's group leader, which marco refuses and KWin takes as the
+// whole group, whose character is on every workspace.
+void x11_set_dialog_type(unsigned long window);
+// Takes WM_TAKE_FOCUS out of the protocols of a window that takes no input.
+// With it the toolkit's window reads as one that gives itself the focus,
+// and xfwm4 makes it the active window after a click on it or once the
+// last other window closes. For a window not yet mapped.
+void x11_drop_take_focus(unsigned long window);
 // Asks the window manager to move the window's top left corner there, even
 // where the toolkit believes it is there already.
 void x11_move_window(unsigned long window, int32_t x, int32_t y);

@@ -83,3 +83,18 @@ version=$("$program" --version)
 build_id=$("$program" --diag | tr -d '\r' | sed -n 's/^  "build": "\(.*\)",$/\1/p')
 version_line="$version ($build_id)"
 startup_line="Quillop $version_line, port"
+
+# X runs (after xvfb_session.sh): the About box from the test API on
+# workspace N, as a dialog of that workspace that has the focus; Escape
+# closes it. PROBE is x11_probe.
+about_box_on_workspace() {  # about_box_on_workspace N PROBE
+  local since
+  check "workspace $(($1 + 1)) for the About box" switch_workspace "$1"
+  since=$("$2" time)
+  http POST /test/command '{"id":306}'
+  check "the About box opens with the focus" within 10 about_box_active
+  check "on workspace $(($1 + 1)) only, belonging to no window, at the server's time" \
+    about_box_as_dialog "$since"
+  xdotool key Escape
+  check "Escape closes it" within 5 eval '! viewable "About Quillop"'
+}

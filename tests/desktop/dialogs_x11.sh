@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program's dialogs under a window manager (openbox): the About box
 # keeps the keys and repaints the toolkit asked for while another window is
-# in front and once it is in front again, and Escape closes it; with the
-# About box or the menu open, every way to end the program (--quit,
+# in front and once it is in front again, and Escape closes it; chosen from
+# the menu the program draws, it has the focus too; with the About box or
+# the menu open, every way to end the program (--quit,
 # SIGTERM, SIGINT, SIGHUP, the session manager's end of the session, the
 # menu's and the test API's quit) ends it the usual way: saved, its runtime
 # files gone, exit code 0; so does the X server going away under it.
@@ -46,6 +47,10 @@ away_has() {  # away_has WORD
   grep -q "\"away\":\[[^]]*\"$1\"" <<<"$body"
 }
 not_away_for() { ! away_has "$1"; }
+menu_open() {
+  http GET /test/state
+  has '"menu":true' "$body"
+}
 
 # --- The About box while another window comes to the front and goes
 use_case keys
@@ -78,6 +83,17 @@ check "the box in front once more" uncover
 check "and still keeps its events" box_hears_keys "$box"
 "$probe" key Escape
 check "Escape closes it" within 5 box_gone
+# Chosen from the menu the program draws, the box belongs to no window and
+# carries the time of the choice, and the window manager gives it the focus.
+read -r ax ay < <(anchor_now)
+xdotool mousemove "$ax" $((ay - 120)) click 3
+check "a right click on the character opens its menu" within 10 menu_open
+since=$("$probe" time)
+for key in Up Up Up Return; do "$probe" key "$key"; done  # About, above Hide and Quit
+check "About from the menu opens the box with the focus" within 10 about_box_active
+check "belonging to no window, at the time of the choice" about_box_as_dialog "$since"
+"$probe" key Escape
+check "Escape closes it again" within 5 box_gone
 http POST /test/quit '{"now":true}'
 check "the program ends" wait_for_end "$pid" || kill -KILL "$pid"
 
@@ -90,10 +106,6 @@ check "the session manager listens" within 10 [ -s "$root/session.address" ]
 open_about() {
   http POST /test/command '{"id":306}'
   within 10 box_shown
-}
-menu_open() {
-  http GET /test/state
-  has '"menu":true' "$body"
 }
 open_menu() {
   http POST /test/menu '{"on":true}'

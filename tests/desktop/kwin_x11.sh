@@ -4,11 +4,15 @@
 # workspace from its first showing, after Hide and Bring back (from the
 # test API, and by a second start) and after a restart; it
 # never demands attention, never takes the focus, stays off the task bar
-# and pager, above other windows, in the corner where the program put it.
-#   kwin_x11.sh PATH-TO-quillop
+# and pager, above other windows, in the corner where the program put it,
+# and never becomes the active window, even clicked and left alone on the
+# screen. The About box opens on the workspace the user is on, with the
+# focus.
+#   kwin_x11.sh PATH-TO-quillop X11_PROBE
 set -uo pipefail
 
 program=$1
+probe=$2
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
@@ -72,6 +76,10 @@ check "started again on workspace 3" wait_for_line ", port $port" 20 2
 check "mapped again" within 20 shown
 check "after a restart: kept as before, no attention" within 5 kept
 check "after a restart: on workspace 1 too" on_workspaces 0
+read -r ax ay < <(anchor_now)
+check "clicked, and the last other window closed: never the active window" \
+  never_active_after_click "$ax" "$ay"
+about_box_on_workspace 2 "$probe"
 "$program" --quit >/dev/null
 check "it ends again" wait_for_end "$pid"
 

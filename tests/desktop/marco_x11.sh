@@ -5,11 +5,15 @@
 # Bring back; marco's own placement of the window being shown is never
 # stored, while a move the user makes with marco (Alt+drag) is, and a new
 # start brings it back there, also past the screen's edge. It is on every
-# workspace, above other windows, off the task bar and pager, never focused.
-#   marco_x11.sh PATH-TO-quillop
+# workspace, above other windows, off the task bar and pager, never focused,
+# even clicked and left alone on the screen. The About box opens on the
+# workspace the user is on, with the focus, and marco finds nothing wrong
+# with it.
+#   marco_x11.sh PATH-TO-quillop X11_PROBE
 set -uo pipefail
 
 program=$1
+probe=$2
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
@@ -87,6 +91,11 @@ for size in 2 3 4; do
       within 10 stands_at $((21 * size)) $((screen_h - 300))
     check "and stored there" stored_at $((21 * size)) $((screen_h - 300)) "$screen_w" "$screen_h"
     check "still never focused" not_active
+    check "clicked, and the last other window closed: never the active window" \
+      never_active_after_click $((21 * size)) $((screen_h - 300))
+    about_box_on_workspace 1 "$probe"
+    check "marco finds nothing wrong with the About box" \
+      eval '! grep -E "Invalid WM_TRANSIENT_FOR|Buggy client" "$work/marco.log" >&2'
     "$program" --quit >/dev/null
     check "it ends" wait_for_end "$pid"
     start --test

@@ -78,8 +78,11 @@ box_on() {  # box_on N: the About box shown, on workspace N
   [ -n "$id" ] && viewable "About Quillop" &&
     xprop -id "$id" _NET_WM_DESKTOP | grep -qx "_NET_WM_DESKTOP(CARDINAL) = $1"
 }
+since=$("$probe" time)
 http POST /test/command '{"id":306}'
 check "the About box opens on workspace 3, where the user is" within 10 box_on 2
+check "with the focus" within 10 about_box_active
+check "belonging to no window, at the server's time" about_box_as_dialog "$since"
 "$probe" key Escape
 check "and closes with Escape" within 5 eval '! viewable "About Quillop"'
 "$program" --quit >/dev/null
@@ -103,6 +106,8 @@ http GET /test/state
 http GET /test/state
 check "a click later leaves it there" eval 'anchor_is $((ax - 400)) $((ay - 300)) && where_put'
 check "it never took the focus" not_active
+check "clicked, and the last other window closed: never the active window" \
+  never_active_after_click $((ax - 400)) $((ay - 300))
 # How far openbox lets the window past the screen's edge is its own affair;
 # at scale 3 the feet keep 63 px from the sides.
 inside_on_bottom() {

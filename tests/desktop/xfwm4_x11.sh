@@ -6,11 +6,14 @@
 # back and after a start at another size; it starts in the corner, where
 # what it draws is on the monitor, and a new size stands where the old one
 # stood; it is on every workspace, also after Hide and Bring back and after
-# a restart; a move xfwm4 makes ends as the program's own drag.
-#   xfwm4_x11.sh PATH-TO-quillop
+# a restart; a move xfwm4 makes ends as the program's own drag. It never
+# becomes the active window, even clicked and left alone on the screen; the
+# About box opens on the workspace the user is on, with the focus.
+#   xfwm4_x11.sh PATH-TO-quillop X11_PROBE
 set -uo pipefail
 
 program=$1
+probe=$2
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
@@ -103,6 +106,9 @@ http GET /test/state
 http GET /test/state
 check "a click later leaves it there" eval 'anchor_is $((ax - 400)) $((ay - 300)) && stands_where_put click'
 check "it never took the focus" not_active
+check "clicked, and the last other window closed: never the active window" \
+  never_active_after_click $((ax - 400)) $((ay - 300))
+about_box_on_workspace 1 "$probe"
 
 # Large, stored, and started again: the first map of a larger window.
 http POST /test/command '{"id":202}'

@@ -26,6 +26,7 @@
 //                                 as a keyboard does
 //   x11_probe button down|up      presses or lets go of the left button
 //                                 (XTest), as a mouse does
+//   x11_probe time                prints the X server's time now (ms)
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -239,6 +240,19 @@ int press_key(Display* d, const char* name) {
   return 0;
 }
 
+// The server stamps the notice of a property change with its time.
+int server_time(Display* d) {
+  Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(d, window, PropertyChangeMask);
+  XChangeProperty(d, window, XInternAtom(d, "PROBE_TIME", False), XA_INTEGER, 32, PropModeAppend,
+                  nullptr, 0);
+  XEvent event;
+  XWindowEvent(d, window, PropertyChangeMask, &event);
+  std::printf("%lu\n", event.xproperty.time);
+  XDestroyWindow(d, window);
+  return 0;
+}
+
 int close_window(Display* d, const char* name) {
   bool top = false;
   Window w = find_named(d, DefaultRootWindow(d), name, top);
@@ -286,11 +300,13 @@ int main(int argc, char** argv) {
     code = press_key(d, argv[2]);
   } else if (argc == 3 && std::strcmp(argv[1], "button") == 0) {
     code = press_button(d, argv[2]);
+  } else if (argc == 2 && std::strcmp(argv[1], "time") == 0) {
+    code = server_time(d);
   } else {
     std::fprintf(stderr,
                  "usage: x11_probe wait-map | check NAME X Y | pixel NAME X Y | shaped NAME | "
                  "root RRGGBB | close NAME | move X Y | front SECONDS | cover | key KEYSYM | "
-                 "button down|up\n");
+                 "button down|up | time\n");
   }
   XCloseDisplay(d);
   return code;
