@@ -103,6 +103,14 @@ bool write_private_file(const std::string& path, std::string_view content) {
   return fd.close() && ok;
 }
 
+bool write_new_file_at(int folder_fd, const std::string& name, std::string_view content) {
+  constexpr int kFresh = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  FileDescriptor fd(::openat(folder_fd, name.c_str(), kFresh, kPrivateFileMode));
+  if (!fd.valid() || ::fchmod(fd.get(), kPrivateFileMode) != 0) return false;
+  bool ok = write_all(fd.get(), content);
+  return fd.close() && ok;
+}
+
 bool replace_private_file(const std::string& path, std::string_view content) {
   const std::string sibling = path + kSiblingSuffix;
   FileDescriptor fd = create_fresh(sibling);

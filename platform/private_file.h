@@ -49,6 +49,10 @@ FileRead read_private_file(const std::string& path, uint64_t max_bytes, std::str
 // mode 0600 and writes the content. For work files that need no atomicity.
 bool write_private_file(const std::string& path, std::string_view content);
 
+// Creates the file `name` in the open folder `folder_fd`, where nothing may
+// stand (a link there fails it too), with mode 0600 and the content.
+bool write_new_file_at(int folder_fd, const std::string& name, std::string_view content);
+
 // Replaces the file atomically: the content goes to the ".neu" sibling (a
 // stale one is removed first), is synced, renamed over the file, and the
 // folder is synced. A reader sees the whole old or the whole new file.

@@ -125,17 +125,12 @@ int print_diag(int argc, char** argv, const Options& options) {
 }
 
 int quit_running_instances(const EarlyLines& lines) {
-  std::string folder = runtime_folder();
-  bool current_reached = false;
-  bool older_reached = false;
-  int current = ask_instance_to_quit(folder, kInstanceName, &current_reached);
-  int older = ask_instance_to_quit(folder, kOlderInstanceName, &older_reached);
-  if (current == 1 || older == 1) {
-    const bool reached = current == 1 ? current_reached : older_reached;
+  bool reached = false;
+  const int code = ask_instances_to_quit(runtime_folder(), &reached);
+  if (code == 1) {
     std::fprintf(stderr, "quillop: %s\n", reached ? lines.quit_not_ended : lines.quit_no_answer);
-    return 1;
   }
-  return (current == 10 || older == 10) ? 10 : 0;
+  return code;
 }
 
 enum class Start : uint8_t { Run, GiveWay, NoLock };
@@ -147,9 +142,12 @@ Start become_the_instance(const EarlyLines& lines) {
   const std::string folder = runtime_folder(&problem);
   InstanceLock::Result result = g_instance_lock.acquire(folder, kInstanceName);
   if (result == InstanceLock::Result::Held) {
-    // One started at the same moment may not listen yet.
+    // One started at the same moment may not listen yet. One whose queue
+    // is full is stopped or hung: the message is dropped, as a posted one
+    // that finds no room, and this start ends all the same.
     bool back = wait_until_reachable(folder, kInstanceName, kReachWaitMs) &&
-                send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack);
+                send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack) ==
+                    MessageSent::Queued;
     tell_terminal_already_running(back, lines);
     return Start::GiveWay;
   }

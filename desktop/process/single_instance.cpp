@@ -28,6 +28,7 @@ constexpr int kReachPollMs = 10;
 constexpr int kMaxMessagesPerPoll = 32;
 constexpr int kLockAttempts = 8;
 constexpr size_t kMaxMessageBytes = 16;
+constexpr size_t kMaxLockTextBytes = 16;
 constexpr std::string_view kComeBackWord = "back";
 constexpr std::string_view kQuitWord = "quit";
 
@@ -92,6 +93,24 @@ void remove_anything_at(const std::string& path) {
   }
 }
 
+// The lock's file names the build that holds it. A reader between the two
+// steps sees an empty file, and looks again.
+void name_this_build(int fd) {
+  const std::string_view word = kInstanceName;
+  if (::ftruncate(fd, 0) != 0) return;
+  (void)!::pwrite(fd, word.data(), word.size(), 0);
+}
+
+bool lock_names_this_build(const std::string& folder, const std::string& name) {
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  int fd = ::open(lock_path(folder, name).c_str(), flags);
+  if (fd < 0) return false;
+  char text[kMaxLockTextBytes];
+  const ssize_t length = ::pread(fd, text, sizeof text, 0);
+  ::close(fd);
+  return length > 0 && std::string_view(text, static_cast<size_t>(length)) == kInstanceName;
+}
+
 std::string_view message_word(InstanceMessage message) {
   return message == InstanceMessage::Quit ? kQuitWord : kComeBackWord;
 }
@@ -137,6 +156,7 @@ InstanceLock::Result InstanceLock::acquire(const std::string& folder, const std:
       return fail({LockCause::CannotLock, path, error});
     }
     if (still_at_path(fd, path)) {
+      name_this_build(fd);
       fd_ = fd;
       path_ = path;
       return Result::Acquired;
@@ -186,17 +206,26 @@ bool wait_until_reachable(const std::string& folder, const std::string& name, ui
   return true;
 }
 
-bool send_instance_message(const std::string& folder, const std::string& name,
-                           InstanceMessage message) {
+MessageSent send_instance_message(const std::string& folder, const std::string& name,
+                                  InstanceMessage message) {
   sockaddr_un address{};
-  if (folder.empty() || !make_address(socket_path(folder, name), address)) return false;
-  int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  std::string_view word = message_word(message);
-  ssize_t sent = ::sendto(fd, word.data(), word.size(), MSG_NOSIGNAL,
-                          reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  if (folder.empty() || !make_address(socket_path(folder, name), address)) {
+    return MessageSent::NoListener;
+  }
+  // Non-blocking: a blocking send to an instance that takes nothing waits
+  // for room in its queue for ever.
+  int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return MessageSent::NoListener;
+  const std::string_view word = message_word(message);
+  ssize_t sent;
+  do {
+    sent = ::sendto(fd, word.data(), word.size(), MSG_NOSIGNAL,
+                    reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  } while (sent < 0 && errno == EINTR);
+  const int error = errno;
   ::close(fd);
-  return sent == static_cast<ssize_t>(word.size());
+  if (sent == static_cast<ssize_t>(word.size())) return MessageSent::Queued;
+  return sent < 0 && error == EAGAIN ? MessageSent::QueueFull : MessageSent::NoListener;
 }
 
 int ask_instance_to_quit(const std::string& folder, const std::string& name, bool* reached) {
@@ -205,10 +234,17 @@ int ask_instance_to_quit(const std::string& folder, const std::string& name, boo
   auto out_of_time = [&] {
     return std::chrono::steady_clock::now() >= deadline || termination_requested();
   };
+  // This build holds the older build's name as well, so that the older
+  // build cannot start beside it; that hold is no older instance to ask.
+  auto no_instance = [&] {
+    return !instance_running(folder, name) ||
+           (name != kInstanceName && lock_names_this_build(folder, name));
+  };
   // One that holds the lock and takes no messages yet may be starting: it
-  // takes them once it runs. One that never does is still running.
-  while (!send_instance_message(folder, name, InstanceMessage::Quit)) {
-    if (!instance_running(folder, name)) return 0;
+  // takes them once it runs. One whose queue is full may take them again
+  // within the wait. One that never does is still running.
+  while (send_instance_message(folder, name, InstanceMessage::Quit) != MessageSent::Queued) {
+    if (no_instance()) return 0;
     if (out_of_time()) return 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(kReachPollMs));
   }
@@ -219,6 +255,16 @@ int ask_instance_to_quit(const std::string& folder, const std::string& name, boo
     std::this_thread::sleep_for(std::chrono::milliseconds(kQuitPollMs));
   }
   return 10;
+}
+
+int ask_instances_to_quit(const std::string& folder, bool* reached) {
+  bool current_reached = false;
+  bool older_reached = false;
+  const int current = ask_instance_to_quit(folder, kInstanceName, &current_reached);
+  const int older = ask_instance_to_quit(folder, kOlderInstanceName, &older_reached);
+  if (reached != nullptr) *reached = current == 1 ? current_reached : older_reached;
+  if (current == 1 || older == 1) return 1;
+  return (current == 10 || older == 10) ? 10 : 0;
 }
 
 InstanceServer::~InstanceServer() {

@@ -9,7 +9,8 @@
 // instance takes "come back" and "quit" from other starts. Only datagrams
 // whose kernel-reported sender has this process's user id are honoured.
 // The files are NAME.lock and NAME.sock in the runtime folder; the instance
-// removes its own as it ends.
+// removes its own as it ends. Nothing here waits on a full queue: a stopped
+// or hung instance holds neither a second start nor a quit.
 namespace tavik {
 
 inline constexpr const char* kInstanceName = "Quillop";
@@ -59,7 +60,9 @@ class InstanceLock {
   ~InstanceLock();
 
   enum class Result : uint8_t { Acquired, Held, Failed };
-  // Held: another process has it.
+  // Held: another process has it. An acquired lock's file names this build,
+  // so that a lock this build holds under the older build's name is told
+  // apart from the older build's own.
   Result acquire(const std::string& folder, const std::string& name);
   // Removes the lock file and lets go of it.
   void release();
@@ -84,16 +87,27 @@ bool instance_reachable(const std::string& folder, const std::string& name);
 // messages; false when it does not, or lets go of the lock meanwhile.
 bool wait_until_reachable(const std::string& folder, const std::string& name, uint32_t wait_ms);
 
-// Sends one message to the instance of that name; false when none listens.
-bool send_instance_message(const std::string& folder, const std::string& name,
-                           InstanceMessage message);
+enum class MessageSent : uint8_t {
+  Queued,      // in the instance's queue
+  QueueFull,   // the instance takes none (stopped or hung); not sent
+  NoListener,  // nobody takes messages under that name
+};
 
-// 0: no instance runs; 10: it was asked to quit and ended within
-// kQuitWaitMs; 1: it did not end in time, or held the lock all that time
-// without taking the message (`reached` false), or this process was asked
-// to end meanwhile.
+// Sends one message to the instance of that name, without waiting.
+MessageSent send_instance_message(const std::string& folder, const std::string& name,
+                                  InstanceMessage message);
+
+// 0: no instance of that name runs (this build's hold on the older build's
+// name is none); 10: it was asked to quit and ended within kQuitWaitMs;
+// 1: it did not end in time, or held the lock all that time without taking
+// the message (`reached` false), or this process was asked to end meanwhile.
 int ask_instance_to_quit(const std::string& folder, const std::string& name,
                          bool* reached = nullptr);
+
+// "--quit": this build's instance, then the older build's, each asked with
+// a wait of its own. The exit code: 1 when one did not end (`reached` then
+// says whether it took the message), else 10 when one ended, else 0.
+int ask_instances_to_quit(const std::string& folder, bool* reached = nullptr);
 
 // The running instance's end of the socket. Non-blocking; the shell polls it
 // when its descriptor becomes readable.

@@ -1,7 +1,9 @@
 #include "desktop/tray/tray_icon_theme.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -21,8 +23,21 @@ constexpr int32_t kThemeStates[] = {2, 3, 4};
 // one every icon lookup falls back to.
 constexpr const char* kThemeName = "hicolor";
 
-std::string size_folder(int32_t side) {
-  return std::to_string(side) + "x" + std::to_string(side) + "/apps";
+std::string size_name(int32_t side) { return std::to_string(side) + "x" + std::to_string(side); }
+
+std::string size_folder(int32_t side) { return size_name(side) + "/apps"; }
+
+// Opened without following a link, so that a link swapped in for the folder
+// just made fails here.
+sim::FileDescriptor open_folder_at(int parent_fd, const std::string& name) {
+  return sim::FileDescriptor(
+      ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// Fails when anything, a link too, stands at the name.
+sim::FileDescriptor make_folder_at(int parent_fd, const std::string& name) {
+  if (::mkdirat(parent_fd, name.c_str(), sim::kPrivateFolderMode) != 0) return {};
+  return open_folder_at(parent_fd, name);
 }
 
 // Fixed sizes: a panel takes the picture of its slot's size as it is,
@@ -42,29 +57,31 @@ std::string index_theme() {
 
 // Written without a sync: nothing here has to outlive a crash, as every
 // start writes the folder anew.
-bool write_picture(const std::filesystem::path& file, const GlyphImage& picture,
+bool write_picture(int folder_fd, const std::string& name, const GlyphImage& picture,
                    const sim::PngPacker& pack) {
   std::vector<uint8_t> png;
   return sim::encode_png_argb8888(picture.pixels, picture.width, picture.height, png, pack) &&
-         sim::write_private_file(file.string(),
-                                 std::string_view(reinterpret_cast<const char*>(png.data()),
-                                                  png.size()));
+         sim::write_new_file_at(
+             folder_fd, name,
+             std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
-bool write_theme(const std::filesystem::path& root) {
-  std::error_code error;
-  std::filesystem::create_directory(root, error);
-  if (error) return false;
-  if (!sim::write_private_file((root / "index.theme").string(), index_theme())) return false;
+// Into the folder just made, so all of it is made fresh.
+bool write_theme(int folder_fd) {
+  const sim::FileDescriptor root = make_folder_at(folder_fd, kThemeName);
+  if (!root.valid() || !sim::write_new_file_at(root.get(), "index.theme", index_theme())) {
+    return false;
+  }
   sim::PngDeflater deflater;
   const sim::PngPacker pack = deflater.packer();
   for (int32_t side = kThemeSmallestSide; side <= kThemeLargestSide; ++side) {
-    std::filesystem::path folder = root / size_folder(side);
-    std::filesystem::create_directories(folder, error);
-    if (error) return false;
+    const sim::FileDescriptor size = make_folder_at(root.get(), size_name(side));
+    if (!size.valid()) return false;
+    const sim::FileDescriptor apps = make_folder_at(size.get(), "apps");
+    if (!apps.valid()) return false;
     for (int32_t icon_id : kThemeStates) {
-      std::filesystem::path file = folder / (tray_icon_name(icon_id) + ".png");
-      if (!write_picture(file, tray_picture(icon_id, side), pack)) {
+      if (!write_picture(apps.get(), tray_icon_name(icon_id) + ".png",
+                         tray_picture(icon_id, side), pack)) {
         return false;
       }
     }
@@ -85,13 +102,27 @@ std::string tray_icon_name(int32_t icon_id) {
 
 TrayIconTheme::~TrayIconTheme() { remove(); }
 
-bool TrayIconTheme::create(const std::string& folder) {
+bool TrayIconTheme::create(const std::string& folder,
+                           const std::function<void(ThemeGap)>& in_gap) {
   remove();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  if (::mkdir(folder.c_str(), 0700) != 0) return false;
+  const std::filesystem::path path(folder);
+  const std::string name = path.filename().string();
+  const sim::FileDescriptor parent(::open(path.parent_path().c_str(),
+                                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!parent.valid() || name.empty()) return false;
+  // What a program that ended early left goes, once; what stands there
+  // again when the folder is made the second time is no leftover.
+  if (::mkdirat(parent.get(), name.c_str(), sim::kPrivateFolderMode) != 0) {
+    if (errno != EEXIST) return false;
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+    if (in_gap) in_gap(ThemeGap::LeftoversRemoved);
+    if (::mkdirat(parent.get(), name.c_str(), sim::kPrivateFolderMode) != 0) return false;
+  }
   folder_ = folder;
-  if (!write_theme(std::filesystem::path(folder) / kThemeName)) {
+  if (in_gap) in_gap(ThemeGap::FolderMade);
+  const sim::FileDescriptor made = open_folder_at(parent.get(), name);
+  if (!made.valid() || !write_theme(made.get())) {
     remove();
     return false;
   }

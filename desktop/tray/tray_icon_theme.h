@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The tray icon's pictures as a small icon theme in a folder of the user's
@@ -13,6 +14,13 @@ namespace tavik {
 
 inline constexpr int32_t kThemeSmallestSide = 8;
 inline constexpr int32_t kThemeLargestSide = 64;
+
+// The moments between the steps of making the folder where another process
+// of this user could plant something at a name the next step uses.
+enum class ThemeGap : uint8_t {
+  LeftoversRemoved,  // before the folder is made again
+  FolderMade,        // before anything is made inside it
+};
 
 // The name of a tray state's picture in the theme (2 normal, 3 waiting,
 // 4 hidden); empty for any other.
@@ -27,7 +35,10 @@ class TrayIconTheme {
 
   // Writes the theme into `folder`, made 0700 after whatever a program that
   // ended early left there is gone. False, and nothing left, when it cannot.
-  bool create(const std::string& folder);
+  // Nothing is written through a link: everything below the folder is made
+  // fresh inside it, and whatever stands in the way fails the theme.
+  // `in_gap` runs at each gap (for tests that plant things there).
+  bool create(const std::string& folder, const std::function<void(ThemeGap)>& in_gap = {});
   // Removes the folder with all it holds.
   void remove();
   // The folder a panel searches; empty without a theme.

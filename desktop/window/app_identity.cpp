@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/app_icon/icon_art.h"
+#include "desktop/tray/app_icon_art.h"
 
 namespace tavik {
 
@@ -34,10 +34,10 @@ char** with_window_class(int& argc, char** argv) {
 QIcon application_icon() {
   static const QIcon icon = [] {
     QIcon made;
-    app_icon::Picture art;
-    if (!app_icon::resting_frame(art)) return made;
+    ArgbPicture art;
+    if (!resting_frame(art)) return made;
     for (int32_t side : kApplicationIconSizes) {
-      std::vector<uint32_t> pixels = app_icon::icon_pixels(art, side);
+      std::vector<uint32_t> pixels = icon_pixels(art, side);
       QImage image(side, side, QImage::Format_ARGB32);
       for (int32_t y = 0; y < side; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));

@@ -5,7 +5,8 @@
 # starts; a folder left at the socket's path is replaced, so a second start
 # reaches the first; of two starts at the same moment exactly one runs and
 # the other brings it back, every time; a termination signal as soon as the
-# program answers ends it with 0 and leaves the folder empty.
+# program answers ends it with 0 and leaves the folder empty; a stopped
+# instance holds neither a second start nor --quit.
 #   runtime_folder.sh PATH-TO-quillop
 set -uo pipefail
 
@@ -185,6 +186,53 @@ for round in $(seq 10); do
 done
 echo "SIGTERM at the first answer: $terms_ok of 10 ended with 0 and left the folder empty"
 check "SIGTERM at the first answer ends with 0 and leaves nothing behind" [ "$terms_ok" -eq 10 ]
+
+# --- A stopped instance takes no messages. Once its queue is full, a second
+# start still ends at once with 0, and --quit ends with 1 after its one
+# 5000 ms wait (no second one for the older build's name, which this build
+# holds itself). Let go, the instance runs on and ends on --quit.
+# `timeout` bounds each start so that only a start that hangs reaches it.
+ms_now() { echo $(($(date +%s%N) / 1000000)); }
+use_case stopped
+start
+check "stopped: the program runs" wait_for_line "$startup_line"
+check "stopped: it takes messages" within 10 test -S "$XDG_RUNTIME_DIR/quillop/Quillop.sock"
+kill -STOP "$pid"
+starts_ended=0
+for n in $(seq 15); do
+  timeout -s KILL 60 "$program" --port "$((port + 300))" --no-intro >/dev/null 2>&1
+  given_way=$?
+  if [ "$given_way" -ne 0 ]; then
+    echo "stopped: second start $n ended with $given_way" >&2
+    break
+  fi
+  starts_ended=$((starts_ended + 1))
+done
+echo "second starts against a stopped instance: $starts_ended of 15 ended with 0"
+check "stopped: every second start ends with 0" [ "$starts_ended" -eq 15 ]
+# What a --quit costs besides its waits, from one that finds no instance.
+mkdir -m 700 "$root/stopped/none"
+began=$(ms_now)
+XDG_RUNTIME_DIR=$root/stopped/none timeout -s KILL 60 "$program" --quit >/dev/null 2>&1
+start_ms=$(($(ms_now) - began))
+began=$(ms_now)
+timeout -s KILL 60 "$program" --quit >/dev/null 2>"$root/stopped-quit.err"
+quit_code=$?
+quit_ms=$(($(ms_now) - began))
+echo "--quit against a stopped instance: exit $quit_code after $quit_ms ms" \
+  "(one that finds none: $start_ms ms)"
+check "stopped: --quit ends with 1" [ "$quit_code" -eq 1 ]
+# Its own time is never cut short; two waits would take twice as long.
+check "stopped: after its 5000 ms wait" [ "$quit_ms" -ge 5000 ]
+check "stopped: one wait, not two" [ $((quit_ms - start_ms)) -lt 7500 ]
+check "stopped: --quit says why" grep -qF "takes no messages" "$root/stopped-quit.err"
+kill -CONT "$pid"
+code=""
+check "stopped: let go, it takes the queued messages" wait_for_line "shell: asked to come back" 30
+"$program" --quit >/dev/null
+check "stopped: it ends on --quit" wait_for_end "$pid" 30
+check "stopped: with 0" [ "$code" -eq 0 ]
+check "stopped: and leaves nothing behind" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,5 +1,8 @@
 #include "desktop/process/single_instance.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -161,7 +164,8 @@ TEST_F(SingleInstance, AnythingAtTheSocketPathIsReplaced) {
     plants[i]();
     InstanceServer server;
     ASSERT_TRUE(server.listen(folder, kInstanceName)) << i;
-    EXPECT_TRUE(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack)) << i;
+    EXPECT_EQ(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack),
+              MessageSent::Queued) << i;
     EXPECT_EQ(drain(server).size(), 1u) << i;
     server.close();
     EXPECT_FALSE(fs::exists(fs::symlink_status(socket))) << i;
@@ -195,7 +199,8 @@ TEST_F(SingleInstance, ASecondStartWaitsForTheFirstToListen) {
   EXPECT_FALSE(instance_reachable(folder, kInstanceName));
   ASSERT_EQ(write(go[1], "g", 1), 1);
   EXPECT_TRUE(wait_until_reachable(folder, kInstanceName, 30000));
-  EXPECT_TRUE(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack));
+  EXPECT_EQ(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack),
+            MessageSent::Queued);
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -255,15 +260,18 @@ TEST_F(SingleInstance, AnInstanceLeavesNoFilesBehindItsEnd) {
 TEST_F(SingleInstance, MessagesReachTheListeningInstanceOnly) {
   std::string folder = runtime_folder();
   EXPECT_FALSE(instance_reachable(folder, kInstanceName));
-  EXPECT_FALSE(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack));
+  EXPECT_EQ(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack),
+            MessageSent::NoListener);
   EXPECT_EQ(ask_instance_to_quit(folder, kInstanceName), 0);
 
   InstanceServer server;
   ASSERT_TRUE(server.listen(folder, kInstanceName));
   EXPECT_TRUE(instance_reachable(folder, kInstanceName));
   EXPECT_FALSE(instance_reachable(folder, kOlderInstanceName));
-  EXPECT_TRUE(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack));
-  EXPECT_TRUE(send_instance_message(folder, kInstanceName, InstanceMessage::Quit));
+  EXPECT_EQ(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack),
+            MessageSent::Queued);
+  EXPECT_EQ(send_instance_message(folder, kInstanceName, InstanceMessage::Quit),
+            MessageSent::Queued);
   send_raw(folder, "quit please");  // only the exact words count
   send_raw(folder, std::string(64, 'q'));
   EXPECT_EQ(drain(server),
@@ -281,34 +289,102 @@ TEST_F(SingleInstance, AStaleSocketIsReplacedAndNotMistakenForAnInstance) {
   EXPECT_FALSE(instance_reachable(folder, kInstanceName));
   InstanceServer server;
   ASSERT_TRUE(server.listen(folder, kInstanceName));
-  EXPECT_TRUE(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack));
+  EXPECT_EQ(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack),
+            MessageSent::Queued);
   EXPECT_EQ(drain(server).size(), 1u);
 }
 
+// Held as the older build holds its lock: the file names no build.
+int hold_as_older_build(const std::string& folder) {
+  int fd = open((folder + "/Tavik.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// An instance of either build is asked under its own name and waited for.
 TEST_F(SingleInstance, QuitWaitsForTheLockHolderToEnd) {
   std::string folder = runtime_folder();
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    InstanceLock lock;
-    InstanceServer server;
-    bool ok = lock.acquire(folder, kInstanceName) == InstanceLock::Result::Acquired &&
-              server.listen(folder, kInstanceName);
-    char byte = ok ? '1' : '0';
-    (void)!write(ready[1], &byte, 1);
-    exit_on_message(server, InstanceMessage::Quit, 500);
+  for (const std::string name : {kInstanceName, kOlderInstanceName}) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      InstanceLock lock;
+      InstanceServer server;
+      bool ok = name == kInstanceName
+                    ? lock.acquire(folder, name) == InstanceLock::Result::Acquired
+                    : hold_as_older_build(folder) >= 0;
+      ok = ok && server.listen(folder, name);
+      char byte = ok ? '1' : '0';
+      (void)!write(ready[1], &byte, 1);
+      exit_on_message(server, InstanceMessage::Quit, 500);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, '1') << name;
+    EXPECT_EQ(ask_instances_to_quit(folder), 10) << name;
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+    close(ready[0]);
+    close(ready[1]);
   }
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  ASSERT_EQ(byte, '1');
-  EXPECT_EQ(ask_instance_to_quit(folder, kInstanceName), 10);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  close(ready[0]);
-  close(ready[1]);
+}
+
+// A stopped instance takes nothing: once its queue is full, a second start
+// is not held and its message is dropped; --quit keeps trying and ends with
+// 1 after its one wait, as this build's hold on the older build's name is
+// no older instance to wait for as well.
+TEST_F(SingleInstance, AStoppedInstanceHoldsNeitherAStartNorAQuit) {
+  const std::string folder = runtime_folder();
+  InstanceLock lock;
+  InstanceLock older;
+  InstanceServer server;  // never polled, as in a stopped process
+  ASSERT_EQ(lock.acquire(folder, kInstanceName), InstanceLock::Result::Acquired);
+  ASSERT_EQ(older.acquire(folder, kOlderInstanceName), InstanceLock::Result::Acquired);
+  ASSERT_TRUE(server.listen(folder, kInstanceName));
+  EXPECT_EQ(ask_instance_to_quit(folder, kOlderInstanceName), 0);
+
+  // A send that waited for room would never end here: the queue stays full.
+  int queued = 0;
+  MessageSent sent = MessageSent::Queued;
+  while (sent == MessageSent::Queued && queued < 100000) {
+    sent = send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack);
+    queued += sent == MessageSent::Queued;
+  }
+  EXPECT_GT(queued, 0);
+  ASSERT_EQ(sent, MessageSent::QueueFull);
+  EXPECT_EQ(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack),
+            MessageSent::QueueFull);
+
+  bool reached = true;
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(ask_instances_to_quit(folder, &reached), 1);
+  const auto waited = std::chrono::steady_clock::now() - begin;
+  EXPECT_FALSE(reached);
+  EXPECT_GE(waited, std::chrono::milliseconds(kQuitWaitMs));
+  EXPECT_LT(waited, std::chrono::milliseconds(2 * kQuitWaitMs)) << "waited twice";
+
+  // Room in the queue within the wait: the quit gets in, and the instance
+  // that ends then is seen to end.
+  int answer = 0;
+  std::thread quit([&] { answer = ask_instances_to_quit(folder); });
+  bool asked = false;
+  for (int looks = 0; !asked && looks < 100000; ++looks) {
+    pollfd readable{server.fd(), POLLIN, 0};
+    if (::poll(&readable, 1, 60000) != 1) break;
+    server.poll([&](InstanceMessage m) { asked = asked || m == InstanceMessage::Quit; });
+  }
+  server.close();
+  older.release();
+  lock.release();
+  quit.join();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(answer, 10);
 }
 
 // An instance that holds the lock and listens only later (it is starting)
@@ -364,7 +440,8 @@ TEST_F(SingleInstance, MessagesFromAnotherUserAreDropped) {
   if (child == 0) {
     constexpr uid_t kNobody = 65534;
     if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
-    _exit(send_instance_message(folder, kInstanceName, InstanceMessage::Quit) ? 0 : 1);
+    const MessageSent sent = send_instance_message(folder, kInstanceName, InstanceMessage::Quit);
+    _exit(sent == MessageSent::Queued ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "desktop/tray/tray_pictures.h"
@@ -123,6 +124,51 @@ TEST_F(TrayIconThemeTest, IsWrittenWithoutASync) {
   TrayIconTheme theme;
   ASSERT_TRUE(theme.create(folder_.string()));
   EXPECT_EQ(syncs_asked.load(), 0);
+}
+
+// A link planted on the way, before the start or in a gap between the
+// steps of making the folder, never leads a write elsewhere: a leftover
+// link goes, anything planted later fails the theme, which then leaves
+// nothing of its own.
+TEST_F(TrayIconThemeTest, ALinkPlantedOnTheWayLeadsNowhere) {
+  const fs::path elsewhere = fs::path(room_) / "elsewhere";
+  auto plant_at = [&](const fs::path& at) {
+    std::error_code ignored;
+    fs::remove_all(at, ignored);
+    fs::create_directory_symlink(elsewhere, at);
+  };
+  struct Case {
+    const char* what;
+    bool leftover;  // a link at the folder's name before the start
+    ThemeGap gap;
+    std::function<void()> plant;  // in the gap
+    bool made;
+  };
+  const Case cases[] = {
+      {"a leftover link at the folder", true, ThemeGap::LeftoversRemoved, [] {}, true},
+      {"at the folder once the leftovers are gone", true, ThemeGap::LeftoversRemoved,
+       [&] { plant_at(folder_); }, false},
+      {"at the folder once it is made", false, ThemeGap::FolderMade,
+       [&] { plant_at(folder_); }, false},
+      {"at the theme's root once the folder is made", false, ThemeGap::FolderMade,
+       [&] { plant_at(folder_ / "hicolor"); }, false},
+  };
+  for (const Case& c : cases) {
+    fs::create_directory(elsewhere);
+    if (c.leftover) plant_at(folder_);
+    {
+      TrayIconTheme theme;
+      const bool made = theme.create(folder_.string(), [&](ThemeGap gap) {
+        if (gap == c.gap) c.plant();
+      });
+      EXPECT_EQ(made, c.made) << c.what;
+      if (made) EXPECT_TRUE(fs::is_regular_file(picture_path(folder_, 16, 2))) << c.what;
+      EXPECT_EQ(made, fs::is_directory(fs::symlink_status(folder_))) << c.what;
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << c.what;
+    fs::remove_all(elsewhere);
+    fs::remove(folder_);
+  }
 }
 
 TEST(TrayIconTheme, AFolderThatCannotBeMadeLeavesNoTheme) {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/app_icon/icon_art.h"
+#include "desktop/tray/app_icon_art.h"
 #include "tools/app_icon/panel_preview.h"
 
 namespace app_icon {
@@ -45,9 +45,9 @@ struct Icon {
 };
 
 Icon icon(int32_t size) {
-  Picture art;
-  EXPECT_TRUE(resting_frame(art));
-  return Icon{size, icon_pixels(art, size)};
+  ArgbPicture art;
+  EXPECT_TRUE(tavik::resting_frame(art));
+  return Icon{size, tavik::icon_pixels(art, size)};
 }
 
 TEST(AppIcon, SmallSizesHaveOnlyWholePixels) {

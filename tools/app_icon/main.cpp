@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/tray/app_icon_art.h"
 #include "platform/png_writer.h"
-#include "tools/app_icon/icon_art.h"
 #include "tools/app_icon/panel_preview.h"
 
 namespace {
@@ -26,13 +26,13 @@ bool write(const std::string& path, const std::vector<uint32_t>& pixels, int32_t
   return false;
 }
 
-bool write_icons(const app_icon::Picture& art, const std::filesystem::path& out_dir) {
+bool write_icons(const tavik::ArgbPicture& art, const std::filesystem::path& out_dir) {
   for (int32_t size : kIconSizes) {
     std::filesystem::path folder =
         out_dir / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (!write((folder / "quillop.png").string(), app_icon::icon_pixels(art, size), size, size)) {
+    if (!write((folder / "quillop.png").string(), tavik::icon_pixels(art, size), size, size)) {
       return false;
     }
   }
@@ -47,13 +47,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: app_icon OUT_DIR | app_icon --preview FILE.png\n");
     return 2;
   }
-  app_icon::Picture art;
-  if (!app_icon::resting_frame(art)) {
+  tavik::ArgbPicture art;
+  if (!tavik::resting_frame(art)) {
     std::fprintf(stderr, "app_icon: the character's resting frame is empty\n");
     return 1;
   }
   if (preview) {
-    app_icon::Picture sheet = app_icon::panel_preview(art);
+    tavik::ArgbPicture sheet = app_icon::panel_preview(art);
     return write(argv[2], sheet.pixels, sheet.width, sheet.height) ? 0 : 1;
   }
   return write_icons(art, argv[1]) ? 0 : 1;

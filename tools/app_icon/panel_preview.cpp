@@ -23,7 +23,7 @@ uint32_t over(uint32_t top, uint32_t bottom) {
 
 // Each icon pixel as a zoom x zoom block, so the magnified icons show the
 // pixels the panel gets.
-void paste(Picture& sheet, const std::vector<uint32_t>& icon, int32_t size, int32_t zoom,
+void paste(ArgbPicture& sheet, const std::vector<uint32_t>& icon, int32_t size, int32_t zoom,
            int32_t left, int32_t top) {
   for (int32_t y = 0; y < size * zoom; ++y) {
     for (int32_t x = 0; x < size * zoom; ++x) {
@@ -35,9 +35,9 @@ void paste(Picture& sheet, const std::vector<uint32_t>& icon, int32_t size, int3
 
 }  // namespace
 
-Picture panel_preview(const Picture& art) {
+ArgbPicture panel_preview(const ArgbPicture& art) {
   int32_t largest = 0;
-  Picture sheet;
+  ArgbPicture sheet;
   sheet.width = kMarginPx;
   for (int32_t zoom : {1, kMagnification}) {
     for (int32_t size : kPreviewSizes) {
@@ -56,7 +56,7 @@ Picture panel_preview(const Picture& art) {
     for (int32_t zoom : {1, kMagnification}) {
       for (int32_t size : kPreviewSizes) {
         int32_t cell_top = top + kMarginPx + (largest - size * zoom) / 2;
-        paste(sheet, icon_pixels(art, size), size, zoom, left, cell_top);
+        paste(sheet, tavik::icon_pixels(art, size), size, zoom, left, cell_top);
         left += size * zoom + kMarginPx;
       }
     }

@@ -1,4 +1,4 @@
-#include "tools/app_icon/icon_art.h"
+#include "desktop/tray/app_icon_art.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include "character/drawing/sprite_codec.h"
 #include "desktop/tray/tray_pictures.h"
 
-namespace app_icon {
+namespace tavik {
 namespace {
 
 using vormelind::CharacterDef;
@@ -21,7 +21,7 @@ uint32_t argb_from_rgb565(uint16_t colour) {
 
 // Up: whole blocks per art pixel, so the pixel art stays crisp. Down: each
 // icon pixel averages the art it covers, colour weighted by alpha.
-std::vector<uint32_t> scaled_art(const Picture& art, int32_t size) {
+std::vector<uint32_t> scaled_art(const ArgbPicture& art, int32_t size) {
   std::vector<uint32_t> icon(size_t(size) * size, 0);
   int32_t longest = std::max(art.width, art.height);
   double scale = size >= longest ? double(size / longest) : double(size) / longest;
@@ -53,7 +53,7 @@ std::vector<uint32_t> scaled_art(const Picture& art, int32_t size) {
 
 }  // namespace
 
-bool resting_frame(Picture& out) {
+bool resting_frame(ArgbPicture& out) {
   const CharacterDef& def = vormelind::character_or_default(nullptr);
   std::vector<uint8_t> indices(size_t{def.width} * def.height);
   if (!vormelind::decode_frame(def, kRestingFrame, indices.data())) return false;
@@ -79,9 +79,9 @@ bool resting_frame(Picture& out) {
   return true;
 }
 
-std::vector<uint32_t> icon_pixels(const Picture& art, int32_t size) {
-  std::vector<uint32_t> drawn = tavik::drawn_icon(size);
+std::vector<uint32_t> icon_pixels(const ArgbPicture& art, int32_t size) {
+  std::vector<uint32_t> drawn = drawn_icon(size);
   return drawn.empty() ? scaled_art(art, size) : drawn;
 }
 
-}  // namespace app_icon
+}  // namespace tavik
