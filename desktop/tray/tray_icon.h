@@ -9,6 +9,7 @@
 #include "desktop/tray/menu_entries.h"
 #include "desktop/tray/notifier_hosts.h"
 #include "desktop/tray/notifier_item.h"
+#include "desktop/tray/notifier_offer.h"
 #include "desktop/tray/tray_icon_theme.h"
 
 class QMenu;
@@ -27,8 +28,6 @@ class SelectionWatch;
 
 inline constexpr int32_t kFaceWidth = 38;
 inline constexpr int32_t kFaceHeight = 25;
-inline constexpr int32_t kTrayAddTries = 5;
-inline constexpr int32_t kTrayRetryMs = 3000;
 
 // The character's face for the menu's header: columns 13 to 50 and rows
 // 33 to 57 of a frame 64 pixels wide, RGB565 widened to 0xffRRGGBB where
