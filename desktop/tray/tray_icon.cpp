@@ -332,7 +332,8 @@ void TrayIcon::watch_hosts() {
 void TrayIcon::host_changed(bool owned) {
   if (icon_ == nullptr) return;
   if (!owned) {
-    sim::log_printf("tray: the tray host left\n");
+    // Said only when it took the icon with it.
+    if (!bus_shown) sim::log_printf("tray: the tray host left\n");
     return;
   }
   // One icon only: the StatusNotifier panel keeps it.
