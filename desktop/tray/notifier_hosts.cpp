@@ -76,9 +76,11 @@ void NotifierHosts::watch() {
       {"StatusNotifierItemRegistered", &watch_->items_changed},
       {"StatusNotifierItemUnregistered", &watch_->items_changed},
   };
+  // From any sender: naming the watcher would make the toolkit ask for its
+  // owner and wait for the answer. Each signal only makes this ask again.
   for (const auto& [name, timer] : signals_heard) {
-    bus.connect(notifier_hosts_wire::kService, notifier_hosts_wire::kPath,
-                notifier_hosts_wire::kInterface, QString::fromLatin1(name), timer, SLOT(start()));
+    bus.connect(QString(), notifier_hosts_wire::kPath, notifier_hosts_wire::kInterface,
+                QString::fromLatin1(name), timer, SLOT(start()));
   }
   // A watcher that was there first: asked once, without waiting for it.
   QDBusMessage has_owner = QDBusMessage::createMethodCall(
