@@ -6,10 +6,13 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QStringList>
 #include <QTimer>
 
+#include <string>
+#include <utility>
+
 #include "core/platform_services.h"
-#include "desktop/tray/tray_icon.h"
 
 namespace tavik {
 
@@ -28,19 +31,24 @@ class NotifierHosts::Watch {
       : owner(notifier_hosts_wire::kService, QDBusConnection::sessionBus(),
               QDBusServiceWatcher::WatchForOwnerChange) {
     retry.setSingleShot(true);
-    // The watcher's signals carry nothing; a timer's slot is a receiver
-    // the bus can call without a class of our own.
-    host_came.setSingleShot(true);
-    host_came.setInterval(0);
-    host_left.setSingleShot(true);
-    host_left.setInterval(0);
+    for (QTimer* relay : {&host_came, &host_left, &items_changed}) {
+      relay->setSingleShot(true);
+      relay->setInterval(0);
+    }
   }
 
   QDBusServiceWatcher owner;
   QTimer retry;
+  // The watcher's signals reach a timer's slot, a receiver the bus can call
+  // without a class of our own; what an item signal names is read from the
+  // watcher's list instead, and a burst of them is read once.
   QTimer host_came;
   QTimer host_left;
+  QTimer items_changed;
   QObject calls;  // parent of the calls in flight
+  // The item last offered: its name, and its connection's own.
+  std::string service;
+  std::string unique_name;
 };
 
 NotifierHosts::NotifierHosts() = default;
@@ -53,59 +61,88 @@ void NotifierHosts::watch() {
   watch_ = std::make_unique<Watch>();
   QObject::connect(&watch_->owner, &QDBusServiceWatcher::serviceOwnerChanged,
                    [this](const QString&, const QString&, const QString& now) {
-                     if (now.isEmpty()) {
-                       ++round_;
-                       watch_->retry.stop();
-                       sim::log_printf("tray: the StatusNotifier watcher left\n");
-                       set_shown(false);
-                       return;
-                     }
-                     offer_anew();
+                     ++round_;
+                     apply(now.isEmpty() ? offer_.watcher_left() : offer_.watcher_came());
                    });
-  QObject::connect(&watch_->retry, &QTimer::timeout, [this] { offer(); });
-  QObject::connect(&watch_->host_came, &QTimer::timeout, [this] {
-    if (!shown_) offer_anew();
-  });
-  QObject::connect(&watch_->host_left, &QTimer::timeout, [this] { ask_host(); });
-  bus.connect(notifier_hosts_wire::kService, notifier_hosts_wire::kPath,
-              notifier_hosts_wire::kInterface, QStringLiteral("StatusNotifierHostRegistered"),
-              &watch_->host_came, SLOT(start()));
-  bus.connect(notifier_hosts_wire::kService, notifier_hosts_wire::kPath,
-              notifier_hosts_wire::kInterface, QStringLiteral("StatusNotifierHostUnregistered"),
-              &watch_->host_left, SLOT(start()));
+  QObject::connect(&watch_->retry, &QTimer::timeout, [this] { apply(offer_.retry_due()); });
+  QObject::connect(&watch_->host_came, &QTimer::timeout,
+                   [this] { apply(offer_.host_came()); });
+  QObject::connect(&watch_->host_left, &QTimer::timeout,
+                   [this] { apply(offer_.host_left()); });
+  QObject::connect(&watch_->items_changed, &QTimer::timeout, [this] { ask_items(); });
+  const std::pair<const char*, QTimer*> signals_heard[] = {
+      {"StatusNotifierHostRegistered", &watch_->host_came},
+      {"StatusNotifierHostUnregistered", &watch_->host_left},
+      {"StatusNotifierItemRegistered", &watch_->items_changed},
+      {"StatusNotifierItemUnregistered", &watch_->items_changed},
+  };
+  // From any sender: naming the watcher would make the toolkit ask for its
+  // owner and wait for the answer. Each signal only makes this ask again.
+  for (const auto& [name, timer] : signals_heard) {
+    bus.connect(QString(), notifier_hosts_wire::kPath, notifier_hosts_wire::kInterface,
+                QString::fromLatin1(name), timer, SLOT(start()));
+  }
   // A watcher that was there first: asked once, without waiting for it.
   QDBusMessage has_owner = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
   has_owner << notifier_hosts_wire::kService;
+  uint32_t round = round_;
   auto* call = new QDBusPendingCallWatcher(bus.asyncCall(has_owner), &watch_->calls);
-  QObject::connect(call, &QDBusPendingCallWatcher::finished, [this](QDBusPendingCallWatcher* done) {
-    done->deleteLater();
-    QDBusPendingReply<bool> reply = *done;
-    if (!reply.isError() && reply.value() && !shown_ && tries_ == 0) offer_anew();
-  });
+  QObject::connect(call, &QDBusPendingCallWatcher::finished,
+                   [this, round](QDBusPendingCallWatcher* done) {
+                     done->deleteLater();
+                     QDBusPendingReply<bool> reply = *done;
+                     if (round != round_ || reply.isError() || !reply.value()) return;
+                     ++round_;
+                     apply(offer_.watcher_came());
+                   });
 }
 
 void NotifierHosts::stop() {
   watch_.reset();
   ++round_;
+  offer_ = NotifierOffer();
   shown_ = false;
 }
 
-void NotifierHosts::offer_anew() {
-  ++round_;
-  tries_ = 0;
-  watch_->retry.stop();
-  offer();
+void NotifierHosts::apply(OfferStep step) {
+  if (step.retry) {
+    watch_->retry.start(kTrayRetryMs);
+  } else if (!offer_.waiting()) {
+    watch_->retry.stop();
+  }
+  if (step.gave_up) {
+    sim::log_printf("tray: the StatusNotifier watcher kept no item after %d tries\n",
+                    static_cast<int>(kTrayAddTries));
+  }
+  bool now = offer_.shown();
+  if (now != shown_) {
+    shown_ = now;
+    if (now) {
+      sim::log_printf("tray: a StatusNotifier host shows the icon\n");
+    } else if (!offer_.watcher()) {
+      sim::log_printf("tray: the StatusNotifier watcher left\n");
+    } else if (!offer_.host()) {
+      sim::log_printf("tray: the StatusNotifier host left\n");
+    } else {
+      sim::log_printf("tray: the StatusNotifier host dropped the icon\n");
+    }
+    if (on_change) on_change(now);
+  }
+  if (step.ask_host) ask_host();
+  if (step.offer) offer();
 }
 
 void NotifierHosts::offer() {
   QDBusConnection bus(QString{});
   QString service;
   if (!prepare || !prepare(&bus, &service)) {
-    offered(false);
+    apply(offer_.offer_answer(false));
     return;
   }
+  watch_->service = service.toStdString();
+  watch_->unique_name = bus.baseService().toStdString();
   QDBusMessage message = QDBusMessage::createMethodCall(
       notifier_hosts_wire::kService, notifier_hosts_wire::kPath, notifier_hosts_wire::kInterface,
       QStringLiteral("RegisterStatusNotifierItem"));
@@ -115,24 +152,10 @@ void NotifierHosts::offer() {
   QObject::connect(call, &QDBusPendingCallWatcher::finished,
                    [this, round](QDBusPendingCallWatcher* done) {
                      done->deleteLater();
-                     if (round == round_) offered(!done->isError());
+                     if (round == round_) apply(offer_.offer_answer(!done->isError()));
                    });
 }
 
-void NotifierHosts::offered(bool ok) {
-  if (ok) {
-    ask_host();
-    return;
-  }
-  ++tries_;
-  if (tries_ < kTrayAddTries) {
-    watch_->retry.start(kTrayRetryMs);
-    return;
-  }
-  sim::log_printf("tray: the StatusNotifier watcher took no item\n");
-}
-
-// Registered is not shown: a watcher may be there before any host.
 void NotifierHosts::ask_host() {
   QDBusMessage message = QDBusMessage::createMethodCall(
       notifier_hosts_wire::kService, notifier_hosts_wire::kPath,
@@ -146,23 +169,32 @@ void NotifierHosts::ask_host() {
                      done->deleteLater();
                      if (round != round_) return;
                      QDBusPendingReply<QDBusVariant> reply = *done;
-                     host_answer(!reply.isError(),
-                                 !reply.isError() && reply.value().variant().toBool());
+                     apply(offer_.host_answer(!reply.isError() &&
+                                              reply.value().variant().toBool()));
                    });
 }
 
-void NotifierHosts::host_answer(bool ok, bool registered) {
-  if (!ok && !shown_) {
-    offered(false);
-    return;
-  }
-  set_shown(ok && registered);
-}
-
-void NotifierHosts::set_shown(bool shown) {
-  if (shown == shown_) return;
-  shown_ = shown;
-  if (on_change) on_change(shown);
+void NotifierHosts::ask_items() {
+  QDBusMessage message = QDBusMessage::createMethodCall(
+      notifier_hosts_wire::kService, notifier_hosts_wire::kPath,
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  message << notifier_hosts_wire::kInterface << QStringLiteral("RegisteredStatusNotifierItems");
+  uint32_t round = round_;
+  auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message),
+                                           &watch_->calls);
+  QObject::connect(call, &QDBusPendingCallWatcher::finished,
+                   [this, round](QDBusPendingCallWatcher* done) {
+                     done->deleteLater();
+                     QDBusPendingReply<QDBusVariant> reply = *done;
+                     // A list that cannot be read says nothing of the item.
+                     if (round != round_ || reply.isError()) return;
+                     bool own = false;
+                     for (const QString& entry : reply.value().variant().toStringList()) {
+                       own = own || is_own_item(entry.toStdString(), watch_->service,
+                                                watch_->unique_name);
+                     }
+                     apply(offer_.items_listed(own));
+                   });
 }
 
 }  // namespace tavik

@@ -4,14 +4,17 @@
 #include <functional>
 #include <memory>
 
+#include "desktop/tray/notifier_offer.h"
+
 class QDBusConnection;
 class QString;
 
 // Whether a StatusNotifier host shows the program's own tray item. The bus
-// says when the watcher's name gets or loses an owner and the watcher says
-// when a host comes or goes, so a panel that starts after the program is
-// found at once without asking over and over. The item is offered to each
-// new watcher as the icon is to a new tray: up to five tries, 3 s apart.
+// says when the watcher's name gets or loses an owner, and the watcher says
+// when a host comes or goes and when an item enters or leaves its list, so
+// a panel that starts after the program, or drops the item, is found at
+// once without asking over and over. The decisions are NotifierOffer's;
+// this only carries them out, every call without waiting for its answer.
 // Main thread only.
 namespace tavik {
 
@@ -25,7 +28,7 @@ class NotifierHosts {
   // Starts watching the session bus; offers at once when a watcher is there.
   void watch();
   void stop();
-  bool shown() const { return shown_; }
+  bool shown() const { return offer_.shown(); }
 
   // Before each offer: serves the item and gives its connection and its
   // name there, which the offer names; false: nothing to offer.
@@ -35,17 +38,15 @@ class NotifierHosts {
 
  private:
   class Watch;
-  void offer_anew();
+  void apply(OfferStep step);
   void offer();
-  void offered(bool ok);
   void ask_host();
-  void host_answer(bool ok, bool registered);
-  void set_shown(bool shown);
+  void ask_items();
 
   std::unique_ptr<Watch> watch_;
-  bool shown_ = false;
-  int32_t tries_ = 0;
-  uint32_t round_ = 0;  // replies to an earlier offer are left alone
+  NotifierOffer offer_;
+  bool shown_ = false;  // as last told to on_change
+  uint32_t round_ = 0;  // answers from before the watcher changed are left alone
 };
 
 }  // namespace tavik

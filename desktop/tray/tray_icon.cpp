@@ -308,6 +308,13 @@ void TrayIcon::show_icon() {
   shown = true;
   if (!no_host_said) return;
   sim::log_printf("tray: a tray host came; the icon is in it now\n");
+  came_after_hint();
+}
+
+// The hint no longer holds; should the icon be lost for good later, it is
+// said again.
+void TrayIcon::came_after_hint() {
+  no_host_said = false;
   if (on_host_came) on_host_came();
 }
 
@@ -326,7 +333,8 @@ void TrayIcon::watch_hosts() {
 void TrayIcon::host_changed(bool owned) {
   if (icon_ == nullptr) return;
   if (!owned) {
-    sim::log_printf("tray: the tray host left\n");
+    // Said only when it took the icon with it.
+    if (!bus_shown) sim::log_printf("tray: the tray host left\n");
     return;
   }
   // One icon only: the StatusNotifier panel keeps it.
@@ -381,17 +389,15 @@ void TrayIcon::bus_host_changed(bool now) {
     if (shown) icon_->hide();
     shown = true;
     ++adds;
-    sim::log_printf("tray: a StatusNotifier host shows the icon\n");
-    if (!no_host_said) return;
-    sim::log_printf("tray: a tray host came; the icon is in it now\n");
-    if (on_host_came) on_host_came();
+    if (no_host_said) came_after_hint();
     return;
   }
   shown = false;
-  sim::log_printf("tray: the StatusNotifier host left\n");
-  // An embedding tray that is there takes the icon back; one that comes
-  // later is told by the X server.
-  if (QSystemTrayIcon::isSystemTrayAvailable()) show_icon();
+  // An embedding tray that is there takes the icon back; without one, the
+  // no-tray hint once the tries are over. One that comes later is told by
+  // the X server; the watcher's next host gets the item again.
+  tries = 0;
+  add();
 }
 
 void TrayIcon::sync_panel_menu() {

@@ -9,6 +9,7 @@
 #include "desktop/tray/menu_entries.h"
 #include "desktop/tray/notifier_hosts.h"
 #include "desktop/tray/notifier_item.h"
+#include "desktop/tray/notifier_offer.h"
 #include "desktop/tray/tray_icon_theme.h"
 
 class QMenu;
@@ -27,8 +28,6 @@ class SelectionWatch;
 
 inline constexpr int32_t kFaceWidth = 38;
 inline constexpr int32_t kFaceHeight = 25;
-inline constexpr int32_t kTrayAddTries = 5;
-inline constexpr int32_t kTrayRetryMs = 3000;
 
 // The character's face for the menu's header: columns 13 to 50 and rows
 // 33 to 57 of a frame 64 pixels wide, RGB565 widened to 0xffRRGGBB where
@@ -56,7 +55,9 @@ class TrayIcon {
   // once (on_no_host) and still hands the icon to any tray host that
   // starts later, or starts again, for as long as the program runs. A
   // StatusNotifier host that comes later gets an item of the program's
-  // own, and the embedded icon goes while that host shows it.
+  // own, and the embedded icon goes while that host shows it; when it no
+  // longer does, the icon is tried again as at the start, and the lack of
+  // a tray said again if it had been shown since.
   bool create(const std::string& title);
   // Shows a new icon (2 normal, 3 waiting, 4 hidden) and tooltip when
   // either changed, and brings the panel's menu up to date.
@@ -95,6 +96,7 @@ class TrayIcon {
  private:
   void add();
   void show_icon();
+  void came_after_hint();
   void watch_hosts();
   void host_changed(bool owned);
   void sync_panel_menu();

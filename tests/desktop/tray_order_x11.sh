@@ -107,7 +107,7 @@ kill "$panel"
 wait "$panel" 2>/dev/null
 check "the panel leaves: the embedding tray docks the icon again" \
   within 20 has_lines "$root/tray.out" docked 2
-check "which is logged" logged "tray: the StatusNotifier host left"
+check "which is logged" logged "tray: the StatusNotifier watcher left"
 check "drawn at the tray's 24 px again" within 10 icon_drawn 24 24 22
 
 # A watcher whose host registers 2 s after it: the embedded icon stays
@@ -141,7 +141,7 @@ panel=$!
 started+=($panel)
 check "a StatusNotifier panel comes and takes the item" \
   within 20 grep -q '^item ' "$root/panel3.out"
-check "which is logged as a tray that came" wait_for_line "tray: a tray host came" 10
+check "which is logged" wait_for_line "tray: a StatusNotifier host shows the icon" 10
 hint_gone() { http GET /test/state; lacks "$no_tray_hint" "$body"; }
 check "the hint has gone" within 5 hint_gone
 check "one showing" has '"tray_adds":1' "$body"

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// When the program offers its own StatusNotifier item to the watcher, and
+// whether a host shows it: decided from what the bus said, so the D-Bus
+// code around it only asks, offers and reports.
+namespace tavik {
+
+// An addition is tried five times, 3 s apart, then not again until a host
+// (a task bar, a panel) arrives anew.
+inline constexpr int32_t kTrayAddTries = 5;
+inline constexpr int32_t kTrayRetryMs = 3000;
+
+// What to do after an event; nothing when all are false.
+struct OfferStep {
+  bool offer = false;     // register the item with the watcher now
+  bool ask_host = false;  // ask the watcher whether a host is registered
+  bool retry = false;     // offer again after kTrayRetryMs
+  bool gave_up = false;   // the last try failed
+};
+
+class NotifierOffer {
+ public:
+  // The watcher's name got an owner, or lost it.
+  OfferStep watcher_came();
+  OfferStep watcher_left();
+  // The watcher says a host registered, or that one went (others may stay).
+  OfferStep host_came();
+  OfferStep host_left();
+  // The watcher's answer to whether a host is registered.
+  OfferStep host_answer(bool registered);
+  // The watcher's answer to the offer: taken or refused (also: no item to
+  // offer, no answer).
+  OfferStep offer_answer(bool taken);
+  // The watcher's list of items, read after it said that one came or went:
+  // whether it holds the program's own.
+  OfferStep items_listed(bool own_there);
+  // The retry's time has come.
+  OfferStep retry_due();
+
+  bool watcher() const { return watcher_; }
+  bool pending() const { return pending_; }
+  bool waiting() const { return waiting_; }
+  int32_t tries() const { return tries_; }
+  bool host() const { return host_; }
+  bool listed() const { return listed_; }
+  bool shown() const { return watcher_ && host_ && listed_; }
+
+ private:
+  OfferStep offer_unless_busy();
+  OfferStep failed();
+
+  bool watcher_ = false;
+  bool host_ = false;
+  bool pending_ = false;  // an offer waits for the watcher's answer
+  bool listed_ = false;   // the watcher holds the item
+  bool waiting_ = false;  // a retry is due
+  int32_t tries_ = 0;     // failed tries since the watcher or a host came
+};
+
+// Whether an entry of the watcher's list (or of its signals) names the item
+// served as `service` on the connection `unique_name`: watchers give the
+// name alone or followed by the object's path, the name the item gave or
+// the connection's own.
+bool is_own_item(const std::string& entry, const std::string& service,
+                 const std::string& unique_name);
+
+}  // namespace tavik
