@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/web/give_way.h"
 #include "webapi/api_bridge.h"
 
 namespace tavik {
@@ -863,8 +864,11 @@ TEST_F(WebServerTest, APausedSaveIsAppliedWhileOthersTrickleAndChurn) {
 }
 
 // Under a storm of silent connections, all newer than it, a request whose
-// body is on its way outlasts them.
+// body is on its way outlasts them for its first second. The storm lets
+// more go than the newest silent ones that are spared, and is over in a
+// small part of that second.
 TEST_F(WebServerTest, ABodyOnItsWayOutlastsAStormOfSilentConnections) {
+  constexpr size_t kStorm = kMaxConnections + 2 * kSparedSilent;
   if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
   ASSERT_EQ(start(), port_);
   const std::string body = R"({"volume":41})";
@@ -872,7 +876,7 @@ TEST_F(WebServerTest, ABodyOnItsWayOutlastsAStormOfSilentConnections) {
   ASSERT_GE(save, 0);
   ASSERT_TRUE(send_text(save, save_request(host_, body.substr(0, 5), true, body.size())));
   std::vector<int> silent;
-  for (size_t i = 0; i < 2 * kMaxConnections; ++i) {
+  for (size_t i = 0; i < kStorm; ++i) {
     int fd = connect_to(port_);
     ASSERT_GE(fd, 0);
     silent.push_back(fd);
