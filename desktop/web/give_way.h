@@ -18,7 +18,8 @@ inline constexpr auto kArrivingTime = std::chrono::seconds(1);
 // client needs a moment between connecting and sending.
 inline constexpr auto kFirstBytesTime = std::chrono::seconds(1);
 // Only the newest so many of each kind are left alone, so that a storm of
-// silent connections or of requests begun cannot keep every slot.
+// silent connections or of requests begun cannot keep every slot: beyond
+// them the oldest goes for a newcomer, however young.
 inline constexpr size_t kSparedSilent = 64;
 inline constexpr size_t kSparedArriving = 64;
 

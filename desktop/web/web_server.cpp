@@ -403,10 +403,9 @@ YoungSince newest_from(std::vector<YoungSince>& young, size_t count) {
 }  // namespace
 
 // The choice is give_way_rank's; here only which young ones are the newest
-// of their kind, since that compares connections with each other. When
-// every slot is left alone for its first moments, the longest held of them
-// goes rather than a newcomer waiting; only requests waiting for their
-// answer make one wait, as they free their slots soon.
+// of their kind, since that compares connections with each other. Those
+// left alone for their first second are so few that a newcomer waits only
+// while all the rest wait for their answers, which free their slots soon.
 WebServer::Impl::Leaving WebServer::Impl::who_gives_way(Clock::time_point now) {
   young_silent.clear();
   young_arriving.clear();
@@ -422,8 +421,6 @@ WebServer::Impl::Leaving WebServer::Impl::who_gives_way(Clock::time_point now) {
   const YoungSince spared_arriving = newest_from(young_arriving, kSparedArriving);
   Leaving leaving{nullptr, Clock::time_point::max()};
   GiveWayRank best;
-  Connection* longest_spared = nullptr;
-  bool all_spared = true;
   for (const auto& [tag, c] : connections) {
     const SlotView view = view_of(*c);
     const Young young = young_kind(view, now);
@@ -431,21 +428,13 @@ WebServer::Impl::Leaving WebServer::Impl::who_gives_way(Clock::time_point now) {
         (young == Young::Silent && YoungSince(c->last_done, tag) >= spared_silent) ||
         (young == Young::Arriving && YoungSince(c->since, tag) >= spared_arriving);
     GiveWayRank rank = give_way_rank(view, now, among_newest);
-    if (rank.standing != Standing::Kept) {
-      if (leaving.connection == nullptr || rank.goes_before(best)) {
-        leaving.connection = c.get();
-        best = rank;
-      }
-      continue;
-    }
-    leaving.next = std::min(leaving.next, rank.kept_until);
-    if (rank.kept_until == Clock::time_point::max()) {
-      all_spared = false;
-    } else if (longest_spared == nullptr || c->last_done < longest_spared->last_done) {
-      longest_spared = c.get();
+    if (rank.standing == Standing::Kept) {
+      leaving.next = std::min(leaving.next, rank.kept_until);
+    } else if (leaving.connection == nullptr || rank.goes_before(best)) {
+      leaving.connection = c.get();
+      best = rank;
     }
   }
-  if (leaving.connection == nullptr && all_spared) leaving.connection = longest_spared;
   return leaving;
 }
 
