@@ -9,38 +9,31 @@ bool GiveWayRank::goes_before(const GiveWayRank& other) const {
          std::tie(other.standing, behind, other.last_done);
 }
 
-bool is_new_silent(const SlotView& slot, SteadyTime now) {
-  return slot.phase == Phase::Idle && slot.answered == 0 && slot.behind == 0 &&
-         now - slot.last_done < kFirstBytesTime;
+Young young_kind(const SlotView& slot, SteadyTime now) {
+  if (slot.phase == Phase::Reading && now - slot.since < kArrivingTime) return Young::Arriving;
+  if (slot.phase == Phase::Idle && slot.answered == 0 && slot.behind == 0 &&
+      now - slot.last_done < kFirstBytesTime) {
+    return Young::Silent;
+  }
+  return Young::No;
 }
 
-GiveWayRank give_way_rank(const SlotView& slot, SteadyTime now, bool among_newest_silent) {
+GiveWayRank give_way_rank(const SlotView& slot, SteadyTime now, bool among_newest) {
   GiveWayRank rank;
   rank.last_done = slot.last_done;
-  switch (slot.phase) {
-    case Phase::Waiting:
-      if (slot.in_line && slot.behind > 0) {
-        rank.standing = Standing::Pipelined;
-        rank.behind = slot.behind;
-      }
-      return rank;
-    case Phase::Reading:
-      if (!slot.has_head) break;
-      if (now - slot.since < kBodyArrivingTime) {
-        rank.kept_until = slot.since + kBodyArrivingTime;
-        return rank;
-      }
-      rank.standing = Standing::SlowBody;
-      return rank;
-    case Phase::Idle:
-      if (among_newest_silent && is_new_silent(slot, now)) {
-        rank.kept_until = slot.last_done + kFirstBytesTime;
-        return rank;
-      }
-      break;
-    case Phase::Writing:
-    case Phase::Closing:
-      break;
+  if (slot.phase == Phase::Waiting) {
+    if (slot.in_line && slot.behind > 0) {
+      rank.standing = Standing::Pipelined;
+      rank.behind = slot.behind;
+    }
+    return rank;
+  }
+  if (among_newest) {
+    switch (young_kind(slot, now)) {
+      case Young::Arriving: rank.kept_until = slot.since + kArrivingTime; return rank;
+      case Young::Silent: rank.kept_until = slot.last_done + kFirstBytesTime; return rank;
+      case Young::No: break;
+    }
   }
   rank.standing = Standing::Holding;
   return rank;

@@ -10,15 +10,18 @@ namespace tavik {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-// A request's body on its way is left alone this long from its first byte,
-// as a page sends a save in parts a moment apart; a body that trickles
-// loses it long before the request's own time runs out.
-inline constexpr auto kBodyArrivingTime = std::chrono::seconds(1);
+// A request is left alone this long from its first byte, its head whole or
+// not, as a page sends a request or a save in parts a moment apart; one
+// that trickles loses it long before the request's own time runs out.
+inline constexpr auto kArrivingTime = std::chrono::seconds(1);
 // A connection that has sent nothing yet is left alone this long, as a
-// client needs a moment between connecting and sending; only the newest so
-// many such, so that a storm of silent ones cannot keep every slot.
+// client needs a moment between connecting and sending.
 inline constexpr auto kFirstBytesTime = std::chrono::seconds(1);
+// Only the newest so many of each kind are left alone, so that a storm of
+// silent connections or of requests begun cannot keep every slot: beyond
+// them the oldest goes for a newcomer, however young.
 inline constexpr size_t kSparedSilent = 64;
+inline constexpr size_t kSparedArriving = 64;
 
 enum class Phase {
   Idle,     // between requests
@@ -31,7 +34,6 @@ enum class Phase {
 // What the choice reads of one connection.
 struct SlotView {
   Phase phase = Phase::Idle;
-  bool has_head = false;   // Reading: the head is whole, the body on its way
   bool in_line = false;    // Waiting: not yet handed to the main thread
   size_t behind = 0;       // bytes received, not yet a request (Waiting: behind it)
   size_t answered = 0;     // requests answered on it so far
@@ -42,13 +44,14 @@ struct SlotView {
 // In the order they go.
 enum class Standing {
   Pipelined,  // a whole request in line with more behind it; never ran, answered busy
-  // Holds its slot without finishing a request, or with its answer unread;
-  // the longest held first, so that a byte now and then buys no time.
+  // Holds its slot without finishing a request, or with its answer unread:
+  // a head or body past its first second, silence, an answer not taken.
+  // The longest held first, so that a byte now and then buys no time.
   Holding,
-  SlowBody,  // a body on its way past its time
-  // Never: a request handed over (it may run already) or with nothing
-  // behind it (it asks no more than a page does); for their first time, a
-  // body on its way and one of the newest that have sent nothing yet.
+  // Left alone: a request handed over (it may run already) or with nothing
+  // behind it (it asks no more than a page does) until its answer; for
+  // their first second, a request arriving and a connection that has sent
+  // nothing yet, while among the newest of their kind.
   Kept,
 };
 
@@ -63,11 +66,17 @@ struct GiveWayRank {
   bool goes_before(const GiveWayRank& other) const;
 };
 
-// A connection just taken in that has had no time to send.
-bool is_new_silent(const SlotView& slot, SteadyTime now);
+// Which of the newest-so-many a connection is counted among while its
+// first second lasts.
+enum class Young {
+  No,
+  Silent,    // just taken in, nothing sent yet
+  Arriving,  // a request begun
+};
+Young young_kind(const SlotView& slot, SteadyTime now);
 
-// `among_newest_silent`: it is new and silent, and among the newest
-// kSparedSilent such.
-GiveWayRank give_way_rank(const SlotView& slot, SteadyTime now, bool among_newest_silent);
+// `among_newest`: it is young, and among the newest kSparedSilent or
+// kSparedArriving of its kind.
+GiveWayRank give_way_rank(const SlotView& slot, SteadyTime now, bool among_newest);
 
 }  // namespace tavik

@@ -32,6 +32,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Headers = std::vector<std::pair<std::string, std::string>>;
+// A young connection's first moment and its tag, which breaks ties.
+using YoungSince = std::pair<Clock::time_point, uint64_t>;
 
 constexpr const char* kJsonType = "application/json";
 // Every phase has a total as well as a silence limit, so that a client
@@ -257,7 +259,9 @@ struct WebServer::Impl {
   std::map<std::pair<bool, uint64_t>, uint64_t> line;
   size_t handed_over = 0;  // jobs in the bridge or on the main thread
   std::atomic<size_t> waiting{0};  // connections in Phase::Waiting
-  std::vector<uint64_t> silent;    // who_gives_way's own, kept for its capacity
+  // who_gives_way's own, kept for their capacity.
+  std::vector<YoungSince> young_silent;
+  std::vector<YoungSince> young_arriving;
 
   bool bind_pair(int32_t p);
   void run();
@@ -379,7 +383,6 @@ namespace {
 SlotView view_of(const Connection& c) {
   SlotView view;
   view.phase = c.phase;
-  view.has_head = c.head_bytes != 0;
   view.in_line = c.in_line;
   view.behind = c.in.size();
   view.answered = c.answered;
@@ -388,26 +391,43 @@ SlotView view_of(const Connection& c) {
   return view;
 }
 
+// The least of the `count` largest in `young`, which it reorders; the least
+// of all when there are no more than that.
+YoungSince newest_from(std::vector<YoungSince>& young, size_t count) {
+  if (young.size() <= count) return {};
+  auto last_spared = young.begin() + static_cast<std::ptrdiff_t>(count - 1);
+  std::nth_element(young.begin(), last_spared, young.end(), std::greater<>());
+  return *last_spared;
+}
+
 }  // namespace
 
-// The choice is give_way_rank's; here only which silent ones are the
-// newest, since that compares connections with each other.
+// The choice is give_way_rank's; here only which young ones are the newest
+// of their kind, since that compares connections with each other. Those
+// left alone for their first second are so few that a newcomer waits only
+// while all the rest wait for their answers, which free their slots soon.
 WebServer::Impl::Leaving WebServer::Impl::who_gives_way(Clock::time_point now) {
-  silent.clear();
+  young_silent.clear();
+  young_arriving.clear();
   for (const auto& [tag, c] : connections) {
-    if (is_new_silent(view_of(*c), now)) silent.push_back(tag);
+    const SlotView view = view_of(*c);
+    switch (young_kind(view, now)) {
+      case Young::Silent: young_silent.emplace_back(c->last_done, tag); break;
+      case Young::Arriving: young_arriving.emplace_back(c->since, tag); break;
+      case Young::No: break;
+    }
   }
-  // Tags grow with every connection taken in: the largest are the newest.
-  uint64_t spared_from = 0;
-  if (silent.size() > kSparedSilent) {
-    auto last_spared = silent.begin() + (kSparedSilent - 1);
-    std::nth_element(silent.begin(), last_spared, silent.end(), std::greater<>());
-    spared_from = *last_spared;
-  }
+  const YoungSince spared_silent = newest_from(young_silent, kSparedSilent);
+  const YoungSince spared_arriving = newest_from(young_arriving, kSparedArriving);
   Leaving leaving{nullptr, Clock::time_point::max()};
   GiveWayRank best;
   for (const auto& [tag, c] : connections) {
-    GiveWayRank rank = give_way_rank(view_of(*c), now, tag >= spared_from);
+    const SlotView view = view_of(*c);
+    const Young young = young_kind(view, now);
+    const bool among_newest =
+        (young == Young::Silent && YoungSince(c->last_done, tag) >= spared_silent) ||
+        (young == Young::Arriving && YoungSince(c->since, tag) >= spared_arriving);
+    GiveWayRank rank = give_way_rank(view, now, among_newest);
     if (rank.standing == Standing::Kept) {
       leaving.next = std::min(leaving.next, rank.kept_until);
     } else if (leaving.connection == nullptr || rank.goes_before(best)) {

@@ -25,7 +25,8 @@ inline constexpr size_t kMaxRequestsPerConnection = 20;
 inline constexpr size_t kMaxRequestBodyBytes = 65536;
 // Open at once; a new one beyond takes the place of one that gives way (see
 // give_way.h), or waits in the backlog while none may go: each waits for
-// the main thread with nothing behind, or its body is arriving.
+// the main thread with nothing behind, or is among the newest in their
+// first second.
 inline constexpr size_t kMaxConnections = 512;
 
 // The bytes and lines of a request's head, how long a request may take to

@@ -27,11 +27,15 @@ SlotView waiting(bool in_line, size_t behind) {
   return view;
 }
 
-SlotView reading(bool has_head, Millis since_first_byte) {
+// A request whose first byte came `since_first_byte` ago, on a connection
+// taken in `held` ago.
+SlotView reading(Millis since_first_byte, Millis held) {
   SlotView view = slot(Phase::Reading, since_first_byte);
-  view.has_head = has_head;
+  view.last_done = kNow - held;
   return view;
 }
+
+SlotView reading(Millis since_first_byte) { return reading(since_first_byte, since_first_byte); }
 
 SlotView answered(Phase phase, Millis ago) {
   SlotView view = slot(phase, ago);
@@ -50,29 +54,29 @@ TEST(GiveWayTest, EachConnectionStandsWhereItsStateSays) {
       {"in line with saves pipelined behind", waiting(true, 300), false, Standing::Pipelined},
       {"in line, alone", waiting(true, 0), false, Standing::Kept},
       {"handed over, with more behind", waiting(false, 300), false, Standing::Kept},
-      {"its body arriving, just begun", reading(true, Millis(50)), false, Standing::Kept},
-      {"its body arriving, nearly a second", reading(true, Millis(999)), false, Standing::Kept},
-      {"its body trickling for a second", reading(true, Millis(1000)), false, Standing::SlowBody},
-      {"its body trickling for 9 s", reading(true, Millis(9000)), false, Standing::SlowBody},
-      {"half a head", reading(false, Millis(50)), true, Standing::Holding},
+      {"a request just begun", reading(Millis(50)), true, Standing::Kept},
+      {"a request arriving for nearly a second", reading(Millis(999)), true, Standing::Kept},
+      {"a request just begun, newer ones beyond", reading(Millis(50)), false, Standing::Holding},
+      {"a request trickling for a second", reading(Millis(1000)), true, Standing::Holding},
+      {"a request trickling for 9 s", reading(Millis(9000)), true, Standing::Holding},
       {"new and silent, among the newest", slot(Phase::Idle, Millis(200)), true, Standing::Kept},
-      {"new and silent, older ones beyond", slot(Phase::Idle, Millis(200)), false,
+      {"new and silent, newer ones beyond", slot(Phase::Idle, Millis(200)), false,
        Standing::Holding},
       {"silent for a second", slot(Phase::Idle, Millis(1000)), true, Standing::Holding},
       {"between requests", answered(Phase::Idle, Millis(200)), true, Standing::Holding},
-      {"its answer going out", answered(Phase::Writing, Millis(10)), false, Standing::Holding},
-      {"its last answer out", answered(Phase::Closing, Millis(10)), false, Standing::Holding},
+      {"its answer going out", answered(Phase::Writing, Millis(10)), true, Standing::Holding},
+      {"its last answer out", answered(Phase::Closing, Millis(10)), true, Standing::Holding},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(give_way_rank(c.slot, kNow, c.among_newest_silent).standing, c.standing) << c.name;
   }
 }
 
-// A body kept while arriving and a new silent one say when their time
+// A request kept while arriving and a new silent one say when their time
 // ends, so a full server knows when to look again; one kept until its
 // answer has no such time.
 TEST(GiveWayTest, AKeptConnectionSaysWhenItsTimeEnds) {
-  EXPECT_EQ(give_way_rank(reading(true, Millis(300)), kNow, false).kept_until,
+  EXPECT_EQ(give_way_rank(reading(Millis(300), Millis(4000)), kNow, true).kept_until,
             kNow + Millis(700));
   EXPECT_EQ(give_way_rank(slot(Phase::Idle, Millis(200)), kNow, true).kept_until,
             kNow + Millis(800));
@@ -80,15 +84,42 @@ TEST(GiveWayTest, AKeptConnectionSaysWhenItsTimeEnds) {
   EXPECT_EQ(give_way_rank(waiting(false, 0), kNow, false).kept_until, SteadyTime::max());
 }
 
-// Within a standing: the most pipelined first, else the longest held.
+// Young while its first second lasts, from the first byte of a request or
+// from being taken in; the server counts the newest of each kind.
+TEST(GiveWayTest, YoungFromTheFirstByteOrFromBeingTakenIn) {
+  struct Case {
+    const char* name;
+    SlotView slot;
+    Young young;
+  };
+  const Case cases[] = {
+      {"a head begun, on a connection held for seconds", reading(Millis(20), Millis(5000)),
+       Young::Arriving},
+      {"a request arriving for a second", reading(Millis(1000)), Young::No},
+      {"taken in, nothing sent", slot(Phase::Idle, Millis(20)), Young::Silent},
+      {"taken in a second ago, nothing sent", slot(Phase::Idle, Millis(1000)), Young::No},
+      {"between requests", answered(Phase::Idle, Millis(20)), Young::No},
+      {"waiting for its answer", waiting(true, 0), Young::No},
+  };
+  for (const Case& c : cases) EXPECT_EQ(young_kind(c.slot, kNow), c.young) << c.name;
+}
+
+// Within a standing: the most pipelined first, else the longest held,
+// whatever holds it: a head still arriving, silence, a slow body, an answer
+// not taken. A page a fraction of a second in goes after trickles seconds
+// old, its head whole or not.
 TEST(GiveWayTest, GoesInTheOrderOfStandingThenMostBehindThenLongestHeld) {
   const std::vector<GiveWayRank> in_order = {
       give_way_rank(waiting(true, 900), kNow, false),
       give_way_rank(waiting(true, 20), kNow, false),
-      give_way_rank(answered(Phase::Idle, Millis(4000)), kNow, false),
-      give_way_rank(answered(Phase::Writing, Millis(100)), kNow, false),
-      give_way_rank(reading(true, Millis(3000)), kNow, false),
-      give_way_rank(reading(true, Millis(1500)), kNow, false),
+      give_way_rank(reading(Millis(3000), Millis(9000)), kNow, true),   // a body trickling
+      give_way_rank(slot(Phase::Idle, Millis(5000)), kNow, true),       // silent
+      give_way_rank(answered(Phase::Idle, Millis(4000)), kNow, false),  // between requests
+      give_way_rank(reading(Millis(2500)), kNow, true),                 // a head trickling
+      give_way_rank(reading(Millis(1500)), kNow, true),                 // a body trickling
+      give_way_rank(answered(Phase::Writing, Millis(1200)), kNow, false),
+      give_way_rank(reading(Millis(300)), kNow, false),  // a page's head, newer ones beyond
+      give_way_rank(slot(Phase::Idle, Millis(100)), kNow, false),  // silent, newer ones beyond
   };
   for (size_t i = 0; i + 1 < in_order.size(); ++i) {
     EXPECT_TRUE(in_order[i].goes_before(in_order[i + 1])) << i;

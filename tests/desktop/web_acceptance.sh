@@ -410,7 +410,8 @@ use_case crowded
 start_program --test
 if ulimit -Sn 4096 2>/dev/null; then
   # Every slot holds a save whose body trickles in, and new ones keep
-  # coming: a page's connection, taken in before it sends, is not let go.
+  # coming: a page's connection, taken in before it sends and sending its
+  # request line a moment before the rest of its head, is not let go.
   trap '' PIPE
   head="PUT /api/settings HTTP/1.1\r\nHost: 127.0.0.1:$port\r\nContent-Length: 1000\r\n\r\n{"
   crowd=()
@@ -426,8 +427,9 @@ if ulimit -Sn 4096 2>/dev/null; then
   for _ in 1 2 3; do
     exec {fd}<>"/dev/tcp/127.0.0.1/$port"
     sleep 0.2  # the page's own moment between connecting and sending
-    printf 'GET /api/info HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' \
-      "$port" >&"$fd" 2>/dev/null
+    printf 'GET /api/info HTTP/1.1\r\n' >&"$fd" 2>/dev/null
+    sleep 0.05  # and between its request line and the rest
+    printf 'Host: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' "$port" >&"$fd" 2>/dev/null
     answer=
     IFS= read -r -t 10 answer <&"$fd"
     answers+=("${answer%%$'\r'}")
@@ -459,9 +461,11 @@ fi
 http POST /test/quit '{"now":true}'
 check "the crowded run ends" wait_for_end "$pid" 30
 
-# --- A page's saves while a local process crowds the server: each one,
-# whose second half comes 50 ms after its head, is answered, 200 and on the
-# disk or busy and not applied (a program of its own, as above)
+# --- A page's saves while a local process crowds the server, each one's
+# second half 50 ms after its head: every answer is true, 200 and on the
+# disk or busy and not applied; under whole saves each one is answered,
+# under trickling bodies one may be closed, not applied (a program of its
+# own, as above)
 use_case flooded
 start_program --test
 if ulimit -Sn 4096 2>/dev/null; then

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/web/give_way.h"
 #include "webapi/api_bridge.h"
 
 namespace tavik {
@@ -30,6 +31,7 @@ namespace {
 
 using vormelind::ApiRequest;
 using vormelind::ApiResponse;
+using Millis = std::chrono::milliseconds;
 
 // --- The guard's judgement
 
@@ -163,13 +165,46 @@ int connect_to(int port, bool ipv6 = false) {
   return fd;
 }
 
-// The bytes that come within `quiet_ms` of each other, until the server
-// closes.
-std::string read_until_quiet(int fd, int quiet_ms) {
+// What came on each connection until the server closed it, or until
+// `limit` has passed for all of them together.
+std::vector<std::string> read_until_closed(const std::vector<int>& fds, Millis limit) {
+  std::vector<std::string> got(fds.size());
+  std::vector<pollfd> open;
+  for (int fd : fds) open.push_back({fd, POLLIN, 0});
+  auto end = std::chrono::steady_clock::now() + limit;
+  char buffer[65536];
+  size_t left = fds.size();
+  while (left > 0 && std::chrono::steady_clock::now() < end) {
+    if (::poll(open.data(), open.size(), 100) <= 0) continue;
+    for (size_t i = 0; i < open.size(); ++i) {
+      if (open[i].fd < 0 || open[i].revents == 0) continue;
+      ssize_t n = ::recv(open[i].fd, buffer, sizeof buffer, 0);
+      if (n > 0) {
+        got[i].append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      open[i].fd = -1;  // poll passes over it from now on
+      --left;
+    }
+  }
+  return got;
+}
+
+// One answer: its head and as much body as it announces, or what came
+// before the server closed or `limit` passed.
+std::string read_answer(int fd, Millis limit) {
   std::string got;
   char buffer[65536];
   pollfd entry{fd, POLLIN, 0};
-  while (::poll(&entry, 1, quiet_ms) > 0) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    size_t head_end = got.find("\r\n\r\n");
+    if (head_end != std::string::npos) {
+      size_t at = got.find("Content-Length: ");
+      size_t length = at < head_end ? std::stoul(got.substr(at + 16, 20)) : 0;
+      if (got.size() >= head_end + 4 + length) break;
+    }
+    if (::poll(&entry, 1, 100) <= 0) continue;
     ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n <= 0) break;
     got.append(buffer, static_cast<size_t>(n));
@@ -177,9 +212,9 @@ std::string read_until_quiet(int fd, int quiet_ms) {
   return got;
 }
 
-// Sends raw bytes and reads whatever comes back until the server closes
-// or goes quiet for the given time.
-std::string raw_exchange(int port, const std::string& text, int quiet_ms = 1000,
+// Sends raw bytes and reads whatever comes back until the server closes,
+// or the client gives up after `limit`.
+std::string raw_exchange(int port, const std::string& text, Millis limit = Millis(10000),
                          bool ipv6 = false) {
   int fd = connect_to(port, ipv6);
   std::string answer;
@@ -190,7 +225,7 @@ std::string raw_exchange(int port, const std::string& text, int quiet_ms = 1000,
       if (n <= 0) break;
       sent += static_cast<size_t>(n);
     }
-    answer = read_until_quiet(fd, quiet_ms);
+    answer = read_until_closed({fd}, limit)[0];
     ::close(fd);
   }
   return answer;
@@ -443,7 +478,7 @@ TEST_F(WebServerTest, CutsOffASlowRequest) {
   ASSERT_EQ(start(false, limits), port_);
   auto began = std::chrono::steady_clock::now();
   // Half a head, then silence: the server gives up before the client does.
-  std::string answer = raw_exchange(port_, "GET /api/info HTTP/1.1\r\nHost: ", 3000);
+  std::string answer = raw_exchange(port_, "GET /api/info HTTP/1.1\r\nHost: ", Millis(3000));
   auto took = std::chrono::steady_clock::now() - began;
   EXPECT_EQ(answer.find("HTTP/1.1 200"), std::string::npos);
   EXPECT_LT(took, std::chrono::milliseconds(2500));
@@ -544,7 +579,7 @@ TEST_F(WebServerTest, ListensOnTheIpv6LoopbackToo) {
   std::string host = "localhost:" + std::to_string(port_ + 1);
   std::string answer = raw_exchange(
       port_ + 1, "GET /api/info HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n",
-      1000, true);
+      Millis(10000), true);
   EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
   EXPECT_FALSE(Ipv6PortHolder(port_ + 1).bound());
 }
@@ -580,8 +615,6 @@ TEST_F(WebServerTest, SlowConnectionsDoNotHoldUpOthers) {
 }
 
 // --- At the connection cap
-
-using Millis = std::chrono::milliseconds;
 
 // Both ends of every connection the cap allows, and more.
 constexpr rlim_t kDescriptorsAtTheCap = 4 * kMaxConnections;
@@ -730,31 +763,6 @@ bool eventually(const std::function<bool()>& holds, Millis limit) {
   return true;
 }
 
-// What came on each connection until the server closed it, or until
-// `limit` has passed for all of them together.
-std::vector<std::string> read_until_closed(const std::vector<int>& fds, Millis limit) {
-  std::vector<std::string> got(fds.size());
-  std::vector<pollfd> open;
-  for (int fd : fds) open.push_back({fd, POLLIN, 0});
-  auto end = std::chrono::steady_clock::now() + limit;
-  char buffer[4096];
-  size_t left = fds.size();
-  while (left > 0 && std::chrono::steady_clock::now() < end) {
-    if (::poll(open.data(), open.size(), 100) <= 0) continue;
-    for (size_t i = 0; i < open.size(); ++i) {
-      if (open[i].fd < 0 || open[i].revents == 0) continue;
-      ssize_t n = ::recv(open[i].fd, buffer, sizeof buffer, 0);
-      if (n > 0) {
-        got[i].append(buffer, static_cast<size_t>(n));
-        continue;
-      }
-      open[i].fd = -1;  // poll passes over it from now on
-      --left;
-    }
-  }
-  return got;
-}
-
 // Opens a connection every `interval` and sends nothing on it, until
 // destroyed.
 class Churn {
@@ -856,8 +864,11 @@ TEST_F(WebServerTest, APausedSaveIsAppliedWhileOthersTrickleAndChurn) {
 }
 
 // Under a storm of silent connections, all newer than it, a request whose
-// body is on its way outlasts them.
+// body is on its way outlasts them for its first second. The storm lets
+// more go than the newest silent ones that are spared, and is over in a
+// small part of that second.
 TEST_F(WebServerTest, ABodyOnItsWayOutlastsAStormOfSilentConnections) {
+  constexpr size_t kStorm = kMaxConnections + 2 * kSparedSilent;
   if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
   ASSERT_EQ(start(), port_);
   const std::string body = R"({"volume":41})";
@@ -865,7 +876,7 @@ TEST_F(WebServerTest, ABodyOnItsWayOutlastsAStormOfSilentConnections) {
   ASSERT_GE(save, 0);
   ASSERT_TRUE(send_text(save, save_request(host_, body.substr(0, 5), true, body.size())));
   std::vector<int> silent;
-  for (size_t i = 0; i < 2 * kMaxConnections; ++i) {
+  for (size_t i = 0; i < kStorm; ++i) {
     int fd = connect_to(port_);
     ASSERT_GE(fd, 0);
     silent.push_back(fd);
@@ -967,7 +978,7 @@ TEST_F(WebServerTest, BodiesTricklingOnEverySlotLetAPageInWithinTheirRequestsTim
     auto began = std::chrono::steady_clock::now();
     answer = raw_exchange(port_, "GET /api/info HTTP/1.1\r\nHost: " + host_ +
                                      "\r\nConnection: close\r\n\r\n",
-                          limits.request_ms);
+                          Millis(limits.request_ms));
     took = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - began);
   }
   EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
@@ -1079,8 +1090,9 @@ class BodyTricklers {
 };
 
 // Every slot holds a save whose body trickles in, and new ones keep coming:
-// a page's connection, taken in before it has sent anything, is not the
-// one let go for them.
+// a page's connection is not the one let go for them, whether it was taken
+// in before it sent anything or its head comes in two parts, while
+// connections are let go meanwhile.
 TEST_F(WebServerTest, AJustAcceptedConnectionOutlastsBodyTrickles) {
   constexpr int kPageLoads = 3;
   constexpr size_t kEndedMeanwhile = 16;  // connections let go after the page's came
@@ -1090,19 +1102,29 @@ TEST_F(WebServerTest, AJustAcceptedConnectionOutlastsBodyTrickles) {
   std::vector<int> held = open_sent(port_, head, kMaxConnections);
   ASSERT_EQ(held.size(), kMaxConnections);
   BodyTricklers tricklers(port_, head, std::move(held), Millis(5));
-  for (int load = 0; load < kPageLoads; ++load) {
-    int page = connect_to(port_);
-    ASSERT_GE(page, 0);
-    const size_t ended_before = tricklers.ended();
-    ASSERT_TRUE(eventually([&] { return tricklers.ended() >= ended_before + kEndedMeanwhile; },
-                           Millis(10000)));
-    std::string answer;
-    if (send_text(page, "GET /api/info HTTP/1.1\r\nHost: " + host_ +
-                            "\r\nConnection: close\r\n\r\n")) {
-      answer = read_until_closed({page}, Millis(10000))[0];
+  const std::string line = "GET /api/info HTTP/1.1\r\n";
+  const std::string rest = "Host: " + host_ + "\r\nConnection: close\r\n\r\n";
+  struct Way {
+    const char* name;
+    std::string first;  // sent at once; the rest once others were let go
+  };
+  const Way ways[] = {{"silent at first", ""}, {"its request line first", line}};
+  for (const Way& way : ways) {
+    for (int load = 0; load < kPageLoads; ++load) {
+      int page = connect_to(port_);
+      ASSERT_GE(page, 0);
+      const size_t ended_before = tricklers.ended();
+      ASSERT_TRUE(send_text(page, way.first));
+      ASSERT_TRUE(eventually([&] { return tricklers.ended() >= ended_before + kEndedMeanwhile; },
+                             Millis(10000)));
+      std::string answer;
+      if (send_text(page, way.first.empty() ? line + rest : rest)) {
+        answer = read_until_closed({page}, Millis(10000))[0];
+      }
+      ::close(page);
+      EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << way.name << ", load " << load << ": "
+                                                    << answer;
     }
-    ::close(page);
-    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << "load " << load << ": " << answer;
   }
 }
 
@@ -1172,7 +1194,7 @@ TEST_F(WebServerTest, UnreadAnswersGiveWayOldestFirst) {
   }
   std::vector<size_t> got;
   for (int fd : readers) {
-    got.push_back(read_until_quiet(fd, 1000).size());
+    got.push_back(read_answer(fd, Millis(30000)).size());
     ::close(fd);
   }
   EXPECT_LT(got[0], kAnswerBytes);

@@ -9,8 +9,11 @@
 // each sending its head and half its body, then after PAUSE_MS the rest.
 // After each answer the settings file is read: a 200 must be on the disk, a busy
 // answer that came before the main thread's 8 s were up must not be.
-// Prints one line per save and a tally; exits 1 when a save went
-// unanswered or the disk disagrees with an answer.
+// Under the whole saves each save is answered. Under the trickling bodies
+// every slot is in its first second and the oldest goes for each newcomer,
+// faster than a page pauses, so a save may be closed unanswered.
+// Prints one line per save and a tally; exits 1 when a save under the
+// whole saves went unanswered or the disk disagrees with an answer.
 //   save_flood PORT SETTINGS_FILE single|body SAVES PAUSE_MS
 
 #include <sys/socket.h>
@@ -150,7 +153,8 @@ int main(int argc, char** argv) {
       if (took < kBeforeTheMainThreadsTime && stored == volume) verdict = "WRONG: busy, yet applied";
     } else {
       ++unanswered;
-      verdict = "WRONG: no answer";
+      verdict = bodies ? "closed, not applied" : "WRONG: no answer";
+      if (bodies && stored == volume) verdict = "WRONG: closed, yet applied";
     }
     wrong += verdict[0] == 'W';
     std::printf("save %d: %.12s after %lld ms, stored volume %d: %s\n", i + 1,
