@@ -162,7 +162,9 @@ TEST_F(TrayIconThemeTest, ALinkPlantedOnTheWayLeadsNowhere) {
         if (gap == c.gap) c.plant();
       });
       EXPECT_EQ(made, c.made) << c.what;
-      if (made) EXPECT_TRUE(fs::is_regular_file(picture_path(folder_, 16, 2))) << c.what;
+      if (made) {
+        EXPECT_TRUE(fs::is_regular_file(picture_path(folder_, 16, 2))) << c.what;
+      }
       EXPECT_EQ(made, fs::is_directory(fs::symlink_status(folder_))) << c.what;
     }
     EXPECT_TRUE(fs::is_empty(elsewhere)) << c.what;
