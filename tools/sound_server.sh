@@ -14,6 +14,6 @@ sound_server() {
     --load="module-null-sink sink_name=music" >"$dir.log" 2>&1 &
   sound_server_pid=$!
   sound_server_address=unix:$dir/pulse/native
-  for _ in $(seq 200); do [ -S "$dir/pulse/native" ] && break; sleep 0.05; done
+  for _ in $(seq 600); do [ -S "$dir/pulse/native" ] && break; sleep 0.05; done
   PULSE_SERVER=$sound_server_address pactl set-default-sink music
 }

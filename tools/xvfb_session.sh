@@ -35,7 +35,7 @@ private_session_bus() {  # a session bus of the caller's own, its address export
   dbus-daemon --session --nofork --nopidfile --print-address=3 >"$work/dbus.log" 2>&1 &
   pids+=($!)
   exec 3>&-
-  for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
+  for _ in $(seq 600); do [ -s "$work/bus" ] && break; sleep 0.05; done
   DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
   export DBUS_SESSION_BUS_ADDRESS
 }
@@ -103,9 +103,9 @@ switch_workspace() {  # switch_workspace N
   local left="left behind $RANDOM"
   xmessage -title "$left" -geometry +0+0 "$left" >/dev/null 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do viewable "$left" && break; sleep 0.1; done
+  for _ in $(seq 300); do viewable "$left" && break; sleep 0.1; done
   wmctrl -s "$1"
-  for _ in $(seq 100); do hidden_away "$left" && return 0; sleep 0.1; done
+  for _ in $(seq 300); do hidden_away "$left" && return 0; sleep 0.1; done
   echo "the window manager did not go to workspace $1" >&2
   return 1
 }
@@ -115,7 +115,7 @@ window_manager() {  # window_manager COMMAND [ARG...]: started, and back once it
   name=$(basename "$1")
   "$@" >"$work/$name.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 400); do
+  for _ in $(seq 1200); do  # a minute: KWin under load starts slowly
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
     sleep 0.05
   done

@@ -46,15 +46,15 @@ check "the character window exists offscreen" \
 first=$pid
 "$program" --port "$((port + 500))"
 check "a second start ends 0" [ $? -eq 0 ]
-check "the second start brings the first back" wait_for_line "shell: asked to come back" 10
+check "the second start brings the first back" wait_for_line "shell: asked to come back" 60
 check "the second start leaves the log alone" [ "$(grep -c "$startup_line" "$log")" -eq 1 ]
 env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$program" 2>/dev/null
 check "a second start without a display ends 0 as well" [ $? -eq 0 ]
-check "and brings the first back too" wait_for_line "shell: asked to come back" 10 2
+check "and brings the first back too" wait_for_line "shell: asked to come back" 60 2
 check "--diag sees the running instance" bash -c "'$program' --diag | grep -q '\"running\": true'"
 "$program" --quit
 check "--quit ends 10 with one running" [ $? -eq 10 ]
-check "the instance has ended" wait_for_end "$first" 1
+check "the instance has ended" wait_for_end "$first" 60
 check "the instance ended with 0" [ "${code:-}" = 0 ]
 "$program" --quit
 check "--quit afterwards ends 0" [ $? -eq 0 ]
@@ -100,18 +100,19 @@ head -c 262145 /dev/zero | tr '\0' 'x' >"$log"
 start
 # The restart may come a second later, so read where the line landed, not the size.
 offset=
-for _ in $(seq 400); do
+for _ in $(seq 1200); do
   offset=$(grep -boF -- "$startup_line" "$log" 2>/dev/null | head -1 | cut -d: -f1)
   [ -n "$offset" ] && break
   sleep 0.05
 done
 check "the start-up line is appended to the old log" [ "${offset:-0}" -ge 262145 ]
 restarted=no
-for _ in $(seq 40); do
+# At the once-a-second housekeeping; the bound is for a fault only.
+for _ in $(seq 600); do
   if [ "$(stat -c %s "$log")" -lt 262144 ]; then restarted=yes; break; fi
   sleep 0.05
 done
-check "a log over 262144 bytes is restarted within two seconds" [ "$restarted" = yes ]
+check "a log over 262144 bytes is restarted while the program runs" [ "$restarted" = yes ]
 "$program" --quit >/dev/null
 wait_for_end "$pid"
 

@@ -59,8 +59,11 @@ within() {  # within SECONDS COMMAND...: retries the command every 0.1 s
   done
 }
 
+# The bounds below are for a fault only: a start under the sanitizers takes
+# a few seconds on an idle machine, and a loaded one may take ten times as
+# long.
 wait_for_line() {  # wait_for_line TEXT [SECONDS [COUNT]]: COUNT lines hold TEXT
-  local deadline=$((SECONDS + ${2:-20})) count
+  local deadline=$((SECONDS + ${2:-60})) count
   until count=$(grep -cF -- "$1" "$log" 2>/dev/null); [ "${count:-0}" -ge "${3:-1}" ]; do
     ((SECONDS < deadline)) || return 1
     sleep 0.05
@@ -68,7 +71,7 @@ wait_for_line() {  # wait_for_line TEXT [SECONDS [COUNT]]: COUNT lines hold TEXT
 }
 
 wait_for_end() {  # wait_for_end PID [SECONDS]: the exit code in `code`
-  local deadline=$((SECONDS + ${2:-10}))
+  local deadline=$((SECONDS + ${2:-60}))
   while kill -0 "$1" 2>/dev/null; do
     ((SECONDS < deadline)) || return 1
     sleep 0.05

@@ -24,7 +24,7 @@ start_tray_host() {
   "$tray_host" >"$root/tray-$1.out" 2>&1 &
   tray_pid=$!
   pids+=("$tray_pid")
-  within 10 grep -q ready "$root/tray-$1.out"
+  within 60 grep -q ready "$root/tray-$1.out"
 }
 
 mkdir -p "$root/bin"
@@ -68,7 +68,7 @@ check "without the program's event loop choice" bash -c '! grep -q "^QT_NO_GLIB=
 check "with the rest of what the user set" grep -qx "QUILLOP_CASE=$case_mark" <<<"$opened"
 "$program" --quit >/dev/null
 check "the program ends" wait_for_end "$pid"
-check "nothing it started is left running" within 5 nothing_marked
+check "nothing it started is left running" within 10 nothing_marked
 
 # --- No session bus: the program starts none, and leaves nothing behind
 use_case no-bus
@@ -81,7 +81,7 @@ env -u DBUS_SESSION_BUS_ADDRESS QUILLOP_CASE="$case_mark" PATH="$root/bin:$PATH"
 pid=$!
 started+=("$pid")
 check "without a bus the program runs" wait_for_line "$startup_line"
-check "its icon is in the tray" within 20 state_has '"tray_adds":1'
+check "its icon is in the tray" within 60 state_has '"tray_adds":1'
 check "and it runs alone: no bus of its own" only_program_marked
 http POST /test/command '{"id":301}'
 check "the opener runs" within 10 [ -s "$root/opener.env" ]
@@ -89,7 +89,7 @@ check "and gets no bus address the user did not have" \
   bash -c '! grep -q "^DBUS_SESSION_BUS_ADDRESS=" "$1"' _ "$root/opener.env"
 "$program" --quit >/dev/null
 check "the program ends" wait_for_end "$pid"
-check "nothing it started is left running" within 5 nothing_marked
+check "nothing it started is left running" within 10 nothing_marked
 
 # --- Another user's socket at the runtime folder's "bus": libdbus refuses
 # it and would start a bus of its own; the program starts none.
@@ -105,13 +105,13 @@ env -u DBUS_SESSION_BUS_ADDRESS QUILLOP_CASE="$case_mark" \
 pid=$!
 started+=("$pid")
 check "beside another user's bus socket the program runs" wait_for_line "$startup_line"
-check "its icon is in the tray" within 20 state_has '"tray_adds":1'
+check "its icon is in the tray" within 60 state_has '"tray_adds":1'
 check "and it runs alone: no bus of its own" only_program_marked
 check "the log says the socket is not used" \
   grep -qF "bus: $XDG_RUNTIME_DIR/bus is no socket of this user's; not used" "$log"
 "$program" --quit >/dev/null
 check "the program ends" wait_for_end "$pid"
-check "nothing it started is left running" within 5 nothing_marked
+check "nothing it started is left running" within 10 nothing_marked
 
 # --- A bus registered only on the display, as "dbus-launch --autolaunch"
 # registers one (the panel's watcher on it): the program uses it, and
@@ -128,7 +128,7 @@ if [ -n "$machine_id" ]; then
   check "a bus is registered on the display" [ -n "$display_bus" ]
   DBUS_SESSION_BUS_ADDRESS=$display_bus "$bus_host" watcher >"$root/display-watcher.out" 2>&1 &
   pids+=($!)
-  check "the panel's watcher is on it" within 10 grep -q ready "$root/display-watcher.out"
+  check "the panel's watcher is on it" within 60 grep -q ready "$root/display-watcher.out"
   case_mark=$root/display-bus
   env -u DBUS_SESSION_BUS_ADDRESS QUILLOP_CASE="$case_mark" \
     "$program" --port "$port" --no-intro --test >/dev/null 2>&1 &
@@ -136,13 +136,13 @@ if [ -n "$machine_id" ]; then
   started+=("$pid")
   check "the program runs" wait_for_line "$startup_line"
   check "its icon registers with the watcher on the display's bus" \
-    within 30 grep -q '^item ' "$root/display-watcher.out"
+    within 60 grep -q '^item ' "$root/display-watcher.out"
   check "the log says which bus" grep -qF "bus: using the bus registered on the display" "$log"
   check "no tray host is missed" bash -c '! grep -qF "tray: no tray host" "$1"' _ "$log"
   check "and it runs alone: no bus of its own" only_program_marked
   "$program" --quit >/dev/null
   check "the program ends" wait_for_end "$pid"
-  check "nothing it started is left running" within 5 nothing_marked
+  check "nothing it started is left running" within 10 nothing_marked
   # The display's bus and its dbus-launch go with the case.
   for own in $(grep -lsxF -z "QUILLOP_CASE=$root/display-bus-own" /proc/[0-9]*/environ | cut -d/ -f3); do
     kill "$own" 2>/dev/null

@@ -82,18 +82,18 @@ check "the box behind it keeps its events" box_hears_keys "$box"
 check "the box in front once more" uncover
 check "and still keeps its events" box_hears_keys "$box"
 "$probe" key Escape
-check "Escape closes it" within 5 box_gone
+check "Escape closes it" within 10 box_gone
 # Chosen from the menu the program draws, the box belongs to no window and
 # carries the time of the choice, and the window manager gives it the focus.
 read -r ax ay < <(anchor_now)
 xdotool mousemove "$ax" $((ay - 120)) click 3
-check "a right click on the character opens its menu" within 10 menu_open
+check "a right click on the character opens its menu" within 30 menu_open
 since=$("$probe" time)
 for key in Up Up Up Return; do "$probe" key "$key"; done  # About, above Hide and Quit
-check "About from the menu opens the box with the focus" within 10 about_box_active
+check "About from the menu opens the box with the focus" within 30 about_box_active
 check "belonging to no window, at the time of the choice" about_box_as_dialog "$since"
 "$probe" key Escape
-check "Escape closes it again" within 5 box_gone
+check "Escape closes it again" within 10 box_gone
 http POST /test/quit '{"now":true}'
 check "the program ends" wait_for_end "$pid" || kill -KILL "$pid"
 
@@ -101,7 +101,7 @@ check "the program ends" wait_for_end "$pid" || kill -KILL "$pid"
 "$session_host" "$root/session.address" >"$root/session.out" 2>"$root/session.err" &
 session_pid=$!
 started+=("$session_pid")
-check "the session manager listens" within 10 [ -s "$root/session.address" ]
+check "the session manager listens" within 60 [ -s "$root/session.address" ]
 
 open_about() {
   http POST /test/command '{"id":306}'
@@ -128,7 +128,8 @@ expected_answer() {  # what the asking side hears
     *) echo 0 ;;
   esac
 }
-soon_ms=4000
+# --quit's own wait: every way to end the program has no longer than that.
+quit_wait_ms=5000
 saved_at() { stat -c %.9Y "$XDG_DATA_HOME/Quillop/$1" 2>/dev/null; }
 
 for dialog in about menu; do
@@ -151,13 +152,15 @@ for dialog in about menu; do
     "open_$dialog" || { check "$what: it opens" false; kill -KILL "$pid"; continue; }
     asked_at=${EPOCHREALTIME/./}
     end_by "$way" "$pid"
-    if wait_for_end "$pid" 10; then
+    if wait_for_end "$pid" 60; then
       took_ms=$(( (${EPOCHREALTIME/./} - asked_at) / 1000 ))
       echo "$what: ended after $took_ms ms"
       check "$what: ends with 0" [ "$code" = 0 ]
-      # Under a second in a release build; the bound leaves room for the
-      # sanitizers and a loaded machine, and stays below --quit's own wait.
-      check "$what: soon" [ "$took_ms" -lt "$soon_ms" ]
+      # --quit's answer 10 says it ended within that wait, timed from the
+      # asking, which this clock cannot see: it starts with --quit's own
+      # start.
+      [ "$way" = --quit ] ||
+        check "$what: within --quit's wait" [ "$took_ms" -le "$quit_wait_ms" ]
     else
       check "$what: the program ends" false
       kill -KILL "$pid"

@@ -67,7 +67,7 @@ use_case "drop-$wm"
 export QT_QPA_PLATFORM=xcb
 start --test
 check "the program runs" wait_for_line ", port $port"
-check "the window is mapped" within 20 shown
+check "the window is mapped" within 60 shown
 program_feet
 corner_x=$((screen_w - 96 / 4 - 21 * scale))
 check "it starts in the corner ($corner_x, $screen_h), on the X server too" \
@@ -118,8 +118,8 @@ drag "bottom right" $((screen_w - 1)) $((screen_h - 1)) $((screen_w - 21 * scale
 "$program" --quit >/dev/null
 check "it ends" wait_for_end "$pid"
 start --test
-check "started again" wait_for_line ", port $port" 20 2
-check "mapped again" within 20 shown
+check "started again" wait_for_line ", port $port" 60 2
+check "mapped again" within 60 shown
 check "where it was dropped last" within 10 feet_at $((screen_w - 21 * scale)) "$screen_h"
 screen_feet
 report "after a new start: program ($feet_x,$feet_y) X server ($screen_x,$screen_y)"
@@ -157,8 +157,8 @@ wm_move "top again" 0 -$far y $((58 * scale))
 "$program" --quit >/dev/null
 check "it ends again" wait_for_end "$pid"
 start --test
-check "started once more" wait_for_line ", port $port" 20 3
-check "mapped once more" within 20 shown
+check "started once more" wait_for_line ", port $port" 60 3
+check "mapped once more" within 60 shown
 check "where the window manager's move left it last" \
   within 10 feet_at $((screen_w - 21 * scale)) $((58 * scale))
 "$program" --quit >/dev/null

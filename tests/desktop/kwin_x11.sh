@@ -24,7 +24,7 @@ mkdir -p "$XDG_CONFIG_HOME"
 printf '[Desktops]\nNumber=4\nRows=1\n' >"$XDG_CONFIG_HOME/kwinrc"
 KWIN_COMPOSE=N window_manager kwin_x11
 four() { xprop -root _NET_NUMBER_OF_DESKTOPS | grep -q "= 4$"; }
-check "KWin has four workspaces" within 20 four
+check "KWin has four workspaces" within 60 four
 
 read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}')
 states() { xprop -id "$(window)" _NET_WM_STATE; }
@@ -49,9 +49,9 @@ use_case kwin
 export QT_QPA_PLATFORM=xcb
 start --test --scale 3
 check "the program runs" wait_for_line ", port $port"
-check "mapped" within 20 shown
+check "mapped" within 60 shown
 check "first showing: above, off the task bar and pager, every workspace, no attention, no focus" \
-  within 5 kept
+  within 10 kept
 if ! kept; then states; fi
 check "first showing: on every workspace" on_workspaces 1 2 3 0
 check "in the corner, where the program put it" \
@@ -61,20 +61,20 @@ check "in the corner, where the program put it" \
 check "hidden from the test API" hide
 http POST /test/command '{"id":305}'
 check "brought back from the test API" within 10 shown
-check "after Bring back: kept as before, no attention" within 5 kept
+check "after Bring back: kept as before, no attention" within 10 kept
 check "after Bring back: on workspace 2 too" on_workspaces 1
 check "hidden again" hide
 "$program" --port "$port" >/dev/null 2>&1
 check "brought back by a second start" within 10 shown
-check "after the second start: kept as before, no attention" within 5 kept
+check "after the second start: kept as before, no attention" within 10 kept
 check "after the second start: on workspace 3 too" on_workspaces 2
 
 "$program" --quit >/dev/null
 check "it ends" wait_for_end "$pid"
 start --test --scale 3
-check "started again on workspace 3" wait_for_line ", port $port" 20 2
-check "mapped again" within 20 shown
-check "after a restart: kept as before, no attention" within 5 kept
+check "started again on workspace 3" wait_for_line ", port $port" 60 2
+check "mapped again" within 60 shown
+check "after a restart: kept as before, no attention" within 10 kept
 check "after a restart: on workspace 1 too" on_workspaces 0
 read -r ax ay < <(anchor_now)
 check "clicked, and the last other window closed: never the active window" \

@@ -49,7 +49,7 @@ check "nothing stays in the runtime folder" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quil
 WAYLAND_DISPLAY=wayland-9 QT_QPA_PLATFORM=wayland start --test
 check "with DISPLAY as well it runs" wait_for_line ", port $port"
 mapped=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   mapped=$("$probe" check Quillop 5 5 | cut -d' ' -f1)
   [ "$mapped" = 1 ] && break
   sleep 0.1
@@ -189,8 +189,8 @@ check "no tray host is said once only" [ "$(grep -c "tray: no tray host" "$log")
 # --- A window in front that grows to fill the screen sends the character
 # away (the server's notices tell, no one polls); it comes back once no
 # window is in front.
-away_fullscreen() {  # away_fullscreen yes|no: within 10 s
-  for _ in $(seq 100); do
+away_fullscreen() {  # away_fullscreen yes|no: within 30 s
+  for _ in $(seq 300); do
     http GET /test/state
     if has '"fullscreen"' "$body"; then [ "$1" = yes ] && return 0; else [ "$1" = no ] && return 0; fi
     sleep 0.1
@@ -200,15 +200,15 @@ away_fullscreen() {  # away_fullscreen yes|no: within 10 s
 "$probe" front 4 >"$root/front.out" &
 started+=($!)
 check "a small window in front leaves it out" away_fullscreen no
-for _ in $(seq 50); do grep -q full "$root/front.out" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q full "$root/front.out" && break; sleep 0.1; done
 check "the window in front grows to fill the screen: away" away_fullscreen yes
 check "no window in front: back" away_fullscreen no
 
 # --- A pointer that rests far is not asked about, yet its first move is
 # seen: moved onto the character, it is looked at.
 looks() { http GET /test/state; sed -n 's/.*"looks":\([0-9]*\).*/\1/p' <<<"$body"; }
-looked_since() {  # looked_since COUNT: within 5 s
-  for _ in $(seq 50); do [ "$(looks)" -gt "$1" ] && return 0; sleep 0.1; done
+looked_since() {  # looked_since COUNT: within 30 s
+  for _ in $(seq 300); do [ "$(looks)" -gt "$1" ] && return 0; sleep 0.1; done
   return 1
 }
 "$probe" move 0 0
@@ -224,7 +224,7 @@ http POST /test/command '{"id":301}'
 check "a failed opening is logged with the address" \
   wait_for_line "the settings page is at http://127.0.0.1:$port/"
 said=""
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   http GET /test/state
   has "I can't open your browser. My settings are at http://127.0.0.1:$port/" "$body" && said=1 &&
     break
@@ -246,8 +246,8 @@ reported=$(state_field presence_ms)
 sleep 2
 check "and no presence is reported meanwhile" [ "$(state_field presence_ms)" = "$reported" ]
 "$probe" move 5 5
-presence_after() {  # presence_after MS: within 3 s
-  for _ in $(seq 30); do [ "$(state_field presence_ms)" != "$1" ] && return 0; sleep 0.1; done
+presence_after() {  # presence_after MS: within 30 s
+  for _ in $(seq 300); do [ "$(state_field presence_ms)" != "$1" ] && return 0; sleep 0.1; done
   return 1
 }
 check "a move is reported as presence" presence_after "$reported"

@@ -64,7 +64,7 @@ for size in 2 3 4; do
   corner_x=$((screen_w - 96 / 4 - 21 * size))
   start --test
   check "size $size: the program runs" wait_for_line ", port $port"
-  check "size $size: mapped" within 20 shown
+  check "size $size: mapped" within 60 shown
   check "size $size: in the corner ($corner_x, $screen_h), where the program put it" \
     within 10 stands_at "$corner_x" "$screen_h"
   check "size $size: the window reaches past the screen" [ "$put_bottom" -gt "$screen_h" ]
@@ -99,8 +99,8 @@ for size in 2 3 4; do
     "$program" --quit >/dev/null
     check "it ends" wait_for_end "$pid"
     start --test
-    check "started again" wait_for_line ", port $port" 20 2
-    check "mapped again" within 20 shown
+    check "started again" wait_for_line ", port $port" 60 2
+    check "mapped again" within 60 shown
     check "back at the left edge, its window past the screen as the program put it" \
       within 10 stands_at $((21 * size)) $((screen_h - 300))
     [ -z "${SHOT_DIR:-}" ] || import -window root "$SHOT_DIR/marco_left_edge.png"

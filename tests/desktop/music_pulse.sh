@@ -16,7 +16,7 @@ check "the sound server runs" sound_server "$root/sound"
 started+=("$sound_server_pid")
 export PULSE_SERVER=$sound_server_address
 
-state() { curl -s "http://127.0.0.1:$port/test/state"; }
+state() { curl -s -m 10 "http://127.0.0.1:$port/test/state"; }
 state_has() { state | grep -qF -- "$1"; }
 wait_for_state() { within "$2" state_has "$1"; }  # wait_for_state TEXT SECONDS
 # Streams that record from the server: only the program records here.
@@ -25,8 +25,8 @@ not_recording() { ! recording; }
 
 use_case listen
 start --test --time 14:00
-check "the program starts" wait_for_line "$startup_line" 20
-check "the listener finds the sink" wait_for_state '"sound_device":true' 10
+check "the program starts" wait_for_line "$startup_line" 60
+check "the listener finds the sink" wait_for_state '"sound_device":true' 60
 sleep 1
 check "nothing records the sink's monitor while nothing plays" not_recording
 
@@ -68,15 +68,16 @@ play() {
 }
 play &
 player=$!
-check "a player opens the meter" within 3 recording
-check "music starts the capture" wait_for_state '"listening":true' 5
-check "and is recognised" wait_for_state '"music":true' 30
+check "a player opens the meter" within 10 recording
+check "music starts the capture" wait_for_state '"listening":true' 60
+check "and is recognised" wait_for_state '"music":true' 60
 bpm=$(state | grep -o '"bpm":[0-9.]*' | cut -d: -f2)
 check "at 117 to 123 beats a minute ($bpm)" awk -v b="${bpm:-0}" 'BEGIN { exit !(b >= 117 && b <= 123) }'
-danced=$(state | grep -o '"beats_danced":[0-9]*' | cut -d: -f2)
-sleep 3
-now_danced=$(state | grep -o '"beats_danced":[0-9]*' | cut -d: -f2)
-check "the character dances to it ($danced, then $now_danced)" [ "${now_danced:-0}" -gt "${danced:-0}" ]
+beats_danced() { state | grep -o '"beats_danced":[0-9]*' | cut -d: -f2; }
+danced=$(beats_danced)
+dances_on() { now_danced=$(beats_danced); [ "${now_danced:-0}" -gt "${danced:-0}" ]; }
+check "the character dances to it" within 60 dances_on
+echo "beats danced: $danced, then $now_danced"
 # Each value of the meter, left unread, would hold a block of libpulse's
 # shared memory while the capture runs, 50 kB a second. The pools fill
 # first: the meter's and the capture's as the music starts, the character's
@@ -100,14 +101,14 @@ stop_playing
 # nothing records the monitor; new music starts the capture again.
 paplay --raw --format=s16le --rate=16000 --channels=1 -d music /dev/zero &
 silence=$!
-check "the capture ends after the music" wait_for_state '"listening":false' 30
+check "the capture ends after the music" wait_for_state '"listening":false' 60
 check "and stays off" not_listening_for 3
 check "while the meter still reads the silent player" recording
 kill "$silence"
-check "which, once ended, leaves nothing recording the monitor" within 2 not_recording
+check "which, once ended, leaves nothing recording the monitor" within 10 not_recording
 play &
 player=$!
-check "new music starts it again" wait_for_state '"listening":true' 5
+check "new music starts it again" wait_for_state '"listening":true' 60
 
 # Another default sink, and the player moved to it: the meter follows it to
 # that sink's monitor.
@@ -116,7 +117,7 @@ pactl set-default-sink other
 for input in $(pactl list short sink-inputs | cut -f1); do pactl move-sink-input "$input" other; done
 other_monitor=$(pactl list short sources | awk '$2 == "other.monitor" {print $1}')
 records_from() { pactl list short source-outputs | awk -v s="$1" '$2 == s {f = 1} END {exit !f}'; }
-check "the meter follows the player to another default sink" within 3 records_from "$other_monitor"
+check "the meter follows the player to another default sink" within 10 records_from "$other_monitor"
 stop_playing
 
 echo "$passed passed, $failed failed"

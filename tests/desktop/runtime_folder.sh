@@ -109,7 +109,7 @@ check "folder-socket: the program runs" wait_for_line "$startup_line"
 check "folder-socket: a socket replaces the folder" within 10 test -S "$XDG_RUNTIME_DIR/quillop/Quillop.sock"
 "$program" --port "$((port + 300))" --no-intro >/dev/null 2>&1
 check "folder-socket: a second start ends with 0" [ $? -eq 0 ]
-check "folder-socket: and brings the first back" wait_for_line "shell: asked to come back" 10
+check "folder-socket: and brings the first back" wait_for_line "shell: asked to come back" 60
 "$program" --quit >/dev/null
 check "folder-socket: it ends on --quit" wait_for_end "$pid"
 check "folder-socket: with 0" [ "$code" -eq 0 ]
@@ -131,7 +131,7 @@ for pair in $(seq 20); do
   printf 'go\ngo\n' >&3
   exec 3>&-
   ended=""
-  for _ in $(seq 400); do  # 20 s for the start that gives way to end
+  for _ in $(seq 1200); do  # a minute for the start that gives way to end
     if ! kill -0 "$first" 2>/dev/null; then ended=$first runner=$second; break; fi
     if ! kill -0 "$second" 2>/dev/null; then ended=$second runner=$first; break; fi
     sleep 0.05
@@ -160,7 +160,7 @@ check "every simultaneous pair: one runs, the other brings it back" [ "$pairs_ok
 # The request waits in the server's queue until the program answers it.
 term_at_first_answer() {
   local status=""
-  for _ in $(seq 1000); do
+  for _ in $(seq 3000); do
     { exec 5<>"/dev/tcp/127.0.0.1/$port"; } 2>/dev/null && break
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.02
@@ -177,7 +177,7 @@ for round in $(seq 10); do
   start
   ok=1
   term_at_first_answer || { ok=0; echo "term $round: no first answer" >&2; }
-  wait_for_end "$pid" 20 || { ok=0; echo "term $round: still running" >&2; kill -KILL "$pid"; }
+  wait_for_end "$pid" 60 || { ok=0; echo "term $round: still running" >&2; kill -KILL "$pid"; }
   [ "${code:-}" = 0 ] || { ok=0; echo "term $round: ended with ${code:-}" >&2; }
   [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop" 2>/dev/null)" ] ||
     { ok=0; echo "term $round: left $(ls -A "$XDG_RUNTIME_DIR/quillop" | tr '\n' ' ')" >&2; }

@@ -30,9 +30,9 @@ lines_within() {  # lines_within FILE TEXT [SECONDS]
 
 # The menu below the header (the status line, which follows the moment).
 menu_body() { "$bus_host" menu "$item" | tail -n +2; }
-menu_becomes() {  # menu_becomes EXPECTED: within 5 s
+menu_becomes() {  # menu_becomes EXPECTED: within 10 s
   local got=""
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     got=$(menu_body)
     [ "$got" = "$1" ] && return 0
     sleep 0.1
@@ -106,7 +106,7 @@ for lang in en de; do
   start --test --lang "$lang"
   check "$lang: the program runs" wait_for_line ", port $port"
   registered() { [ "$(grep -c '^item ' "$work/watcher.out")" -gt "$items_before" ]; }
-  check "$lang: its icon registers with the panel's watcher" within 30 registered
+  check "$lang: its icon registers with the panel's watcher" within 60 registered
   item=$(sed -n 's/^item //p' "$work/watcher.out" | tail -n1)
   if [ "$lang" = en ]; then want=$english; else want=$german; fi
   check "$lang: the panel reads the program's menu" menu_becomes "$want"
@@ -157,7 +157,7 @@ for lang in en de; do
       grep -qx "name quillop-tray-hidden" <<<"$got" &&
         [ "$(grep -c '^[0-9]* drawn$' <<<"$got")" = 57 ]
     }
-    check "hidden, the panel looks up the faint outline, drawn at every size" within 5 hidden_drawn
+    check "hidden, the panel looks up the faint outline, drawn at every size" within 10 hidden_drawn
   fi
 
   # Picked in the panel's menu, the commands run.

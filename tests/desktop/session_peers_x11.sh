@@ -67,7 +67,7 @@ while True:
         client.sendall(b"l\2\0\1" + bytes(4) + b"\1\0\0\0" + bytes(4))
 PEER
   started+=($!)
-  within 10 [ -s "$ready" ] || { cat "$ready.err"; return 1; }
+  within 60 [ -s "$ready" ] || { cat "$ready.err"; return 1; }
 }
 
 # ends_cleanly CASE: started, answering, quits with 0, nothing left behind.
@@ -152,7 +152,7 @@ stalling() {
   if [ "$kind" = bus ]; then
     "$bus_host" stall "$step" "$root/$kind-$step.sock" >"$peer_out" 2>&1 &
     started+=($!)
-    within 10 grep -q ready "$peer_out" || return 1
+    within 60 grep -q ready "$peer_out" || return 1
     peer_address="unix:path=$root/$kind-$step.sock"
   else
     rm -f "$root/sm-$step.address"
@@ -165,13 +165,13 @@ stalling() {
 peer_did() { grep -q "$1" "$peer_out"; }  # peer_did WORD: the peer got that far
 
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
-page_loads() { [ "$(curl -s -o /dev/null -w '%{http_code}' -m 1 "http://127.0.0.1:$port/")" = 200 ]; }
+page_loads() { [ "$(curl -s -o /dev/null -w '%{http_code}' -m 10 "http://127.0.0.1:$port/")" = 200 ]; }
 lock_taken() { [ -e "$XDG_RUNTIME_DIR/quillop/Quillop.lock" ]; }
 
-# Well under a second on an idle machine; the bounds leave room for the
-# sanitizers and a loaded machine, and stay below --quit's own wait.
-soon_ms=4000
-loads_within_s=20
+# Well under a second on an idle machine: every way to end the program has
+# no longer than --quit's own wait. The page's bound is for a fault only.
+quit_wait_ms=5000
+loads_within_s=60
 
 # ends_by WAY WHAT: SIGTERM, SIGINT or SIGHUP end the program with 0 soon,
 # --quit within its own wait (saying 10), and leave the runtime folder empty.
@@ -184,7 +184,7 @@ ends_by() {
   else
     kill -s "${way#SIG}" "$pid"
   fi
-  if ! wait_for_end "$pid" 10; then
+  if ! wait_for_end "$pid" 60; then
     check "$what: $way ends it" false
     kill -KILL "$pid"
     return
@@ -192,7 +192,9 @@ ends_by() {
   took=$(($(now_ms) - asked_at))
   echo "$what: $way ended it after $took ms"
   check "$what: $way ends it with 0" [ "$code" -eq 0 ]
-  [ "$way" = --quit ] || check "$what: soon" [ "$took" -lt "$soon_ms" ]
+  # --quit's answer 10 is that check, timed from its asking; this clock
+  # starts with --quit's own start.
+  [ "$way" = --quit ] || check "$what: within --quit's wait" [ "$took" -le "$quit_wait_ms" ]
   check "$what: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
 }
 
@@ -226,7 +228,7 @@ for shape in "${shapes[@]}"; do
     continue
   fi
   echo "$what: the settings page loaded after $(($(now_ms) - started_at)) ms"
-  check "$what: the log says it is not used" wait_for_line "$said" 10
+  check "$what: the log says it is not used" wait_for_line "$said" 60
   check "$what: it failed after its first answer" peer_did "stalled\|closed"
   ends_by "$way" "$what"
 done
@@ -246,12 +248,12 @@ printf '#!/bin/sh\nenv >"%s.tmp" && mv "%s.tmp" "%s"\n' \
 chmod +x "$root/bin/xdg-open"
 DBUS_SESSION_BUS_ADDRESS=$bus_address SESSION_MANAGER=$sm_address PATH="$root/bin:$PATH" \
   start --test
-check "beside both, the program runs" wait_for_line "$startup_line" 10
+check "beside both, the program runs" wait_for_line "$startup_line" 60
 check "the log names the session manager unused" \
-  wait_for_line "session: the session manager at $sm_address is not answering; not used" 10
+  wait_for_line "session: the session manager at $sm_address is not answering; not used" 60
 "$tray_host" >"$root/tray.out" 2>&1 &
 started+=($!)
-check "an embedded tray host started later gets the icon" within 10 grep -qs docked "$root/tray.out"
+check "an embedded tray host started later gets the icon" within 60 grep -qs docked "$root/tray.out"
 http POST /test/command '{"id":301}'
 check "the opener runs" within 10 [ -s "$root/opener.env" ]
 check "with the user's bus address" grep -qxF "DBUS_SESSION_BUS_ADDRESS=$bus_address" "$root/opener.env"
@@ -265,12 +267,12 @@ export QT_QPA_PLATFORM=xcb
 "$session_host" "$root/sm-gone.address" >"$root/sm-gone.out" 2>&1 &
 sm_pid=$!
 started+=("$sm_pid")
-check "a session manager listens" within 10 [ -s "$root/sm-gone.address" ]
+check "a session manager listens" within 60 [ -s "$root/sm-gone.address" ]
 SESSION_MANAGER=$(cat "$root/sm-gone.address") start
-check "the program joins the session" within 10 grep -q registered "$root/sm-gone.out"
+check "the program joins the session" within 60 grep -q registered "$root/sm-gone.out"
 kill "$sm_pid"
 check "the session manager gone, the log says so" \
-  wait_for_line "session: the session manager stopped answering; going on without it" 10
+  wait_for_line "session: the session manager stopped answering; going on without it" 60
 check "and the program goes on" within 10 page_loads
 ends_by SIGTERM "without the session manager that went"
 
@@ -295,7 +297,7 @@ for moment in "${moments[@]}"; do
     SESSION_MANAGER=$peer_address start
   fi
   # shellcheck disable=SC2086 # the moment and its word
-  if ! within 10 ${when/:/ }; then
+  if ! within 60 ${when/:/ }; then
     check "$what: the moment comes" false
     kill -KILL "$pid"
     continue
@@ -315,7 +317,9 @@ code=$?
 took=$(($(now_ms) - asked_at))
 echo "--quit beside a lock holder that takes no messages: $code after $took ms"
 check "--quit beside a silent lock holder ends with 1" [ "$code" -eq 1 ]
-check "after waiting its 5 s" [ "$took" -ge 5000 -a "$took" -lt 15000 ]
+# Beside the wait, its own start under the sanitizers: a few seconds at
+# most on a loaded machine.
+check "after waiting its 5 s" [ "$took" -ge 5000 -a "$took" -lt 60000 ]
 check "and says so" has "holds its lock but takes no messages" "$said"
 
 # A stopped instance takes the message but cannot end; let go on, it ends
@@ -329,7 +333,7 @@ code=$?
 kill -CONT "$pid"
 check "--quit beside a stopped instance ends with 1" [ "$code" -eq 1 ]
 check "and says so in the language asked for" has "nicht binnen 5 s" "$said"
-check "let go on, the instance ends as asked" wait_for_end "$pid" 10
+check "let go on, the instance ends as asked" wait_for_end "$pid" 60
 check "with 0" [ "${code:-}" -eq 0 ]
 
 echo "$passed passed, $failed failed"

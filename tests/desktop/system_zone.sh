@@ -23,11 +23,11 @@ open(sys.argv[2], "w").write(str(server.server_port))
 server.serve_forever()
 SERVE
 started+=($!)
-for _ in $(seq 100); do [ -s "$root/www_port" ] && break; sleep 0.05; done
+for _ in $(seq 600); do [ -s "$root/www_port" ] && break; sleep 0.05; done
 calendar_url="http://127.0.0.1:$(cat "$root/www_port")/cal.ics"
 
-answers_until() {  # answers_until PATH TEXT: GET PATH holds TEXT within 20 s
-  for _ in $(seq 200); do
+answers_until() {  # answers_until PATH TEXT: GET PATH holds TEXT within 60 s
+  for _ in $(seq 600); do
     http GET "$1"
     has "$2" "$body" && return 0
     sleep 0.1

@@ -43,7 +43,7 @@ start_shell() {  # start_shell NAME [DROPS]
   "$watcher_host" "${2:-0}" >"$out" 2>&1 &
   shell=$!
   started+=($shell)
-  check "$1: the shell starts, its watcher and host together" within 10 has_lines "$out" '^ready$' 1
+  check "$1: the shell starts, its watcher and host together" within 60 has_lines "$out" '^ready$' 1
 }
 stop_shell() {
   kill "$shell"
@@ -106,7 +106,7 @@ use_case embedded
 export QT_QPA_PLATFORM=xcb
 "$tray_host" 24 >"$root/tray.out" 2>&1 &
 started+=($!)
-check "an embedding tray runs" within 10 has_lines "$root/tray.out" '^ready$' 1
+check "an embedding tray runs" within 60 has_lines "$root/tray.out" '^ready$' 1
 start --test --lang en
 check "the program runs" wait_for_line ", port $port"
 check "the embedding tray docks the icon" within 20 has_lines "$root/tray.out" '^docked$' 1

@@ -47,17 +47,17 @@ export QT_QPA_PLATFORM=xcb
 "$tray_host" 24 >"$root/tray.out" 2>&1 &
 tray=$!
 started+=($tray)
-check "an embedding tray runs" within 10 has_lines "$root/tray.out" ready 1
+check "an embedding tray runs" within 60 has_lines "$root/tray.out" ready 1
 start --test --lang en
 check "the program runs" wait_for_line ", port $port"
-check "the embedding tray docks the icon" within 20 has_lines "$root/tray.out" docked 1
+check "the embedding tray docks the icon" within 60 has_lines "$root/tray.out" docked 1
 check "drawn at the tray's 24 px" within 10 icon_drawn 24 24 22
 
 "$bus_host" watcher >"$root/panel.out" 2>&1 &
 panel=$!
 started+=($panel)
-check "a StatusNotifier panel starts later" within 10 has_lines "$root/panel.out" ready 1
-check "and the program's item registers with it" within 20 grep -q '^item ' "$root/panel.out"
+check "a StatusNotifier panel starts later" within 60 has_lines "$root/panel.out" ready 1
+check "and the program's item registers with it" within 60 grep -q '^item ' "$root/panel.out"
 item=$(sed -n 's/^item //p' "$root/panel.out" | head -n1)
 check "the embedded icon goes: one icon only" within 10 has_lines "$root/tray.out" undocked 1
 check "the panel counts as a second showing" within 10 adds_are 2
@@ -98,7 +98,7 @@ hidden_look() {
   got=$("$bus_host" theme "$item" 4)
   grep -qx "name quillop-tray-hidden" <<<"$got"
 }
-check "the item shows the hidden state" within 5 hidden_look
+check "the item shows the hidden state" within 10 hidden_look
 http POST /test/command '{"id":305}'
 check "the embedding tray does not get it back meanwhile" [ "$(lines "$root/tray.out" docked)" = 1 ]
 
@@ -106,7 +106,7 @@ check "the embedding tray does not get it back meanwhile" [ "$(lines "$root/tray
 kill "$panel"
 wait "$panel" 2>/dev/null
 check "the panel leaves: the embedding tray docks the icon again" \
-  within 20 has_lines "$root/tray.out" docked 2
+  within 60 has_lines "$root/tray.out" docked 2
 check "which is logged" logged "tray: the StatusNotifier watcher left"
 check "drawn at the tray's 24 px again" within 10 icon_drawn 24 24 22
 
@@ -115,7 +115,7 @@ check "drawn at the tray's 24 px again" within 10 icon_drawn 24 24 22
 "$bus_host" watcher 2000 >"$root/panel2.out" 2>&1 &
 panel=$!
 started+=($panel)
-check "a watcher comes, its host later" within 20 grep -q '^item ' "$root/panel2.out"
+check "a watcher comes, its host later" within 60 grep -q '^item ' "$root/panel2.out"
 undocked_before_host=$(lines "$root/tray.out" undocked)
 check "no host yet: the embedded icon stays" [ "$undocked_before_host" = 1 ]
 check "the host registers" within 10 has_lines "$root/panel2.out" host 1
@@ -134,16 +134,16 @@ start --test --lang en
 check "without a tray the program runs" wait_for_line ", port $port"
 no_tray_hint="Your panel has no tray for my symbol"
 says() { http GET /test/state; has "$1" "$body"; }
-check "no tray host is logged" wait_for_line "tray: no tray host" 40
+check "no tray host is logged" wait_for_line "tray: no tray host" 60
 check "and said in a bubble" within 10 says "$no_tray_hint"
 "$bus_host" watcher >"$root/panel3.out" 2>&1 &
 panel=$!
 started+=($panel)
 check "a StatusNotifier panel comes and takes the item" \
-  within 20 grep -q '^item ' "$root/panel3.out"
-check "which is logged" wait_for_line "tray: a StatusNotifier host shows the icon" 10
+  within 60 grep -q '^item ' "$root/panel3.out"
+check "which is logged" wait_for_line "tray: a StatusNotifier host shows the icon" 60
 hint_gone() { http GET /test/state; lacks "$no_tray_hint" "$body"; }
-check "the hint has gone" within 5 hint_gone
+check "the hint has gone" within 10 hint_gone
 check "one showing" has '"tray_adds":1' "$body"
 "$program" --quit >/dev/null
 check "ends" wait_for_end "$pid"
@@ -156,10 +156,10 @@ use_case large_slot
 export QT_QPA_PLATFORM=xcb
 "$tray_host" 128 >"$root/large.out" 2>&1 &
 started+=($!)
-check "a tray with 128 px slots runs" within 10 has_lines "$root/large.out" ready 1
+check "a tray with 128 px slots runs" within 60 has_lines "$root/large.out" ready 1
 start --test --lang en
 check "the program runs" wait_for_line ", port $port"
-check "the tray docks the icon" within 20 has_lines "$root/large.out" docked 1
+check "the tray docks the icon" within 60 has_lines "$root/large.out" docked 1
 check "the 32 px drawing, unscaled, in the 128 px slot" within 10 icon_drawn 128 32 28
 "$program" --quit >/dev/null
 check "ends" wait_for_end "$pid"

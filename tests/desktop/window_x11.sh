@@ -29,10 +29,10 @@ host_alive() {
 }
 
 fail=0
-expect() {  # expect DESCRIPTION WANT COMMAND...: retries for up to 5 s
+expect() {  # expect DESCRIPTION WANT COMMAND...: retries for up to 30 s
   local description=$1 want=$2 got=""
   shift 2
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     host_alive
     got=$("$@" || true)
     [ "$got" = "$want" ] && return 0

@@ -36,8 +36,8 @@ off_taskbar() {  # both skip states and "above", as the window manager sees them
 managed() { xprop -root _NET_CLIENT_LIST | grep -q "$(window)"; }
 
 check "the window is mapped" within 10 shown
-check "and managed by the window manager" within 5 managed
-check "the first showing is off the task bar and pager" within 5 off_taskbar
+check "and managed by the window manager" within 10 managed
+check "the first showing is off the task bar and pager" within 10 off_taskbar
 check "a window switcher names it Quillop" \
   xprop -id "$(window)" WM_NAME _NET_WM_NAME | grep -qx '.*= "Quillop"'
 
@@ -57,7 +57,7 @@ for way in "${back_ways[@]}"; do
   check "hidden ($name)" hide
   ${way#*:} >/dev/null 2>&1
   check "back after $name" within 10 shown
-  check "after Hide and back ($name): still off the task bar and pager" within 5 off_taskbar
+  check "after Hide and back ($name): still off the task bar and pager" within 10 off_taskbar
   if ! off_taskbar; then states; fi
 done
 
@@ -84,11 +84,11 @@ check "the About box opens on workspace 3, where the user is" within 10 box_on 2
 check "with the focus" within 10 about_box_active
 check "belonging to no window, at the server's time" about_box_as_dialog "$since"
 "$probe" key Escape
-check "and closes with Escape" within 5 eval '! viewable "About Quillop"'
+check "and closes with Escape" within 10 eval '! viewable "About Quillop"'
 "$program" --quit >/dev/null
 check "it ends on workspace 3" wait_for_end "$pid"
 start --test --scale 3 --pos 960,1000
-check "started again there" wait_for_line ", port $port" 20 2
+check "started again there" wait_for_line ", port $port" 60 2
 check "shown there" within 10 shown
 check "after a restart it goes along to workspace 1" there_on 0
 
@@ -121,7 +121,7 @@ check "where the program put it" within 10 where_put
 "$program" --quit >/dev/null
 check "it ends" wait_for_end "$pid"
 start --test --scale 3
-check "started again" wait_for_line ", port $port" 20 3
+check "started again" wait_for_line ", port $port" 60 3
 check "it comes back to that place" within 10 eval 'shown && anchor_is "$fx" "$fy"'
 
 # --- picom with shadows on: none outside the picture, the picture's own
@@ -142,8 +142,7 @@ EOF
 picom -c --config "$work/picom.conf" --backend xrender >"$work/picom.log" 2>&1 &
 pids+=($!)
 check "the window follows the compositor" \
-  wait_for_line "a compositing manager blends the window" 10
-sleep 1  # picom paints its first frames
+  wait_for_line "a compositing manager blends the window" 60
 
 # Window geometry on the screen: left, top, width, height.
 read -r left top width height < <(xwininfo -id "$(window)" |
@@ -151,11 +150,16 @@ read -r left top width height < <(xwininfo -id "$(window)" |
 shot=$root/picom.png
 pixel() { convert "$shot" -format "%[hex:p{$1,$2}]" info:- | cut -c1-6; }
 look() { import -window root "$shot"; }
-
-look
 mid_y=$((top + height / 2))
 mid_x=$((left + width / 2))
-far=$(pixel $((left - 200)) "$mid_y")
+# Once picom has painted its first frames, the picture stands out from the
+# desktop beside it.
+picture_painted() {
+  look || return 1
+  far=$(pixel $((left - 200)) "$mid_y")
+  [ "$(pixel "$mid_x" $((top + 420)))" != "$far" ]
+}
+check "picom paints the window" within 60 picture_painted
 check "no shadow left of the window" [ "$(pixel $((left - 4)) "$mid_y")" = "$far" ]
 check "none above it" [ "$(pixel "$mid_x" $((top - 4)))" = "$(pixel "$mid_x" $((top - 200)))" ]
 check "the transparent margin shows the desktop" [ "$(pixel $((left + 4)) "$mid_y")" = "$far" ]
@@ -164,10 +168,8 @@ cp "$shot" "${SHOT_DIR:-$root}/picom_no_shadow.png" 2>/dev/null
 
 # Without the hint picom draws its shadow box: the looks above can see one.
 xprop -id "$(window)" -remove _GTK_FRAME_EXTENTS
-sleep 1
-look
-check "without the hint the shadow shows (the look sees it)" \
-  [ "$(pixel $((left - 4)) "$mid_y")" != "$far" ]
+shadow_shows() { look && [ "$(pixel $((left - 4)) "$mid_y")" != "$far" ]; }
+check "without the hint the shadow shows (the look sees it)" within 60 shadow_shows
 cp "$shot" "${SHOT_DIR:-$root}/picom_shadow_without_hint.png" 2>/dev/null
 
 "$program" --quit >/dev/null

@@ -76,7 +76,7 @@ use_case xfwm4
 export QT_QPA_PLATFORM=xcb
 start --test
 check "the program runs" wait_for_line ", port $port"
-check "the window is mapped" within 20 shown
+check "the window is mapped" within 60 shown
 check "at its first map it stands where the program put it" stands_where_put "first map"
 check "in the corner" feet_at "$corner_x" "$screen_h"
 check "what it draws there is on the monitor" drawn_on_monitor
@@ -117,8 +117,8 @@ check "Large" within 10 large_put
 "$program" --quit >/dev/null
 check "it ends" wait_for_end "$pid"
 start --test
-check "started again at Large" wait_for_line ", port $port" 20 2
-check "mapped again" within 20 shown
+check "started again at Large" wait_for_line ", port $port" 60 2
+check "mapped again" within 60 shown
 check "at the first map of the Large window it stands where put" stands_where_put "Large"
 check "Large stands where Medium stood" feet_at $((ax - 400)) $((ay - 300))
 check "after a restart it goes along to workspace 3" there_on 2

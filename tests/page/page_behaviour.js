@@ -211,7 +211,7 @@ test('the PC-music switch applies at once and flips back when refused', async (b
   await sw.click();
   await page.waitForFunction(() => !document.querySelector('[data-testid=pc-music]').checked);
   // The switch flips before its request reaches the device.
-  for (let i = 0; i < 100 && !device.requests.some((r) => r.method === 'PUT'); i++) await page.waitForTimeout(50);
+  for (let i = 0; i < 600 && !device.requests.some((r) => r.method === 'PUT'); i++) await page.waitForTimeout(50);
   assert.deepStrictEqual(JSON.parse(device.requests.filter((r) => r.method === 'PUT').pop().body), { pc_music: false });
   assert.strictEqual(device.pcMusic, false);
   refuse = true;
@@ -402,7 +402,7 @@ test('the Home Assistant card follows the link until the status route reports ho
   } });
   await page.waitForSelector('[data-testid=ha-status]');
   await page.waitForFunction(() => document.querySelector('[data-testid=ha-status]').textContent
-    === 'The server does not answer in time.', null, { timeout: 8000 });
+    === 'The server does not answer in time.', null, { timeout: 60000 });
   await done();
 });
 

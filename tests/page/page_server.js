@@ -46,7 +46,7 @@ tests.push(['the real program serves the page, which saves a setting and reads i
   const program = startProgram();
   try {
     const base = 'http://127.0.0.1:' + program.port;
-    assert.ok(await answers(base + '/api/info', 30), 'the program answers on its --port');
+    assert.ok(await answers(base + '/api/info', 60), 'the program answers on its --port');
     const page = await browser.newPage();
     const problems = [];
     page.on('pageerror', (e) => problems.push(e.message));
@@ -76,7 +76,7 @@ tests.push(['the real program names the computer\'s zone and says when a save fa
   const program = startProgram({ TZ: ':America/New_York' });
   try {
     const base = 'http://127.0.0.1:' + program.port;
-    assert.ok(await answers(base + '/api/info', 30), 'the program answers on its --port');
+    assert.ok(await answers(base + '/api/info', 60), 'the program answers on its --port');
     const page = await browser.newPage();
     await page.goto(base + '/#device');
     await page.waitForSelector('[data-testid=system-zone]');

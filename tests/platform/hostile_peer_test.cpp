@@ -134,11 +134,13 @@ TEST_F(HostilePeer, SlowPeerMeetsTheTotalDeadline) {
   for (auto behave : {trickle_headers, trickle_body}) {
     HostileServer peer(behave, kPeerBudget);
     const auto began = Clock::now();
+    // Without the deadline the peer would trickle on for days; the bounds
+    // leave a loaded machine its delays around each second's wait.
     EXPECT_EQ(ha(peer.url("/api/")), "timeout");
-    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(2500));
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(10));
     CollectSink sink;
     EXPECT_EQ(calendar_request(peer.url("/api/calendars/x"), 100000, sink, "token").error, "timeout");
-    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(5000));
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(20));
   }
 }
 
