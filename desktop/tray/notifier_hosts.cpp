@@ -67,10 +67,12 @@ void NotifierHosts::watch() {
     if (!shown_) offer_anew();
   });
   QObject::connect(&watch_->host_left, &QTimer::timeout, [this] { ask_host(); });
-  bus.connect(notifier_hosts_wire::kService, notifier_hosts_wire::kPath,
+  // From any sender: naming the watcher would make the toolkit ask for its
+  // owner and wait for the answer. Either signal only makes this ask again.
+  bus.connect(QString(), notifier_hosts_wire::kPath,
               notifier_hosts_wire::kInterface, QStringLiteral("StatusNotifierHostRegistered"),
               &watch_->host_came, SLOT(start()));
-  bus.connect(notifier_hosts_wire::kService, notifier_hosts_wire::kPath,
+  bus.connect(QString(), notifier_hosts_wire::kPath,
               notifier_hosts_wire::kInterface, QStringLiteral("StatusNotifierHostUnregistered"),
               &watch_->host_left, SLOT(start()));
   // A watcher that was there first: asked once, without waiting for it.
