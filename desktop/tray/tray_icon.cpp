@@ -233,8 +233,14 @@ void ask_status_notifier_host(QObject* context, std::function<void(bool present)
       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   message << QStringLiteral("org.kde.StatusNotifierWatcher")
           << QStringLiteral("IsStatusNotifierHostRegistered");
-  auto* call = new QDBusPendingCallWatcher(
-      QDBusConnection::sessionBus().asyncCall(message, static_cast<int>(kHostAnswerMs)), context);
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  // A call on no bus would never finish.
+  if (!bus.isConnected()) {
+    then(false);
+    return;
+  }
+  auto* call =
+      new QDBusPendingCallWatcher(bus.asyncCall(message, static_cast<int>(kHostAnswerMs)), context);
   QObject::connect(call, &QDBusPendingCallWatcher::finished,
                    [then = std::move(then)](QDBusPendingCallWatcher* done) {
                      done->deleteLater();
