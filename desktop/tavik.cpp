@@ -161,7 +161,10 @@ class Tavik::Loop final : public QObject {
   }
 
   void turn() {
-    if (termination_requested()) shell_.quit(true);
+    if (termination_requested() && take_up_termination()) {
+      shell_.quit(true);
+      termination_saved();
+    }
     if (!shell_.quit_requested) shell_.tick();
     if (shell_.quit_requested) {
       end_nested_loops();
@@ -334,6 +337,11 @@ void Tavik::end_without_display() {
   instances_.close();
 }
 
+void Tavik::end_without_main_thread() {
+  tray.remove_icon_folder();
+  instances_.close();
+}
+
 void Tavik::listen_for_web() {
   // Requests wake the loop, so that an answer does not wait for the next tick.
   request_signal_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -454,11 +462,14 @@ void Tavik::on_instance_message(InstanceMessage message) {
 }
 
 void Tavik::take_session_requests() {
-  if (session_.take_save()) {
-    if (window.on_logoff) window.on_logoff(true);
-    session_.saved();
-  }
+  if (session_.take_save()) session_.saved(save_for_session());
   if (session_.take_end()) end_of_session();
+}
+
+bool Tavik::save_for_session() {
+  const bool journal = app.save_journal();
+  const bool settings = save_desktop_settings(desktop);
+  return journal && settings;
 }
 
 void Tavik::end_of_session() {

@@ -100,6 +100,9 @@ class Tavik {
   // removes what the program keeps in the runtime folder, without the
   // window or the tray, which lived on that display.
   void end_without_display();
+  // The end from another thread while the main thread is held: removes
+  // only what the program keeps in the runtime folder, and saves nothing.
+  void end_without_main_thread();
   // Moves the window to the choice's anchor at its pixel scale, unless the
   // command line fixed the scale.
   void apply_placement(const MonitorChoice& choice);
@@ -194,6 +197,8 @@ class Tavik {
   void shut_down();
   // What the session manager asks: saves, and the end of the session.
   void take_session_requests();
+  // The journal, then the desktop settings; true when both were written.
+  bool save_for_session();
   void end_of_session();
 
   AppWindowHost host_{app};

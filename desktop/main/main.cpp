@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +49,7 @@ constexpr int kExitNoLock = 4;
 InstanceLock g_instance_lock;
 InstanceLock g_older_instance_lock;
 
-Tavik* g_shell = nullptr;  // set while the shell runs
+std::atomic<Tavik*> g_shell{nullptr};  // set while the shell runs
 std::thread::id g_main_thread;
 
 [[noreturn]] void end_process(int code);
@@ -56,17 +59,33 @@ std::thread::id g_main_thread;
 // then run under the worker threads, and the runtime folder would keep the
 // socket. Ended from the main thread, it ends the usual way instead.
 void end_with_the_display() {
-  if (g_shell == nullptr || std::this_thread::get_id() != g_main_thread) return;
+  Tavik* shell = g_shell.load();
+  if (shell == nullptr || std::this_thread::get_id() != g_main_thread) return;
   sim::log_printf(
       "shell: the toolkit ends the program (its display went away)\n");
-  g_shell->end_without_display();
+  shell->end_without_display();
+  end_process(0);
+}
+
+// A termination signal that the main thread could not take up in time.
+// Before the shell runs there is nothing to save, and nothing to say.
+void end_while_held(const char* why) {
+  if (Tavik* shell = g_shell.load()) {
+    sim::log_printf("shell: %s\n", why);
+    shell->end_without_main_thread();
+  }
   end_process(0);
 }
 
 // Every way out ends here. Worker threads may still run (transports, the
 // audio opener), so static destructors must not: they would pull objects
-// away from under those threads.
+// away from under those threads. The main thread and the termination
+// watch may both come: the first one ends the process.
 [[noreturn]] void end_process(int code) {
+  static std::atomic<bool> ending{false};
+  if (ending.exchange(true)) {
+    for (;;) ::pause();
+  }
   sim::end_all_children();  // a download still running must not outlive the program
   std::fflush(nullptr);
   // Their files go with them; the kernel would only drop the locks.
@@ -104,7 +123,7 @@ void settle_session_peers_for_the_toolkit() {
 // A start that a termination signal reached before its loop ends here, as
 // long as it has read and changed nothing.
 void end_if_asked_to() {
-  if (termination_requested()) end_process(0);
+  if (termination_requested() && take_up_termination()) end_process(0);
 }
 
 void log_session_notes() {
@@ -138,6 +157,9 @@ enum class Start : uint8_t { Run, GiveWay, NoLock };
 // GiveWay: another instance runs (it is told to come back), or the older
 // build's instance would not end. NoLock: said on the terminal.
 Start become_the_instance(const EarlyLines& lines) {
+  // Watched before the lock files exist: a signal from here on ends the
+  // start the usual way and takes them with it.
+  watch_termination_signals(end_while_held);
   LockProblem problem;
   const std::string folder = runtime_folder(&problem);
   InstanceLock::Result result = g_instance_lock.acquire(folder, kInstanceName);
@@ -157,9 +179,6 @@ Start become_the_instance(const EarlyLines& lines) {
                  lock_problem_text(problem, lines).c_str());
     return Start::NoLock;
   }
-  // The lock files are this start's now: a termination signal from here on
-  // ends it the usual way, never half-way, and takes them with it.
-  watch_termination_signals();
   if (g_older_instance_lock.acquire(folder, kOlderInstanceName) == InstanceLock::Result::Held) {
     if (ask_instance_to_quit(folder, kOlderInstanceName) == 1) return Start::GiveWay;
     g_older_instance_lock.acquire(folder, kOlderInstanceName);
@@ -249,8 +268,8 @@ int main(int argc, char** argv) {
 
   auto* shell = new Tavik();  // never destroyed: the process ends around it
   shell->session_manager = g_session_manager;
-  g_shell = shell;
   g_main_thread = std::this_thread::get_id();
+  g_shell = shell;
   std::atexit(end_with_the_display);
   end_process(shell->run(options));
 }

@@ -292,9 +292,7 @@ void Tavik::connect_callbacks() {
   window.on_right_click = [this](int32_t x, int32_t y) { tray.show_menu(x, y); };
   // The session may end the program without a word after this.
   window.on_logoff = [this](bool really) {
-    if (!really) return;
-    app.save_journal();
-    save_desktop_settings(desktop);
+    if (really) save_for_session();
   };
 }
 

@@ -26,7 +26,11 @@ struct SessionClient::Shared {
   std::mutex mutex;
   std::condition_variable changed;
   bool save_asked = false;
-  bool save_done = false;
+  // Each save request has its number; the answer names the one it saved.
+  uint32_t save_round = 0;
+  uint32_t taken_round = 0;
+  uint32_t saved_round = 0;
+  bool save_written = false;
   bool end_asked = false;
   bool stopping = false;
   bool finished = false;
@@ -127,20 +131,32 @@ void on_sm_error(SmcConn, Bool, int, unsigned long, int, int severity, SmPointer
   if (severity != IceCanContinue) t_failed = true;
 }
 
-// Every save is answered once the main thread has saved, or has had its time.
+// Every save is answered once the main thread has saved, or has had its
+// time: saved only when the main thread wrote the documents for this very
+// request, else the protocol's "not saved".
 void on_save_yourself(SmcConn connection, SmPointer data, int, Bool, int, Bool) {
   Talk& talk = *static_cast<Talk*>(data);
+  SessionClient::Shared& shared = talk.shared;
   talk.alarm.disarm();
+  bool answered = false;
+  bool written = false;
   {
-    std::unique_lock<std::mutex> lock(talk.shared.mutex);
-    talk.shared.save_asked = true;
-    talk.shared.save_done = false;
-    signal_fd(talk.shared.request_fd);
-    talk.shared.changed.wait_for(lock, kSaveWait,
-                                 [&] { return talk.shared.save_done || talk.shared.stopping; });
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    const uint32_t round = ++shared.save_round;
+    shared.save_asked = true;
+    signal_fd(shared.request_fd);
+    answered = shared.changed.wait_for(lock, kSaveWait, [&] {
+      return shared.saved_round == round || shared.stopping;
+    }) && shared.saved_round == round;
+    written = answered && shared.save_written;
+  }
+  if (!answered) {
+    sim::log_printf("session: the main thread did not save in time; the session is told so\n");
+  } else if (!written) {
+    sim::log_printf("session: the documents could not be saved; the session is told so\n");
   }
   talk.alarm.arm();
-  SmcSaveYourselfDone(connection, True);
+  SmcSaveYourselfDone(connection, written ? True : False);
 }
 
 void on_die(SmcConn, SmPointer data) {
@@ -236,7 +252,14 @@ void SessionClient::start(const std::string& network_ids) {
   if (network_ids.empty() || shared_->request_fd >= 0) return;
   shared_->request_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   shared_->stop_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (shared_->request_fd < 0 || shared_->stop_fd < 0) return;
+  if (shared_->request_fd < 0 || shared_->stop_fd < 0) {
+    // Without both there is no client: nothing is left open.
+    for (int* fd : {&shared_->request_fd, &shared_->stop_fd}) {
+      if (*fd >= 0) ::close(*fd);
+      *fd = -1;
+    }
+    return;
+  }
   IceSetIOErrorHandler(on_io_error);
   IceSetErrorHandler(on_ice_error);
   SmcSetErrorHandler(on_sm_error);
@@ -273,12 +296,14 @@ bool SessionClient::take_save() {
   if (shared_->request_fd >= 0) drain_fd(shared_->request_fd);
   const bool asked = shared_->save_asked;
   shared_->save_asked = false;
+  if (asked) shared_->taken_round = shared_->save_round;
   return asked;
 }
 
-void SessionClient::saved() {
+void SessionClient::saved(bool written) {
   std::lock_guard<std::mutex> lock(shared_->mutex);
-  shared_->save_done = true;
+  shared_->saved_round = shared_->taken_round;
+  shared_->save_written = written;
   shared_->changed.notify_all();
 }
 

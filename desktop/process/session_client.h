@@ -29,10 +29,12 @@ class SessionClient {
   // Readable while a request waits; -1 before start.
   int request_fd() const;
 
-  // The session is about to end or be saved: the caller saves, then says so
-  // with saved(); until then, or for a few seconds, the session waits.
+  // The session is about to end or be saved: the caller saves, then says
+  // with saved() whether the documents were written; until then, or for a
+  // few seconds, the session waits. Only a save said written within that
+  // time is answered as saved.
   bool take_save();
-  void saved();
+  void saved(bool written);
   // The session ends: the program ends.
   bool take_end();
 

@@ -1,11 +1,16 @@
 #include "desktop/process/termination_signals.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 namespace tavik {
 namespace {
@@ -14,19 +19,60 @@ namespace {
 std::atomic<bool> g_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-int g_wake_fd = -1;
+int g_wake_fd = -1;   // the main loop's
+int g_watch_fd = -1;  // the watch thread's
 
-// write() is safe in a signal handler; the counter stays readable.
+// Who ends the program once a signal came.
+enum class Turn : uint8_t { Waiting, Saving, Saved, Without };
+
+std::mutex g_mutex;
+std::condition_variable g_changed;
+Turn g_turn = Turn::Waiting;
+
+// write() is safe in a signal handler; the counters stay readable.
 void on_signal(int) {
   g_requested.store(true, std::memory_order_relaxed);
   const uint64_t one = 1;
   if (g_wake_fd >= 0) static_cast<void>(::write(g_wake_fd, &one, sizeof one));
+  if (g_watch_fd >= 0) static_cast<void>(::write(g_watch_fd, &one, sizeof one));
+}
+
+void watch(void (*end_held)(const char* why)) {
+  pollfd signalled{g_watch_fd, POLLIN, 0};
+  while (::poll(&signalled, 1, -1) <= 0) {
+  }
+  const auto since = std::chrono::steady_clock::now();
+  std::unique_lock<std::mutex> lock(g_mutex);
+  if (!g_changed.wait_until(lock, since + std::chrono::milliseconds(kTerminationTakeUpMs),
+                            [] { return g_turn != Turn::Waiting; })) {
+    g_turn = Turn::Without;
+    lock.unlock();
+    end_held("the main thread is held; ending without saving");
+    return;
+  }
+  // Saves are let finish: what is cut is only the rest of the shutdown.
+  g_changed.wait_until(lock, since + std::chrono::milliseconds(kTerminationEndMs),
+                       [] { return false; });
+  g_changed.wait(lock, [] { return g_turn == Turn::Saved; });
+  lock.unlock();
+  end_held("the main thread is held after saving; ending");
 }
 
 }  // namespace
 
-void watch_termination_signals() {
-  if (g_wake_fd < 0) g_wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+void watch_termination_signals(void (*end_held)(const char* why)) {
+  if (g_wake_fd >= 0) return;
+  g_wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  g_watch_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (g_watch_fd >= 0) {
+    // The signals stay the other threads'.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    std::thread(watch, end_held).detach();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
@@ -37,5 +83,20 @@ void watch_termination_signals() {
 bool termination_requested() { return g_requested.load(std::memory_order_relaxed); }
 
 int termination_fd() { return g_wake_fd; }
+
+bool take_up_termination() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_turn != Turn::Waiting) return false;
+  g_turn = Turn::Saving;
+  g_changed.notify_all();
+  return true;
+}
+
+void termination_saved() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_turn != Turn::Saving) return;
+  g_turn = Turn::Saved;
+  g_changed.notify_all();
+}
 
 }  // namespace tavik

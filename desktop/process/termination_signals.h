@@ -1,13 +1,32 @@
 #pragma once
 
+#include <cstdint>
+
 // SIGTERM, SIGINT and SIGHUP (log-out, Ctrl+C, a closed terminal) ask the
 // program to end in order; the main loop looks at the flag on every turn,
-// and a signal wakes it through termination_fd().
+// and a signal wakes it through termination_fd(). A main thread held
+// elsewhere (a toolkit call that waits on a stalled session bus holds it
+// for 25 s) would keep the program from ending: a thread of its own then
+// ends it without the main thread, and so without saving, as the
+// documents may be written only from the main thread.
 namespace tavik {
 
-void watch_termination_signals();
+// How long a signal waits for the main thread to take it up, and how long
+// from the signal the program may take to end in all.
+inline constexpr uint32_t kTerminationTakeUpMs = 1000;
+inline constexpr uint32_t kTerminationEndMs = 2500;
+
+// `end_held` ends the process when the main thread is held, from another
+// thread, with why in a few words ("the main thread is held; ...").
+// Install before anything that a signal would leave behind exists.
+void watch_termination_signals(void (*end_held)(const char* why));
 bool termination_requested();
 // Readable once a signal came; -1 before watch_termination_signals.
 int termination_fd();
+// The main thread takes the signal up and saves now: true the first time,
+// unless the program already ends without it.
+bool take_up_termination();
+// The main thread's saves for the signal are done.
+void termination_saved();
 
 }  // namespace tavik

@@ -7,10 +7,15 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QPointer>
 
+#include <thread>
+
+#include "core/platform_services.h"
 #include "desktop/tray/tray_icon_theme.h"
 #include "desktop/tray/tray_pictures.h"
 
@@ -75,8 +80,14 @@ const QString kIntrospectableInterface = QStringLiteral("org.freedesktop.DBus.In
 // The toolkit names each item's connection after the process and how many
 // items it has made so far; it makes a passing one at each look for a host.
 constexpr int kItemConnectionsTried = 64;
-// The program's own item, when the toolkit made none.
+// The program's own item, when the toolkit made none; each attempt has a
+// connection of its own.
 const QString kOwnItemConnection = QStringLiteral("quillop-tray-item");
+constexpr int kOwnNameAnswerMs = 1000;
+// The bus's RequestName flag and answers.
+constexpr uint kNameDoNotQueue = 4;
+constexpr uint kNamePrimaryOwner = 1;
+constexpr uint kNameAlreadyOwner = 4;
 constexpr char kOwnMenuPath[] = "/MenuBar";
 
 // Read from the toolkit's own item, which keeps them.
@@ -358,32 +369,99 @@ bool NotifierItem::take_over(const std::string& theme_folder, int32_t icon_id,
 
 bool NotifierItem::serve_own(const std::string& title) {
   if (object_ != nullptr && object_->own && serving()) return true;
+  if (making_ != nullptr) return false;
   release();
   register_item_types();
-  QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kOwnItemConnection);
+  making_ = std::make_unique<QObject>();
+  making_token_ = std::make_shared<char>();
+  const QString name = kOwnItemConnection + QStringLiteral("-%1").arg(++own_attempts_);
+  // The connection's set-up waits on the bus: not on the main thread. Its
+  // answer comes back through the application's queue, for this attempt
+  // only.
+  std::thread([this, token = std::weak_ptr<char>(making_token_), name, title] {
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, token, bus, title] {
+          if (token.expired()) {
+            QDBusConnection::disconnectFromBus(bus.name());
+            return;
+          }
+          own_connected(bus, title);
+        },
+        Qt::QueuedConnection);
+  }).detach();
+  return false;
+}
+
+void NotifierItem::own_connected(const QDBusConnection& bus, const std::string& title) {
   if (!bus.isConnected()) {
-    QDBusConnection::disconnectFromBus(kOwnItemConnection);
-    return false;
+    own_failed(bus);
+    return;
   }
+  request_own_name(bus, title, 1);
+}
+
+// Each name in turn until one is this connection's; a bus that does not
+// answer within a second ends the attempt.
+void NotifierItem::request_own_name(const QDBusConnection& bus, const std::string& title, int n) {
+  if (n > kItemConnectionsTried) {
+    own_failed(bus);
+    return;
+  }
+  const QString service =
+      QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(n);
+  QDBusMessage message = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+  message << service << kNameDoNotQueue;
+  QDBusConnection connection = bus;
+  auto* call = new QDBusPendingCallWatcher(connection.asyncCall(message, kOwnNameAnswerMs),
+                                           making_.get());
+  QObject::connect(call, &QDBusPendingCallWatcher::finished,
+                   [this, connection, title, service, n](QDBusPendingCallWatcher* done) {
+                     done->deleteLater();
+                     QDBusPendingReply<uint> reply = *done;
+                     if (reply.isError()) {
+                       own_failed(connection);
+                     } else if (reply.value() == kNamePrimaryOwner ||
+                                reply.value() == kNameAlreadyOwner) {
+                       own_named(connection, title, service);
+                     } else {
+                       request_own_name(connection, title, n + 1);
+                     }
+                   });
+}
+
+void NotifierItem::own_named(const QDBusConnection& bus, const std::string& title,
+                             const QString& service) {
+  done_making();
   auto object = std::make_unique<Object>(bus, nullptr);
   object->own = true;
   object->title = QString::fromStdString(title);
   object->item = this;
-  const QString prefix =
-      QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid());
-  for (int n = 1; n <= kItemConnectionsTried && object->service.isEmpty(); ++n) {
-    if (bus.registerService(prefix + QString::number(n))) object->service = prefix + QString::number(n);
-  }
-  if (object->service.isEmpty() || !bus.registerVirtualObject(kItemPath, object.get()) ||
-      !menu_.serve(bus, kOwnMenuPath)) {
-    bus.unregisterObject(kItemPath);
+  object->service = service;
+  if (!object->connection.registerVirtualObject(kItemPath, object.get()) ||
+      !menu_.serve(object->connection, kOwnMenuPath)) {
+    object->connection.unregisterObject(kItemPath);
     menu_.stop();
     object.reset();
-    QDBusConnection::disconnectFromBus(kOwnItemConnection);
-    return false;
+    own_failed(bus);
+    return;
   }
   object_ = std::move(object);
-  return true;
+}
+
+void NotifierItem::own_failed(const QDBusConnection& bus) {
+  sim::log_printf("tray: no item of its own on the session bus\n");
+  done_making();
+  QDBusConnection::disconnectFromBus(bus.name());
+}
+
+// Called from within a reply whose watcher the object parents.
+void NotifierItem::done_making() {
+  if (making_ != nullptr) making_.release()->deleteLater();
+  making_token_.reset();
 }
 
 void NotifierItem::set_look(const std::string& theme_folder, int32_t icon_id,
@@ -418,14 +496,17 @@ void NotifierItem::set_tooltip(const std::string& tooltip) {
 }
 
 void NotifierItem::release() {
+  making_.reset();
+  making_token_.reset();
   if (object_ == nullptr) return;
   if (serving()) object_->connection.unregisterObject(kItemPath);
-  bool own = object_->own;
+  const bool own = object_->own;
+  const QString connection = object_->connection.name();
   object_.reset();
   // The name goes with the connection: a watcher drops the item.
   if (!own) return;
   menu_.stop();
-  QDBusConnection::disconnectFromBus(kOwnItemConnection);
+  QDBusConnection::disconnectFromBus(connection);
 }
 
 }  // namespace tavik

@@ -8,6 +8,7 @@
 #include "desktop/tray/bus_menu.h"
 
 class QDBusConnection;
+class QObject;
 class QString;
 
 // The toolkit's StatusNotifier item offers the tray icon only as pictures,
@@ -32,7 +33,9 @@ class NotifierItem {
   // Serves an item of the program's own, on a connection and name of its
   // own, for when the toolkit made none (it decides once, at the icon's
   // making): the same properties, the menu `menu()` holds, and clicks
-  // handed to on_activate and on_context_menu. False without a bus.
+  // handed to on_activate and on_context_menu. True once it serves; until
+  // then it is made without waiting on the bus (the connection on a
+  // thread of its own, each name asked for a second at most), and false.
   bool serve_own(const std::string& title);
   // What a panel shows of the program's own item.
   void set_look(const std::string& theme_folder, int32_t icon_id, const std::string& tooltip);
@@ -52,7 +55,18 @@ class NotifierItem {
 
  private:
   class Object;
+  void own_connected(const QDBusConnection& bus, const std::string& title);
+  void request_own_name(const QDBusConnection& bus, const std::string& title, int n);
+  void own_named(const QDBusConnection& bus, const std::string& title, const QString& service);
+  void own_failed(const QDBusConnection& bus);
+  void done_making();
+
   std::unique_ptr<Object> object_;
+  // While the own item is made: the parent of its calls, and what the
+  // connecting thread's answer checks that it is still awaited.
+  std::unique_ptr<QObject> making_;
+  std::shared_ptr<char> making_token_;
+  int own_attempts_ = 0;
   BusMenu menu_;
 };
 

@@ -4,7 +4,10 @@
 #include <QActionGroup>
 #include <QCursor>
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
@@ -225,12 +228,26 @@ void fill_menu(QMenu& menu, const MenuModel& model, int32_t dpi) {
   if (!face.isNull() && menu.defaultAction() != nullptr) menu.defaultAction()->setIcon(face);
 }
 
-bool status_notifier_host_present() {
-  QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
-                         QStringLiteral("/StatusNotifierWatcher"),
-                         QStringLiteral("org.kde.StatusNotifierWatcher"),
-                         QDBusConnection::sessionBus());
-  return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
+void ask_status_notifier_host(QObject* context, std::function<void(bool present)> then) {
+  QDBusMessage message = QDBusMessage::createMethodCall(
+      QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  message << QStringLiteral("org.kde.StatusNotifierWatcher")
+          << QStringLiteral("IsStatusNotifierHostRegistered");
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  // A call on no bus would never finish.
+  if (!bus.isConnected()) {
+    then(false);
+    return;
+  }
+  auto* call =
+      new QDBusPendingCallWatcher(bus.asyncCall(message, static_cast<int>(kHostAnswerMs)), context);
+  QObject::connect(call, &QDBusPendingCallWatcher::finished,
+                   [then = std::move(then)](QDBusPendingCallWatcher* done) {
+                     done->deleteLater();
+                     QDBusPendingReply<QDBusVariant> reply = *done;
+                     then(!reply.isError() && reply.value().variant().toBool());
+                   });
 }
 
 TrayIcon::TrayIcon() = default;
@@ -241,10 +258,19 @@ bool TrayIcon::create(const std::string& title) {
   // The toolkit's StatusNotifier item gives a panel the application's name
   // as its title.
   QGuiApplication::setApplicationName(QString::fromStdString(title));
+  asking_ = std::make_unique<QObject>();
+  ask_status_notifier_host(asking_.get(), [this, title](bool present) {
+    asking_.release()->deleteLater();
+    make_icon(title, present);
+  });
+  return true;
+}
+
+void TrayIcon::make_icon(const std::string& title, bool host_present) {
   // The toolkit serves the icon over D-Bus exactly when a host is there as
   // it makes the icon. Only that icon is given a menu: the embedded one
   // would open it by itself, beside the one drawn here.
-  panel_menu = status_notifier_host_present();
+  panel_menu = host_present;
   if (panel_menu) make_theme();
   icon_ = std::make_unique<QSystemTrayIcon>(tray_qicon(icon_id));
   icon_->setToolTip(QString::fromStdString(tooltip));
@@ -275,7 +301,6 @@ bool TrayIcon::create(const std::string& title) {
   // panel that comes later is offered an item of the program's own.
   if (!panel_menu && hosts_ != nullptr) watch_bus_hosts(title);
   add();
-  return true;
 }
 
 void TrayIcon::add() {
@@ -364,13 +389,12 @@ void TrayIcon::make_theme() {
   }
 }
 
-// Made when a panel first asks for it, not for one that may never come.
+// Made when a panel first asks for it, not for one that may never come;
+// the first offer starts making it.
 bool TrayIcon::prepare_bus_item(const std::string& title) {
   if (theme_.folder().empty()) make_theme();
-  if (!item_.serve_own(title)) {
-    sim::log_printf("tray: no item of its own on the session bus\n");
-    return false;
-  }
+  // While it is made the offer fails; the next one, 3 s on, finds it.
+  if (!item_.serve_own(title)) return false;
   item_.on_activate = [this] {
     if (command_callback) command_callback(command_id(MenuCommand::bring_back), 0);
   };
@@ -459,6 +483,7 @@ void TrayIcon::close_menu() {
 }
 
 void TrayIcon::remove() {
+  asking_.reset();
   bus_hosts_.stop();
   item_.release();
   if (icon_ != nullptr) icon_->hide();

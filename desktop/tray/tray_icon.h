@@ -13,6 +13,7 @@
 #include "desktop/tray/tray_icon_theme.h"
 
 class QMenu;
+class QObject;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -39,9 +40,14 @@ std::vector<uint32_t> face_crop(const std::vector<uint16_t>& colour,
 // command id as data. Exposed for tests.
 void fill_menu(QMenu& menu, const MenuModel& model, int32_t dpi);
 
-// Whether a StatusNotifier host is on the session bus, as the toolkit asks
-// when it creates the tray icon.
-bool status_notifier_host_present();
+// How long the session bus may take to say whether a StatusNotifier host
+// is there; without an answer by then, none is.
+inline constexpr uint32_t kHostAnswerMs = 1000;
+
+// Asks whether a StatusNotifier host is on the session bus, as the toolkit
+// does when it creates the tray icon, without waiting: `then` has the
+// answer, unless `context` is gone by then.
+void ask_status_notifier_host(QObject* context, std::function<void(bool present)> then);
 
 class TrayIcon {
  public:
@@ -50,7 +56,9 @@ class TrayIcon {
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
 
-  // Creates the icon; false only when that is impossible. Without a tray
+  // Creates the icon once the session bus has said whether a
+  // StatusNotifier host is there (within kHostAnswerMs), so never at
+  // once; false only when that is impossible. Without a tray
   // host yet it tries again four times, 3 s apart; on X11 it then says so
   // once (on_no_host) and still hands the icon to any tray host that
   // starts later, or starts again, for as long as the program runs. A
@@ -94,6 +102,7 @@ class TrayIcon {
   bool bus_shown = false;   // a StatusNotifier host shows the program's own item
 
  private:
+  void make_icon(const std::string& title, bool host_present);
   void add();
   void show_icon();
   void came_after_hint();
@@ -106,6 +115,7 @@ class TrayIcon {
   bool prepare_bus_item(const std::string& title);
   void bus_host_changed(bool shown);
 
+  std::unique_ptr<QObject> asking_;  // the question of create() while it waits
   std::unique_ptr<QSystemTrayIcon> icon_;
   std::unique_ptr<SelectionWatch> hosts_;
   std::unique_ptr<QTimer> retry_;

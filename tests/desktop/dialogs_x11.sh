@@ -172,7 +172,8 @@ for dialog in about menu; do
   done
 done
 check "the session manager saw the program save and leave" \
-  grep -q saved "$root/session.out"
+  grep -qx saved "$root/session.out"
+check "and was never told it had not saved" [ "$(grep -c "not saved" "$root/session.out")" -eq 0 ]
 
 # --- The X server goes away under it, as a session without a session
 # manager ends: the same usual end, with the About box open

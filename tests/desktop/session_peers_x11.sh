@@ -305,6 +305,100 @@ for moment in "${moments[@]}"; do
   ends_by "$way" "$what"
 done
 
+# --- A bus that answers its first words (AUTH, Hello, GetId) and then
+# nothing, as a bus stopped mid-session does: it passes the look before the
+# toolkit starts, and the toolkit's own calls then hold the main thread
+# 25 s each (its accessibility bridge asks for its bus as the window first
+# shows; its tray icon asks for a StatusNotifier host). Meanwhile the
+# page's request is answered busy, never cut; a signal ends the program
+# soon with 0, leaving its runtime folder empty and the documents as they
+# were, and the log says it did not save; --quit waits its 5 s and says 1;
+# a save the session manager asks for is answered "not saved".
+documents() { (cd "$XDG_DATA_HOME/Quillop" && ls -A | grep -v '^quillop.log$' | xargs -r md5sum); }
+said_held="shell: the main thread is held; ending without saving"
+
+# held_start: started beside such a bus, once the toolkit's first call to
+# it holds the main thread. Two starts before it, beside a bus that is left
+# unused, wrote the documents.
+held_start() {
+  check "$what: a bus that answers no one listens" stalling bus hello
+  DBUS_SESSION_BUS_ADDRESS=$peer_address start
+  check "$what: a first start runs" wait_for_line "$startup_line" 30
+  "$program" --quit >/dev/null 2>&1
+  wait_for_end "$pid" 10 || kill -KILL "$pid"
+  check "$what: the stalling bus listens" stalling bus getid
+  DBUS_SESSION_BUS_ADDRESS=$peer_address start "$@"
+  within 60 peer_did "unanswered NameHasOwner"
+}
+
+# held_end WAY: the signal ends the held program soon, without saving.
+held_end() {
+  local way=$1 before asked_at took
+  before=$(documents)
+  asked_at=$(now_ms)
+  kill -s "${way#SIG}" "$pid"
+  if ! wait_for_end "$pid" 10; then
+    check "$what: $way ends it" false
+    kill -KILL "$pid"
+    return
+  fi
+  took=$(($(now_ms) - asked_at))
+  echo "$what: $way ended it after $took ms"
+  check "$what: $way ends it with 0" [ "$code" -eq 0 ]
+  check "$what: soon" [ "$took" -lt "$soon_ms" ]
+  check "$what: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
+  check "$what: the log says it did not save" grep -qxF "$said_held" "$log"
+  check "$what: the documents are as they were" [ "$(documents)" = "$before" ]
+}
+
+for way in SIGTERM SIGINT SIGHUP; do
+  what="held by a bus that stalls after its first words, $way"
+  use_case "held-$way"
+  export QT_QPA_PLATFORM=xcb
+  if ! held_start; then
+    check "$what: the toolkit asks the bus" false
+    kill -KILL "$pid"
+    continue
+  fi
+  if [ "$way" = SIGTERM ]; then
+    asked_at=$(now_ms)
+    answer=$(curl -s -o /dev/null -w '%{http_code}' -m 60 "http://127.0.0.1:$port/")
+    echo "$what: the page's request was answered $answer after $(($(now_ms) - asked_at)) ms"
+    check "$what: the page's request is answered busy" [ "$answer" = 503 ]
+  fi
+  held_end "$way"
+done
+
+# The session client has joined once the first call is over; the tray
+# icon's calls hold the main thread then.
+what="held by a bus that stalls after its first words, --quit and a save"
+use_case held-quit
+export QT_QPA_PLATFORM=xcb
+"$session_host" "$root/held.address" >"$root/held-session.out" 2>&1 &
+held_sm=$!
+started+=("$held_sm")
+check "$what: a session manager listens" within 10 [ -s "$root/held.address" ]
+both_joined() { [ "$(grep -c registered "$root/held-session.out")" -ge 2 ]; }
+if SESSION_MANAGER=$(cat "$root/held.address") held_start && within 90 both_joined &&
+  within 90 peer_did "unanswered Introspect"; then
+  kill -USR1 "$held_sm"
+  check "$what: the session's save is answered not saved" \
+    within 20 grep -qx "not saved" "$root/held-session.out"
+  asked_at=$(now_ms)
+  said=$("$program" --quit 2>&1)
+  quit_code=$?
+  took=$(($(now_ms) - asked_at))
+  echo "$what: --quit said $quit_code after $took ms"
+  check "$what: --quit says 1" [ "$quit_code" -eq 1 ]
+  check "$what: after its wait" [ "$took" -ge 5000 ]
+  check "$what: the session's end is logged as not saved" \
+    grep -qF "session: the main thread did not save in time" "$log"
+  held_end SIGTERM
+else
+  check "$what: the toolkit holds the main thread with the session joined" false
+  kill -KILL "$pid"
+fi
+
 # --- --quit and an instance that holds the lock but takes no messages
 use_case held-lock
 mkdir -m 700 "$XDG_RUNTIME_DIR/quillop"

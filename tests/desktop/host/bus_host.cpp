@@ -34,10 +34,15 @@
 //                             at the socket file SOCKET that fails its
 //                             clients: "auth" answers the request to be
 //                             taken as the user and nothing after, "hello"
-//                             that and Hello and nothing after, "close"
-//                             closes the connection after answering Hello.
+//                             that and Hello and nothing after, "getid"
+//                             that, Hello and GetId whenever they come and
+//                             nothing else (a bus that stops answering
+//                             after its first words), "close" closes the
+//                             connection after answering Hello.
 //                             Prints "ready" once it listens, then
-//                             "stalled" or "closed" for each client
+//                             "stalled" or "closed" for each client; with
+//                             "getid", "unanswered MEMBER" for each call
+//                             left without an answer
 // DBUS_SESSION_BUS_ADDRESS names the bus (but for "stall").
 
 #include <QCoreApplication>
@@ -399,12 +404,13 @@ void pad_to(std::string& out, size_t multiple) {
   while (out.size() % multiple != 0) out += '\0';
 }
 
-// The answer to the call with `serial`: the unique name ":1.1".
-std::string hello_reply(uint32_t serial) {
+// The answer to the call with `serial` from the client ":1.1": one string,
+// by default its unique name, as Hello answers.
+std::string hello_reply(uint32_t serial, const std::string& text = ":1.1") {
   const std::string name = ":1.1";
   std::string body;
-  put_u32(body, static_cast<uint32_t>(name.size()));
-  body += name + '\0';
+  put_u32(body, static_cast<uint32_t>(text.size()));
+  body += text + '\0';
   std::string message{'l', '\2', '\1', '\1'};
   put_u32(message, static_cast<uint32_t>(body.size()));
   put_u32(message, 1);
@@ -438,6 +444,68 @@ void hold(int fd) {
   say_plain("stalled");
   char buffer[4096];
   while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+  }
+  ::close(fd);
+}
+
+// The member a whole little-endian message calls; empty for a signal or
+// a reply.
+std::string member_of(const std::string& message) {
+  if (message.size() < 16 || message[0] != 'l' || message[1] != 1) return {};
+  uint32_t fields = 0;
+  std::memcpy(&fields, message.data() + 12, 4);
+  size_t at = 16;
+  const size_t end = 16 + static_cast<size_t>(fields);
+  auto align = [&](size_t to) { at = (at + to - 1) / to * to; };
+  while (at < end && end <= message.size()) {
+    align(8);
+    const auto code = static_cast<uint8_t>(message[at]);
+    const size_t signature_length = static_cast<uint8_t>(message[at + 1]);
+    const char type = message[at + 2];
+    at += 3 + signature_length;
+    uint32_t length = 0;
+    if (type == 'g') {
+      length = static_cast<uint8_t>(message[at]);
+      at += 1;
+    } else if (type == 'u') {
+      align(4);
+      at += 4;
+      continue;
+    } else {
+      align(4);
+      std::memcpy(&length, message.data() + at, 4);
+      at += 4;
+    }
+    if (code == 3) return message.substr(at, length);
+    at += length + 1;
+  }
+  return {};
+}
+
+// Hello and GetId answered whenever they come, every other call read and
+// left without an answer.
+void answer_first_words(int fd, std::string& got, const std::function<bool()>& whole) {
+  bool stalled = false;
+  for (;;) {
+    if (!read_until(fd, got, whole)) break;
+    uint32_t fields = 0;
+    uint32_t body = 0;
+    uint32_t serial = 0;
+    std::memcpy(&fields, got.data() + 12, 4);
+    std::memcpy(&body, got.data() + 4, 4);
+    std::memcpy(&serial, got.data() + 8, 4);
+    const size_t size = (16 + fields + 7) / 8 * 8 + body;
+    const std::string member = member_of(got.substr(0, size));
+    got.erase(0, size);
+    if (member == "Hello") {
+      send_all(fd, hello_reply(serial));
+    } else if (member == "GetId") {
+      send_all(fd, hello_reply(serial, "0123456789abcdef0123456789abcdef"));
+    } else if (!member.empty()) {
+      if (!stalled) say_plain("stalled");
+      stalled = true;
+      say_plain(("unanswered " + member).c_str());
+    }
   }
   ::close(fd);
 }
@@ -478,6 +546,7 @@ void fail_client(int fd, const std::string& step) {
     ::close(fd);
     return;
   }
+  if (step == "getid") return answer_first_words(fd, got, whole);
   uint32_t serial = 0;
   std::memcpy(&serial, got.data() + 8, 4);
   send_all(fd, hello_reply(serial));
@@ -490,7 +559,7 @@ void fail_client(int fd, const std::string& step) {
 }
 
 int stalling_bus(const std::string& step, const std::string& path) {
-  if (step != "auth" && step != "hello" && step != "close") return 2;
+  if (step != "auth" && step != "hello" && step != "getid" && step != "close") return 2;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) return 2;
@@ -540,6 +609,6 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: bus_host watcher [MS] | notifications | menu SERVICE | click SERVICE LABEL | "
-               "icon SERVICE | theme SERVICE STATE | stall auth|hello|close SOCKET\n");
+               "icon SERVICE | theme SERVICE STATE | stall auth|hello|getid|close SOCKET\n");
   return 2;
 }

@@ -5,7 +5,8 @@
 //                               SIGUSR1 the session ends, as at a logout:
 //                               every client is asked to save (shutdown,
 //                               no interaction) and, once it has, told to
-//                               die. Prints "registered", "saved" and
+//                               die. Prints "registered", "saved" (or
+//                               "not saved", as the client answers) and
 //                               "closed" as clients do so; ends on SIGTERM.
 //   session_host ADDRESS_FILE STEP  a session manager that answers the ICE
 //                               connection set-up and then fails its
@@ -65,12 +66,12 @@ Status register_client(SmsConn conn, SmPointer, char* previous_id) {
 // later is asked to save only as a newcomer.
 std::set<SmsConn> g_ending;
 
-void save_yourself_done(SmsConn conn, SmPointer, Bool) {
+void save_yourself_done(SmsConn conn, SmPointer, Bool success) {
   if (g_ending.erase(conn) == 0) {
     SmsSaveComplete(conn);
     return;
   }
-  say("saved");
+  say(success ? "saved" : "not saved");
   SmsDie(conn);
 }
 

@@ -1,0 +1,98 @@
+#include "desktop/process/termination_signals.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace tavik {
+namespace {
+
+// The child's end, as the program's: says why on a pipe and ends with 0.
+int g_why_fd = -1;
+void end_held(const char* why) {
+  static_cast<void>(::write(g_why_fd, why, std::strlen(why)));
+  ::_exit(0);
+}
+
+// A main thread that never comes back.
+[[noreturn]] void hold() {
+  for (;;) ::pause();
+}
+
+struct Ending {
+  int status = 0;
+  std::string why;
+  std::chrono::milliseconds took{0};
+};
+
+// Runs `main_thread` in a child that watches the signals and is sent
+// `signal_number` first; gives how the child ended.
+template <typename MainThread>
+Ending run_child(int signal_number, MainThread main_thread) {
+  int why[2];
+  EXPECT_EQ(::pipe(why), 0);
+  const auto began = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(why[0]);
+    g_why_fd = why[1];
+    watch_termination_signals(end_held);
+    ::kill(::getpid(), signal_number);
+    main_thread();
+    ::_exit(7);
+  }
+  ::close(why[1]);
+  Ending ending;
+  char buffer[256];
+  ssize_t got = 0;
+  while ((got = ::read(why[0], buffer, sizeof buffer)) > 0) ending.why.append(buffer, got);
+  ::close(why[0]);
+  ::waitpid(child, &ending.status, 0);
+  ending.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - began);
+  return ending;
+}
+
+TEST(TerminationSignals, AHeldMainThreadIsEndedWithoutItsSave) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    Ending ending = run_child(signal_number, [] { hold(); });
+    ASSERT_TRUE(WIFEXITED(ending.status)) << signal_number;
+    EXPECT_EQ(WEXITSTATUS(ending.status), 0);
+    EXPECT_EQ(ending.why, "the main thread is held; ending without saving");
+    EXPECT_GE(ending.took.count(), kTerminationTakeUpMs);
+  }
+}
+
+TEST(TerminationSignals, AMainThreadThatTookItUpSavesAndEndsOnItsOwn) {
+  Ending ending = run_child(SIGTERM, [] {
+    while (!termination_requested()) ::pause();
+    if (!take_up_termination() || take_up_termination()) ::_exit(3);
+    termination_saved();
+    ::_exit(5);
+  });
+  ASSERT_TRUE(WIFEXITED(ending.status));
+  EXPECT_EQ(WEXITSTATUS(ending.status), 5);
+  EXPECT_EQ(ending.why, "");
+}
+
+TEST(TerminationSignals, OnlyTheRestOfTheShutdownIsCutOnceSaved) {
+  Ending ending = run_child(SIGHUP, [] {
+    while (!termination_requested()) ::pause();
+    take_up_termination();
+    termination_saved();
+    hold();
+  });
+  ASSERT_TRUE(WIFEXITED(ending.status));
+  EXPECT_EQ(WEXITSTATUS(ending.status), 0);
+  EXPECT_EQ(ending.why, "the main thread is held after saving; ending");
+  EXPECT_GE(ending.took.count(), kTerminationEndMs);
+}
+
+}  // namespace
+}  // namespace tavik
