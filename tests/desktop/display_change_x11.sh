@@ -147,8 +147,8 @@ check "top panel: the window stayed mapped" eval '! unmapped'
 check "the top panel goes" panel_gone
 check "its going is handled" within 20 handled
 
-# drag_to X Y: the user takes the character by its body and holds it with
-# the feet at (X, Y); the button stays down.
+# grab_and_hold X Y: the user takes the character by its body and holds
+# it with the feet at (X, Y); the button stays down.
 grab_and_hold() {
   screen_feet
   local grip_x=$feet_x grip_y=$((feet_y - 30 * scale)) step
