@@ -42,9 +42,15 @@ namespace tavik {
 
 uint32_t next_wait_ms(const LoopDue& due) {
   uint32_t wait = std::min({due.render_ms, due.app_ms, due.music_ms, due.housekeeping_ms,
-                            due.audio_ms, due.cursor_ms});
+                            due.audio_ms, due.cursor_ms, due.display_ms});
   if (due.animating) wait = std::min(wait, kAnimatingWaitMs);
   return std::clamp(wait, uint32_t{1}, kHousekeepingMs);
+}
+
+uint32_t display_change_due_in(bool changed, uint32_t changed_ms, uint32_t now_ms, bool dragging) {
+  if (!changed || dragging) return kNothingDue;
+  uint32_t elapsed = now_ms - changed_ms;
+  return elapsed > kDisplaySettleMs ? 0 : kDisplaySettleMs + 1 - elapsed;
 }
 
 bool start_settings(const vormelind::Settings& live, bool had_settings, const std::string& lang,
@@ -136,6 +142,10 @@ class Tavik::Loop final : public QObject {
                      });
   }
 
+  void turn_soon() {
+    if (timer_.remainingTime() > 0) timer_.start(0);
+  }
+
   void run() {
     if (shell_.quit_requested) return;
     timer_.start(static_cast<int>(shell_.wait_ms));
@@ -156,10 +166,6 @@ class Tavik::Loop final : public QObject {
   }
 
  private:
-  void turn_soon() {
-    if (timer_.remainingTime() > 0) timer_.start(0);
-  }
-
   void turn() {
     if (termination_requested() && take_up_termination()) {
       shell_.quit(true);
@@ -286,6 +292,11 @@ void Tavik::tick() {
   uint32_t now = sim::millis();
   sim::update_audio();
   housekeeping(now);
+  if (display_change_due_in(display_changed, display_changed_ms, now, window.dragging()) == 0) {
+    display_changed = false;
+    window.display_change_handled();
+    reposition(true);
+  }
   update_away(now);
   window.step_simulated_press(now);
   if (shown) window.track_cursor(now);
@@ -303,11 +314,16 @@ void Tavik::tick() {
       vormelind::time_until(after, last_housekeeping_ms + kHousekeepingMs) + kHousekeepingSlackMs;
   due.audio_ms = sim::next_audio_update_in();
   if (shown) due.cursor_ms = window.next_cursor_check_in(after);
+  due.display_ms =
+      display_change_due_in(display_changed, display_changed_ms, after, window.dragging());
   const vormelind::CharacterView& view = app.view();
   // The view names its own glide steps; coming, going and drags keep the
-  // old 10 ms steps.
-  due.animating = window.visible() && (view.appear_mode() != vormelind::AppearMode::None ||
-                                       view.dragging() || window.dragging());
+  // old 10 ms steps. A character that nothing keeps away any more (a move's
+  // vanish has just ended) comes out at the next step, not at the next
+  // thing due.
+  due.animating = (away_flags == 0 && !shown) ||
+                  (window.visible() && (view.appear_mode() != vormelind::AppearMode::None ||
+                                        view.dragging() || window.dragging()));
   in_tick = false;
   wait_ms = next_wait_ms(due);
   // The tray asks the desktop's session bus, which may take long: not while
@@ -316,6 +332,13 @@ void Tavik::tick() {
     tray_created = true;
     create_tray();
   }
+}
+
+void Tavik::note_display_change() {
+  display_changed = true;
+  display_changed_ms = sim::millis();
+  // The tick that follows sets the wait to the re-placement's time.
+  if (loop_) loop_->turn_soon();
 }
 
 void Tavik::quit(bool now) {

@@ -40,6 +40,10 @@ inline constexpr uint32_t kNothingDue = UINT32_MAX;
 inline constexpr uint8_t kFirstStartVolume = 40;
 // A user without input for this long is away from the keyboard.
 inline constexpr uint32_t kRecentInputMs = 60000;
+// The character is placed anew this long after the last report of a
+// display, DPI or work-area change: a panel that starts or a monitor that
+// comes reports several in a row, and only the final screen counts.
+inline constexpr uint32_t kDisplaySettleMs = 400;
 
 // What the next tick has to do, each in ms from now; kNothingDue for none.
 // Input, web requests, other starts and signals wake the loop by
@@ -51,6 +55,7 @@ struct LoopDue {
   uint32_t housekeeping_ms = kNothingDue;  // the next once-a-second run
   uint32_t audio_ms = kNothingDue;         // rendering, opening or closing sound output
   uint32_t cursor_ms = kNothingDue;        // the next look at a pointer near the character
+  uint32_t display_ms = kNothingDue;       // placing the character anew after a display change
   bool animating = false;  // the character comes, goes or is dragged
 };
 
@@ -58,6 +63,12 @@ struct LoopDue {
 // the character moves on its own; never 0, so the loop always sleeps a
 // little.
 uint32_t next_wait_ms(const LoopDue& due);
+
+// Milliseconds until the character is placed anew after a display change
+// reported at changed_ms: 0 once more than 400 ms have passed, kNothingDue
+// while none is pending or while the user drags the character (the drop
+// comes first; the end of the drag is input and wakes the loop).
+uint32_t display_change_due_in(bool changed, uint32_t changed_ms, uint32_t now_ms, bool dragging);
 
 // What the start changes in the live settings: a first start (nothing was
 // stored) gets volume 40 and the coding-assistant module; a language from
@@ -124,6 +135,10 @@ class Tavik {
   CharacterWindow window;
   DesktopSettings desktop;  // size, place and the rest that the core does not keep
   bool monitor_missing = false;  // no usable monitor: the character stays away
+  // A display, DPI or work-area change reported at display_changed_ms and
+  // not yet handled.
+  bool display_changed = false;
+  uint32_t display_changed_ms = 0;
   uint32_t music_wait_ms = kInitialMusicWaitMs;  // the listener's longest wait
   uint32_t start_ms = 0;
   uint32_t last_housekeeping_ms = 0;
@@ -185,6 +200,8 @@ class Tavik {
   bool user_present();
   void check_fullscreen(uint32_t now_ms);
   void finish_vanish();
+  // Each report restarts the wait before the character is placed anew.
+  void note_display_change();
   void connect_callbacks();
   void create_tray();
   void on_instance_message(InstanceMessage message);

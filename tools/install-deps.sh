@@ -20,6 +20,7 @@ test_packages=(
   clang sox xvfb xauth desktop-file-utils xcompmgr python3 pulseaudio pulseaudio-utils
   lintian groff-base
   x11-utils openbox picom xfwm4 kwin-x11 marco mate-settings-daemon-common imagemagick dbus-daemon dbus-x11 libsm-dev libice-dev wmctrl xdotool
+  tint2 x11-xserver-utils xserver-xorg-video-dummy
   hunspell hunspell-de-de hunspell-en-gb hunspell-en-us
   chromium
 )

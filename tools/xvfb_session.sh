@@ -138,18 +138,18 @@ never_active_after_click() {  # never_active_after_click FEET_X FEET_Y
   xmessage -title "$other" -geometry +0+0 "$other" >/dev/null 2>&1 &
   other_pid=$!
   pids+=("$other_pid")
-  for _ in $(seq 100); do viewable "$other" && break; sleep 0.1; done
+  for _ in $(seq 300); do viewable "$other" && break; sleep 0.1; done
   id=$(xwininfo -name "$other" 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
-  for _ in $(seq 100); do managed_window "$id" && break; sleep 0.1; done
+  for _ in $(seq 300); do managed_window "$id" && break; sleep 0.1; done
   xdotool mousemove "$1" $(($2 - 120)) click 1
   kill "$other_pid"
-  for _ in $(seq 100); do managed_window "$id" || break; sleep 0.1; done
+  for _ in $(seq 300); do managed_window "$id" || break; sleep 0.1; done
   xmessage -title "$after" -geometry +0+0 "$after" >/dev/null 2>&1 &
   after_pid=$!
   pids+=("$after_pid")
-  for _ in $(seq 100); do viewable "$after" && break; sleep 0.1; done
+  for _ in $(seq 300); do viewable "$after" && break; sleep 0.1; done
   id=$(xwininfo -name "$after" 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
-  for _ in $(seq 100); do managed_window "$id" && break; sleep 0.1; done
+  for _ in $(seq 300); do managed_window "$id" && break; sleep 0.1; done
   kill "$spy" "$after_pid"
   if grep -qw "$(window)" "$record"; then
     echo "the character was the active window:" >&2
@@ -190,4 +190,53 @@ about_box_as_dialog() {  # about_box_as_dialog SINCE
   time=$(user_time "$box")
   [ -n "$time" ] && ((time >= $1)) ||
     { echo "the About box's user time ${time:-none}, asked at $1" >&2; return 1; }
+}
+
+# An X server whose screen can change its resolution, which Xvfb's cannot:
+# Xorg with the dummy driver, 1920 x 1080 with the modes 1600 x 900 and
+# 1280 x 720 besides. DISPLAY names it afterwards; fails when it does not start.
+xorg_dummy_session() {
+  [ -f /usr/lib/xorg/modules/drivers/dummy_drv.so ] || return 1
+  local config=$work/xorg-dummy.conf
+  cat >"$config" <<'CONF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "card"
+  Driver "dummy"
+  VideoRam 65536
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+  Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+  Modeline "1600x900" 108.00 1600 1624 1704 1800 900 901 904 1000 +hsync +vsync
+  Modeline "1280x720" 74.25 1280 1390 1430 1650 720 725 730 750 +hsync +vsync
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "card"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1920x1080" "1600x900" "1280x720"
+    Virtual 1920 1080
+  EndSubSection
+EndSection
+CONF
+  mkdir -p "$work/xorg.conf.d"
+  rm -f "$work/xorg-display"
+  exec 3>"$work/xorg-display"
+  Xorg -config "$config" -configdir "$work/xorg.conf.d" -logfile "$work/xorg.log" \
+    -displayfd 3 -nolisten tcp -noreset -sharevts -novtswitch >"$work/xorg.out" 2>&1 &
+  pids+=($!)
+  exec 3>&-
+  for _ in $(seq 600); do [ -s "$work/xorg-display" ] && break; sleep 0.05; done
+  [ -s "$work/xorg-display" ] || return 1
+  export DISPLAY=":$(head -n1 "$work/xorg-display")"
 }

@@ -290,6 +290,7 @@ void Tavik::connect_callbacks() {
   tray.on_host_came = [this] { close_no_tray_hint(); };
   network.on_restart = [this] { restart_moment(); };
   window.on_right_click = [this](int32_t x, int32_t y) { tray.show_menu(x, y); };
+  window.on_display_change = [this] { note_display_change(); };
   // The session may end the program without a word after this.
   window.on_logoff = [this](bool really) {
     if (really) save_for_session();

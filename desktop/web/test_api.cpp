@@ -274,6 +274,10 @@ std::string test_state_json(Tavik& shell) {
   document["visible"] = shell.shown && window.visible();
   document["away"] = away_words(shell.away_flags);
   document["moment"] = app.view().appear_mode() != vormelind::AppearMode::None;
+  // How long a reported display change has waited to be handled; -1 for none.
+  document["display_change_ms"] =
+      shell.display_changed ? int64_t{sim::millis() - shell.display_changed_ms} : int64_t{-1};
+  document["dragging"] = window.dragging();
   ScreenRect rect = window.window_rect();
   put_int_array(document, "window", {rect.left, rect.top, rect.right, rect.bottom});
   put_int_array(document, "anchor", {window.anchor_x(), window.anchor_y()});

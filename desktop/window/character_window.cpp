@@ -194,6 +194,7 @@ void CharacterWindow::destroy() {
 void CharacterWindow::watch_screens() {
   QObject* context = surface_.get();
   auto changed = [this] {
+    display_changed_ = true;
     if (on_display_change) on_display_change();
   };
   auto watch = [context, changed](QScreen* screen) {
@@ -582,6 +583,9 @@ void CharacterWindow::on_window_moved(int32_t left, int32_t top) {
   // The toolkit also tells of the program's own moves, late ones among
   // them; the X server decides once things are still.
   if (left == put.left && top == put.top) return;
+  // Until the shell has placed the character for new screens, the window
+  // manager moves it by itself (off a screen that shrank): not the user.
+  if (display_changed_) moved_for_display_ = true;
   move_settle_->start(static_cast<int>(kMoveSettleMs));
 }
 
@@ -591,6 +595,8 @@ void CharacterWindow::settle_window_manager_move() {
     move_settle_->start(static_cast<int>(kMoveSettleMs));
     return;
   }
+  const bool for_display = moved_for_display_;
+  moved_for_display_ = false;
   int32_t left = 0;
   int32_t top = 0;
   if (!x11_window_origin(surface_->winId(), left, top)) return;
@@ -617,6 +623,9 @@ void CharacterWindow::settle_window_manager_move() {
     clamp_anchor(m.work, geometry_.scale, m.dpi, x, y);
   }
   move_to(x, y);
+  // No drop: the place stays the user's, and the shell places the
+  // character for the new screens.
+  if (for_display) return;
   end_drag();
 }
 

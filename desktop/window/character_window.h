@@ -114,6 +114,8 @@ class CharacterWindow {
 
   std::function<void()> on_drag_end;
   std::function<void()> on_display_change;
+  // The shell has placed the character for the screens as they are now.
+  void display_change_handled() { display_changed_ = false; }
   std::function<void(int32_t x, int32_t y)> on_right_click;
   std::function<void(bool really)> on_logoff;
 
@@ -237,6 +239,8 @@ class CharacterWindow {
   std::unique_ptr<ManageWatch> managed_;
   std::unique_ptr<QTimer> move_settle_;
   ui::Point moved_to_{INT32_MIN, INT32_MIN};  // where the window manager last left it
+  bool display_changed_ = false;    // the screens changed; the shell has not placed it yet
+  bool moved_for_display_ = false;  // the window manager's move answers that change
   uint32_t moved_ms_ = 0;
 };
 

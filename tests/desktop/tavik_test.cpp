@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/window/monitor_info.h"
+#include "tests/desktop/offscreen_app.h"
+
 namespace tavik {
 namespace {
 
@@ -14,7 +17,15 @@ TEST(LoopWait, UntilTheFirstThingDue) {
   };
   auto due = [](uint32_t render, uint32_t app, uint32_t music, uint32_t housekeeping,
                 uint32_t audio, uint32_t cursor, bool animating) {
-    return LoopDue{render, app, music, housekeeping, audio, cursor, animating};
+    LoopDue d;
+    d.render_ms = render;
+    d.app_ms = app;
+    d.music_ms = music;
+    d.housekeeping_ms = housekeeping;
+    d.audio_ms = audio;
+    d.cursor_ms = cursor;
+    d.animating = animating;
+    return d;
   };
   const Case cases[] = {
       {"away: the next second", due(none, 1000, 1000, 640, none, none, false), 640},
@@ -30,6 +41,86 @@ TEST(LoopWait, UntilTheFirstThingDue) {
        kHousekeepingMs},
   };
   for (const Case& c : cases) EXPECT_EQ(next_wait_ms(c.due), c.wait_ms) << c.what;
+  LoopDue settling = due(none, 1000, 1000, 640, none, none, false);
+  settling.display_ms = 401;
+  EXPECT_EQ(next_wait_ms(settling), 401u) << "away, a display change settling";
+}
+
+// The re-placement comes once the reports have stopped for more than
+// 400 ms, and never under the user's drag.
+TEST(DisplayChange, DueMoreThan400MsAfterTheLastReportAndNotDuringADrag) {
+  constexpr uint32_t none = kNothingDue;
+  struct Case {
+    const char* what;
+    bool changed;
+    uint32_t changed_ms;
+    uint32_t now_ms;
+    bool dragging;
+    uint32_t due_in_ms;
+  };
+  const Case cases[] = {
+      {"nothing reported", false, 0, 5000, false, none},
+      {"just reported", true, 5000, 5000, false, 401},
+      {"400 ms later: not yet", true, 5000, 5400, false, 1},
+      {"401 ms later", true, 5000, 5401, false, 0},
+      {"long after", true, 5000, 65000, false, 0},
+      {"during a drag it waits", true, 5000, 65000, true, none},
+      {"a drag just after the report", true, 5000, 5100, true, none},
+      {"the clock wrapped", true, 0xFFFFFF00u, 0x91, false, 0},
+      {"the clock wrapped, still settling", true, 0xFFFFFFF0u, 0x10, false, 369},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(display_change_due_in(c.changed, c.changed_ms, c.now_ms, c.dragging), c.due_in_ms)
+        << c.what;
+  }
+}
+
+// Placed anew after a display change: a character that is out leaves and
+// comes back at the new place, one that is away moves at once, one that
+// stands where the rules put it does nothing. The stored place is the
+// user's and stays as it was.
+TEST(Reposition, OutItLeavesAwayItMovesAtOnceInPlaceNothingHappens) {
+  offscreen_app();
+  Tavik shell;
+  ASSERT_TRUE(shell.window.create(shell.runtime, nullptr));
+  shell.desktop.place = capture_placement(960, 540, list_monitors());
+  const Placement stored = shell.desktop.place;
+  MonitorChoice choice = choose_monitor(stored, list_monitors(), shell.desktop.size, false);
+  shell.apply_placement(choice);
+  auto anchor_is = [&](int32_t x, int32_t y) {
+    return shell.window.anchor_x() == x && shell.window.anchor_y() == y;
+  };
+
+  shell.shown = true;
+  shell.reposition(true);
+  EXPECT_EQ(shell.away_flags, 0u) << "in place";
+  EXPECT_FALSE(shell.move_on_return);
+
+  // The screen changed under it: where it stands is no longer the place.
+  shell.window.move_to(choice.x - 100, choice.y + 50);
+  shell.reposition(true);
+  EXPECT_EQ(shell.away_flags, kAwayMoving) << "out";
+  EXPECT_TRUE(shell.move_on_return);
+  EXPECT_TRUE(anchor_is(choice.x - 100, choice.y + 50)) << "it moves once it is gone";
+
+  shell.away_flags = kAwayUser;
+  shell.move_on_return = false;
+  shell.reposition(true);
+  EXPECT_EQ(shell.away_flags, kAwayUser) << "hidden";
+  EXPECT_FALSE(shell.move_on_return);
+  EXPECT_TRUE(anchor_is(choice.x, choice.y));
+
+  shell.away_flags = 0;
+  shell.shown = false;
+  shell.window.move_to(choice.x + 70, choice.y);
+  shell.reposition(true);
+  EXPECT_EQ(shell.away_flags, 0u) << "not out yet";
+  EXPECT_TRUE(anchor_is(choice.x, choice.y));
+
+  EXPECT_EQ(shell.desktop.place.x, stored.x);
+  EXPECT_EQ(shell.desktop.place.y, stored.y);
+  EXPECT_EQ(shell.desktop.place.device, stored.device);
+  shell.window.destroy();
 }
 
 // A modal loop entered from inside a tick runs ticks of its own; they must
