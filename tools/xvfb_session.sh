@@ -135,21 +135,13 @@ never_active_after_click() {  # never_active_after_click FEET_X FEET_Y
   xprop -root -spy _NET_ACTIVE_WINDOW >"$record" 2>&1 &
   spy=$!
   pids+=("$spy")
-  xmessage -title "$other" -geometry +0+0 "$other" >/dev/null 2>&1 &
-  other_pid=$!
-  pids+=("$other_pid")
-  for _ in $(seq 300); do viewable "$other" && break; sleep 0.1; done
-  id=$(xwininfo -name "$other" 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
-  for _ in $(seq 300); do managed_window "$id" && break; sleep 0.1; done
+  managed_message "$other"
+  other_pid=$message_pid id=$message_id
   xdotool mousemove "$1" $(($2 - 120)) click 1
   kill "$other_pid"
   for _ in $(seq 300); do managed_window "$id" || break; sleep 0.1; done
-  xmessage -title "$after" -geometry +0+0 "$after" >/dev/null 2>&1 &
-  after_pid=$!
-  pids+=("$after_pid")
-  for _ in $(seq 300); do viewable "$after" && break; sleep 0.1; done
-  id=$(xwininfo -name "$after" 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
-  for _ in $(seq 300); do managed_window "$id" && break; sleep 0.1; done
+  managed_message "$after"
+  after_pid=$message_pid id=$message_id
   kill "$spy" "$after_pid"
   if grep -qw "$(window)" "$record"; then
     echo "the character was the active window:" >&2
@@ -159,6 +151,16 @@ never_active_after_click() {  # never_active_after_click FEET_X FEET_Y
   [ -n "$id" ] && [ -s "$record" ]
 }
 managed_window() { [ -n "$1" ] && xprop -root _NET_CLIENT_LIST | grep -qw "$1"; }
+# A small window of another program, titled TITLE, once the window manager
+# has taken it on: its process in message_pid, its window in message_id.
+managed_message() {  # managed_message TITLE
+  xmessage -title "$1" -geometry +0+0 "$1" >/dev/null 2>&1 &
+  message_pid=$!
+  pids+=("$message_pid")
+  for _ in $(seq 300); do viewable "$1" && break; sleep 0.1; done
+  message_id=$(xwininfo -name "$1" 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+  for _ in $(seq 300); do managed_window "$message_id" && break; sleep 0.1; done
+}
 
 # The About box as a dialog of the workspace the user is on: the active
 # window, shown on that workspace only, belonging to no window, and

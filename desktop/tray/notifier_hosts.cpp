@@ -156,45 +156,40 @@ void NotifierHosts::offer() {
                    });
 }
 
-void NotifierHosts::ask_host() {
+void NotifierHosts::ask_property(const char* name,
+                                 std::function<void(const QVariant& value)> answered) {
   QDBusMessage message = QDBusMessage::createMethodCall(
       notifier_hosts_wire::kService, notifier_hosts_wire::kPath,
       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-  message << notifier_hosts_wire::kInterface << QStringLiteral("IsStatusNotifierHostRegistered");
+  message << notifier_hosts_wire::kInterface << QString::fromLatin1(name);
   uint32_t round = round_;
   auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message),
                                            &watch_->calls);
   QObject::connect(call, &QDBusPendingCallWatcher::finished,
-                   [this, round](QDBusPendingCallWatcher* done) {
+                   [this, round, answered](QDBusPendingCallWatcher* done) {
                      done->deleteLater();
                      if (round != round_) return;
                      QDBusPendingReply<QDBusVariant> reply = *done;
-                     apply(offer_.host_answer(!reply.isError() &&
-                                              reply.value().variant().toBool()));
+                     answered(reply.isError() ? QVariant() : reply.value().variant());
                    });
 }
 
+void NotifierHosts::ask_host() {
+  ask_property("IsStatusNotifierHostRegistered", [this](const QVariant& value) {
+    apply(offer_.host_answer(value.toBool()));
+  });
+}
+
 void NotifierHosts::ask_items() {
-  QDBusMessage message = QDBusMessage::createMethodCall(
-      notifier_hosts_wire::kService, notifier_hosts_wire::kPath,
-      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-  message << notifier_hosts_wire::kInterface << QStringLiteral("RegisteredStatusNotifierItems");
-  uint32_t round = round_;
-  auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message),
-                                           &watch_->calls);
-  QObject::connect(call, &QDBusPendingCallWatcher::finished,
-                   [this, round](QDBusPendingCallWatcher* done) {
-                     done->deleteLater();
-                     QDBusPendingReply<QDBusVariant> reply = *done;
-                     // A list that cannot be read says nothing of the item.
-                     if (round != round_ || reply.isError()) return;
-                     bool own = false;
-                     for (const QString& entry : reply.value().variant().toStringList()) {
-                       own = own || is_own_item(entry.toStdString(), watch_->service,
-                                                watch_->unique_name);
-                     }
-                     apply(offer_.items_listed(own));
-                   });
+  ask_property("RegisteredStatusNotifierItems", [this](const QVariant& value) {
+    // A list that cannot be read says nothing of the item.
+    if (!value.isValid()) return;
+    bool own = false;
+    for (const QString& entry : value.toStringList()) {
+      own = own || is_own_item(entry.toStdString(), watch_->service, watch_->unique_name);
+    }
+    apply(offer_.items_listed(own));
+  });
 }
 
 }  // namespace tavik

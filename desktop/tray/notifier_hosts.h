@@ -8,6 +8,7 @@
 
 class QDBusConnection;
 class QString;
+class QVariant;
 
 // Whether a StatusNotifier host shows the program's own tray item. The bus
 // says when the watcher's name gets or loses an owner, and the watcher says
@@ -42,6 +43,8 @@ class NotifierHosts {
   void offer();
   void ask_host();
   void ask_items();
+  // Reads one of the watcher's properties; an error gives an invalid value.
+  void ask_property(const char* name, std::function<void(const QVariant& value)> answered);
 
   std::unique_ptr<Watch> watch_;
   NotifierOffer offer_;

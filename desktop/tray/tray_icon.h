@@ -88,6 +88,9 @@ class TrayIcon {
   // A tray host came after on_no_host was said, and shows the icon now.
   std::function<void()> on_host_came;
 
+  // The icon exists once the bus has said whether a panel serves icons.
+  bool made() const { return icon_ != nullptr; }
+
   int32_t icon_id = 2;
   std::string tooltip;
   bool shown = false;

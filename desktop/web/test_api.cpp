@@ -298,6 +298,7 @@ std::string test_state_json(Tavik& shell) {
   document["presence_ms"] = shell.last_presence_ms;
   document["input_watch"] = shell.input_watch.armed();
   document["tray_adds"] = shell.tray.adds;
+  document["tray_made"] = shell.tray.made();
   document["tray"] = tray_word(shell.tray.icon_id);
   document["menu"] = shell.tray.menu_open;
   document["port"] = shell.network.port;

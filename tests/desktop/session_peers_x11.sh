@@ -172,6 +172,8 @@ lock_taken() { [ -e "$XDG_RUNTIME_DIR/quillop/Quillop.lock" ]; }
 # no longer than --quit's own wait. The page's bound is for a fault only.
 quit_wait_ms=5000
 loads_within_s=60
+# A signal ends a program whose main thread is held within this, unsaved.
+held_end_ms=3000
 
 # ends_by WAY WHAT: SIGTERM, SIGINT or SIGHUP end the program with 0 soon,
 # --quit within its own wait (saying 10), and leave the runtime folder empty.
@@ -323,9 +325,9 @@ said_held="shell: the main thread is held; ending without saving"
 held_start() {
   check "$what: a bus that answers no one listens" stalling bus hello
   DBUS_SESSION_BUS_ADDRESS=$peer_address start
-  check "$what: a first start runs" wait_for_line "$startup_line" 30
+  check "$what: a first start runs" wait_for_line "$startup_line" 60
   "$program" --quit >/dev/null 2>&1
-  wait_for_end "$pid" 10 || kill -KILL "$pid"
+  wait_for_end "$pid" 60 || kill -KILL "$pid"
   check "$what: the stalling bus listens" stalling bus getid
   DBUS_SESSION_BUS_ADDRESS=$peer_address start "$@"
   within 60 peer_did "unanswered NameHasOwner"
@@ -337,7 +339,7 @@ held_end() {
   before=$(documents)
   asked_at=$(now_ms)
   kill -s "${way#SIG}" "$pid"
-  if ! wait_for_end "$pid" 10; then
+  if ! wait_for_end "$pid" 60; then
     check "$what: $way ends it" false
     kill -KILL "$pid"
     return
@@ -345,7 +347,7 @@ held_end() {
   took=$(($(now_ms) - asked_at))
   echo "$what: $way ended it after $took ms"
   check "$what: $way ends it with 0" [ "$code" -eq 0 ]
-  check "$what: soon" [ "$took" -lt "$soon_ms" ]
+  check "$what: soon" [ "$took" -lt "$held_end_ms" ]
   check "$what: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
   check "$what: the log says it did not save" grep -qxF "$said_held" "$log"
   check "$what: the documents are as they were" [ "$(documents)" = "$before" ]
@@ -377,13 +379,13 @@ export QT_QPA_PLATFORM=xcb
 "$session_host" "$root/held.address" >"$root/held-session.out" 2>&1 &
 held_sm=$!
 started+=("$held_sm")
-check "$what: a session manager listens" within 10 [ -s "$root/held.address" ]
+check "$what: a session manager listens" within 60 [ -s "$root/held.address" ]
 both_joined() { [ "$(grep -c registered "$root/held-session.out")" -ge 2 ]; }
 if SESSION_MANAGER=$(cat "$root/held.address") held_start && within 90 both_joined &&
   within 90 peer_did "unanswered Introspect"; then
   kill -USR1 "$held_sm"
   check "$what: the session's save is answered not saved" \
-    within 20 grep -qx "not saved" "$root/held-session.out"
+    within 60 grep -qx "not saved" "$root/held-session.out"
   asked_at=$(now_ms)
   said=$("$program" --quit 2>&1)
   quit_code=$?

@@ -58,6 +58,8 @@ use_case restarts
 export QT_QPA_PLATFORM=xcb
 start --test --lang en
 check "the program runs" wait_for_line ", port $port"
+# Program first: the shell comes after the program has found no panel.
+check "its tray icon is made" within 60 says '"tray_made":true'
 for round in 1 2 3; do
   start_shell "shell$round" 1
   check "$round: the item is taken" within 20 has_lines "$out" '^item ' 1
