@@ -105,7 +105,11 @@ check "the session manager listens" within 60 [ -s "$root/session.address" ]
 
 open_about() {
   http POST /test/command '{"id":306}'
-  within 10 box_shown
+  within 10 box_shown && return
+  # What there was instead, for the failure's reader.
+  echo "command 306 answered: ${body:-nothing}" >&2
+  xwininfo -root -tree | grep -F '"About Quillop"' >&2
+  return 1
 }
 open_menu() {
   http POST /test/menu '{"on":true}'
