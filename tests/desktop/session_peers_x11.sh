@@ -175,10 +175,11 @@ loads_within_s=60
 # A signal ends a program whose main thread is held within this, unsaved.
 held_end_ms=3000
 
-# ends_by WAY WHAT: SIGTERM, SIGINT or SIGHUP end the program with 0 soon,
-# --quit within its own wait (saying 10), and leave the runtime folder empty.
-ends_by() {
-  local way=$1 what=$2 asked_at took
+# ended_by WAY: asks the program ($pid) to end that way and waits for the
+# end; `took` the ms from the asking. A program that does not end is killed
+# and the check fails.
+ended_by() {
+  local way=$1 asked_at
   asked_at=$(now_ms)
   if [ "$way" = --quit ]; then
     "$program" --quit >/dev/null 2>&1
@@ -189,11 +190,18 @@ ends_by() {
   if ! wait_for_end "$pid" 60; then
     check "$what: $way ends it" false
     kill -KILL "$pid"
-    return
+    return 1
   fi
   took=$(($(now_ms) - asked_at))
   echo "$what: $way ended it after $took ms"
   check "$what: $way ends it with 0" [ "$code" -eq 0 ]
+}
+
+# ends_by WAY WHAT: SIGTERM, SIGINT or SIGHUP end the program with 0 soon,
+# --quit within its own wait (saying 10), and leave the runtime folder empty.
+ends_by() {
+  local way=$1 what=$2 took
+  ended_by "$way" || return
   # --quit's answer 10 is that check, timed from its asking; this clock
   # starts with --quit's own start.
   [ "$way" = --quit ] || check "$what: within --quit's wait" [ "$took" -le "$quit_wait_ms" ]
@@ -335,18 +343,9 @@ held_start() {
 
 # held_end WAY: the signal ends the held program soon, without saving.
 held_end() {
-  local way=$1 before asked_at took
+  local way=$1 before took
   before=$(documents)
-  asked_at=$(now_ms)
-  kill -s "${way#SIG}" "$pid"
-  if ! wait_for_end "$pid" 60; then
-    check "$what: $way ends it" false
-    kill -KILL "$pid"
-    return
-  fi
-  took=$(($(now_ms) - asked_at))
-  echo "$what: $way ended it after $took ms"
-  check "$what: $way ends it with 0" [ "$code" -eq 0 ]
+  ended_by "$way" || return
   check "$what: soon" [ "$took" -lt "$held_end_ms" ]
   check "$what: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
   check "$what: the log says it did not save" grep -qxF "$said_held" "$log"
