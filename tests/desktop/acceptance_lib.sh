@@ -6,9 +6,10 @@ root=$(mktemp -d /tmp/quillop-acceptance-XXXXXX)
 passed=0
 failed=0
 started=()
-# Each run has a band of ports of its own below the ephemeral range (32768
-# up), where a client socket of any other test could hold one.
-port=$((20000 + $$ % 1400))
+# Each run has a band of 600 ports of its own below the ephemeral range
+# (32768 up), where a client socket of any other test could hold one: ctest
+# gives it in QUILLOP_TEST_PORT; by hand it comes from the process id.
+port=${QUILLOP_TEST_PORT:-$((20000 + $$ % 1400))}
 
 cleanup() {
   for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null; done

@@ -14,7 +14,7 @@ bus_host=$3
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
-port=$((32600 + $$ % 150))
+port=${QUILLOP_TEST_PORT:-$((32600 + $$ % 150))}
 xvfb_session
 
 # A tray host docks the icon, so the program reaches its tray (and asks the

@@ -16,7 +16,7 @@ session_host=$3
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
-port=$((31000 + $$ % 1400))
+port=${QUILLOP_TEST_PORT:-$((31000 + $$ % 1400))}
 xvfb_session
 
 window_manager openbox --sm-disable
@@ -108,6 +108,7 @@ open_about() {
   within 10 box_shown && return
   # What there was instead, for the failure's reader.
   echo "command 306 answered: ${body:-nothing}" >&2
+  grep -F "web: port" "$log" >&2
   xwininfo -root -tree | grep -F '"About Quillop"' >&2
   return 1
 }

@@ -18,7 +18,7 @@ probe=$2
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
-port=$((23000 + $$ % 1000))
+port=${QUILLOP_TEST_PORT:-$((23000 + $$ % 1000))}
 xvfb_session
 window_manager openbox --sm-disable
 

@@ -19,7 +19,7 @@ probe=$3
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
-port=$((31000 + $$ % 1000))
+port=${QUILLOP_TEST_PORT:-$((31000 + $$ % 1000))}
 xvfb_session
 
 case $wm in

@@ -12,7 +12,7 @@ set -uo pipefail
 build=$1
 program=$build/desktop/quillop
 source "$(dirname "$0")/acceptance_lib.sh"
-port=$((22000 + $$ % 1400))
+port=${QUILLOP_TEST_PORT:-$((22000 + $$ % 1400))}
 prefix=$root/prefix
 
 cmake --install "$build" --prefix "$prefix" --strip >/dev/null

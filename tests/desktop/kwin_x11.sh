@@ -16,7 +16,7 @@ probe=$2
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
-port=$((25600 + $$ % 1400))
+port=${QUILLOP_TEST_PORT:-$((25600 + $$ % 1400))}
 xvfb_session
 
 private_session_bus

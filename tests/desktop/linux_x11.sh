@@ -16,7 +16,7 @@ tray_host=$3
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
-port=$((24000 + $$ % 1400))
+port=${QUILLOP_TEST_PORT:-$((24000 + $$ % 1400))}
 xvfb_session
 display=$DISPLAY
 

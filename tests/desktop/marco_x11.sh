@@ -17,7 +17,7 @@ probe=$2
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
-port=$((27000 + $$ % 1400))
+port=${QUILLOP_TEST_PORT:-$((27000 + $$ % 1400))}
 xvfb_session
 
 # marco keeps its settings on the session bus (dconf).

@@ -10,7 +10,7 @@ set -uo pipefail
 program=$1
 source "$(dirname "$0")/acceptance_lib.sh"
 source "$(dirname "$0")/../../tools/sound_server.sh"
-port=$((10000 + $$ % 10000))  # below the other runs' ports and the ephemeral range
+port=${QUILLOP_TEST_PORT:-$((10000 + $$ % 10000))}
 
 check "the sound server runs" sound_server "$root/sound"
 started+=("$sound_server_pid")

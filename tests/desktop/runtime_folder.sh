@@ -12,7 +12,7 @@ set -uo pipefail
 
 program=$1
 source "$(dirname "$0")/acceptance_lib.sh"
-port=$((30800 + $$ % 600))
+port=${QUILLOP_TEST_PORT:-$((30800 + $$ % 600))}
 lock_line="quillop: cannot make the single-instance lock:"
 
 # As root the folder's permissions bind nobody, so the cases that need them

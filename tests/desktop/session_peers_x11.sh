@@ -18,7 +18,7 @@ tray_host=$4
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
-port=$((26600 + $$ % 600))
+port=${QUILLOP_TEST_PORT:-$((26600 + $$ % 600))}
 xvfb_session
 unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
 

@@ -9,7 +9,7 @@ set -uo pipefail
 
 program=$1
 source "$(dirname "$0")/acceptance_lib.sh"
-port=$((21400 + $$ % 600))
+port=${QUILLOP_TEST_PORT:-$((21400 + $$ % 600))}
 
 mkdir -p "$root/www"
 printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 PRODID:-//quillop//test//EN BEGIN:VEVENT \

@@ -13,7 +13,7 @@ probe=$2
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
-port=$((23400 + $$ % 600))
+port=${QUILLOP_TEST_PORT:-$((23400 + $$ % 600))}
 xvfb_session
 
 # --- Offscreen: the toolkit's messages and a second start

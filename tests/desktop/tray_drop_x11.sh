@@ -17,7 +17,7 @@ tray_host=$3
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
-port=$((31400 + $$ % 1000))
+port=${QUILLOP_TEST_PORT:-$((31400 + $$ % 1000))}
 xvfb_session
 private_session_bus
 

@@ -18,7 +18,7 @@ bus_host=$3
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
-port=$((30000 + $$ % 1400))
+port=${QUILLOP_TEST_PORT:-$((30000 + $$ % 1400))}
 xvfb_session
 private_session_bus
 

@@ -11,7 +11,7 @@ program=$1
 png_probe=$2
 save_flood=$3
 source "$(dirname "$0")/acceptance_lib.sh"
-port=$((26000 + $$ % 1400))
+port=${QUILLOP_TEST_PORT:-$((26000 + $$ % 1400))}
 
 # One 1920 x 1080 screen at 96 DPI: scale 3 and a 450 x 719 window.
 screens=$root/screens.json

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -139,10 +140,14 @@ class Ipv6PortHolder {
   bool bound_ = false;
 };
 
-// A free port with nine free ones after it, as far as one can tell.
+// A free port with nine free ones after it, as far as one can tell; inside
+// the band ctest gives this run, where no other run's program looks.
 int free_port_range() {
+  const char* band = std::getenv("QUILLOP_TEST_PORT");
   for (int attempt = 0; attempt < 50; ++attempt) {
-    int base = 20000 + static_cast<int>((::getpid() * 131 + attempt * 977) % 30000);
+    int base = band != nullptr
+                   ? std::atoi(band) + attempt * kPortAttempts
+                   : 20000 + static_cast<int>((::getpid() * 131 + attempt * 977) % 30000);
     bool all_free = true;
     for (int p = base; p < base + kPortAttempts && all_free; ++p) {
       all_free = PortHolder(p, false).bound();

@@ -21,9 +21,10 @@ async function answers(url, seconds) {
   return false;
 }
 
-// Its own band below the ephemeral range, as the end-to-end runs have; a
-// port of its own for each start, as the last one may still be closing.
-let nextPort = 25400 + (process.pid % 500);
+// Its own band below the ephemeral range, as the end-to-end runs have (from
+// ctest, or from the process id by hand); a port of its own for each start,
+// as the last one may still be closing.
+let nextPort = Number(process.env.QUILLOP_TEST_PORT) || 25400 + (process.pid % 500);
 
 function startProgram(extraEnv) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'quillop-page-'));
