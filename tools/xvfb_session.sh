@@ -3,10 +3,11 @@
 # names a fresh Xvfb of 1920 x 1080, Qt uses it, and every pid the caller
 # appends to `pids` is ended at exit.
 
+source "$(dirname "${BASH_SOURCE[0]}")/own_children.sh"
 pids=()
 work=$(mktemp -d)
 xvfb_cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  kill_own TERM "${pids[@]}"
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -111,16 +112,21 @@ switch_workspace() {  # switch_workspace N
 }
 
 window_manager() {  # window_manager COMMAND [ARG...]: started, and back once it runs
-  local name
+  local name manager deadline=$((SECONDS + 60))  # KWin under load starts slowly
   name=$(basename "$1")
   "$@" >"$work/$name.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1200); do  # a minute: KWin under load starts slowly
+  manager=$!
+  pids+=("$manager")
+  while kill -0 "$manager" 2>/dev/null && ((SECONDS < deadline)); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
     sleep 0.05
   done
   echo "$name did not start"
   cat "$work/$name.log"
+  if ! xdpyinfo >/dev/null 2>&1; then
+    echo "the X server on $DISPLAY does not answer"
+    cat "$work/xvfb.log" "$work/xorg.out" 2>/dev/null
+  fi
   exit 1
 }
 

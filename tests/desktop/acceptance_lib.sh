@@ -11,8 +11,9 @@ started=()
 # gives it in QUILLOP_TEST_PORT; by hand it comes from the process id.
 port=${QUILLOP_TEST_PORT:-$((20000 + $$ % 1400))}
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/own_children.sh"
 cleanup() {
-  for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  kill_own KILL "${started[@]}"
   rm -rf "$root"
 }
 trap cleanup EXIT
@@ -73,7 +74,7 @@ wait_for_line() {  # wait_for_line TEXT [SECONDS [COUNT]]: COUNT lines hold TEXT
 
 wait_for_end() {  # wait_for_end PID [SECONDS]: the exit code in `code`
   local deadline=$((SECONDS + ${2:-60}))
-  while kill -0 "$1" 2>/dev/null; do
+  while own_child "$1"; do
     ((SECONDS < deadline)) || return 1
     sleep 0.05
   done
