@@ -6,9 +6,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <regex>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
+
+#include "platform/save_gate.h"
 
 namespace tavik {
 namespace {
@@ -92,6 +96,50 @@ TEST(TerminationSignals, OnlyTheRestOfTheShutdownIsCutOnceSaved) {
   EXPECT_EQ(WEXITSTATUS(ending.status), 0);
   EXPECT_EQ(ending.why, "the main thread is held after saving; ending");
   EXPECT_GE(ending.took.count(), kTerminationEndMs);
+}
+
+// The watch's time from the signal, as the end says it when a save held it.
+long long said_ms(const std::string& why, const std::string& before, const std::string& after) {
+  std::smatch found;
+  const std::regex said("^" + before + "([0-9]+) ms after the signal" + after + "$");
+  return std::regex_match(why, found, said) ? std::stoll(found[1].str()) : -1;
+}
+
+TEST(TerminationSignals, ASaveBegunAtTheTakeUpBoundIsWaitedForAndNoneBeginsAfter) {
+  Ending ending = run_child(SIGTERM, [] {
+    while (!termination_requested()) ::pause();
+    {
+      const sim::SaveTurn writing;
+      if (!writing.open()) ::_exit(3);
+      // The end has decided once a save begun now is refused.
+      while (sim::SaveTurn().open()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    hold();
+  });
+  ASSERT_TRUE(WIFEXITED(ending.status));
+  EXPECT_EQ(WEXITSTATUS(ending.status), 0);
+  const long long ms = said_ms(ending.why, "the main thread is held; a save was finishing, ending ",
+                               " without saving more");
+  EXPECT_GE(ms, kTerminationTakeUpMs) << ending.why;
+  EXPECT_GE(ending.took.count(), ms);
+}
+
+TEST(TerminationSignals, TheSignalsSavesStillFinishingAtTheEndBoundAreWaitedFor) {
+  // The main thread's saves end well past the bound.
+  constexpr auto kPastTheBound = std::chrono::milliseconds(kTerminationEndMs + 500);
+  Ending ending = run_child(SIGINT, [kPastTheBound] {
+    const auto signalled = std::chrono::steady_clock::now();
+    while (!termination_requested()) ::pause();
+    take_up_termination();
+    std::this_thread::sleep_until(signalled + kPastTheBound);
+    termination_saved();
+    hold();
+  });
+  ASSERT_TRUE(WIFEXITED(ending.status));
+  EXPECT_EQ(WEXITSTATUS(ending.status), 0);
+  const long long ms = said_ms(
+      ending.why, "the main thread is held after saving; a save was finishing, ending ", "");
+  EXPECT_GT(ms, kTerminationEndMs) << ending.why;
 }
 
 }  // namespace
