@@ -59,6 +59,32 @@ check "the instance ended with 0" [ "${code:-}" = 0 ]
 "$program" --quit
 check "--quit afterwards ends 0" [ $? -eq 0 ]
 
+# --- The journal at the end: what changes while the character vanishes
+# after a quit is on disk once the program has ended. The test clock holds
+# the vanish while the tap lands.
+use_case vanish
+start --test
+check "the program runs for the vanish" wait_for_line "$startup_line"
+state_has() { http GET /test/state; has "$1" "$body"; }
+check "the character is out" within 60 state_has '"visible":true'
+http POST /test/clock '{"stop":true}'
+http POST /test/quit '{"now":false}'
+check "a quit lets the character vanish first" state_has '"moment":true'
+http POST /test/tap
+http POST /test/clock '{"ms":200}'
+check "a tap during the vanish is counted" within 10 state_has '"taps":1'
+journal=$XDG_DATA_HOME/Quillop/journal.json
+# The taps of today in the stored journal; 0 while none is stored.
+taps_on_disk() {
+  python3 -c 'import json,os,sys; p=sys.argv[1]
+print(json.load(open(p))["today"]["c"][0] if os.path.exists(p) else 0)' "$journal"
+}
+check "the tap was not saved before the end" [ "$(taps_on_disk)" = 0 ]
+http POST /test/clock '{"stop":false}'
+check "the program ends once the character is gone" wait_for_end "$pid"
+check "and with 0" [ "${code:-}" = 0 ]
+check "the tap during the vanish is on disk" [ "$(taps_on_disk)" = 1 ]
+
 # --- The data folder
 use_case folder
 touch "$root/folder/plain-file"
