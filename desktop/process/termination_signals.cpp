@@ -46,18 +46,17 @@ long long ms_since(Clock::time_point since) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
 }
 
-// A save still finishing at the bound is told with the end's time, as the
-// end then comes later than the bound promises.
+// With the end's own time, which a save still finishing at the bound makes
+// later than the bound.
 std::string why_held(bool saved, bool finishing, Clock::time_point since) {
-  std::string why = saved ? "the main thread is held after saving" : "the main thread is held";
-  if (finishing) {
-    why += "; a save was finishing, ending " + std::to_string(ms_since(since)) +
-           " ms after the signal";
+  std::string why = saved ? "the main thread is held after saving; " : "the main thread is held; ";
+  if (finishing) why += "a save was finishing; ";
+  if (saved) {
+    why += "ending";
   } else {
-    why += "; ending";
+    why += finishing ? "ending without saving more" : "ending without saving";
   }
-  if (!saved) why += finishing ? " without saving more" : " without saving";
-  return why;
+  return why + ", " + std::to_string(ms_since(since)) + " ms after the signal";
 }
 
 void watch(void (*end_held)(const char* why)) {

@@ -63,13 +63,26 @@ Ending run_child(int signal_number, MainThread main_thread) {
   return ending;
 }
 
+// Unless a save is still finishing, the end comes within this of the signal.
+constexpr long long kWholeEndMs = 3000;
+
+// The watch's time from the signal to the end, as `why` says it after
+// `said`; -1 when it says something else.
+long long said_ms(const std::string& why, const std::string& said) {
+  std::smatch found;
+  const std::regex pattern("^" + said + ", ([0-9]+) ms after the signal$");
+  return std::regex_match(why, found, pattern) ? std::stoll(found[1].str()) : -1;
+}
+
 TEST(TerminationSignals, AHeldMainThreadIsEndedWithoutItsSave) {
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     Ending ending = run_child(signal_number, [] { hold(); });
     ASSERT_TRUE(WIFEXITED(ending.status)) << signal_number;
     EXPECT_EQ(WEXITSTATUS(ending.status), 0);
-    EXPECT_EQ(ending.why, "the main thread is held; ending without saving");
-    EXPECT_GE(ending.took.count(), kTerminationTakeUpMs);
+    const long long ms = said_ms(ending.why, "the main thread is held; ending without saving");
+    EXPECT_GE(ms, kTerminationTakeUpMs) << ending.why;
+    EXPECT_LT(ms, kWholeEndMs);
+    EXPECT_GE(ending.took.count(), ms);
   }
 }
 
@@ -94,15 +107,10 @@ TEST(TerminationSignals, OnlyTheRestOfTheShutdownIsCutOnceSaved) {
   });
   ASSERT_TRUE(WIFEXITED(ending.status));
   EXPECT_EQ(WEXITSTATUS(ending.status), 0);
-  EXPECT_EQ(ending.why, "the main thread is held after saving; ending");
-  EXPECT_GE(ending.took.count(), kTerminationEndMs);
-}
-
-// The watch's time from the signal, as the end says it when a save held it.
-long long said_ms(const std::string& why, const std::string& before, const std::string& after) {
-  std::smatch found;
-  const std::regex said("^" + before + "([0-9]+) ms after the signal" + after + "$");
-  return std::regex_match(why, found, said) ? std::stoll(found[1].str()) : -1;
+  const long long ms = said_ms(ending.why, "the main thread is held after saving; ending");
+  EXPECT_GE(ms, kTerminationEndMs) << ending.why;
+  EXPECT_LT(ms, kWholeEndMs);
+  EXPECT_GE(ending.took.count(), ms);
 }
 
 TEST(TerminationSignals, ASaveBegunAtTheTakeUpBoundIsWaitedForAndNoneBeginsAfter) {
@@ -118,8 +126,8 @@ TEST(TerminationSignals, ASaveBegunAtTheTakeUpBoundIsWaitedForAndNoneBeginsAfter
   });
   ASSERT_TRUE(WIFEXITED(ending.status));
   EXPECT_EQ(WEXITSTATUS(ending.status), 0);
-  const long long ms = said_ms(ending.why, "the main thread is held; a save was finishing, ending ",
-                               " without saving more");
+  const long long ms = said_ms(
+      ending.why, "the main thread is held; a save was finishing; ending without saving more");
   EXPECT_GE(ms, kTerminationTakeUpMs) << ending.why;
   EXPECT_GE(ending.took.count(), ms);
 }
@@ -138,7 +146,7 @@ TEST(TerminationSignals, TheSignalsSavesStillFinishingAtTheEndBoundAreWaitedFor)
   ASSERT_TRUE(WIFEXITED(ending.status));
   EXPECT_EQ(WEXITSTATUS(ending.status), 0);
   const long long ms = said_ms(
-      ending.why, "the main thread is held after saving; a save was finishing, ending ", "");
+      ending.why, "the main thread is held after saving; a save was finishing; ending");
   EXPECT_GT(ms, kTerminationEndMs) << ending.why;
 }
 
