@@ -36,10 +36,6 @@ std::string lock_path(const std::string& folder, const std::string& name) {
   return folder + "/" + name + ".lock";
 }
 
-std::string socket_path(const std::string& folder, const std::string& name) {
-  return folder + "/" + name + ".sock";
-}
-
 bool make_address(const std::string& path, sockaddr_un& address) {
   std::memset(&address, 0, sizeof address);
   address.sun_family = AF_UNIX;
@@ -117,6 +113,10 @@ std::string_view message_word(InstanceMessage message) {
 
 }  // namespace
 
+std::string instance_socket_path(const std::string& folder, const std::string& name) {
+  return folder + "/" + name + ".sock";
+}
+
 std::string runtime_folder(LockProblem* problem) {
   // A relative XDG_RUNTIME_DIR is invalid and ignored, as the XDG rules say.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -185,7 +185,7 @@ bool instance_running(const std::string& folder, const std::string& name) {
 
 bool instance_reachable(const std::string& folder, const std::string& name) {
   sockaddr_un address{};
-  if (folder.empty() || !make_address(socket_path(folder, name), address)) return false;
+  if (folder.empty() || !make_address(instance_socket_path(folder, name), address)) return false;
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   // A datagram socket connects only where someone is bound: a stale path refuses.
@@ -209,7 +209,7 @@ bool wait_until_reachable(const std::string& folder, const std::string& name, ui
 MessageSent send_instance_message(const std::string& folder, const std::string& name,
                                   InstanceMessage message) {
   sockaddr_un address{};
-  if (folder.empty() || !make_address(socket_path(folder, name), address)) {
+  if (folder.empty() || !make_address(instance_socket_path(folder, name), address)) {
     return MessageSent::NoListener;
   }
   // Non-blocking: a blocking send to an instance that takes nothing waits
@@ -280,7 +280,7 @@ void InstanceServer::close() {
 
 bool InstanceServer::listen(const std::string& folder, const std::string& name) {
   sockaddr_un address{};
-  std::string path = socket_path(folder, name);
+  std::string path = instance_socket_path(folder, name);
   if (folder.empty() || !make_address(path, address)) return false;
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
