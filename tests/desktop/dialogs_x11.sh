@@ -2,7 +2,9 @@
 # The program's dialogs under a window manager (openbox): the About box
 # keeps the keys and repaints the toolkit asked for while another window is
 # in front and once it is in front again, and Escape closes it; chosen from
-# the menu the program draws, it has the focus too; with the About box or
+# the menu the program draws, it has the focus too; Return as it opens
+# closes it, in English and German, and the licence button takes the keys
+# once Tab gives it the focus; with the About box or
 # the menu open, every way to end the program (--quit,
 # SIGTERM, SIGINT, SIGHUP, the session manager's end of the session, the
 # menu's and the test API's quit) ends it the usual way: saved, its runtime
