@@ -33,6 +33,7 @@
 #include "desktop/process/single_instance.h"
 #include "desktop/process/termination_signals.h"
 #include "desktop/process/toolkit_messages.h"
+#include "desktop/process/xdg_folders.h"
 #include "desktop/tavik.h"
 #include "desktop/tray/tray_icon_theme.h"
 #include "platform/data_folder.h"
@@ -131,6 +132,15 @@ void settle_session_peers_for_the_toolkit() {
   g_session_notes = settle_session_bus(bus_registered_on_display());
 }
 
+// Where the session names no runtime folder, the toolkit would choose one
+// of its own and say so on the terminal: it takes the program's instead.
+// What the program starts keeps the user's environment, without it.
+void share_runtime_folder() {
+  if (!session_runtime_folder().empty()) return;
+  const std::string folder = runtime_folder();
+  if (!folder.empty()) setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 // A start that a termination signal reached before its loop ends here, as
 // long as it has read and changed nothing.
 void end_if_asked_to() {
@@ -147,6 +157,7 @@ int print_diag(int argc, char** argv, const Options& options) {
     static int qt_argc = argc;
     use_device_pixels();
     settle_session_peers_for_the_toolkit();
+    share_runtime_folder();
     new QGuiApplication(qt_argc, argv);  // lives until the process ends
     monitors = list_monitors();
   }
@@ -218,6 +229,7 @@ bool open_data_folder_and_log(const Options& options) {
     sim::log_printf("shell: %s\n", why);
     log_session_notes();
   }
+  share_runtime_folder();
   static int qt_argc = argc;
   new QCoreApplication(qt_argc, argv);  // lives until the process ends
   std::string sentence = std::string(why) + ".";
@@ -263,6 +275,7 @@ int main(int argc, char** argv) {
   use_device_pixels();
   use_own_event_loop();
   settle_session_peers_for_the_toolkit();
+  share_runtime_folder();
   end_if_asked_to();
   char** qt_argv = with_window_class(qt_argc, argv);
   auto* application = new QApplication(qt_argc, qt_argv);  // lives until the process ends

@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "desktop/process/termination_signals.h"
+#include "desktop/process/xdg_folders.h"
+#include "platform/user_environment.h"
 
 namespace tavik {
 namespace {
@@ -118,14 +120,14 @@ std::string instance_socket_path(const std::string& folder, const std::string& n
 }
 
 std::string runtime_folder(LockProblem* problem) {
-  // A relative XDG_RUNTIME_DIR is invalid and ignored, as the XDG rules say.
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  // The session's, whatever the program set for its toolkit since.
+  const std::string runtime = session_runtime_folder();
   std::string folder;
-  if (runtime != nullptr && runtime[0] == '/') {
-    folder = std::string(runtime) + "/quillop";
+  if (!runtime.empty()) {
+    folder = runtime + "/quillop";
   } else {
-    const char* temp = std::getenv("TMPDIR");
-    std::string base = (temp != nullptr && temp[0] == '/') ? temp : "/tmp";
+    const std::string temp = sim::user_variable("TMPDIR");
+    std::string base = temp.starts_with('/') ? temp : "/tmp";
     folder = base + "/quillop-" + std::to_string(::getuid());
   }
   LockProblem wrong = private_folder_problem(folder);
