@@ -1,19 +1,201 @@
-# Sourced by scripts that give a program a PulseAudio server of its own.
+# Sourced by scripts that give a program a sound server of its own, of the
+# kind the machine has: PulseAudio where it is installed, else PipeWire with
+# its PulseAudio server and session manager (pipewire, pipewire-pulse,
+# wireplumber). QUILLOP_SOUND_SERVER=pulseaudio|pipewire chooses the kind.
 # `sound_server DIR` starts one in DIR (made private) whose only sink,
-# "music", is the default; its pid goes to `sound_server_pid`, and the
-# address a client names in PULSE_SERVER to `sound_server_address`. Fails
-# when the server does not answer. Without real-time threads: as root the
-# sink thread would take one, ahead of whatever runs beside it.
+# "music", is the default; its processes go to `sound_server_pids` (the one
+# that mixes first), and the address a client names in PULSE_SERVER to
+# `sound_server_address`. Fails when the server does not answer.
+# It leaves the user's sound alone: its own home, runtime, config and state
+# folders, no sound cards, Bluetooth or cameras, and no D-Bus, where a
+# session manager would reserve the user's cards. Without real-time threads:
+# as root the sink thread would take one, ahead of whatever runs beside it.
+
+sound_server_kind() {
+  if [ -n "${QUILLOP_SOUND_SERVER:-}" ]; then
+    echo "$QUILLOP_SOUND_SERVER"
+  elif command -v pulseaudio >/dev/null; then
+    echo pulseaudio
+  elif command -v pipewire >/dev/null && command -v pipewire-pulse >/dev/null &&
+    command -v wireplumber >/dev/null; then
+    echo pipewire
+  else
+    echo "no sound server: neither pulseaudio nor pipewire, pipewire-pulse and wireplumber" \
+      "(tools/install-deps.sh test installs one)" >&2
+    return 1
+  fi
+}
+
 sound_server() {
-  local dir=$1
+  local dir=$1 kind
+  kind=$(sound_server_kind) || return 1
   mkdir -p "$dir"
   chmod 700 "$dir"
-  XDG_RUNTIME_DIR=$dir HOME=$dir pulseaudio --daemonize=no -n --use-pid-file=no \
-    --realtime=no --high-priority=no --exit-idle-time=-1 \
-    --load="module-native-protocol-unix auth-anonymous=1" \
-    --load="module-null-sink sink_name=music" >"$dir.log" 2>&1 &
-  sound_server_pid=$!
+  sound_server_pids=()
   sound_server_address=unix:$dir/pulse/native
+  "start_$kind" "$dir" || return 1
   for _ in $(seq 600); do [ -S "$dir/pulse/native" ] && break; sleep 0.05; done
   PULSE_SERVER=$sound_server_address pactl set-default-sink music
+}
+
+start_pulseaudio() {
+  XDG_RUNTIME_DIR=$1 HOME=$1 pulseaudio --daemonize=no -n --use-pid-file=no \
+    --realtime=no --high-priority=no --exit-idle-time=-1 \
+    --load="module-native-protocol-unix auth-anonymous=1" \
+    --load="module-null-sink sink_name=music" >"$1.log" 2>&1 &
+  sound_server_pids+=($!)
+}
+
+start_pipewire() {
+  local dir=$1
+  mkdir -p "$dir/config/pipewire" "$dir/config/wireplumber/main.lua.d" "$dir/state"
+  pipewire_config >"$dir/config/pipewire/pipewire.conf"
+  pipewire_pulse_config >"$dir/config/pipewire/pipewire-pulse.conf"
+  wireplumber_config >"$dir/config/wireplumber/wireplumber.conf"
+  # Read after the packaged settings, before the monitors are enabled; the
+  # portal's permission store would need a session bus.
+  cat >"$dir/config/wireplumber/main.lua.d/51-no-devices.lua" <<'EOF'
+alsa_monitor.enabled = false
+v4l2_monitor.enabled = false
+libcamera_monitor.enabled = false
+default_access.properties["enable-flatpak-portal"] = false
+EOF
+  local env=(env -u DISPLAY -u WAYLAND_DISPLAY -u PIPEWIRE_REMOTE -u PULSE_SERVER
+    HOME="$dir" XDG_RUNTIME_DIR="$dir" PIPEWIRE_RUNTIME_DIR="$dir"
+    XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state"
+    PIPEWIRE_CONFIG_DIR="$dir/config/pipewire"
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-bus")
+  "${env[@]}" pipewire >"$dir.log" 2>&1 &
+  sound_server_pids+=($!)
+  for _ in $(seq 600); do [ -S "$dir/pipewire-0" ] && break; sleep 0.05; done
+  "${env[@]}" wireplumber >"$dir.wireplumber.log" 2>&1 &
+  sound_server_pids+=($!)
+  "${env[@]}" pipewire-pulse >"$dir.pulse.log" 2>&1 &
+  sound_server_pids+=($!)
+}
+
+# The daemon: no real-time module, no portal or X11 bell, and the "music"
+# sink among its own objects, ahead of any client.
+pipewire_config() {
+  cat <<'EOF'
+context.properties = {
+    link.max-buffers = 16
+    core.daemon = true
+    core.name = pipewire-0
+    default.clock.min-quantum = 16
+}
+context.spa-libs = {
+    audio.convert.* = audioconvert/libspa-audioconvert
+    support.* = support/libspa-support
+}
+context.modules = [
+    { name = libpipewire-module-protocol-native }
+    { name = libpipewire-module-metadata }
+    { name = libpipewire-module-spa-node-factory }
+    { name = libpipewire-module-client-node }
+    { name = libpipewire-module-client-device }
+    { name = libpipewire-module-access }
+    { name = libpipewire-module-adapter }
+    { name = libpipewire-module-link-factory }
+    { name = libpipewire-module-session-manager }
+]
+context.objects = [
+    { factory = spa-node-factory
+        args = {
+            factory.name = support.node.driver
+            node.name = Dummy-Driver
+            node.group = pipewire.dummy
+            priority.driver = 20000
+        }
+    }
+    { factory = adapter
+        args = {
+            factory.name = support.null-audio-sink
+            node.name = music
+            node.description = music
+            media.class = Audio/Sink
+            audio.position = [ FL FR ]
+            monitor.channel-volumes = true
+            object.linger = true
+            priority.driver = 1000
+            priority.session = 1000
+        }
+    }
+]
+EOF
+}
+
+# The session manager: no real-time module, and no Bluetooth at all.
+wireplumber_config() {
+  cat <<'EOF'
+context.properties = {
+    log.level = 2
+    wireplumber.script-engine = lua-scripting
+}
+context.spa-libs = {
+    audio.convert.* = audioconvert/libspa-audioconvert
+    support.* = support/libspa-support
+}
+context.modules = [
+    { name = libpipewire-module-protocol-native }
+    { name = libpipewire-module-client-node }
+    { name = libpipewire-module-client-device }
+    { name = libpipewire-module-adapter }
+    { name = libpipewire-module-metadata }
+    { name = libpipewire-module-session-manager }
+]
+wireplumber.components = [
+    { name = libwireplumber-module-lua-scripting, type = module }
+    { name = main.lua, type = config/lua }
+    { name = policy.lua, type = config/lua }
+]
+EOF
+}
+
+# Its PulseAudio server at DIR/pulse/native, with no sink of its own when
+# none is there.
+pipewire_pulse_config() {
+  cat <<'EOF'
+context.spa-libs = {
+    audio.convert.* = audioconvert/libspa-audioconvert
+    support.* = support/libspa-support
+}
+context.modules = [
+    { name = libpipewire-module-protocol-native }
+    { name = libpipewire-module-client-node }
+    { name = libpipewire-module-adapter }
+    { name = libpipewire-module-metadata }
+    { name = libpipewire-module-protocol-pulse
+        args = {
+            server.address = [ "unix:native" ]
+        }
+    }
+]
+EOF
+}
+
+# What a run must leave as it was: the sinks and defaults of the user's own
+# sound server, if one answers, and those stored for the user's next login.
+# `user_sound_watch` notes them, before the run changes its environment;
+# `user_sound_unchanged` compares, and shows what changed.
+user_sound_watch() {
+  user_pulse_server=${PULSE_SERVER:-}
+  if [ -z "$user_pulse_server" ] && [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ]; then
+    user_pulse_server=unix:$XDG_RUNTIME_DIR/pulse/native
+  fi
+  user_sound_stored=("${XDG_STATE_HOME:-$HOME/.local/state}/wireplumber"
+    "${XDG_CONFIG_HOME:-$HOME/.config}/pulse")
+  user_sound_before=$(user_sound)
+}
+user_sound() {
+  if [ -n "$user_pulse_server" ]; then
+    # Name, driver and format: whether a sink runs or idles is not a change.
+    PULSE_SERVER=$user_pulse_server pactl list short sinks | cut -f2-4
+    echo "default sink: $(PULSE_SERVER=$user_pulse_server pactl get-default-sink)"
+    echo "default source: $(PULSE_SERVER=$user_pulse_server pactl get-default-source)"
+  fi
+  find "${user_sound_stored[@]}" -type f -exec md5sum {} + 2>/dev/null | sort
+}
+user_sound_unchanged() {
+  diff <(echo "$user_sound_before") <(user_sound) >&2
 }
