@@ -1,7 +1,7 @@
 # Sourced by scripts that give a program a sound server of its own, of the
 # kind the machine has: PulseAudio where it is installed, else PipeWire with
 # its PulseAudio server and session manager (pipewire, pipewire-pulse,
-# wireplumber). QUILLOP_SOUND_SERVER=pulseaudio|pipewire chooses the kind.
+# wireplumber). QUILLOP_SOUND_SERVER=pulseaudio|pipewire asks for one kind.
 # `sound_server DIR` starts one in DIR (made private) whose only sink,
 # "music", is the default; its processes go to `sound_server_pids` (the one
 # that mixes first), and the address a client names in PULSE_SERVER to
@@ -12,18 +12,23 @@
 # as root the sink thread would take one, ahead of whatever runs beside it.
 
 sound_server_kind() {
-  if [ -n "${QUILLOP_SOUND_SERVER:-}" ]; then
-    echo "$QUILLOP_SOUND_SERVER"
-  elif command -v pulseaudio >/dev/null; then
-    echo pulseaudio
-  elif command -v pipewire >/dev/null && command -v pipewire-pulse >/dev/null &&
-    command -v wireplumber >/dev/null; then
-    echo pipewire
-  else
-    echo "no sound server: neither pulseaudio nor pipewire, pipewire-pulse and wireplumber" \
-      "(tools/install-deps.sh test installs one)" >&2
-    return 1
-  fi
+  local kind
+  for kind in ${QUILLOP_SOUND_SERVER:-pulseaudio pipewire}; do
+    sound_server_installed "$kind" && echo "$kind" && return
+  done
+  echo "no sound server: ${QUILLOP_SOUND_SERVER:-neither pulseaudio nor pipewire} is not installed" \
+    "(tools/install-deps.sh test installs one)" >&2
+  return 1
+}
+sound_server_installed() {
+  case $1 in
+    pulseaudio) command -v pulseaudio >/dev/null ;;
+    pipewire)
+      command -v pipewire >/dev/null && command -v pipewire-pulse >/dev/null &&
+        command -v wireplumber >/dev/null
+      ;;
+    *) return 1 ;;
+  esac
 }
 
 sound_server() {

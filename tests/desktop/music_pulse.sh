@@ -13,8 +13,10 @@ source "$(dirname "$0")/acceptance_lib.sh"
 source "$(dirname "$0")/../../tools/sound_server.sh"
 port=${QUILLOP_TEST_PORT:-$((10000 + $$ % 10000))}
 
+# QUILLOP_SOUND_SERVER asks for one kind: without it, the run is skipped.
+kind=$(sound_server_kind) || { [ -n "${QUILLOP_SOUND_SERVER:-}" ] && exit 77; }
+echo "sound server: ${kind:-none}"
 user_sound_watch
-echo "sound server: $(sound_server_kind)"
 check "the sound server runs" sound_server "$root/sound"
 started+=("${sound_server_pids[@]}")
 export PULSE_SERVER=$sound_server_address
