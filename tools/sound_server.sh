@@ -40,6 +40,11 @@ sound_server() {
   sound_server_address=unix:$dir/pulse/native
   "start_$kind" "$dir" || return 1
   for _ in $(seq 600); do [ -S "$dir/pulse/native" ] && break; sleep 0.05; done
+  # PipeWire's server refuses a default until its session manager is ready.
+  for _ in $(seq 300); do
+    PULSE_SERVER=$sound_server_address pactl set-default-sink music 2>/dev/null && return
+    sleep 0.1
+  done
   PULSE_SERVER=$sound_server_address pactl set-default-sink music
 }
 
