@@ -84,31 +84,30 @@ EOF
   sound_server_pids+=($!)
 }
 
+# Each part's config: what its own config names, the libraries all need,
+# and its modules (libpipewire-module-NAME, with its arguments if any).
+pipewire_part_config() {  # pipewire_part_config PROPERTIES MODULE...
+  printf 'context.properties = {\n%s\n}\n' "$1"
+  shift
+  echo 'context.spa-libs = {'
+  echo '    audio.convert.* = audioconvert/libspa-audioconvert'
+  echo '    support.* = support/libspa-support'
+  echo '}'
+  echo 'context.modules = ['
+  printf '    { name = libpipewire-module-%s }\n' "$@"
+  echo ']'
+}
+
 # The daemon: no real-time module, no portal or X11 bell, and the "music"
 # sink among its own objects, ahead of any client.
 pipewire_config() {
-  cat <<'EOF'
-context.properties = {
-    link.max-buffers = 16
-    core.daemon = true
+  pipewire_part_config "    core.daemon = true
     core.name = pipewire-0
-    default.clock.min-quantum = 16
-}
-context.spa-libs = {
-    audio.convert.* = audioconvert/libspa-audioconvert
-    support.* = support/libspa-support
-}
-context.modules = [
-    { name = libpipewire-module-protocol-native }
-    { name = libpipewire-module-metadata }
-    { name = libpipewire-module-spa-node-factory }
-    { name = libpipewire-module-client-node }
-    { name = libpipewire-module-client-device }
-    { name = libpipewire-module-access }
-    { name = libpipewire-module-adapter }
-    { name = libpipewire-module-link-factory }
-    { name = libpipewire-module-session-manager }
-]
+    link.max-buffers = 16
+    default.clock.min-quantum = 16" \
+    protocol-native metadata spa-node-factory client-node client-device access adapter \
+    link-factory session-manager
+  cat <<'EOF'
 context.objects = [
     { factory = spa-node-factory
         args = {
@@ -137,23 +136,10 @@ EOF
 
 # The session manager: no real-time module, and no Bluetooth at all.
 wireplumber_config() {
+  pipewire_part_config "    log.level = 2
+    wireplumber.script-engine = lua-scripting" \
+    protocol-native client-node client-device adapter metadata session-manager
   cat <<'EOF'
-context.properties = {
-    log.level = 2
-    wireplumber.script-engine = lua-scripting
-}
-context.spa-libs = {
-    audio.convert.* = audioconvert/libspa-audioconvert
-    support.* = support/libspa-support
-}
-context.modules = [
-    { name = libpipewire-module-protocol-native }
-    { name = libpipewire-module-client-node }
-    { name = libpipewire-module-client-device }
-    { name = libpipewire-module-adapter }
-    { name = libpipewire-module-metadata }
-    { name = libpipewire-module-session-manager }
-]
 wireplumber.components = [
     { name = libwireplumber-module-lua-scripting, type = module }
     { name = main.lua, type = config/lua }
@@ -165,23 +151,8 @@ EOF
 # Its PulseAudio server at DIR/pulse/native, with no sink of its own when
 # none is there.
 pipewire_pulse_config() {
-  cat <<'EOF'
-context.spa-libs = {
-    audio.convert.* = audioconvert/libspa-audioconvert
-    support.* = support/libspa-support
-}
-context.modules = [
-    { name = libpipewire-module-protocol-native }
-    { name = libpipewire-module-client-node }
-    { name = libpipewire-module-adapter }
-    { name = libpipewire-module-metadata }
-    { name = libpipewire-module-protocol-pulse
-        args = {
-            server.address = [ "unix:native" ]
-        }
-    }
-]
-EOF
+  pipewire_part_config "" protocol-native client-node adapter metadata \
+    'protocol-pulse args = { server.address = [ "unix:native" ] }'
 }
 
 # What a run must leave as it was: the sinks and defaults of the user's own
