@@ -314,9 +314,12 @@ tr -d '\n' <"$work/kicks.hex" | python3 -c 'import struct, sys
 text = sys.stdin.read()
 words = [int(text[i:i + 4], 16) for i in range(0, len(text), 4)]
 sys.stdout.buffer.write(struct.pack("<%dH" % len(words), *words))' >"$work/kicks.raw"
-play() {  # play NAME: into the program's sink; the player's pid goes to NAME/player
+# play NAME: into the program's sink, the player's cookie kept in the sound
+# server's folder, not among the user's settings; the player's pid goes to
+# NAME/player.
+play() {
   while :; do
-    env "${sound[$1]}" paplay --raw --format=s16le --rate=16000 --channels=1 -d music "$work/kicks.raw" &
+    env "${sound[$1]}" XDG_CONFIG_HOME="$work/$1/pulse" paplay --raw --format=s16le --rate=16000 --channels=1 -d music "$work/kicks.raw" &
     echo $! >"$work/$1/player"
     wait $!
   done

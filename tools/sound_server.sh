@@ -38,18 +38,30 @@ sound_server() {
   chmod 700 "$dir"
   sound_server_pids=()
   sound_server_address=unix:$dir/pulse/native
+  # Every process of it: its own folders (PulseAudio too would write its
+  # cookie among the user's settings), and a bus that is not there.
+  sound_server_env=(env -u DISPLAY -u WAYLAND_DISPLAY -u PIPEWIRE_REMOTE -u PULSE_SERVER
+    -u PULSE_RUNTIME_PATH -u PULSE_STATE_PATH -u PULSE_CONFIG_PATH -u PULSE_COOKIE
+    HOME="$dir" XDG_RUNTIME_DIR="$dir" PIPEWIRE_RUNTIME_DIR="$dir"
+    XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state"
+    PIPEWIRE_CONFIG_DIR="$dir/config/pipewire"
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-bus")
   "start_$kind" "$dir" || return 1
   for _ in $(seq 600); do [ -S "$dir/pulse/native" ] && break; sleep 0.05; done
   # PipeWire's server refuses a default until its session manager is ready.
   for _ in $(seq 300); do
-    PULSE_SERVER=$sound_server_address pactl set-default-sink music 2>/dev/null && return
+    sound_server_pactl set-default-sink music 2>/dev/null && return
     sleep 0.1
   done
-  PULSE_SERVER=$sound_server_address pactl set-default-sink music
+  sound_server_pactl set-default-sink music
+}
+# A client keeps its cookie in its own folders: the user's would get one.
+sound_server_pactl() {
+  "${sound_server_env[@]}" PULSE_SERVER="$sound_server_address" pactl "$@"
 }
 
 start_pulseaudio() {
-  XDG_RUNTIME_DIR=$1 HOME=$1 pulseaudio --daemonize=no -n --use-pid-file=no \
+  "${sound_server_env[@]}" pulseaudio --daemonize=no -n --use-pid-file=no \
     --realtime=no --high-priority=no --exit-idle-time=-1 \
     --load="module-native-protocol-unix auth-anonymous=1" \
     --load="module-null-sink sink_name=music" >"$1.log" 2>&1 &
@@ -70,17 +82,12 @@ v4l2_monitor.enabled = false
 libcamera_monitor.enabled = false
 default_access.properties["enable-flatpak-portal"] = false
 EOF
-  local env=(env -u DISPLAY -u WAYLAND_DISPLAY -u PIPEWIRE_REMOTE -u PULSE_SERVER
-    HOME="$dir" XDG_RUNTIME_DIR="$dir" PIPEWIRE_RUNTIME_DIR="$dir"
-    XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state"
-    PIPEWIRE_CONFIG_DIR="$dir/config/pipewire"
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-bus")
-  "${env[@]}" pipewire >"$dir.log" 2>&1 &
+  "${sound_server_env[@]}" pipewire >"$dir.log" 2>&1 &
   sound_server_pids+=($!)
   for _ in $(seq 600); do [ -S "$dir/pipewire-0" ] && break; sleep 0.05; done
-  "${env[@]}" wireplumber >"$dir.wireplumber.log" 2>&1 &
+  "${sound_server_env[@]}" wireplumber >"$dir.wireplumber.log" 2>&1 &
   sound_server_pids+=($!)
-  "${env[@]}" pipewire-pulse >"$dir.pulse.log" 2>&1 &
+  "${sound_server_env[@]}" pipewire-pulse >"$dir.pulse.log" 2>&1 &
   sound_server_pids+=($!)
 }
 
@@ -157,9 +164,12 @@ pipewire_pulse_config() {
 
 # What a run must leave as it was: the sinks and defaults of the user's own
 # sound server, if one answers, and those stored for the user's next login.
-# `user_sound_watch` notes them, before the run changes its environment;
-# `user_sound_unchanged` compares, and shows what changed.
+# `user_sound_watch DIR` notes them, before the run changes its
+# environment, asking with DIR as the client's home; `user_sound_unchanged`
+# compares, and shows what changed.
 user_sound_watch() {
+  user_sound_client=$1
+  mkdir -p "$user_sound_client"
   user_pulse_server=${PULSE_SERVER:-}
   if [ -z "$user_pulse_server" ] && [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ]; then
     user_pulse_server=unix:$XDG_RUNTIME_DIR/pulse/native
@@ -171,11 +181,14 @@ user_sound_watch() {
 user_sound() {
   if [ -n "$user_pulse_server" ]; then
     # Name, driver and format: whether a sink runs or idles is not a change.
-    PULSE_SERVER=$user_pulse_server pactl list short sinks | cut -f2-4
-    echo "default sink: $(PULSE_SERVER=$user_pulse_server pactl get-default-sink)"
-    echo "default source: $(PULSE_SERVER=$user_pulse_server pactl get-default-source)"
+    user_pactl list short sinks | cut -f2-4
+    echo "default sink: $(user_pactl get-default-sink)"
+    echo "default source: $(user_pactl get-default-source)"
   fi
   find "${user_sound_stored[@]}" -type f -exec md5sum {} + 2>/dev/null | sort
+}
+user_pactl() {
+  HOME=$user_sound_client XDG_CONFIG_HOME=$user_sound_client PULSE_SERVER=$user_pulse_server pactl "$@"
 }
 user_sound_unchanged() {
   diff <(echo "$user_sound_before") <(user_sound) >&2

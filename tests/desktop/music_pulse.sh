@@ -16,7 +16,7 @@ port=${QUILLOP_TEST_PORT:-$((10000 + $$ % 10000))}
 # QUILLOP_SOUND_SERVER asks for one kind: without it, the run is skipped.
 kind=$(sound_server_kind) || { [ -n "${QUILLOP_SOUND_SERVER:-}" ] && exit 77; }
 echo "sound server: ${kind:-none}"
-user_sound_watch
+user_sound_watch "$root/user-sound"
 check "the sound server runs" sound_server "$root/sound"
 started+=("${sound_server_pids[@]}")
 export PULSE_SERVER=$sound_server_address
