@@ -91,7 +91,7 @@ EOF
   sound_server_pids+=($!)
 }
 
-# Each part's config: what its own config names, the libraries all need,
+# A PipeWire part's config: its properties, the libraries every part needs,
 # and its modules (libpipewire-module-NAME, with its arguments if any).
 pipewire_part_config() {  # pipewire_part_config PROPERTIES MODULE...
   printf 'context.properties = {\n%s\n}\n' "$1"
