@@ -130,6 +130,10 @@ plant() {  # plant KIND PATH USER-FILE
     folder) mkdir "$2" ;;
   esac
 }
+# Read only once it is known to be a file: reading a FIFO would wait.
+own_lock_file() {
+  [ "$(stat -c '%F %h' "$1")" = "regular file 1" ] && [ "$(cat "$1")" = Quillop ]
+}
 for name in Quillop Tavik; do
   for kind in fifo hard-link link folder; do
     what=$kind-$name
@@ -153,7 +157,7 @@ for name in Quillop Tavik; do
         case $kind in
           fifo | hard-link)
             check "$what: a lock file of its own in its place, naming the build" \
-              [ "$(stat -c '%F %h' "$lock_file") $(cat "$lock_file")" = "regular file 1 Quillop" ] ;;
+              own_lock_file "$lock_file" ;;
           link) check "$what: the link stays" [ -L "$lock_file" ] ;;
           folder) check "$what: the folder stays" [ -d "$lock_file" ] ;;
         esac

@@ -234,7 +234,7 @@ TEST_F(SingleInstance, WhatIsAtALockPathIsNeitherWrittenNorWaitedOn) {
         ASSERT_EQ(lock.acquire(folder, name), InstanceLock::Result::Acquired) << label;
         struct stat info {};
         ASSERT_EQ(lstat(lock_file.c_str(), &info), 0);
-        EXPECT_TRUE(S_ISREG(info.st_mode) && info.st_nlink == 1) << label;
+        ASSERT_TRUE(S_ISREG(info.st_mode) && info.st_nlink == 1) << label;
         EXPECT_EQ(read_file(lock_file), kInstanceName) << label;
       } else {
         EXPECT_EQ(lock.acquire(folder, name), InstanceLock::Result::Failed) << label;
