@@ -60,6 +60,9 @@ class Crowd {
 
   // Opens one more; `again` opens another when the server ends it.
   void open(bool again) {
+    // Before connecting, so that its life as told here is never shorter
+    // than the server's side of it.
+    const auto opened = std::chrono::steady_clock::now();
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
     if (connect_to_loopback(fd, port_) != 0 && errno != EINPROGRESS) {
@@ -75,7 +78,7 @@ class Crowd {
     event.events = sent ? EPOLLRDHUP : EPOLLOUT | EPOLLRDHUP;
     event.data.fd = fd;
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
-    fds_[fd] = {again, sent, std::chrono::steady_clock::now()};
+    fds_[fd] = {again, sent, opened};
   }
 
   // Handles what happened within `wait`: connections now open send their
