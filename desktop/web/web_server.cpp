@@ -231,7 +231,7 @@ struct WebServer::Impl {
   void accept_all(int listener);
   struct Leaving {
     WebConnection* connection;  // null when none may go
-    Clock::time_point next;  // when time alone lets one go
+    Clock::time_point next;     // when time alone lets one go
   };
   Leaving who_gives_way(Clock::time_point now);
   void give_way(WebConnection& c);
@@ -674,7 +674,9 @@ void WebServer::Impl::bound_unread(uint64_t keep) {
     uint64_t tag;
     size_t bytes;
   };
-  auto unread = [](const WebConnection& c) { return c.out_at < c.out.size() ? c.out.capacity() : 0; };
+  auto unread = [](const WebConnection& c) {
+    return c.out_at < c.out.size() ? c.out.capacity() : 0;
+  };
   size_t total = 0;
   for (const auto& [tag, c] : connections) total += unread(*c);
   if (total <= limits.max_unread_bytes) return;  // the usual case: nothing to sort
@@ -731,7 +733,9 @@ void WebServer::Impl::check_deadlines(Clock::time_point now) {
 int WebServer::Impl::wait_ms(Clock::time_point now) const {
   if (connections.empty() && listening) return -1;
   Clock::time_point next = Clock::time_point::max();
-  for (const auto& [tag, c] : connections) next = std::min(next, deadline_of(*c, limits.request_ms));
+  for (const auto& [tag, c] : connections) {
+    next = std::min(next, deadline_of(*c, limits.request_ms));
+  }
   if (!listening) next = std::min(next, std::max(accept_again, now));
   return next == Clock::time_point::max() ? -1 : millis_until(next, now);
 }
