@@ -254,6 +254,7 @@ int Tavik::run(const Options& given) {
   tell_terminal_settings_address(network.port, app.settings().language != "en");
   sim::log_printf("%s %s (%s), port %d\n", vormelind::kProductName, vormelind::kDesktopVersion,
                   vormelind::kBuildId, network.port);
+  started_line_ms = sim::millis();
   hints.port_moved = network.port != 0 && network.port != options.port;
   if (desktop.last_version != vormelind::kDesktopVersion) {
     hints.updated = !desktop.last_version.empty();

@@ -141,6 +141,7 @@ class Tavik {
   uint32_t display_changed_ms = 0;
   uint32_t music_wait_ms = kInitialMusicWaitMs;  // the listener's longest wait
   uint32_t start_ms = 0;
+  uint32_t started_line_ms = 0;  // when the start-up line was logged
   uint32_t last_housekeeping_ms = 0;
   uint32_t bubble_seen_ms = 0;  // the last tick at which a speech bubble showed
   bool quit_requested = false;

@@ -275,7 +275,10 @@ class NotifierItem::Object final : public QDBusVirtualObject {
     }
     all.insert(QStringLiteral("WindowId"), 0);
     all.insert(QStringLiteral("IconThemePath"), theme_folder);
-    all.insert(QStringLiteral("IconName"), QString::fromStdString(tray_icon_name(icon_id)));
+    // A name is only of use with the folder to look it up in.
+    all.insert(QStringLiteral("IconName"), theme_folder.isEmpty()
+                                               ? QString()
+                                               : QString::fromStdString(tray_icon_name(icon_id)));
     all.insert(QStringLiteral("IconPixmap"), QVariant::fromValue(item_pictures(icon_id)));
     all.insert(QStringLiteral("OverlayIconName"), QString());
     all.insert(QStringLiteral("OverlayIconPixmap"), QVariant::fromValue(QList<ItemPicture>()));

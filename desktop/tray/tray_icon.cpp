@@ -227,12 +227,11 @@ void fill_menu(QMenu& menu, const MenuModel& model, int32_t dpi) {
 TrayIcon::TrayIcon() = default;
 TrayIcon::~TrayIcon() = default;
 
-bool TrayIcon::create(const std::string& title) {
+bool TrayIcon::create(const std::string& title, uint32_t asked_ms) {
   tooltip = title;
   // The toolkit's StatusNotifier item gives a panel the application's name
   // as its title.
   QGuiApplication::setApplicationName(QString::fromStdString(title));
-  const uint32_t asked_ms = sim::millis();
   // Here the toolkit asks the bus for a StatusNotifier host, once for the
   // run, and makes its icon an item on the bus for one, else an embedded
   // icon. Its answer alone counts: asked apart, the bus could answer the
@@ -257,11 +256,12 @@ bool TrayIcon::create(const std::string& title) {
   icon_->show();
   panel_menu = NotifierItem::toolkit_serves();
   if (panel_menu) {
-    serve_panel_menu();
     toolkit_wait_ms_ = static_cast<int64_t>(sim::millis() - asked_ms);
+    serve_panel_menu();
     // The toolkit offers its item again to each watcher that comes; the
     // embedding trays are no concern of such an icon.
     show_icon();
+    make_theme_soon();
     return true;
   }
   if (!QSystemTrayIcon::isSystemTrayAvailable()) icon_->hide();
@@ -275,7 +275,6 @@ bool TrayIcon::create(const std::string& title) {
 // Only the toolkit's item is given a menu: the embedded icon would open it
 // by itself, beside the one drawn here.
 void TrayIcon::serve_panel_menu() {
-  make_theme();
   panel_menu_ = std::make_unique<QMenu>();
   sync_panel_menu();
   for_each_command(*panel_menu_, [this](QAction& action) {
@@ -376,10 +375,20 @@ void TrayIcon::make_theme() {
   }
 }
 
+// The pictures by name follow the offer: writing them takes a while, and
+// the panel has the item's own pictures meanwhile.
+void TrayIcon::make_theme_soon() {
+  if (!theme_.folder().empty() || retry_ == nullptr) return;
+  QTimer::singleShot(0, retry_.get(), [this] {
+    if (!theme_.folder().empty()) return;
+    make_theme();
+    item_.set_look(theme_.folder(), icon_id, tooltip);
+  });
+}
+
 // Made when a panel first asks for it, not for one that may never come;
 // the first offer starts making it and goes out once it is made.
 NotifierHosts::ItemState TrayIcon::prepare_bus_item(const std::string& title) {
-  if (theme_.folder().empty()) make_theme();
   if (!item_.serve_own(title)) return NotifierHosts::ItemState::making;
   item_.on_activate = [this] {
     if (command_callback) command_callback(command_id(MenuCommand::bring_back), 0);
@@ -388,6 +397,7 @@ NotifierHosts::ItemState TrayIcon::prepare_bus_item(const std::string& title) {
   item_.menu().on_command = [this](int32_t id) { run_panel_command(id); };
   item_.set_look(theme_.folder(), icon_id, tooltip);
   sync_panel_menu();
+  make_theme_soon();
   return NotifierHosts::ItemState::ready;
 }
 

@@ -57,7 +57,9 @@ class TrayIcon {
   // embedded icon goes while that host shows it; when it no longer does,
   // the icon is tried again as at the start, and the lack of a tray said
   // again if it had been shown since.
-  bool create(const std::string& title);
+  // asked_ms: when the program asked for the icon; the toolkit's item is
+  // timed from then.
+  bool create(const std::string& title, uint32_t asked_ms);
   // Shows a new icon (2 normal, 3 waiting, 4 hidden) and tooltip when
   // either changed, and brings the panel's menu up to date.
   void update(int32_t icon_id, const std::string& tooltip);
@@ -81,8 +83,8 @@ class TrayIcon {
 
   bool made() const { return icon_ != nullptr; }
   // How long the last offer to a StatusNotifier host took to go out from
-  // what called for it (the icon's making, a host's arrival, a retry); -1
-  // before the first.
+  // what called for it (the program asking for the icon, a host's arrival,
+  // a retry); -1 before the first.
   int64_t offer_wait_ms() const;
 
   int32_t icon_id = 2;
@@ -108,11 +110,12 @@ class TrayIcon {
   void sync_panel_menu();
   void run_panel_command(int32_t id);
   void make_theme();
+  void make_theme_soon();
   void watch_bus_hosts(const std::string& title);
   NotifierHosts::ItemState prepare_bus_item(const std::string& title);
   void bus_host_changed(bool shown);
 
-  int64_t toolkit_wait_ms_ = -1;  // from create() to the toolkit's item showing
+  int64_t toolkit_wait_ms_ = -1;  // from asked_ms to the toolkit's item showing
   std::unique_ptr<QSystemTrayIcon> icon_;
   std::unique_ptr<SelectionWatch> hosts_;
   std::unique_ptr<QTimer> retry_;
