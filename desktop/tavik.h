@@ -184,7 +184,6 @@ class Tavik {
   bool alert_seen = false;
   HintState hints;
   TrayIcon tray;
-  bool tray_created = false;
   // PC music: the listener and the beat follower's state.
   MusicListen music;
   uint32_t last_dance_ms = 0;

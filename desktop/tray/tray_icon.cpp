@@ -4,6 +4,8 @@
 #include <QActionGroup>
 #include <QCursor>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
@@ -37,6 +39,8 @@ constexpr int32_t kLargeFaceDpi = 168;
 constexpr const char* kTrayThemeFolder = "tray-icons";
 // The panel scales the glyphs of the menu it draws for itself.
 constexpr int32_t kPanelMenuDpi = 96;
+// Longer than the character takes to come out.
+constexpr uint32_t kBusAnswerMs = 1000;
 
 QImage to_image(const GlyphImage& glyph) {
   QImage image(glyph.width, glyph.height, QImage::Format_ARGB32);
@@ -232,6 +236,35 @@ bool TrayIcon::create(const std::string& title, uint32_t asked_ms) {
   // The toolkit's StatusNotifier item gives a panel the application's name
   // as its title.
   QGuiApplication::setApplicationName(QString::fromStdString(title));
+  making_ = std::make_unique<QObject>();
+  auto make = [this, title, asked_ms] {
+    if (making_ == nullptr) return;
+    making_.release()->deleteLater();
+    make_icon(title, asked_ms);
+  };
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    QTimer::singleShot(0, making_.get(), make);
+    return true;
+  }
+  // The toolkit's calls to the bus wait on it and hold the main thread, 25 s
+  // each on a bus that stalls: they start once the bus has answered a
+  // question of the program's own, or after kBusAnswerMs without an answer,
+  // when the character has come out.
+  QDBusMessage question = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+  question << QStringLiteral("org.kde.StatusNotifierWatcher");
+  auto* call = new QDBusPendingCallWatcher(bus.asyncCall(question, static_cast<int>(kBusAnswerMs)),
+                                           making_.get());
+  QObject::connect(call, &QDBusPendingCallWatcher::finished, [make](QDBusPendingCallWatcher* done) {
+    done->deleteLater();
+    make();
+  });
+  return true;
+}
+
+void TrayIcon::make_icon(const std::string& title, uint32_t asked_ms) {
   // Here the toolkit asks the bus for a StatusNotifier host, once for the
   // run, and makes its icon an item on the bus for one, else an embedded
   // icon. Its answer alone counts: asked apart, the bus could answer the
@@ -262,14 +295,13 @@ bool TrayIcon::create(const std::string& title, uint32_t asked_ms) {
     // embedding trays are no concern of such an icon.
     show_icon();
     make_theme_soon();
-    return true;
+    return;
   }
   if (!QSystemTrayIcon::isSystemTrayAvailable()) icon_->hide();
   watch_hosts();
   // A StatusNotifier panel is offered an item of the program's own.
   if (hosts_ != nullptr) watch_bus_hosts(title);
   add();
-  return true;
 }
 
 // Only the toolkit's item is given a menu: the embedded icon would open it
@@ -483,6 +515,7 @@ void TrayIcon::close_menu() {
 }
 
 void TrayIcon::remove() {
+  making_.reset();
   bus_hosts_.stop();
   item_.release();
   if (icon_ != nullptr) icon_->hide();

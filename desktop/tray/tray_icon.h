@@ -13,6 +13,7 @@
 #include "desktop/tray/tray_icon_theme.h"
 
 class QMenu;
+class QObject;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -46,10 +47,10 @@ class TrayIcon {
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
 
-  // Creates the icon; false only when that is impossible. The toolkit
-  // decides as it makes the icon, for the whole run, whether it serves it
-  // to a StatusNotifier host over D-Bus; such an icon gets the program's
-  // menu. Otherwise it is an embedded icon: without a tray host yet it
+  // Makes the icon once the session bus answers (within a second), so
+  // never at once; false only when that is impossible. The toolkit decides as it makes
+  // the icon, for the whole run, whether it serves it to a StatusNotifier
+  // host over D-Bus; such an icon gets the program's menu. Otherwise it is an embedded icon: without a tray host yet it
   // tries again four times, 3 s apart; on X11 it then says so once
   // (on_no_host) and still hands the icon to any tray host that starts
   // later, or starts again, for as long as the program runs. A
@@ -81,6 +82,7 @@ class TrayIcon {
   // A tray host came after on_no_host was said, and shows the icon now.
   std::function<void()> on_host_came;
 
+  // The icon exists once the toolkit has asked the bus for a host.
   bool made() const { return icon_ != nullptr; }
   // How long the last offer to a StatusNotifier host took to go out from
   // what called for it (the program asking for the icon, a host's arrival,
@@ -101,6 +103,7 @@ class TrayIcon {
   bool bus_shown = false;   // a StatusNotifier host shows the program's own item
 
  private:
+  void make_icon(const std::string& title, uint32_t asked_ms);
   void serve_panel_menu();
   void add();
   void show_icon();
@@ -115,6 +118,7 @@ class TrayIcon {
   NotifierHosts::ItemState prepare_bus_item(const std::string& title);
   void bus_host_changed(bool shown);
 
+  std::unique_ptr<QObject> making_;  // until the icon is made
   int64_t toolkit_wait_ms_ = -1;  // from asked_ms to the toolkit's item showing
   std::unique_ptr<QSystemTrayIcon> icon_;
   std::unique_ptr<SelectionWatch> hosts_;
