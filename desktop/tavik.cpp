@@ -28,6 +28,7 @@
 #include "character/character_registry.h"
 #include "desktop/web/desktop_router.h"
 #include "desktop/process/log_file.h"
+#include "desktop/process/runtime_files.h"
 #include "desktop/tray/menu_commands.h"
 #include "desktop/window/monitor_info.h"
 #include "desktop/process/termination_signals.h"
@@ -167,10 +168,8 @@ class Tavik::Loop final : public QObject {
 
  private:
   void turn() {
-    if (termination_requested() && take_up_termination()) {
-      shell_.quit(true);
-      termination_saved();
-    }
+    // The shutdown's save tells the watch that the saves are done.
+    if (termination_requested() && take_up_termination()) shell_.quit(true);
     if (!shell_.quit_requested) shell_.tick();
     if (shell_.quit_requested) {
       end_nested_loops();
@@ -352,13 +351,6 @@ void Tavik::end_without_display() {
   app.save_journal();
   save_desktop_settings(desktop);
   server.stop();
-  tray.remove_icon_folder();
-  instances_.close();
-}
-
-void Tavik::end_without_main_thread() {
-  tray.remove_icon_folder();
-  instances_.close();
 }
 
 void Tavik::listen_for_web() {
@@ -465,7 +457,9 @@ void Tavik::start_core(bool had_settings) {
 }
 
 void Tavik::listen_for_instances() {
-  if (!instances_.listen(runtime_folder(), kInstanceName)) {
+  // The end, from whichever thread, removes the socket: not while it is made.
+  const RuntimeWrite write;
+  if (!write.allowed() || !instances_.listen(runtime_folder(), kInstanceName)) {
     sim::log_printf("shell: other starts cannot reach this one\n");
   }
 }
@@ -496,14 +490,18 @@ void Tavik::end_of_session() {
   quit(true);
 }
 
+// The instance's socket and the tray icon's folder go with the process's
+// end, by path.
 void Tavik::shut_down() {
+  // What changed while the character vanished is kept as well.
+  app.save_journal();
+  termination_saved();
   session_.stop();
   std::this_thread::sleep_for(std::chrono::milliseconds(kShutdownPauseMs));
   server.stop();
   sim::record_wav();
   tray.remove();
   window.destroy();
-  instances_.close();
 }
 
 }  // namespace tavik

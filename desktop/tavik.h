@@ -108,12 +108,9 @@ class Tavik {
   // Saves; ends the loop now, or once the character has left when `now` is false.
   void quit(bool now);
   // The end when the display has gone under the running loop: saves and
-  // removes what the program keeps in the runtime folder, without the
-  // window or the tray, which lived on that display.
+  // stops the web server, without the window or the tray, which lived on
+  // that display.
   void end_without_display();
-  // The end from another thread while the main thread is held: removes
-  // only what the program keeps in the runtime folder, and saves nothing.
-  void end_without_main_thread();
   // Moves the window to the choice's anchor at its pixel scale, unless the
   // command line fixed the scale.
   void apply_placement(const MonitorChoice& choice);

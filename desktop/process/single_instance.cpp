@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "desktop/process/termination_signals.h"
+#include "desktop/process/xdg_folders.h"
+#include "platform/user_environment.h"
 
 namespace tavik {
 namespace {
@@ -34,10 +36,6 @@ constexpr std::string_view kQuitWord = "quit";
 
 std::string lock_path(const std::string& folder, const std::string& name) {
   return folder + "/" + name + ".lock";
-}
-
-std::string socket_path(const std::string& folder, const std::string& name) {
-  return folder + "/" + name + ".sock";
 }
 
 bool make_address(const std::string& path, sockaddr_un& address) {
@@ -117,15 +115,19 @@ std::string_view message_word(InstanceMessage message) {
 
 }  // namespace
 
+std::string instance_socket_path(const std::string& folder, const std::string& name) {
+  return folder + "/" + name + ".sock";
+}
+
 std::string runtime_folder(LockProblem* problem) {
-  // A relative XDG_RUNTIME_DIR is invalid and ignored, as the XDG rules say.
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  // The session's, whatever the program set for its toolkit since.
+  const std::string runtime = session_runtime_folder();
   std::string folder;
-  if (runtime != nullptr && runtime[0] == '/') {
-    folder = std::string(runtime) + "/quillop";
+  if (!runtime.empty()) {
+    folder = runtime + "/quillop";
   } else {
-    const char* temp = std::getenv("TMPDIR");
-    std::string base = (temp != nullptr && temp[0] == '/') ? temp : "/tmp";
+    const std::string temp = sim::user_variable("TMPDIR");
+    std::string base = temp.starts_with('/') ? temp : "/tmp";
     folder = base + "/quillop-" + std::to_string(::getuid());
   }
   LockProblem wrong = private_folder_problem(folder);
@@ -185,7 +187,7 @@ bool instance_running(const std::string& folder, const std::string& name) {
 
 bool instance_reachable(const std::string& folder, const std::string& name) {
   sockaddr_un address{};
-  if (folder.empty() || !make_address(socket_path(folder, name), address)) return false;
+  if (folder.empty() || !make_address(instance_socket_path(folder, name), address)) return false;
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   // A datagram socket connects only where someone is bound: a stale path refuses.
@@ -209,7 +211,7 @@ bool wait_until_reachable(const std::string& folder, const std::string& name, ui
 MessageSent send_instance_message(const std::string& folder, const std::string& name,
                                   InstanceMessage message) {
   sockaddr_un address{};
-  if (folder.empty() || !make_address(socket_path(folder, name), address)) {
+  if (folder.empty() || !make_address(instance_socket_path(folder, name), address)) {
     return MessageSent::NoListener;
   }
   // Non-blocking: a blocking send to an instance that takes nothing waits
@@ -280,7 +282,7 @@ void InstanceServer::close() {
 
 bool InstanceServer::listen(const std::string& folder, const std::string& name) {
   sockaddr_un address{};
-  std::string path = socket_path(folder, name);
+  std::string path = instance_socket_path(folder, name);
   if (folder.empty() || !make_address(path, address)) return false;
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;

@@ -51,6 +51,9 @@ struct LockProblem {
 // then says why.
 std::string runtime_folder(LockProblem* problem = nullptr);
 
+// Where the instance of that name takes messages.
+std::string instance_socket_path(const std::string& folder, const std::string& name);
+
 // The lock of one instance name, held until the process ends.
 class InstanceLock {
  public:

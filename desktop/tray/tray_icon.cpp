@@ -24,6 +24,7 @@
 
 #include "core/platform_services.h"
 #include "desktop/tray/menu_commands.h"
+#include "desktop/process/runtime_files.h"
 #include "desktop/process/single_instance.h"
 #include "desktop/tray/menu_glyphs.h"
 #include "desktop/tray/tray_pictures.h"
@@ -35,8 +36,6 @@ namespace tavik {
 namespace {
 
 constexpr int32_t kLargeFaceDpi = 168;
-// In the runtime folder, which only this user can enter.
-constexpr const char* kTrayThemeFolder = "tray-icons";
 // The panel scales the glyphs of the menu it draws for itself.
 constexpr int32_t kPanelMenuDpi = 96;
 // Longer than the character takes to come out.
@@ -401,7 +400,9 @@ void TrayIcon::watch_bus_hosts(const std::string& title) {
 
 void TrayIcon::make_theme() {
   std::string runtime = runtime_folder();
-  if (runtime.empty() || !theme_.create(runtime + "/" + kTrayThemeFolder)) {
+  // The end, from whichever thread, removes the folder: not while it is made.
+  const RuntimeWrite write;
+  if (runtime.empty() || !write.allowed() || !theme_.create(tray_icon_folder(runtime))) {
     sim::log_printf("tray: no folder for the icon's pictures; the panel gets them only as"
                     " pictures\n");
   }
@@ -523,7 +524,6 @@ void TrayIcon::remove() {
   retry_.reset();
   icon_.reset();
   panel_menu_.reset();
-  theme_.remove();
   shown = false;
 }
 

@@ -69,10 +69,9 @@ class TrayIcon {
   void show_menu(int32_t x, int32_t y);
   // Closes an open menu, as if nothing was chosen.
   void close_menu();
+  // Takes the icon off the panel; its folder of pictures goes with the
+  // process's end, by path.
   void remove();
-  // Only what the icon keeps in the runtime folder, for an end without the
-  // display the icon lived on.
-  void remove_icon_folder() { theme_.remove(); }
 
   std::function<MenuModel()> model_callback;
   // click_time: the X server's time of the click that chose the command in

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "desktop/process/early_lines.h"
+#include "platform/user_environment.h"
 #include "tests/desktop/shell_fixture.h"
 
 namespace tavik {
@@ -75,6 +77,26 @@ TEST_F(SingleInstance, RuntimeFolderIsPrivateAndOwn) {
   std::filesystem::create_directory(path("trap"));
   std::filesystem::create_directory_symlink(path("run"), path("trap/quillop-" + std::to_string(getuid())));
   EXPECT_EQ(runtime_folder(), "");
+}
+
+// The program hands its folder to the toolkit as XDG_RUNTIME_DIR; the
+// folder stays the one the user's environment gives. The snapshot is taken
+// in a child process, so other tests keep theirs.
+TEST_F(SingleInstance, RuntimeFolderStaysTheSessionsWhateverTheProgramSetSince) {
+  for (bool session_has_one : {true, false}) {
+    if (!session_has_one) unsetenv("XDG_RUNTIME_DIR");
+    set_env("TMPDIR", root_);
+    EXPECT_EXIT(
+        {
+          sim::keep_user_environment();
+          const std::string before = runtime_folder();
+          setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
+          setenv("TMPDIR", "/elsewhere", 1);
+          std::_Exit(!before.empty() && runtime_folder() == before ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << session_has_one;
+  }
 }
 
 TEST_F(SingleInstance, SecondLockOfTheSameNameIsHeldUntilReleased) {
