@@ -243,7 +243,7 @@ int Tavik::run(const Options& given) {
   serve_requests();
 
   // The character comes out on this first tick, so the window is mapped
-  // before anything else starts; the tray follows once it stands still.
+  // before anything else starts; the tray follows the start-up line.
   // Housekeeping waits its second from here, after the start-up line.
   last_housekeeping_ms = sim::millis();
   tick();
@@ -253,6 +253,8 @@ int Tavik::run(const Options& given) {
   tell_terminal_settings_address(network.port, app.settings().language != "en");
   sim::log_printf("%s %s (%s), port %d\n", vormelind::kProductName, vormelind::kDesktopVersion,
                   vormelind::kBuildId, network.port);
+  started_line_ms = sim::millis();
+  create_tray();
   hints.port_moved = network.port != 0 && network.port != options.port;
   if (desktop.last_version != vormelind::kDesktopVersion) {
     hints.updated = !desktop.last_version.empty();
@@ -325,12 +327,6 @@ void Tavik::tick() {
                                         view.dragging() || window.dragging()));
   in_tick = false;
   wait_ms = next_wait_ms(due);
-  // The tray asks the desktop's session bus, which may take long: not while
-  // the character comes out.
-  if (!tray_created && !due.animating) {
-    tray_created = true;
-    create_tray();
-  }
 }
 
 void Tavik::note_display_change() {

@@ -138,6 +138,7 @@ class Tavik {
   uint32_t display_changed_ms = 0;
   uint32_t music_wait_ms = kInitialMusicWaitMs;  // the listener's longest wait
   uint32_t start_ms = 0;
+  uint32_t started_line_ms = 0;  // when the start-up line was logged
   uint32_t last_housekeeping_ms = 0;
   uint32_t bubble_seen_ms = 0;  // the last tick at which a speech bubble showed
   bool quit_requested = false;
@@ -180,7 +181,6 @@ class Tavik {
   bool alert_seen = false;
   HintState hints;
   TrayIcon tray;
-  bool tray_created = false;
   // PC music: the listener and the beat follower's state.
   MusicListen music;
   uint32_t last_dance_ms = 0;
