@@ -151,6 +151,15 @@ void log_session_notes() {
   for (const std::string& note : g_session_notes) sim::log_printf("%s\n", note.c_str());
 }
 
+const Options* g_diag_options = nullptr;
+
+// The toolkit could not reach the display the probe had reached: the
+// report as without a display.
+[[noreturn]] void print_diag_without_display() {
+  print(diag_report(*g_diag_options, {}));
+  end_process(0);
+}
+
 int print_diag(int argc, char** argv, const Options& options) {
   std::vector<MonitorInfo> monitors;
   if (prepare_display(argc, argv) == DisplayKind::Ready) {
@@ -158,11 +167,24 @@ int print_diag(int argc, char** argv, const Options& options) {
     use_device_pixels();
     settle_session_peers_for_the_toolkit();
     share_runtime_folder();
+    g_diag_options = &options;
+    watch_toolkit_start(print_diag_without_display);
     new QGuiApplication(qt_argc, argv);  // lives until the process ends
+    toolkit_started();
+    release_display_probe();
     monitors = list_monitors();
   }
   print(diag_report(options, monitors));
   return 0;
+}
+
+const EarlyLines* g_lines = nullptr;
+
+// Also where the toolkit cannot connect to the display the probe has just
+// reached: an X server that refused it, or went away.
+[[noreturn]] void end_without_display() {
+  std::fprintf(stderr, "quillop: %s\n", g_lines->no_display);
+  end_process(3);
 }
 
 int quit_running_instances(const EarlyLines& lines) {
@@ -257,6 +279,7 @@ int main(int argc, char** argv) {
   }
   if (options.diag) end_process(print_diag(argc, argv, options));
   const EarlyLines& lines = early_lines(options.lang);
+  g_lines = &lines;
   if (options.quit) end_process(quit_running_instances(lines));
 
   const Start start = become_the_instance(lines);
@@ -266,10 +289,7 @@ int main(int argc, char** argv) {
   // Said on the terminal, before the error stream becomes the log.
   DisplayKind display = prepare_display(argc, argv);
   if (display == DisplayKind::WaylandOnly) refuse_wayland_only(argc, argv, options);
-  if (display == DisplayKind::Missing) {
-    std::fprintf(stderr, "quillop: %s\n", lines.no_display);
-    end_process(3);
-  }
+  if (display == DisplayKind::Missing) end_without_display();
 
   static int qt_argc = argc;
   use_device_pixels();
@@ -278,7 +298,10 @@ int main(int argc, char** argv) {
   share_runtime_folder();
   end_if_asked_to();
   char** qt_argv = with_window_class(qt_argc, argv);
+  watch_toolkit_start(end_without_display);
   auto* application = new QApplication(qt_argc, qt_argv);  // lives until the process ends
+  toolkit_started();
+  release_display_probe();
   application->setQuitOnLastWindowClosed(false);
   name_windows();
   end_if_asked_to();

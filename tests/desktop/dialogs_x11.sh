@@ -236,7 +236,7 @@ check "and was never told it had not saved" [ "$(grep -c "not saved" "$root/sess
 use_case display-gone
 export QT_QPA_PLATFORM=xcb
 exec 4>"$root/display2"
-Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp >"$root/xvfb2.log" 2>&1 &
+Xvfb -displayfd 4 -noreset -screen 0 1280x800x24 -nolisten tcp >"$root/xvfb2.log" 2>&1 &
 xvfb2=$!
 started+=("$xvfb2")
 within 10 [ -s "$root/display2" ]
