@@ -74,15 +74,23 @@ long long said_ms(const std::string& why, const std::string& said) {
   return std::regex_match(why, found, pattern) ? std::stoll(found[1].str()) : -1;
 }
 
+// The child ended with 0, the watch saying `said` at least `at_least_ms` after
+// the signal, within the whole end's bound; gives that time.
+long long expect_watch_ended(const Ending& ending, const std::string& said, long long at_least_ms) {
+  EXPECT_TRUE(WIFEXITED(ending.status));
+  EXPECT_EQ(WEXITSTATUS(ending.status), 0);
+  const long long ms = said_ms(ending.why, said);
+  EXPECT_GE(ms, at_least_ms) << ending.why;
+  EXPECT_LT(ms, kWholeEndMs);
+  EXPECT_GE(ending.took.count(), ms);
+  return ms;
+}
+
 TEST(TerminationSignals, AHeldMainThreadIsEndedWithoutItsSave) {
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-    Ending ending = run_child(signal_number, [] { hold(); });
-    ASSERT_TRUE(WIFEXITED(ending.status)) << signal_number;
-    EXPECT_EQ(WEXITSTATUS(ending.status), 0);
-    const long long ms = said_ms(ending.why, "the main thread is held; ending without saving");
-    EXPECT_GE(ms, kTerminationTakeUpMs) << ending.why;
-    EXPECT_LT(ms, kWholeEndMs);
-    EXPECT_GE(ending.took.count(), ms);
+    SCOPED_TRACE(signal_number);
+    expect_watch_ended(run_child(signal_number, [] { hold(); }),
+                       "the main thread is held; ending without saving", kTerminationTakeUpMs);
   }
 }
 
@@ -105,12 +113,7 @@ TEST(TerminationSignals, OnlyTheRestOfTheShutdownIsCutOnceSaved) {
     termination_saved();
     hold();
   });
-  ASSERT_TRUE(WIFEXITED(ending.status));
-  EXPECT_EQ(WEXITSTATUS(ending.status), 0);
-  const long long ms = said_ms(ending.why, "the main thread is held after saving; ending");
-  EXPECT_GE(ms, kTerminationEndMs) << ending.why;
-  EXPECT_LT(ms, kWholeEndMs);
-  EXPECT_GE(ending.took.count(), ms);
+  expect_watch_ended(ending, "the main thread is held after saving; ending", kTerminationEndMs);
 }
 
 TEST(TerminationSignals, ASaveBegunAtTheTakeUpBoundIsWaitedForAndNoneBeginsAfter) {
