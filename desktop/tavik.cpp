@@ -212,6 +212,7 @@ Tavik::~Tavik() = default;
 int Tavik::run(const Options& given) {
   options = given;
   start_ms = sim::millis();
+  last_tick_at = std::chrono::steady_clock::now();
   // Listening is not seen by the user: the port is taken before the window
   // and the toolkit's slow first steps, and requests wait in the queue
   // until the core can answer them.
@@ -286,9 +287,18 @@ int Tavik::run(const Options& given) {
   return 0;
 }
 
+void Tavik::note_tick_gap() {
+  const auto at = std::chrono::steady_clock::now();
+  const auto planned = std::chrono::milliseconds(wait_ms);
+  const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(at - last_tick_at - planned);
+  if (gap.count() > longest_tick_gap_ms) longest_tick_gap_ms = static_cast<uint32_t>(gap.count());
+  last_tick_at = at;
+}
+
 void Tavik::tick() {
   if (in_tick) return;
   in_tick = true;
+  note_tick_gap();
   uint32_t now = sim::millis();
   sim::update_audio();
   housekeeping(now);
