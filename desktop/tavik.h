@@ -148,6 +148,7 @@ class Tavik {
   bool in_tick = false;
   uint32_t wait_ms = 0;
   std::chrono::steady_clock::time_point last_tick_at;
+  uint64_t cpu_waited_ms = 0;  // the main thread's wait for a processor then
 
   // The web road: the server's threads queue requests on the bridge, the
   // tick answers them through the web API over the device facade.
@@ -188,7 +189,8 @@ class Tavik {
   bool fullscreen_in_front = false;
   // The longest the main thread went without a tick beyond the wait it
   // had planned, since the start, on the real clock (the test clock may
-  // stand still or jump).
+  // stand still or jump). Time it waited for a processor is not counted:
+  // that is the machine's load, not the program's work or a hold.
   uint32_t longest_tick_gap_ms = 0;
   NextInputWatch input_watch;
   bool input_seen = false;  // the watch saw input since the user went idle
