@@ -197,7 +197,10 @@ away_fullscreen() {  # away_fullscreen yes|no: within 30 s
   done
   return 1
 }
-"$probe" front 4 >"$root/front.out" &
+# The probes that cause a timed event end without the sanitizer's leak
+# check, so that the program's clock read after their end is close to it.
+quick() { ASAN_OPTIONS=detect_leaks=0 "$@"; }
+quick "$probe" front 4 >"$root/front.out" &
 front=$!
 started+=("$front")
 check "a small window in front leaves it out" away_fullscreen no
@@ -232,7 +235,7 @@ sleep 2  # still, far: the shell stops asking where the pointer is
 before=$(looks)
 http GET /test/state
 anchor=$(sed -n 's/.*"anchor":\[\([0-9-]*\),\([0-9-]*\)\].*/\1 \2/p' <<<"$body")
-"$probe" move ${anchor% *} $(( ${anchor#* } - 10 ))
+quick "$probe" move ${anchor% *} $(( ${anchor#* } - 10 ))
 moved_at=$(state_ms now_ms)
 check "a pointer that moves onto the character after resting far is looked at" looked_since "$before"
 # The pointer is read every 125 ms while the character is out.
@@ -265,7 +268,7 @@ check "idle for a while: the server watches for input" watching
 reported=$(state_field presence_ms)
 sleep 2
 check "and no presence is reported meanwhile" [ "$(state_field presence_ms)" = "$reported" ]
-"$probe" move 5 5
+quick "$probe" move 5 5
 input_at=$(state_ms now_ms)
 presence_after() {  # presence_after MS: within 30 s
   for _ in $(seq 300); do [ "$(state_field presence_ms)" != "$1" ] && return 0; sleep 0.1; done
