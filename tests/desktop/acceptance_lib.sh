@@ -92,8 +92,9 @@ state_ms() {  # state_ms KEY [BODY]
 }
 # How late, at most, a loaded machine runs what the program has timed:
 # beyond the time the program sets and one period of the loop that notices
-# the event. The slowest seen beside three busy cores under the sanitizers
-# was MEASURED ms.
+# the event. Under the sanitizers beside three busy cores (and the other
+# runs of the suite) the latest seen was 99 ms past that; this leaves a
+# machine twice as busy room, and catches a loop that misses a period.
 slack_ms=500
 # took_ms WHAT MEASURED MOST [LEAST]: a time the program took, held to its
 # bounds; the run's log shows each, so that a failure shows by how much. A

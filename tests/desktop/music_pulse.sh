@@ -35,8 +35,8 @@ lookup_ms=2000
 meter_ms=$((1000 + 350))
 # A monitor stream opened on a sink that already plays gets its first
 # sound only once the sound server has played out what it had rendered
-# ahead: 2.1 s with PulseAudio's null sink here, for parec as for the
-# program, idle and busy alike. Counted from the meter's opening, the
+# ahead: up to 2.1 s with PulseAudio's null sink here, for parec as for
+# the program, idle and busy alike. Counted from the meter's opening, the
 # capture waits for that and then one reading.
 first_sound_ms=2500
 http GET /test/state
