@@ -211,14 +211,15 @@ wait "$front"
 gone_at=$(state_ms now_ms)
 check "no window in front: back" away_fullscreen no
 # Seen at the once-a-second housekeeping (whose wait may run 200 ms past
-# the second); back 2000 ms after the window went.
+# the second); back 2000 ms after the window was seen gone, at the first
+# housekeeping after those.
 http GET /test/state
 took_ms "a fullscreen window in front, seen" \
   "$(after "$full_at" "$(state_ms fullscreen_seen_ms "$body")")" $((1200 + slack_ms))
 took_ms "the fullscreen window gone, seen" \
   "$(after "$gone_at" "$(state_ms fullscreen_gone_ms "$body")")" $((1200 + slack_ms))
 took_ms "the character back after the fullscreen window went" \
-  "$(after "$gone_at" "$(state_ms fullscreen_ended_ms "$body")")" $((2000 + 1200 + slack_ms))
+  "$(after "$gone_at" "$(state_ms fullscreen_ended_ms "$body")")" $((1200 + 2000 + 1200 + slack_ms))
 took_ms "the character kept away after the window was seen gone" \
   "$(after "$(state_ms fullscreen_gone_ms "$body")" "$(state_ms fullscreen_ended_ms "$body")")" \
   $((2000 + 1200 + slack_ms)) 2000
