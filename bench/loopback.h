@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -59,6 +60,9 @@ class Crowd {
 
   // Opens one more; `again` opens another when the server ends it.
   void open(bool again) {
+    // Before connecting, so that its life as told here is never shorter
+    // than the server's side of it.
+    const auto opened = std::chrono::steady_clock::now();
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
     if (connect_to_loopback(fd, port_) != 0 && errno != EINPROGRESS) {
@@ -74,7 +78,7 @@ class Crowd {
     event.events = sent ? EPOLLRDHUP : EPOLLOUT | EPOLLRDHUP;
     event.data.fd = fd;
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
-    fds_[fd] = {again, sent};
+    fds_[fd] = {again, sent, opened};
   }
 
   // Handles what happened within `wait`: connections now open send their
@@ -97,6 +101,9 @@ class Crowd {
       }
       if (!ended) continue;
       bool again = found->second.again;
+      auto lived = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - found->second.opened);
+      shortest_life_ = std::min(shortest_life_, lived);
       ::close(fd);
       fds_.erase(found);
       ++ended_;
@@ -112,29 +119,33 @@ class Crowd {
   }
 
   long ended() const { return ended_; }
+  // The shortest time from opening one to seeing the server end it.
+  std::chrono::milliseconds shortest_life() const { return shortest_life_; }
 
  private:
   struct State {
     bool again;
     bool connected;
+    std::chrono::steady_clock::time_point opened;
   };
   int port_;
   std::string opener_;
   int epoll_;
   std::unordered_map<int, State> fds_;
   long ended_ = 0;
+  std::chrono::milliseconds shortest_life_ = std::chrono::milliseconds::max();
 };
 
 // Bodies that trickle: every `byte_every` each connection of `crowd` and
-// of `newcomers` gets a byte, and `per_second` newcomers come each second,
-// never opened again.
+// of `newcomers` gets a byte, and `per_second` newcomers (none when 0) come
+// each second, never opened again.
 class Trickle {
  public:
   Trickle(Crowd& crowd, Crowd& newcomers, std::chrono::milliseconds byte_every, int per_second)
       : crowd_(crowd),
         newcomers_(newcomers),
         byte_every_(byte_every),
-        new_every_(1000 / per_second),
+        new_every_(per_second > 0 ? 1000 / per_second : 0),
         next_byte_(std::chrono::steady_clock::now() + byte_every),
         next_new_(std::chrono::steady_clock::now()) {}
 
@@ -147,7 +158,7 @@ class Trickle {
       newcomers_.trickle(' ');
       next_byte_ += byte_every_;
     }
-    if (now >= next_new_) {
+    if (new_every_.count() > 0 && now >= next_new_) {
       newcomers_.open(false);
       next_new_ += new_every_;
     }

@@ -14,7 +14,14 @@
 #   - saves whose second half comes 50 ms after their head and first half
 #     while 512 connections each send one whole save and open again, and
 #     while 512 trickle bodies and 200 new ones come each second: how many
-#     are saved, answered busy, or closed without an answer.
+#     are saved (and on the disk), answered busy, or closed without an
+#     answer, and how many pages whose head comes in two parts as far apart
+#     are answered;
+#   - page loads, and such saves and pages, while crowds that replace each
+#     connection the server ends at once trickle bodies (520, 700, 1500) or
+#     send nothing (520), and with bodies trickling, 1500 and 3000 of them.
+# Keys: a shape of web_cap with its count (body512, reconnect700, hold520),
+# or split-SHAPE-COUNT-PAUSE_MS for saves and pages split so far apart.
 # Ends with the figures side by side, one line per shape.
 # --shapes "KEY..." runs only those (keys as in the list below).
 #   bench/web_cap.sh [--seconds N] [--saves N] [--port P] [--shapes KEYS] WEB_CAP PROGRAM...
@@ -57,14 +64,15 @@ declare -A figure
 # measure NAME KEY ARGS...: runs web_cap with ARGS on a fresh start of the
 # program NAME and records its line, with the server thread's CPU share.
 measure() {
-  local name=$1 key=$2 before after began line share
+  local name=$1 key=$2 dir before after began line share
   shift 2
   port=$((port + 10))
   [ "$port" -lt $((base_port + 90)) ] || port=$base_port
-  start_offscreen "$work/$RANDOM" "${program[$name]}" "$port"
+  dir=$work/$RANDOM
+  start_offscreen "$dir" "${program[$name]}" "$port"
   before=$(server_ticks)
   began=$(date +%s.%N)
-  line=$("$web_cap" "$port" "$@")
+  line=$(QUILLOP_SETTINGS_FILE=$dir/data/Quillop/settings.json "$web_cap" "$port" "$@")
   after=$(server_ticks)
   share=$(awk -v a="${before:-0}" -v b="${after:-0}" -v t0="$began" -v t1="$(date +%s.%N)" \
     -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", (b - a) / hz / (t1 - t0)}')
@@ -82,12 +90,20 @@ for p in "$@"; do
 done
 
 keys=(hold get512 put512 put3512 reset3512 body512 get300 single512 save0 save200 save1000 save3000
-  splitsingle50 splitbody50)
+  splitsingle50 splitbody50 body1500 body3000 reconnect520 reconnect700 reconnect1500 hold520
+  split-reconnect-520-50 split-reconnect-700-50 split-reconnect-1500-50 split-hold-520-50
+  split-body-512-10 split-body-512-25)
 [ -z "${shapes:-}" ] || read -r -a keys <<<"$shapes"
 for key in "${keys[@]}"; do
   for name in "${names[@]}"; do
     case $key in
       hold) measure "$name" "$key" hold 800 "$seconds" 2 ;;
+      hold*) measure "$name" "$key" hold "${key#hold}" "$seconds" ;;
+      reconnect*) measure "$name" "$key" reconnect "${key#reconnect}" "$seconds" ;;
+      split-*)
+        IFS=- read -r _ crowd count pause <<<"$key"
+        measure "$name" "$key" split "$crowd" "$count" "$pause" "$saves"
+        ;;
       get512) measure "$name" "$key" get 512 "$seconds" ;;
       put*) measure "$name" "$key" put "${key#put}" "$seconds" ;;
       reset*) measure "$name" "$key" reset "${key#reset}" "$seconds" ;;

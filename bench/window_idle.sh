@@ -22,10 +22,11 @@
 # and while hidden; time from exec to the first mapped window and to the web
 # server's first answer; RSS and threads at rest. One reader process takes
 # every clock of a window in one step at each of its edges.
-# The music is played as a user's is, into the sink of a PulseAudio server
-# that each program has to itself for the whole run, as on a desktop; one
-# more that no program uses shows what a sound server costs alone.
-# Without PulseAudio (tools/install-deps.sh bench brings it), or with
+# The music is played as a user's is, into the sink of a sound server that
+# each program has to itself for the whole run, as on a desktop (PulseAudio,
+# or PipeWire's where PulseAudio is not installed; its processes counted
+# together); one more that no program uses shows what a sound server costs
+# alone. Without either (tools/install-deps.sh bench brings one), or with
 # FEED=api, the music is fed through the test API instead, and no sound
 # server runs.
 set -euo pipefail
@@ -64,23 +65,27 @@ cleanup() {
 }
 trap cleanup EXIT
 
+source "$here/../tools/sound_server.sh"
+sound_kind=$(sound_server_kind 2>/dev/null) || sound_kind=
 feed_by=${FEED:-}
 if [ -z "$feed_by" ]; then
   feed_by=api
-  command -v pulseaudio >/dev/null && command -v paplay >/dev/null && feed_by=pulse
+  [ -n "$sound_kind" ] && command -v paplay >/dev/null && feed_by=pulse
 fi
 
 names=()
 declare -A pid xpid port kind exe cmd display sound soundpid
 
-source "$here/../tools/sound_server.sh"
 # own_sound_server NAME: a sound server of the program's own, so that no
 # program hears another's sounds.
 own_sound_server() {
+  local p
   sound_server "$work/$1/pulse"
-  pids+=("$sound_server_pid")
-  soundpid[$1]=$sound_server_pid
-  [ -z "$cpus" ] || taskset -a -cp "$cpus" "$sound_server_pid" >/dev/null
+  pids+=("${sound_server_pids[@]}")
+  soundpid[$1]=$(IFS=,; echo "${sound_server_pids[*]}")
+  for p in "${sound_server_pids[@]}"; do
+    [ -z "$cpus" ] || taskset -a -cp "$cpus" "$p" >/dev/null
+  done
   sound[$1]="PULSE_SERVER=$sound_server_address"
 }
 
@@ -309,9 +314,12 @@ tr -d '\n' <"$work/kicks.hex" | python3 -c 'import struct, sys
 text = sys.stdin.read()
 words = [int(text[i:i + 4], 16) for i in range(0, len(text), 4)]
 sys.stdout.buffer.write(struct.pack("<%dH" % len(words), *words))' >"$work/kicks.raw"
-play() {  # play NAME: into the program's sink; the player's pid goes to NAME/player
+# play NAME: into the program's sink, the player's cookie kept in the sound
+# server's folder, not among the user's settings; the player's pid goes to
+# NAME/player.
+play() {
   while :; do
-    env "${sound[$1]}" paplay --raw --format=s16le --rate=16000 --channels=1 -d music "$work/kicks.raw" &
+    env "${sound[$1]}" XDG_CONFIG_HOME="$work/$1/pulse" paplay --raw --format=s16le --rate=16000 --channels=1 -d music "$work/kicks.raw" &
     echo $! >"$work/$1/player"
     wait $!
   done
@@ -405,7 +413,7 @@ done
 echo "cpu ratio: program + X server over the bare window's; wake-up ratio: all threads over the bare window's"
 for n in "${names[@]}"; do
   read -r _ _ _ _ _ _ _ _ beats <<<"${result[dancing,$n]}"
-  [ "${kind[$n]}" = quillop ] && echo "$n danced $beats beats in the dancing minute to music $([ "$feed_by" = pulse ] && echo played into a PulseAudio sink || echo fed through the test API)"
+  [ "${kind[$n]}" = quillop ] && echo "$n danced $beats beats in the dancing minute to music $([ "$feed_by" = pulse ] && echo played into a $sound_kind sink || echo fed through the test API)"
 done
 echo "per thread: cpu % of a core, wake-ups/s (threads that ended keep theirs)"
 for n in "${names[@]}"; do

@@ -30,6 +30,7 @@
 #include "character/character_registry.h"
 #include "desktop/web/desktop_router.h"
 #include "desktop/process/log_file.h"
+#include "desktop/process/runtime_files.h"
 #include "desktop/tray/menu_commands.h"
 #include "desktop/window/monitor_info.h"
 #include "desktop/process/termination_signals.h"
@@ -181,10 +182,8 @@ class Tavik::Loop final : public QObject {
 
  private:
   void turn() {
-    if (termination_requested() && take_up_termination()) {
-      shell_.quit(true);
-      termination_saved();
-    }
+    // The shutdown's save tells the watch that the saves are done.
+    if (termination_requested() && take_up_termination()) shell_.quit(true);
     if (!shell_.quit_requested) shell_.tick();
     if (shell_.quit_requested) {
       end_nested_loops();
@@ -260,7 +259,7 @@ int Tavik::run(const Options& given) {
   serve_requests();
 
   // The character comes out on this first tick, so the window is mapped
-  // before anything else starts; the tray follows once it stands still.
+  // before anything else starts; the tray follows the start-up line.
   // Housekeeping waits its second from here, after the start-up line.
   last_housekeeping_ms = sim::millis();
   tick();
@@ -270,6 +269,8 @@ int Tavik::run(const Options& given) {
   tell_terminal_settings_address(network.port, app.settings().language != "en");
   sim::log_printf("%s %s (%s), port %d\n", vormelind::kProductName, vormelind::kDesktopVersion,
                   vormelind::kBuildId, network.port);
+  started_line_ms = sim::millis();
+  create_tray();
   hints.port_moved = network.port != 0 && network.port != options.port;
   if (desktop.last_version != vormelind::kDesktopVersion) {
     hints.updated = !desktop.last_version.empty();
@@ -354,12 +355,6 @@ void Tavik::tick() {
                                         view.dragging() || window.dragging()));
   in_tick = false;
   wait_ms = next_wait_ms(due);
-  // The tray asks the desktop's session bus, which may take long: not while
-  // the character comes out.
-  if (!tray_created && !due.animating) {
-    tray_created = true;
-    create_tray();
-  }
 }
 
 void Tavik::note_display_change() {
@@ -384,13 +379,6 @@ void Tavik::end_without_display() {
   app.save_journal();
   save_desktop_settings(desktop);
   server.stop();
-  tray.remove_icon_folder();
-  instances_.close();
-}
-
-void Tavik::end_without_main_thread() {
-  tray.remove_icon_folder();
-  instances_.close();
 }
 
 void Tavik::listen_for_web() {
@@ -497,7 +485,9 @@ void Tavik::start_core(bool had_settings) {
 }
 
 void Tavik::listen_for_instances() {
-  if (!instances_.listen(runtime_folder(), kInstanceName)) {
+  // The end, from whichever thread, removes the socket: not while it is made.
+  const RuntimeWrite write;
+  if (!write.allowed() || !instances_.listen(runtime_folder(), kInstanceName)) {
     sim::log_printf("shell: other starts cannot reach this one\n");
   }
 }
@@ -528,14 +518,18 @@ void Tavik::end_of_session() {
   quit(true);
 }
 
+// The instance's socket and the tray icon's folder go with the process's
+// end, by path.
 void Tavik::shut_down() {
+  // What changed while the character vanished is kept as well.
+  app.save_journal();
+  termination_saved();
   session_.stop();
   std::this_thread::sleep_for(std::chrono::milliseconds(kShutdownPauseMs));
   server.stop();
   sim::record_wav();
   tray.remove();
   window.destroy();
-  instances_.close();
 }
 
 }  // namespace tavik

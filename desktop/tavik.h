@@ -109,12 +109,9 @@ class Tavik {
   // Saves; ends the loop now, or once the character has left when `now` is false.
   void quit(bool now);
   // The end when the display has gone under the running loop: saves and
-  // removes what the program keeps in the runtime folder, without the
-  // window or the tray, which lived on that display.
+  // stops the web server, without the window or the tray, which lived on
+  // that display.
   void end_without_display();
-  // The end from another thread while the main thread is held: removes
-  // only what the program keeps in the runtime folder, and saves nothing.
-  void end_without_main_thread();
   // Moves the window to the choice's anchor at its pixel scale, unless the
   // command line fixed the scale.
   void apply_placement(const MonitorChoice& choice);
@@ -142,6 +139,7 @@ class Tavik {
   uint32_t display_changed_ms = 0;
   uint32_t music_wait_ms = kInitialMusicWaitMs;  // the listener's longest wait
   uint32_t start_ms = 0;
+  uint32_t started_line_ms = 0;  // when the start-up line was logged
   uint32_t last_housekeeping_ms = 0;
   uint32_t bubble_seen_ms = 0;  // the last tick at which a speech bubble showed
   bool quit_requested = false;
@@ -198,7 +196,6 @@ class Tavik {
   bool alert_seen = false;
   HintState hints;
   TrayIcon tray;
-  bool tray_created = false;
   // PC music: the listener and the beat follower's state.
   MusicListen music;
   uint32_t last_dance_ms = 0;

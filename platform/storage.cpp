@@ -5,6 +5,7 @@
 #include "core/platform_services.h"
 #include "platform/data_folder.h"
 #include "platform/private_file.h"
+#include "platform/save_gate.h"
 
 namespace sim {
 
@@ -53,13 +54,16 @@ bool storage_read(const std::string& key, std::string& out) {
 bool storage_write(const std::string& key, const std::string& content) {
   std::string path = storage_path(key);
   if (path.empty() || content.size() > kMaxDocumentBytes) return false;
+  const SaveTurn turn;
+  if (!turn.open()) return false;
   ensure_data_folder(sim_options().data_dir);  // usually exists already
   return replace_private_file(path, content);
 }
 
 bool storage_remove(const std::string& key) {
   std::string path = storage_path(key);
-  if (path.empty()) return false;
+  const SaveTurn turn;
+  if (path.empty() || !turn.open()) return false;
   return ::unlink(path.c_str()) == 0;
 }
 

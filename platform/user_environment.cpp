@@ -1,5 +1,7 @@
 #include "platform/user_environment.h"
 
+#include <string_view>
+
 extern char** environ;
 
 namespace sim {
@@ -30,6 +32,14 @@ void keep_user_environment() {
 
 std::vector<std::string> user_environment() {
   return g_kept ? g_entries : current_environment();
+}
+
+std::string user_variable(const char* name) {
+  const std::string prefix = std::string(name) + "=";
+  for (char* const* entry = user_environ(); entry != nullptr && *entry != nullptr; ++entry) {
+    if (std::string_view(*entry).starts_with(prefix)) return *entry + prefix.size();
+  }
+  return std::string();
 }
 
 char* const* user_environ() { return g_kept ? g_pointers.data() : environ; }

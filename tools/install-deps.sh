@@ -6,7 +6,10 @@
 #                        benches need besides (a sound server to play to, a
 #                        compositing manager)
 # Idempotent and quick when nothing is missing: one dpkg-query for all.
+# It never removes or replaces a package: one that apt could install only
+# so is skipped, and said.
 set -euo pipefail
+source "$(dirname "$0")/install_plan.sh"
 
 run_packages=(
   build-essential cmake ninja-build pkg-config git
@@ -17,14 +20,14 @@ run_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev tzdata locales
-  clang sox xvfb xauth desktop-file-utils xcompmgr python3 pulseaudio pulseaudio-utils
+  clang sox xvfb xauth desktop-file-utils xcompmgr python3
   lintian groff-base
   x11-utils openbox picom xfwm4 kwin-x11 marco mate-settings-daemon-common imagemagick dbus-daemon dbus-x11 libsm-dev libice-dev wmctrl xdotool
   tint2 x11-xserver-utils xserver-xorg-video-dummy
   hunspell hunspell-de-de hunspell-en-gb hunspell-en-us
   chromium
 )
-bench_packages=(xvfb xauth python3 pulseaudio pulseaudio-utils xcompmgr)
+bench_packages=(xvfb xauth python3 xcompmgr)
 
 case "${1:-}" in
   run) packages=("${run_packages[@]}") ;;
@@ -45,7 +48,12 @@ esac
 declare -A installed=()
 while read -r status name; do
   [ "$status" = ii ] && installed[$name]=1
-done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null || true)
+done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" "${sound_choices[@]}" \
+  2>/dev/null || true)
+if [ "$1" != run ]; then
+  read -ra sound <<<"$(sound_packages)"
+  packages+=("${sound[@]}")
+fi
 missing=()
 for p in "${packages[@]}"; do
   [ -n "${installed[$p]:-}" ] || missing+=("$p")
@@ -55,10 +63,14 @@ sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
 if ((${#missing[@]})); then
-  echo "install: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_plan "${missing[@]}"
+  for reason in "${skipped[@]}"; do echo "install: skipped $reason"; done
+  if ((${#installable[@]})); then
+    echo "install: ${installable[*]}"
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends --no-remove "${installable[@]}"
+  fi
 fi
 
 [ "$1" = test ] || exit 0

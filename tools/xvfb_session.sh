@@ -13,9 +13,13 @@ xvfb_cleanup() {
 }
 trap xvfb_cleanup EXIT
 
+# -noreset: an X server resets when its last client leaves and drops every
+# connection still being set up then. A run's short clients (xprop, xdotool)
+# come and go beside a window manager or program just starting, whose
+# connection the server would refuse; a desktop session never resets either.
 xvfb_session() {  # xvfb_session [XVFB_OPTION...]
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
   exec 3>&-

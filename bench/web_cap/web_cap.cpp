@@ -10,13 +10,17 @@
 //   body N       N connections that each send a save's head and then its
 //                body a byte every 4 s, opened again when the server ends
 //                them, and 200 new ones a second doing the same;
+//   reconnect N  N connections that each send a save's head and then its
+//                body a byte every 0.1 s, each replaced the moment the
+//                server ends it;
 //   single N     N connections that each send one whole save (of another
 //                setting than the volume) and open again once the server
 //                has answered and closed;
 //   none         nobody else.
 // Meanwhile a page loads every 0.5 s: GET "/" and then GET "/api/settings",
 // each on a fresh connection. Prints how many loads got both answers and
-// the loads' p50 and p90 (of those loaded).
+// the loads' p50 and p90 (of those loaded), how many of the crowd's
+// connections the server ended a second and the shortest time one lived.
 //   web_cap PORT SHAPE N SECONDS [P]
 //
 //   save         511 connections send a byte of a head every 0.1 s (opened
@@ -30,10 +34,15 @@
 //
 //   split        while SHAPE runs with N connections (as above), SAVES saves
 //                of the volume, one after the other, each sending its head
-//                and half its body, then after PAUSE_MS the rest. Prints how
-//                many were answered 200 with their value, 503 busy, with
-//                something else, or closed without an answer, and whether
-//                the volume stored at the end is the last one answered 200.
+//                and half its body, then after PAUSE_MS the rest, and after
+//                each a page's GET whose request line comes PAUSE_MS before
+//                the rest of its head. Prints how many saves were answered
+//                200 with their value (and of those, how many were on the
+//                disk right after, when QUILLOP_SETTINGS_FILE names the
+//                program's settings file), 503 busy, with something else,
+//                or closed without an answer, whether the volume stored at
+//                the end is the last one answered 200, and how many pages
+//                were answered 200.
 //   web_cap PORT split SHAPE N PAUSE_MS SAVES
 
 #include <arpa/inet.h>
@@ -52,6 +61,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -75,6 +85,7 @@ constexpr auto kBetweenSaves = Millis(1000);
 constexpr auto kSettleTime = Millis(1500);  // the attack is in place
 constexpr auto kBodyByteInterval = Millis(4000);
 constexpr int kBodyNewPerSecond = 200;
+constexpr auto kReconnectByteInterval = Millis(100);
 
 std::string g_host;
 
@@ -88,7 +99,7 @@ std::string request(const char* method, const char* path, const std::string& bod
 
 std::string opener_of(const std::string& shape) {
   // A save's head and the first byte of a body that never ends in time.
-  if (shape == "body") {
+  if (shape == "body" || shape == "reconnect") {
     return "PUT /api/settings HTTP/1.1\r\nHost: " + g_host + "\r\nContent-Length: 1000\r\n\r\n{";
   }
   // The server closes after answering, and the crowd opens again.
@@ -102,19 +113,38 @@ std::string opener_of(const std::string& shape) {
   return all;
 }
 
-void run_crowd(int port, const std::string& shape, int count, Clock::time_point end) {
+// What a crowd did: how many of its connections the server ended, and the
+// shortest time one lived.
+struct CrowdTally {
+  long ended = 0;
+  Millis shortest_life = Millis::max();
+};
+
+// Runs the crowd of `shape` until `end` or until `running` is false.
+CrowdTally run_crowd(int port, const std::string& shape, int count, Clock::time_point end,
+                     const std::atomic<bool>& running) {
   Crowd crowd(port, opener_of(shape));
   for (int i = 0; i < count; ++i) crowd.open(true);
-  if (shape != "body") {
-    while (Clock::now() < end) crowd.step(Millis(50));
-    return;
-  }
   Crowd newcomers(port, opener_of(shape));
-  Trickle trickle(crowd, newcomers, kBodyByteInterval, kBodyNewPerSecond);
-  while (Clock::now() < end) {
-    crowd.step(Millis(1));
-    trickle.step();
+  const bool reconnects = shape == "reconnect";
+  const bool trickles = shape == "body" || reconnects;
+  Trickle trickle(crowd, newcomers, reconnects ? kReconnectByteInterval : kBodyByteInterval,
+                  reconnects ? 0 : kBodyNewPerSecond);
+  while (running && Clock::now() < end) {
+    crowd.step(Millis(trickles ? 1 : 50));
+    if (trickles) trickle.step();
   }
+  return {crowd.ended(), crowd.shortest_life()};
+}
+
+// The crowd's part of a line.
+std::string tally_text(const CrowdTally& tally, double seconds) {
+  char text[96];
+  if (tally.ended == 0) return "crowd ended none";
+  std::snprintf(text, sizeof text, "crowd ended %.0f/s, shortest lived %lld ms",
+                static_cast<double>(tally.ended) / seconds,
+                static_cast<long long>(tally.shortest_life.count()));
+  return text;
 }
 
 double percentile(const std::vector<double>& sorted, double p) {
@@ -131,17 +161,22 @@ httplib::Result fresh_get(int port, const char* path) {
 
 int run_pages(int port, const std::string& shape, int count, int seconds, int processes) {
   auto end = Clock::now() + std::chrono::seconds(seconds) + kSettleTime;
+  const std::atomic<bool> running{true};
   std::vector<pid_t> children;
   for (int p = 1; p < processes; ++p) {
     pid_t child = ::fork();
     if (child == 0) {
-      run_crowd(port, shape, count, end);
+      run_crowd(port, shape, count, end, running);
       std::_Exit(0);
     }
     children.push_back(child);
   }
+  CrowdTally tally;
+  auto crowd_began = Clock::now();
   std::thread crowd;
-  if (shape != "none") crowd = std::thread([&] { run_crowd(port, shape, count, end); });
+  if (shape != "none") {
+    crowd = std::thread([&] { tally = run_crowd(port, shape, count, end, running); });
+  }
   std::this_thread::sleep_for(kSettleTime);
 
   std::mutex mutex;
@@ -165,10 +200,11 @@ int run_pages(int port, const std::string& shape, int count, int seconds, int pr
   for (std::thread& page : pages) page.join();
   if (crowd.joinable()) crowd.join();
   for (pid_t child : children) ::waitpid(child, nullptr, 0);
+  std::chrono::duration<double> crowd_time = Clock::now() - crowd_began;
   std::sort(loaded_ms.begin(), loaded_ms.end());
-  std::printf("%s %dx%d: loaded %zu of %d, p50 %.0f ms, p90 %.0f ms\n", shape.c_str(), processes,
-              count, loaded_ms.size(), tries, percentile(loaded_ms, 0.5),
-              percentile(loaded_ms, 0.9));
+  std::printf("%s %dx%d: loaded %zu of %d, p50 %.0f ms, p90 %.0f ms; %s\n", shape.c_str(),
+              processes, count, loaded_ms.size(), tries, percentile(loaded_ms, 0.5),
+              percentile(loaded_ms, 0.9), tally_text(tally, crowd_time.count()).c_str());
   return 0;
 }
 
@@ -253,39 +289,70 @@ int run_saves(int port, Millis pause, int saves) {
   return 0;
 }
 
+// The volume in the settings file `path`; -1 when it cannot be read.
+int stored_volume(const char* path) {
+  std::FILE* file = std::fopen(path, "r");
+  if (file == nullptr) return -1;
+  char text[65536];
+  size_t length = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  text[length] = '\0';
+  const char* at = std::strstr(text, "\"volume\":");
+  return at == nullptr ? -1 : std::atoi(at + 9 + std::strspn(at + 9, " "));
+}
+
+// A page's GET on a fresh connection, its request line PAUSE before the
+// rest of its head; true when answered 200.
+bool split_page(int port, Millis pause) {
+  int fd = connect_patient(port);
+  if (fd < 0) return false;
+  const std::string text = request("GET", "/api/info", "", true);
+  const size_t line_end = text.find("\r\n") + 2;
+  bool sent = send_all(fd, text.substr(0, line_end));
+  std::this_thread::sleep_for(pause);
+  sent = sent && send_all(fd, text.substr(line_end));
+  std::string answer = sent ? read_answer(fd) : "";
+  ::close(fd);
+  return answer.rfind("HTTP/1.1 200", 0) == 0;
+}
+
 int run_split(int port, const std::string& shape, int count, Millis pause, int saves) {
+  const char* settings_file = std::getenv("QUILLOP_SETTINGS_FILE");
   std::atomic<bool> running{true};
+  CrowdTally tally;
+  auto crowd_began = Clock::now();
   std::thread crowd([&] {
     // Long enough for every save; it ends with them.
-    auto end = Clock::now() + std::chrono::hours(1);
-    Crowd people(port, opener_of(shape));
-    for (int i = 0; i < count; ++i) people.open(true);
-    Crowd newcomers(port, opener_of(shape));
-    Trickle trickle(people, newcomers, kBodyByteInterval, kBodyNewPerSecond);
-    while (running && Clock::now() < end) {
-      people.step(Millis(1));
-      if (shape == "body") trickle.step();
-    }
+    tally = run_crowd(port, shape, count, Clock::now() + std::chrono::hours(1), running);
   });
   std::this_thread::sleep_for(kSettleTime);
   int outcomes[4] = {};
+  int on_disk = 0;
+  int pages = 0;
   int last_saved = -1;
   for (int i = 0; i < saves; ++i) {
     int volume = 41 + (static_cast<int>(::getpid()) + i) % 50;  // never the default 40
     Outcome outcome = split_save(port, volume, pause);
     ++outcomes[static_cast<int>(outcome)];
     if (outcome == Outcome::Saved) last_saved = volume;
+    if (outcome == Outcome::Saved && settings_file != nullptr) {
+      on_disk += stored_volume(settings_file) == volume;
+    }
+    pages += split_page(port, pause);
   }
   running = false;
   crowd.join();
+  std::chrono::duration<double> crowd_time = Clock::now() - crowd_began;
   auto settings = fresh_get(port, "/api/settings");
   bool kept = last_saved < 0 || (settings && settings->status == 200 &&
                                  settings->body.find("\"volume\": " + std::to_string(last_saved)) !=
                                      std::string::npos);
-  std::printf("split save %lld ms under %s %d: saved %d, busy %d, other %d, unanswered %d of %d, "
-              "last saved value %s\n",
+  std::string disk = settings_file != nullptr ? " (" + std::to_string(on_disk) + " on disk)" : "";
+  std::printf("split %lld ms under %s %d: saved %d%s, busy %d, other %d, unanswered %d of %d, "
+              "last saved value %s; pages %d of %d; %s\n",
               static_cast<long long>(pause.count()), shape.c_str(), count, outcomes[0],
-              outcomes[1], outcomes[2], outcomes[3], saves, kept ? "kept" : "lost");
+              disk.c_str(), outcomes[1], outcomes[2], outcomes[3], saves, kept ? "kept" : "lost",
+              pages, saves, tally_text(tally, crowd_time.count()).c_str());
   return 0;
 }
 
@@ -294,7 +361,7 @@ int run_split(int port, const std::string& shape, int count, Millis pause, int s
 int main(int argc, char** argv) {
   if (argc < 5) {
     std::fprintf(stderr,
-                 "usage: web_cap PORT hold|get|put|reset|body|none N SECONDS [P]\n"
+                 "usage: web_cap PORT hold|get|put|reset|body|reconnect|single|none N SECONDS [P]\n"
                  "       web_cap PORT save PAUSE_MS SAVES\n"
                  "       web_cap PORT split SHAPE N PAUSE_MS SAVES\n");
     return 2;

@@ -3,9 +3,12 @@
 that no process starts inside a window or at its edges.
 
 Reads commands on stdin, one a line:
-  watch NAME ROLE PID [SOURCE]  ROLE: program, x or sound. A program's
-                                SOURCE of presents: port:N (GET /test/state)
-                                or file:PATH (SIGUSR1, then "presents N").
+  watch NAME ROLE PID[,PID...] [SOURCE]
+                                ROLE: program, x or sound (a sound server may
+                                be several processes, counted together). A
+                                program's SOURCE of presents: port:N (GET
+                                /test/state) or file:PATH (SIGUSR1, then
+                                "presents N").
   window STATE SECONDS          one timed window; prints its figures and
                                 "done", then waits for the next command.
 Per window, for each NAME: "total STATE NAME cpu% x% sound% wakeups/s
@@ -30,6 +33,13 @@ PRESENTS_WAIT_S = 2.0
 def process_cpu_ns(pid):
     # The process's CPU clock keeps the time of threads that have ended.
     return time.clock_gettime_ns(((~pid) << 3) | 2)
+
+
+def cpu_ns_or_zero(pid):
+    try:
+        return process_cpu_ns(pid)
+    except OSError:
+        return 0
 
 
 def read(path):
@@ -63,8 +73,12 @@ def threads_of(pid):
 class Watched:
     def __init__(self, name):
         self.name = name
-        self.pids = {}  # role -> pid
+        self.pids = {}  # role -> [pid, ...]
         self.source = None
+
+    @property
+    def program(self):
+        return self.pids.get("program", [None])[0]
 
     def counts(self):
         """(pictures presented, beats danced) so far."""
@@ -88,7 +102,7 @@ class Watched:
 
     def presents_by_signal(self, path):
         before = (read(path) or "").count("presents")
-        os.kill(self.pids["program"], signal.SIGUSR1)
+        os.kill(self.program, signal.SIGUSR1)
         deadline = time.monotonic() + PRESENTS_WAIT_S
         while time.monotonic() < deadline:
             text = read(path) or ""
@@ -108,7 +122,7 @@ class Window:
 
     def poll(self, at_start=False):
         for w in self.watched.values():
-            pid = w.pids.get("program")
+            pid = w.program
             for tid in threads_of(pid):
                 sample = thread_sample(pid, tid)
                 if sample is None:
@@ -122,11 +136,8 @@ class Window:
         """Every CPU clock and the monotonic clock, in one pass."""
         cpu = {}
         for w in self.watched.values():
-            for role, pid in w.pids.items():
-                try:
-                    cpu[(w.name, role)] = process_cpu_ns(pid)
-                except OSError:
-                    cpu[(w.name, role)] = 0
+            for role, pids in w.pids.items():
+                cpu[(w.name, role)] = sum(map(cpu_ns_or_zero, pids))
         return time.monotonic_ns(), cpu
 
     def run(self, state, seconds):
@@ -156,11 +167,11 @@ class Window:
             first_cpu, first_switches, _ = self.first[(name, tid)]
             wakeups = switches - first_switches
             all_wakeups += wakeups
-            if tid == w.pids.get("program"):
+            if tid == w.program:
                 main_wakeups = wakeups
             rows.append(f"thread {state} {name} {tid} {comm.replace(' ', '_')} "
                         f"{(cpu - first_cpu) / secs / 1e7:.3f} {wakeups / secs:.1f}")
-        status = read(f"/proc/{w.pids.get('program')}/status") or ""
+        status = read(f"/proc/{w.program}/status") or ""
         rss = re.search(r"^VmRSS:\s*(\d+)", status, re.M)
         threads = re.search(r"^Threads:\s*(\d+)", status, re.M)
         print(f"total {state} {w.name} {share('program'):.3f} {share('x'):.3f} "
@@ -178,9 +189,10 @@ def main():
         if not words:
             continue
         if words[0] == "watch":
-            name, role, pid = words[1], words[2], int(words[3])
+            name, role = words[1], words[2]
+            pids = [int(pid) for pid in words[3].split(",")]
             w = watched.setdefault(name, Watched(name))
-            w.pids[role] = pid
+            w.pids[role] = pids
             if len(words) > 4:
                 w.source = words[4]
         elif words[0] == "window":

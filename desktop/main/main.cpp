@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,11 +28,14 @@
 #include "desktop/window/app_identity.h"
 #include "desktop/window/monitor_info.h"
 #include "desktop/process/options.h"
+#include "desktop/process/runtime_files.h"
 #include "desktop/process/session_peers.h"
 #include "desktop/process/single_instance.h"
 #include "desktop/process/termination_signals.h"
 #include "desktop/process/toolkit_messages.h"
+#include "desktop/process/xdg_folders.h"
 #include "desktop/tavik.h"
+#include "desktop/tray/tray_icon_theme.h"
 #include "platform/data_folder.h"
 #include "platform/process_pipe.h"
 #include "platform/signals.h"
@@ -45,9 +49,17 @@ using namespace tavik;
 // Without the lock no second start could find this one.
 constexpr int kExitNoLock = 4;
 
-// Held from becoming the instance until the process ends.
+// Held from becoming the instance until the process ends. Taken and let
+// go by one party at a time: an end that comes from the termination watch
+// while the main thread takes one waits for it, then lets go of it.
 InstanceLock g_instance_lock;
 InstanceLock g_older_instance_lock;
+std::mutex g_locks_mutex;
+
+InstanceLock::Result take_lock(InstanceLock& lock, const std::string& folder, const char* name) {
+  const std::lock_guard<std::mutex> guard(g_locks_mutex);
+  return lock.acquire(folder, name);
+}
 
 std::atomic<Tavik*> g_shell{nullptr};  // set while the shell runs
 std::thread::id g_main_thread;
@@ -68,12 +80,9 @@ void end_with_the_display() {
 }
 
 // A termination signal that the main thread could not take up in time.
-// Before the shell runs there is nothing to save, and nothing to say.
+// Before the shell runs there is nothing to save, and no log to say it in.
 void end_while_held(const char* why) {
-  if (Tavik* shell = g_shell.load()) {
-    sim::log_printf("shell: %s\n", why);
-    shell->end_without_main_thread();
-  }
+  if (g_shell.load() != nullptr) sim::log_printf("shell: %s\n", why);
   end_process(0);
 }
 
@@ -88,7 +97,10 @@ void end_while_held(const char* why) {
   }
   sim::end_all_children();  // a download still running must not outlive the program
   std::fflush(nullptr);
+  // While the lock is held, nothing at these paths is another instance's.
+  remove_runtime_files();
   // Their files go with them; the kernel would only drop the locks.
+  const std::lock_guard<std::mutex> guard(g_locks_mutex);
   g_older_instance_lock.release();
   g_instance_lock.release();
   std::_Exit(code);
@@ -120,6 +132,15 @@ void settle_session_peers_for_the_toolkit() {
   g_session_notes = settle_session_bus(bus_registered_on_display());
 }
 
+// Where the session names no runtime folder, the toolkit would choose one
+// of its own and say so on the terminal: it takes the program's instead.
+// What the program starts keeps the user's environment, without it.
+void share_runtime_folder() {
+  if (!session_runtime_folder().empty()) return;
+  const std::string folder = runtime_folder();
+  if (!folder.empty()) setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 // A start that a termination signal reached before its loop ends here, as
 // long as it has read and changed nothing.
 void end_if_asked_to() {
@@ -130,17 +151,40 @@ void log_session_notes() {
   for (const std::string& note : g_session_notes) sim::log_printf("%s\n", note.c_str());
 }
 
+const Options* g_diag_options = nullptr;
+
+// The toolkit could not reach the display the probe had reached: the
+// report as without a display.
+[[noreturn]] void print_diag_without_display() {
+  print(diag_report(*g_diag_options, {}));
+  end_process(0);
+}
+
 int print_diag(int argc, char** argv, const Options& options) {
   std::vector<MonitorInfo> monitors;
   if (prepare_display(argc, argv) == DisplayKind::Ready) {
     static int qt_argc = argc;
     use_device_pixels();
     settle_session_peers_for_the_toolkit();
+    share_runtime_folder();
+    g_diag_options = &options;
+    watch_toolkit_start(print_diag_without_display);
     new QGuiApplication(qt_argc, argv);  // lives until the process ends
+    toolkit_started();
+    release_display_probe();
     monitors = list_monitors();
   }
   print(diag_report(options, monitors));
   return 0;
+}
+
+const EarlyLines* g_lines = nullptr;
+
+// Also where the toolkit cannot connect to the display the probe has just
+// reached: an X server that refused it, or went away.
+[[noreturn]] void end_without_display() {
+  std::fprintf(stderr, "quillop: %s\n", g_lines->no_display);
+  end_process(3);
 }
 
 int quit_running_instances(const EarlyLines& lines) {
@@ -162,7 +206,7 @@ Start become_the_instance(const EarlyLines& lines) {
   watch_termination_signals(end_while_held);
   LockProblem problem;
   const std::string folder = runtime_folder(&problem);
-  InstanceLock::Result result = g_instance_lock.acquire(folder, kInstanceName);
+  InstanceLock::Result result = take_lock(g_instance_lock, folder, kInstanceName);
   if (result == InstanceLock::Result::Held) {
     // One started at the same moment may not listen yet. One whose queue
     // is full is stopped or hung: the message is dropped, as a posted one
@@ -179,9 +223,10 @@ Start become_the_instance(const EarlyLines& lines) {
                  lock_problem_text(problem, lines).c_str());
     return Start::NoLock;
   }
-  if (g_older_instance_lock.acquire(folder, kOlderInstanceName) == InstanceLock::Result::Held) {
+  name_runtime_files({instance_socket_path(folder, kInstanceName), tray_icon_folder(folder)});
+  if (take_lock(g_older_instance_lock, folder, kOlderInstanceName) == InstanceLock::Result::Held) {
     if (ask_instance_to_quit(folder, kOlderInstanceName) == 1) return Start::GiveWay;
-    g_older_instance_lock.acquire(folder, kOlderInstanceName);
+    take_lock(g_older_instance_lock, folder, kOlderInstanceName);
   }
   return Start::Run;
 }
@@ -206,6 +251,7 @@ bool open_data_folder_and_log(const Options& options) {
     sim::log_printf("shell: %s\n", why);
     log_session_notes();
   }
+  share_runtime_folder();
   static int qt_argc = argc;
   new QCoreApplication(qt_argc, argv);  // lives until the process ends
   std::string sentence = std::string(why) + ".";
@@ -233,6 +279,7 @@ int main(int argc, char** argv) {
   }
   if (options.diag) end_process(print_diag(argc, argv, options));
   const EarlyLines& lines = early_lines(options.lang);
+  g_lines = &lines;
   if (options.quit) end_process(quit_running_instances(lines));
 
   const Start start = become_the_instance(lines);
@@ -242,18 +289,19 @@ int main(int argc, char** argv) {
   // Said on the terminal, before the error stream becomes the log.
   DisplayKind display = prepare_display(argc, argv);
   if (display == DisplayKind::WaylandOnly) refuse_wayland_only(argc, argv, options);
-  if (display == DisplayKind::Missing) {
-    std::fprintf(stderr, "quillop: %s\n", lines.no_display);
-    end_process(3);
-  }
+  if (display == DisplayKind::Missing) end_without_display();
 
   static int qt_argc = argc;
   use_device_pixels();
   use_own_event_loop();
   settle_session_peers_for_the_toolkit();
+  share_runtime_folder();
   end_if_asked_to();
   char** qt_argv = with_window_class(qt_argc, argv);
+  watch_toolkit_start(end_without_display);
   auto* application = new QApplication(qt_argc, qt_argv);  // lives until the process ends
+  toolkit_started();
+  release_display_probe();
   application->setQuitOnLastWindowClosed(false);
   name_windows();
   end_if_asked_to();

@@ -305,6 +305,6 @@ void Tavik::connect_callbacks() {
   };
 }
 
-void Tavik::create_tray() { tray.create("Quillop"); }
+void Tavik::create_tray() { tray.create("Quillop", started_line_ms); }
 
 }  // namespace tavik

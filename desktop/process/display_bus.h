@@ -2,7 +2,7 @@
 
 #include <string>
 
-struct _XDisplay;
+struct xcb_connection_t;
 
 namespace tavik {
 
@@ -10,6 +10,6 @@ namespace tavik {
 // "dbus-launch --autolaunch" registers it and libdbus's autolaunch finds
 // it: the owner of the selection _DBUS_SESSION_BUS_SELECTION_<user>_<machine
 // id> carries its address. Empty when there is none.
-std::string display_bus_address(_XDisplay* display);
+std::string display_bus_address(xcb_connection_t* connection);
 
 }  // namespace tavik

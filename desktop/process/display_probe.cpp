@@ -1,6 +1,6 @@
 #include "desktop/process/display_probe.h"
 
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <string>
@@ -32,12 +32,19 @@ void choose_x11(int argc, char** argv) {
 }
 
 std::string g_display_bus;
+// Held until the toolkit has a connection of its own. xcb, not Xlib: its
+// disconnect neither waits for the server nor ends the process when the
+// server has gone meanwhile.
+xcb_connection_t* g_probe = nullptr;
 
 bool x_display_answers() {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
-  g_display_bus = display_bus_address(display);
-  XCloseDisplay(display);
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection) != 0) {
+    xcb_disconnect(connection);
+    return false;
+  }
+  g_probe = connection;
+  g_display_bus = display_bus_address(connection);
   return true;
 }
 
@@ -49,6 +56,12 @@ bool set(const char* variable) {
 }  // namespace
 
 const std::string& bus_registered_on_display() { return g_display_bus; }
+
+void release_display_probe() {
+  if (g_probe == nullptr) return;
+  xcb_disconnect(g_probe);
+  g_probe = nullptr;
+}
 
 DisplayKind prepare_display(int argc, char** argv) {
   std::string_view platform = platform_name(argc, argv);

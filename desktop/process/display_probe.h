@@ -16,12 +16,16 @@ enum class DisplayKind {
 
 // Points Qt at X11 when an X display is named (the environment and a
 // "-platform" argument), unless "offscreen" or "minimal" was asked for.
+// The probe's connection stays open until `release_display_probe`: an X
+// server resets when its last client leaves and drops every connection
+// still being set up then, the toolkit's too, were the probe's closed first.
 DisplayKind prepare_display(int argc, char** argv);
 
-// The address of the session bus registered on the X display, read while
-// the display was probed (empty when none, or no display was probed). An X
-// server without clients resets when the last one leaves, so a connection
-// of its own would make the toolkit's wait for that.
+// Call once the toolkit has connected.
+void release_display_probe();
+
+// The address of the session bus registered on the X display, read on the
+// probe's connection (empty when none, or no display was probed).
 const std::string& bus_registered_on_display();
 
 }  // namespace tavik

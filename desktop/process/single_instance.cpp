@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "desktop/process/termination_signals.h"
+#include "desktop/process/xdg_folders.h"
+#include "platform/user_environment.h"
 
 namespace tavik {
 namespace {
@@ -34,10 +36,6 @@ constexpr std::string_view kQuitWord = "quit";
 
 std::string lock_path(const std::string& folder, const std::string& name) {
   return folder + "/" + name + ".lock";
-}
-
-std::string socket_path(const std::string& folder, const std::string& name) {
-  return folder + "/" + name + ".sock";
 }
 
 bool make_address(const std::string& path, sockaddr_un& address) {
@@ -65,10 +63,25 @@ LockProblem private_folder_problem(const std::string& path) {
   return {};
 }
 
+// Never through a link, and never waiting for a FIFO's other end.
+constexpr int kLockOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
 LockProblem lock_file_problem(const std::string& path) {
   if (errno == ELOOP) return {LockCause::FileIsLink, path};
   if (errno == EISDIR) return {LockCause::FileIsFolder, path};
   return {LockCause::CannotMakeFile, path, errno};
+}
+
+bool is_regular(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Only such a file is named: another name of a hard link is a file of the
+// user's, which naming would overwrite.
+bool is_lock_file_of_its_own(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
 }
 
 // A holder removes the lock file before it lets go, so a lock won on a file
@@ -78,6 +91,44 @@ bool still_at_path(int fd, const std::string& path) {
   struct stat named {};
   return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+enum class Taken : uint8_t {
+  Won,
+  Held,    // by another process
+  Gone,    // no longer at the path: its holder ended meanwhile
+  Failed,
+};
+
+struct Take {
+  Taken outcome = Taken::Failed;
+  LockProblem problem;  // when it failed
+};
+
+Take take(int fd, const std::string& path) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return {Taken::Held, {}};
+    return {Taken::Failed, {LockCause::CannotLock, path, errno}};
+  }
+  return {still_at_path(fd, path) ? Taken::Won : Taken::Gone, {}};
+}
+
+// Puts a file of our own in place of the one locked at `fd`, which stays
+// locked while it goes, so that no other start takes it meanwhile. On
+// success `fd` is the new file's.
+Take take_anew(int& fd, const std::string& path) {
+  if (::unlink(path.c_str()) != 0) {
+    return {Taken::Failed, {LockCause::CannotReplaceFile, path, errno}};
+  }
+  const int made = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kLockOpenFlags, kFileMode);
+  if (made < 0) {
+    // Another start made one meanwhile; it is tried as any other.
+    if (errno == EEXIST) return {Taken::Gone, {}};
+    return {Taken::Failed, {LockCause::CannotMakeFile, path, errno}};
+  }
+  ::close(fd);
+  fd = made;
+  return take(fd, path);
 }
 
 // The runtime folder is this user's own and the name is ours, so whatever
@@ -102,8 +153,7 @@ void name_this_build(int fd) {
 }
 
 bool lock_names_this_build(const std::string& folder, const std::string& name) {
-  const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  int fd = ::open(lock_path(folder, name).c_str(), flags);
+  int fd = ::open(lock_path(folder, name).c_str(), O_RDONLY | kLockOpenFlags);
   if (fd < 0) return false;
   char text[kMaxLockTextBytes];
   const ssize_t length = ::pread(fd, text, sizeof text, 0);
@@ -117,15 +167,19 @@ std::string_view message_word(InstanceMessage message) {
 
 }  // namespace
 
+std::string instance_socket_path(const std::string& folder, const std::string& name) {
+  return folder + "/" + name + ".sock";
+}
+
 std::string runtime_folder(LockProblem* problem) {
-  // A relative XDG_RUNTIME_DIR is invalid and ignored, as the XDG rules say.
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  // The session's, whatever the program set for its toolkit since.
+  const std::string runtime = session_runtime_folder();
   std::string folder;
-  if (runtime != nullptr && runtime[0] == '/') {
-    folder = std::string(runtime) + "/quillop";
+  if (!runtime.empty()) {
+    folder = runtime + "/quillop";
   } else {
-    const char* temp = std::getenv("TMPDIR");
-    std::string base = (temp != nullptr && temp[0] == '/') ? temp : "/tmp";
+    const std::string temp = sim::user_variable("TMPDIR");
+    std::string base = temp.starts_with('/') ? temp : "/tmp";
     folder = base + "/quillop-" + std::to_string(::getuid());
   }
   LockProblem wrong = private_folder_problem(folder);
@@ -147,21 +201,21 @@ InstanceLock::Result InstanceLock::acquire(const std::string& folder, const std:
   std::string path = lock_path(folder, name);
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     // Close-on-exec: a child (curl) must not keep the lock after we end.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kFileMode);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kLockOpenFlags, kFileMode);
     if (fd < 0) return fail(lock_file_problem(path));
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int error = errno;
-      ::close(fd);
-      if (error == EWOULDBLOCK) return Result::Held;
-      return fail({LockCause::CannotLock, path, error});
+    Take taken = take(fd, path);
+    if (taken.outcome == Taken::Won && !is_lock_file_of_its_own(fd)) {
+      taken = take_anew(fd, path);
     }
-    if (still_at_path(fd, path)) {
+    if (taken.outcome == Taken::Won) {
       name_this_build(fd);
       fd_ = fd;
       path_ = path;
       return Result::Acquired;
     }
-    ::close(fd);  // its holder ended meanwhile: the path has a new file or none
+    ::close(fd);
+    if (taken.outcome == Taken::Held) return Result::Held;
+    if (taken.outcome == Taken::Failed) return fail(taken.problem);
   }
   return fail({LockCause::KeepsBeingReplaced, path});
 }
@@ -176,16 +230,16 @@ void InstanceLock::release() {
 
 bool instance_running(const std::string& folder, const std::string& name) {
   if (folder.empty()) return false;
-  int fd = ::open(lock_path(folder, name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  int fd = ::open(lock_path(folder, name).c_str(), O_RDONLY | kLockOpenFlags);
   if (fd < 0) return false;
-  bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  bool held = is_regular(fd) && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return held;
 }
 
 bool instance_reachable(const std::string& folder, const std::string& name) {
   sockaddr_un address{};
-  if (folder.empty() || !make_address(socket_path(folder, name), address)) return false;
+  if (folder.empty() || !make_address(instance_socket_path(folder, name), address)) return false;
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   // A datagram socket connects only where someone is bound: a stale path refuses.
@@ -209,7 +263,7 @@ bool wait_until_reachable(const std::string& folder, const std::string& name, ui
 MessageSent send_instance_message(const std::string& folder, const std::string& name,
                                   InstanceMessage message) {
   sockaddr_un address{};
-  if (folder.empty() || !make_address(socket_path(folder, name), address)) {
+  if (folder.empty() || !make_address(instance_socket_path(folder, name), address)) {
     return MessageSent::NoListener;
   }
   // Non-blocking: a blocking send to an instance that takes nothing waits
@@ -280,7 +334,7 @@ void InstanceServer::close() {
 
 bool InstanceServer::listen(const std::string& folder, const std::string& name) {
   sockaddr_un address{};
-  std::string path = socket_path(folder, name);
+  std::string path = instance_socket_path(folder, name);
   if (folder.empty() || !make_address(path, address)) return false;
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;

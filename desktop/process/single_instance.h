@@ -35,6 +35,7 @@ enum class LockCause : uint8_t {
   FileIsLink,
   FileIsFolder,
   CannotMakeFile,
+  CannotReplaceFile,
   CannotLock,
   KeepsBeingReplaced,
   Count,
@@ -51,6 +52,9 @@ struct LockProblem {
 // then says why.
 std::string runtime_folder(LockProblem* problem = nullptr);
 
+// Where the instance of that name takes messages.
+std::string instance_socket_path(const std::string& folder, const std::string& name);
+
 // The lock of one instance name, held until the process ends.
 class InstanceLock {
  public:
@@ -60,9 +64,9 @@ class InstanceLock {
   ~InstanceLock();
 
   enum class Result : uint8_t { Acquired, Held, Failed };
-  // Held: another process has it. An acquired lock's file names this build,
-  // so that a lock this build holds under the older build's name is told
-  // apart from the older build's own.
+  // Held: another process has it, whatever kind of file it is. An acquired
+  // lock's file names this build, so that a lock this build holds under the
+  // older build's name is told apart from the older build's own.
   Result acquire(const std::string& folder, const std::string& name);
   // Removes the lock file and lets go of it.
   void release();
@@ -77,7 +81,8 @@ class InstanceLock {
   LockProblem problem_;
 };
 
-// Whether a process holds the lock of that name.
+// Whether a process holds the lock of that name; only a regular file is
+// an instance's lock.
 bool instance_running(const std::string& folder, const std::string& name);
 
 // Whether an instance of that name takes messages (without sending one).

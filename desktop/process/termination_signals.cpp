@@ -10,10 +10,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include "platform/save_gate.h"
 
 namespace tavik {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Lock-free, so setting it from a signal handler is safe.
 std::atomic<bool> g_requested{false};
@@ -37,25 +42,46 @@ void on_signal(int) {
   if (g_watch_fd >= 0) static_cast<void>(::write(g_watch_fd, &one, sizeof one));
 }
 
+long long ms_since(Clock::time_point since) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+}
+
+// With the end's own time, which a save still finishing at the bound makes
+// later than the bound.
+std::string why_held(bool saved, bool finishing, Clock::time_point since) {
+  std::string why = saved ? "the main thread is held after saving; " : "the main thread is held; ";
+  if (finishing) why += "a save was finishing; ";
+  if (saved) {
+    why += "ending";
+  } else {
+    why += finishing ? "ending without saving more" : "ending without saving";
+  }
+  return why + ", " + std::to_string(ms_since(since)) + " ms after the signal";
+}
+
 void watch(void (*end_held)(const char* why)) {
   pollfd signalled{g_watch_fd, POLLIN, 0};
   while (::poll(&signalled, 1, -1) <= 0) {
   }
-  const auto since = std::chrono::steady_clock::now();
+  const auto since = Clock::now();
   std::unique_lock<std::mutex> lock(g_mutex);
   if (!g_changed.wait_until(lock, since + std::chrono::milliseconds(kTerminationTakeUpMs),
                             [] { return g_turn != Turn::Waiting; })) {
     g_turn = Turn::Without;
     lock.unlock();
-    end_held("the main thread is held; ending without saving");
+    const bool finishing = sim::close_saves();
+    end_held(why_held(false, finishing, since).c_str());
     return;
   }
   // Saves are let finish: what is cut is only the rest of the shutdown.
   g_changed.wait_until(lock, since + std::chrono::milliseconds(kTerminationEndMs),
                        [] { return false; });
+  const bool finishing = g_turn != Turn::Saved;
   g_changed.wait(lock, [] { return g_turn == Turn::Saved; });
+  g_turn = Turn::Without;
   lock.unlock();
-  end_held("the main thread is held after saving; ending");
+  const bool other_finishing = sim::close_saves();
+  end_held(why_held(true, finishing || other_finishing, since).c_str());
 }
 
 }  // namespace

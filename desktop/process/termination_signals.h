@@ -7,13 +7,15 @@
 // and a signal wakes it through termination_fd(). A main thread held
 // elsewhere (a toolkit call that waits on a stalled session bus holds it
 // for 25 s) would keep the program from ending: a thread of its own then
-// ends it without the main thread, and so without saving, as the
-// documents may be written only from the main thread.
+// ends it without the main thread. As the documents may be written only
+// from the main thread, that end closes the saves' gate (a save begun is
+// let finish, none begins after) and saves nothing itself.
 namespace tavik {
 
-// How long a signal waits for the main thread to take it up, and how long
-// from the signal the program may take to end in all.
-inline constexpr uint32_t kTerminationTakeUpMs = 1000;
+// How long a signal waits for the main thread to take it up (a main
+// thread that is only slow, under load or at log-out, still saves), and
+// from the signal until the end, unless a save is still finishing then.
+inline constexpr uint32_t kTerminationTakeUpMs = 2000;
 inline constexpr uint32_t kTerminationEndMs = 2500;
 
 // `end_held` ends the process when the main thread is held, from another
@@ -26,7 +28,8 @@ int termination_fd();
 // The main thread takes the signal up and saves now: true the first time,
 // unless the program already ends without it.
 bool take_up_termination();
-// The main thread's saves for the signal are done.
+// The main thread's saves for the signal are done; until then they count
+// as one save that the end waits for.
 void termination_saved();
 
 }  // namespace tavik

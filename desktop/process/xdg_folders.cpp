@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/user_environment.h"
+
 namespace tavik {
 namespace {
 
@@ -23,6 +25,11 @@ std::string xdg_folder(const char* variable, const char* below_home) {
   if (value != nullptr && value[0] == '/') return value;
   std::string home = home_folder();
   return home.empty() ? std::string() : home + "/" + below_home;
+}
+
+std::string session_runtime_folder() {
+  std::string folder = sim::user_variable("XDG_RUNTIME_DIR");
+  return folder.starts_with('/') ? folder : std::string();
 }
 
 }  // namespace tavik

@@ -9,4 +9,9 @@ namespace tavik {
 // and ignored, as the XDG rules say. Empty when there is no home folder.
 std::string xdg_folder(const char* variable, const char* below_home);
 
+// The folder the user's session names for this user's runtime files: the
+// XDG_RUNTIME_DIR the program was started with (not one it set for itself).
+// Empty when that is unset or relative.
+std::string session_runtime_folder();
+
 }  // namespace tavik

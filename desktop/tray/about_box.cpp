@@ -117,6 +117,9 @@ std::unique_ptr<QMessageBox> make_about_box(const AboutTexts& texts) {
   box->setInformativeText(QString::fromStdString(texts.content));
   box->setDetailedText(QString::fromStdString(texts.licences));
   box->setEscapeButton(QMessageBox::Close);
+  // Return closes the box as it opens; the licence button, reached with
+  // Tab, takes Return and Space as any button with the focus does.
+  box->setDefaultButton(QMessageBox::Close);
   box->button(QMessageBox::Close)->setText(QString::fromStdString(texts.close_button));
   QAbstractButton* licences = nullptr;
   for (QAbstractButton* button : box->buttons()) {

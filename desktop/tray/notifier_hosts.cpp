@@ -104,6 +104,7 @@ void NotifierHosts::stop() {
   ++round_;
   offer_ = NotifierOffer();
   shown_ = false;
+  awaiting_item_ = false;
 }
 
 void NotifierHosts::apply(OfferStep step) {
@@ -135,12 +136,33 @@ void NotifierHosts::apply(OfferStep step) {
 }
 
 void NotifierHosts::offer() {
+  offer_called_ms_ = sim::millis();
+  send_offer();
+}
+
+void NotifierHosts::item_made(bool ok) {
+  if (!awaiting_item_) return;
+  awaiting_item_ = false;
+  // The watcher may have gone meanwhile, or come anew with an offer of its own.
+  if (watch_ == nullptr || !offer_.pending()) return;
+  if (ok) {
+    send_offer();
+  } else {
+    apply(offer_.item_missing());
+  }
+}
+
+void NotifierHosts::send_offer() {
   QDBusConnection bus(QString{});
   QString service;
-  if (!prepare || !prepare(&bus, &service)) {
-    apply(offer_.offer_answer(false));
+  ItemState state = prepare ? prepare(&bus, &service) : ItemState::missing;
+  // Out on the item's own event, not on the retry's schedule.
+  awaiting_item_ = state == ItemState::making;
+  if (state != ItemState::ready) {
+    if (state == ItemState::missing) apply(offer_.item_missing());
     return;
   }
+  offer_wait_ms_ = static_cast<int64_t>(sim::millis() - offer_called_ms_);
   watch_->service = service.toStdString();
   watch_->unique_name = bus.baseService().toStdString();
   QDBusMessage message = QDBusMessage::createMethodCall(

@@ -275,7 +275,10 @@ class NotifierItem::Object final : public QDBusVirtualObject {
     }
     all.insert(QStringLiteral("WindowId"), 0);
     all.insert(QStringLiteral("IconThemePath"), theme_folder);
-    all.insert(QStringLiteral("IconName"), QString::fromStdString(tray_icon_name(icon_id)));
+    // A name is only of use with the folder to look it up in.
+    all.insert(QStringLiteral("IconName"), theme_folder.isEmpty()
+                                               ? QString()
+                                               : QString::fromStdString(tray_icon_name(icon_id)));
     all.insert(QStringLiteral("IconPixmap"), QVariant::fromValue(item_pictures(icon_id)));
     all.insert(QStringLiteral("OverlayIconName"), QString());
     all.insert(QStringLiteral("OverlayIconPixmap"), QVariant::fromValue(QList<ItemPicture>()));
@@ -337,16 +340,38 @@ bool NotifierItem::serving() const {
          object_->connection.objectRegisteredAt(kItemPath) == object_.get();
 }
 
+namespace {
+
+// The toolkit's connection for its n-th item.
+QDBusConnection toolkit_connection(int n) {
+  return QDBusConnection(QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(n));
+}
+
+QObject* toolkit_item_at(const QDBusConnection& bus) {
+  return bus.isConnected() ? bus.objectRegisteredAt(kItemPath) : nullptr;
+}
+
+}  // namespace
+
+bool NotifierItem::toolkit_serves() {
+  // Once taken over, the path holds this program's object instead; it
+  // counts as well.
+  for (int n = 1; n <= kItemConnectionsTried; ++n) {
+    if (toolkit_item_at(toolkit_connection(n)) != nullptr) return true;
+  }
+  return false;
+}
+
 bool NotifierItem::take_over(const std::string& theme_folder, int32_t icon_id,
                              const std::string& tooltip) {
   if (!serving()) {
     release();
     register_item_types();
-    const QString prefix =
-        QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid());
     for (int n = 1; n <= kItemConnectionsTried && object_ == nullptr; ++n) {
-      QDBusConnection bus(prefix + QString::number(n));
-      QObject* toolkit_item = bus.isConnected() ? bus.objectRegisteredAt(kItemPath) : nullptr;
+      QDBusConnection bus = toolkit_connection(n);
+      QObject* toolkit_item = toolkit_item_at(bus);
       if (toolkit_item == nullptr) continue;
       auto object = std::make_unique<Object>(bus, toolkit_item);
       bus.unregisterObject(kItemPath);
@@ -450,12 +475,14 @@ void NotifierItem::own_named(const QDBusConnection& bus, const std::string& titl
     return;
   }
   object_ = std::move(object);
+  if (on_own_made) on_own_made(true);
 }
 
 void NotifierItem::own_failed(const QDBusConnection& bus) {
   sim::log_printf("tray: no item of its own on the session bus\n");
   done_making();
   QDBusConnection::disconnectFromBus(bus.name());
+  if (on_own_made) on_own_made(false);
 }
 
 // Called from within a reply whose watcher the object parents.

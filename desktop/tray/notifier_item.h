@@ -35,8 +35,13 @@ class NotifierItem {
   // making): the same properties, the menu `menu()` holds, and clicks
   // handed to on_activate and on_context_menu. True once it serves; until
   // then it is made without waiting on the bus (the connection on a
-  // thread of its own, each name asked for a second at most), and false.
+  // thread of its own, each name asked for a second at most), and false;
+  // on_own_made tells when that is done.
   bool serve_own(const std::string& title);
+  // Whether the toolkit serves an item of its own for this process's tray
+  // icon: it does so from the icon's first showing when it found a
+  // StatusNotifier host as it made the icon.
+  static bool toolkit_serves();
   // What a panel shows of the program's own item.
   void set_look(const std::string& theme_folder, int32_t icon_id, const std::string& tooltip);
   // The program's own item: its connection and its name there.
@@ -52,6 +57,8 @@ class NotifierItem {
 
   std::function<void()> on_activate;
   std::function<void(int32_t x, int32_t y)> on_context_menu;
+  // The program's own item is served now (true), or could not be made.
+  std::function<void(bool made)> on_own_made;
 
  private:
   class Object;

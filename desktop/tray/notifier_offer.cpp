@@ -48,6 +48,11 @@ OfferStep NotifierOffer::offer_answer(bool taken) {
   return step;
 }
 
+OfferStep NotifierOffer::item_missing() {
+  pending_ = false;
+  return {};
+}
+
 OfferStep NotifierOffer::items_listed(bool own_there) {
   if (!watcher_) return {};
   if (own_there) {

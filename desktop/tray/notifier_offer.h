@@ -31,9 +31,11 @@ class NotifierOffer {
   OfferStep host_left();
   // The watcher's answer to whether a host is registered.
   OfferStep host_answer(bool registered);
-  // The watcher's answer to the offer: taken or refused (also: no item to
-  // offer, no answer).
+  // The watcher's answer to the offer: taken or refused (also: no answer).
   OfferStep offer_answer(bool taken);
+  // The offer never went out: there is no item to offer. Not a try; the
+  // next host to arrive is offered the item anew.
+  OfferStep item_missing();
   // The watcher's list of items, read after it said that one came or went:
   // whether it holds the program's own.
   OfferStep items_listed(bool own_there);
@@ -57,7 +59,7 @@ class NotifierOffer {
   bool pending_ = false;  // an offer waits for the watcher's answer
   bool listed_ = false;   // the watcher holds the item
   bool waiting_ = false;  // a retry is due
-  int32_t tries_ = 0;     // failed tries since the watcher or a host came
+  int32_t tries_ = 0;     // offers the watcher refused or dropped since it or a host came
 };
 
 // Whether an entry of the watcher's list (or of its signals) names the item

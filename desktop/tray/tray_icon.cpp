@@ -6,8 +6,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
@@ -26,6 +24,7 @@
 
 #include "core/platform_services.h"
 #include "desktop/tray/menu_commands.h"
+#include "desktop/process/runtime_files.h"
 #include "desktop/process/single_instance.h"
 #include "desktop/tray/menu_glyphs.h"
 #include "desktop/tray/tray_pictures.h"
@@ -37,10 +36,10 @@ namespace tavik {
 namespace {
 
 constexpr int32_t kLargeFaceDpi = 168;
-// In the runtime folder, which only this user can enter.
-constexpr const char* kTrayThemeFolder = "tray-icons";
 // The panel scales the glyphs of the menu it draws for itself.
 constexpr int32_t kPanelMenuDpi = 96;
+// Longer than the character takes to come out.
+constexpr uint32_t kBusAnswerMs = 1000;
 
 QImage to_image(const GlyphImage& glyph) {
   QImage image(glyph.width, glyph.height, QImage::Format_ARGB32);
@@ -228,62 +227,49 @@ void fill_menu(QMenu& menu, const MenuModel& model, int32_t dpi) {
   if (!face.isNull() && menu.defaultAction() != nullptr) menu.defaultAction()->setIcon(face);
 }
 
-void ask_status_notifier_host(QObject* context, std::function<void(bool present)> then) {
-  QDBusMessage message = QDBusMessage::createMethodCall(
-      QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
-      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-  message << QStringLiteral("org.kde.StatusNotifierWatcher")
-          << QStringLiteral("IsStatusNotifierHostRegistered");
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  // A call on no bus would never finish.
-  if (!bus.isConnected()) {
-    then(false);
-    return;
-  }
-  auto* call =
-      new QDBusPendingCallWatcher(bus.asyncCall(message, static_cast<int>(kHostAnswerMs)), context);
-  QObject::connect(call, &QDBusPendingCallWatcher::finished,
-                   [then = std::move(then)](QDBusPendingCallWatcher* done) {
-                     done->deleteLater();
-                     QDBusPendingReply<QDBusVariant> reply = *done;
-                     then(!reply.isError() && reply.value().variant().toBool());
-                   });
-}
-
 TrayIcon::TrayIcon() = default;
 TrayIcon::~TrayIcon() = default;
 
-bool TrayIcon::create(const std::string& title) {
+bool TrayIcon::create(const std::string& title, uint32_t asked_ms) {
   tooltip = title;
   // The toolkit's StatusNotifier item gives a panel the application's name
   // as its title.
   QGuiApplication::setApplicationName(QString::fromStdString(title));
-  asking_ = std::make_unique<QObject>();
-  ask_status_notifier_host(asking_.get(), [this, title](bool present) {
-    asking_.release()->deleteLater();
-    make_icon(title, present);
+  making_ = std::make_unique<QObject>();
+  auto make = [this, title, asked_ms] {
+    if (making_ == nullptr) return;
+    making_.release()->deleteLater();
+    make_icon(title, asked_ms);
+  };
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    QTimer::singleShot(0, making_.get(), make);
+    return true;
+  }
+  // The toolkit's calls to the bus wait on it and hold the main thread, 25 s
+  // each on a bus that stalls: they start once the bus has answered a
+  // question of the program's own, or after kBusAnswerMs without an answer,
+  // when the character has come out.
+  QDBusMessage question = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+  question << QStringLiteral("org.kde.StatusNotifierWatcher");
+  auto* call = new QDBusPendingCallWatcher(bus.asyncCall(question, static_cast<int>(kBusAnswerMs)),
+                                           making_.get());
+  QObject::connect(call, &QDBusPendingCallWatcher::finished, [make](QDBusPendingCallWatcher* done) {
+    done->deleteLater();
+    make();
   });
   return true;
 }
 
-void TrayIcon::make_icon(const std::string& title, bool host_present) {
-  // The toolkit serves the icon over D-Bus exactly when a host is there as
-  // it makes the icon. Only that icon is given a menu: the embedded one
-  // would open it by itself, beside the one drawn here.
-  panel_menu = host_present;
-  if (panel_menu) make_theme();
+void TrayIcon::make_icon(const std::string& title, uint32_t asked_ms) {
+  // Here the toolkit asks the bus for a StatusNotifier host, once for the
+  // run, and makes its icon an item on the bus for one, else an embedded
+  // icon. Its answer alone counts: asked apart, the bus could answer the
+  // program otherwise.
   icon_ = std::make_unique<QSystemTrayIcon>(tray_qicon(icon_id));
   icon_->setToolTip(QString::fromStdString(tooltip));
-  if (panel_menu) {
-    panel_menu_ = std::make_unique<QMenu>();
-    sync_panel_menu();
-    for_each_command(*panel_menu_, [this](QAction& action) {
-      int32_t id = action.data().toInt();
-      QObject::connect(&action, &QAction::triggered, [this, id] { run_panel_command(id); });
-    });
-    // Set once it is whole: the toolkit mirrors the submenus it finds now.
-    icon_->setContextMenu(panel_menu_.get());
-  }
   QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
                    [this](QSystemTrayIcon::ActivationReason reason) {
                      if (reason == QSystemTrayIcon::Context) {
@@ -296,11 +282,40 @@ void TrayIcon::make_icon(const std::string& title, bool host_present) {
   retry_ = std::make_unique<QTimer>();
   retry_->setSingleShot(true);
   QObject::connect(retry_.get(), &QTimer::timeout, [this] { add(); });
+  // What the toolkit made shows as the icon does: its item is on the bus
+  // from then on, registered with the watcher. An embedded icon shows
+  // only in a tray.
+  icon_->show();
+  panel_menu = NotifierItem::toolkit_serves();
+  if (panel_menu) {
+    toolkit_wait_ms_ = static_cast<int64_t>(sim::millis() - asked_ms);
+    serve_panel_menu();
+    // The toolkit offers its item again to each watcher that comes; the
+    // embedding trays are no concern of such an icon.
+    show_icon();
+    make_theme_soon();
+    return;
+  }
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) icon_->hide();
   watch_hosts();
-  // The toolkit made an embedded icon and keeps to that: a StatusNotifier
-  // panel that comes later is offered an item of the program's own.
-  if (!panel_menu && hosts_ != nullptr) watch_bus_hosts(title);
+  // A StatusNotifier panel is offered an item of the program's own.
+  if (hosts_ != nullptr) watch_bus_hosts(title);
   add();
+}
+
+// Only the toolkit's item is given a menu: the embedded icon would open it
+// by itself, beside the one drawn here.
+void TrayIcon::serve_panel_menu() {
+  panel_menu_ = std::make_unique<QMenu>();
+  sync_panel_menu();
+  for_each_command(*panel_menu_, [this](QAction& action) {
+    int32_t id = action.data().toInt();
+    QObject::connect(&action, &QAction::triggered, [this, id] { run_panel_command(id); });
+  });
+  // Set once it is whole: the toolkit mirrors the submenus it finds now.
+  // Before any panel reads the item: the bus's calls wait for this turn's
+  // end.
+  icon_->setContextMenu(panel_menu_.get());
 }
 
 void TrayIcon::add() {
@@ -325,7 +340,7 @@ void TrayIcon::show_icon() {
   retry_->stop();
   icon_->setIcon(tray_qicon(icon_id));
   icon_->setToolTip(QString::fromStdString(tooltip));
-  icon_->show();
+  if (!icon_->isVisible()) icon_->show();
   if (panel_menu && !item_.take_over(theme_.folder(), icon_id, tooltip)) {
     sim::log_printf("tray: the panel's item stays the toolkit's own\n");
   }
@@ -372,29 +387,42 @@ void TrayIcon::host_changed(bool owned) {
 
 void TrayIcon::watch_bus_hosts(const std::string& title) {
   bus_hosts_.prepare = [this, title](QDBusConnection* bus, QString* service) {
-    if (!prepare_bus_item(title)) return false;
+    NotifierHosts::ItemState state = prepare_bus_item(title);
+    if (state != NotifierHosts::ItemState::ready) return state;
     *bus = *item_.own_connection();
     *service = item_.own_service();
-    return true;
+    return state;
   };
+  item_.on_own_made = [this](bool made) { bus_hosts_.item_made(made); };
   bus_hosts_.on_change = [this](bool now) { bus_host_changed(now); };
   bus_hosts_.watch();
 }
 
 void TrayIcon::make_theme() {
   std::string runtime = runtime_folder();
-  if (runtime.empty() || !theme_.create(runtime + "/" + kTrayThemeFolder)) {
+  // The end, from whichever thread, removes the folder: not while it is made.
+  const RuntimeWrite write;
+  if (runtime.empty() || !write.allowed() || !theme_.create(tray_icon_folder(runtime))) {
     sim::log_printf("tray: no folder for the icon's pictures; the panel gets them only as"
                     " pictures\n");
   }
 }
 
+// The pictures by name follow the offer: writing them takes a while, and
+// the panel has the item's own pictures meanwhile.
+void TrayIcon::make_theme_soon() {
+  if (!theme_.folder().empty() || retry_ == nullptr) return;
+  QTimer::singleShot(0, retry_.get(), [this] {
+    if (!theme_.folder().empty()) return;
+    make_theme();
+    item_.set_look(theme_.folder(), icon_id, tooltip);
+  });
+}
+
 // Made when a panel first asks for it, not for one that may never come;
-// the first offer starts making it.
-bool TrayIcon::prepare_bus_item(const std::string& title) {
-  if (theme_.folder().empty()) make_theme();
-  // While it is made the offer fails; the next one, 3 s on, finds it.
-  if (!item_.serve_own(title)) return false;
+// the first offer starts making it and goes out once it is made.
+NotifierHosts::ItemState TrayIcon::prepare_bus_item(const std::string& title) {
+  if (!item_.serve_own(title)) return NotifierHosts::ItemState::making;
   item_.on_activate = [this] {
     if (command_callback) command_callback(command_id(MenuCommand::bring_back), 0);
   };
@@ -402,7 +430,12 @@ bool TrayIcon::prepare_bus_item(const std::string& title) {
   item_.menu().on_command = [this](int32_t id) { run_panel_command(id); };
   item_.set_look(theme_.folder(), icon_id, tooltip);
   sync_panel_menu();
-  return true;
+  make_theme_soon();
+  return NotifierHosts::ItemState::ready;
+}
+
+int64_t TrayIcon::offer_wait_ms() const {
+  return panel_menu ? toolkit_wait_ms_ : bus_hosts_.offer_wait_ms();
 }
 
 void TrayIcon::bus_host_changed(bool now) {
@@ -483,7 +516,7 @@ void TrayIcon::close_menu() {
 }
 
 void TrayIcon::remove() {
-  asking_.reset();
+  making_.reset();
   bus_hosts_.stop();
   item_.release();
   if (icon_ != nullptr) icon_->hide();
@@ -491,7 +524,6 @@ void TrayIcon::remove() {
   retry_.reset();
   icon_.reset();
   panel_menu_.reset();
-  theme_.remove();
   shown = false;
 }
 

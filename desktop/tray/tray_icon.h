@@ -40,15 +40,6 @@ std::vector<uint32_t> face_crop(const std::vector<uint16_t>& colour,
 // command id as data. Exposed for tests.
 void fill_menu(QMenu& menu, const MenuModel& model, int32_t dpi);
 
-// How long the session bus may take to say whether a StatusNotifier host
-// is there; without an answer by then, none is.
-inline constexpr uint32_t kHostAnswerMs = 1000;
-
-// Asks whether a StatusNotifier host is on the session bus, as the toolkit
-// does when it creates the tray icon, without waiting: `then` has the
-// answer, unless `context` is gone by then.
-void ask_status_notifier_host(QObject* context, std::function<void(bool present)> then);
-
 class TrayIcon {
  public:
   TrayIcon();
@@ -56,17 +47,20 @@ class TrayIcon {
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
 
-  // Creates the icon once the session bus has said whether a
-  // StatusNotifier host is there (within kHostAnswerMs), so never at
-  // once; false only when that is impossible. Without a tray
-  // host yet it tries again four times, 3 s apart; on X11 it then says so
-  // once (on_no_host) and still hands the icon to any tray host that
-  // starts later, or starts again, for as long as the program runs. A
-  // StatusNotifier host that comes later gets an item of the program's
-  // own, and the embedded icon goes while that host shows it; when it no
-  // longer does, the icon is tried again as at the start, and the lack of
-  // a tray said again if it had been shown since.
-  bool create(const std::string& title);
+  // Makes the icon once the session bus answers (within a second), so
+  // never at once; false only when that is impossible. The toolkit decides as it makes
+  // the icon, for the whole run, whether it serves it to a StatusNotifier
+  // host over D-Bus; such an icon gets the program's menu. Otherwise it is an embedded icon: without a tray host yet it
+  // tries again four times, 3 s apart; on X11 it then says so once
+  // (on_no_host) and still hands the icon to any tray host that starts
+  // later, or starts again, for as long as the program runs. A
+  // StatusNotifier host then gets an item of the program's own, and the
+  // embedded icon goes while that host shows it; when it no longer does,
+  // the icon is tried again as at the start, and the lack of a tray said
+  // again if it had been shown since.
+  // asked_ms: when the program asked for the icon; the toolkit's item is
+  // timed from then.
+  bool create(const std::string& title, uint32_t asked_ms);
   // Shows a new icon (2 normal, 3 waiting, 4 hidden) and tooltip when
   // either changed, and brings the panel's menu up to date.
   void update(int32_t icon_id, const std::string& tooltip);
@@ -75,10 +69,9 @@ class TrayIcon {
   void show_menu(int32_t x, int32_t y);
   // Closes an open menu, as if nothing was chosen.
   void close_menu();
+  // Takes the icon off the panel; its folder of pictures goes with the
+  // process's end, by path.
   void remove();
-  // Only what the icon keeps in the runtime folder, for an end without the
-  // display the icon lived on.
-  void remove_icon_folder() { theme_.remove(); }
 
   std::function<MenuModel()> model_callback;
   // click_time: the X server's time of the click that chose the command in
@@ -88,8 +81,12 @@ class TrayIcon {
   // A tray host came after on_no_host was said, and shows the icon now.
   std::function<void()> on_host_came;
 
-  // The icon exists once the bus has said whether a panel serves icons.
+  // The icon exists once the toolkit has asked the bus for a host.
   bool made() const { return icon_ != nullptr; }
+  // How long the last offer to a StatusNotifier host took to go out from
+  // what called for it (the program asking for the icon, a host's arrival,
+  // a retry); -1 before the first.
+  int64_t offer_wait_ms() const;
 
   int32_t icon_id = 2;
   std::string tooltip;
@@ -101,11 +98,12 @@ class TrayIcon {
   MenuModel model;
   int32_t dpi = 96;
   int32_t menu_mode = 1;
-  bool panel_menu = false;  // the toolkit's icon serves its menu over D-Bus
+  bool panel_menu = false;  // the toolkit serves the icon and its menu over D-Bus
   bool bus_shown = false;   // a StatusNotifier host shows the program's own item
 
  private:
-  void make_icon(const std::string& title, bool host_present);
+  void make_icon(const std::string& title, uint32_t asked_ms);
+  void serve_panel_menu();
   void add();
   void show_icon();
   void came_after_hint();
@@ -114,11 +112,13 @@ class TrayIcon {
   void sync_panel_menu();
   void run_panel_command(int32_t id);
   void make_theme();
+  void make_theme_soon();
   void watch_bus_hosts(const std::string& title);
-  bool prepare_bus_item(const std::string& title);
+  NotifierHosts::ItemState prepare_bus_item(const std::string& title);
   void bus_host_changed(bool shown);
 
-  std::unique_ptr<QObject> asking_;  // the question of create() while it waits
+  std::unique_ptr<QObject> making_;  // until the icon is made
+  int64_t toolkit_wait_ms_ = -1;  // from asked_ms to the toolkit's item showing
   std::unique_ptr<QSystemTrayIcon> icon_;
   std::unique_ptr<SelectionWatch> hosts_;
   std::unique_ptr<QTimer> retry_;

@@ -91,6 +91,10 @@ bool write_theme(int folder_fd) {
 
 }  // namespace
 
+std::string tray_icon_folder(const std::string& runtime_folder) {
+  return runtime_folder + "/tray-icons";
+}
+
 std::string tray_icon_name(int32_t icon_id) {
   switch (icon_id) {
     case 2: return "quillop-tray";

@@ -22,6 +22,9 @@ enum class ThemeGap : uint8_t {
   FolderMade,        // before anything is made inside it
 };
 
+// The theme's folder in the program's runtime folder.
+std::string tray_icon_folder(const std::string& runtime_folder);
+
 // The name of a tray state's picture in the theme (2 normal, 3 waiting,
 // 4 hidden); empty for any other.
 std::string tray_icon_name(int32_t icon_id);

@@ -10,9 +10,14 @@ namespace tavik {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-// A request is left alone this long from its first byte, its head whole or
-// not, as a page sends a request or a save in parts a moment apart; one
-// that trickles loses it long before the request's own time runs out.
+// Whatever the count, a request is never let go this soon after its first
+// byte, nor a connection this soon after it was taken in: a page sends its
+// request or a save in parts a moment apart, and a crowd that replaces
+// each connection let go at once can turn a slot over no faster than this.
+inline constexpr auto kFloorTime = std::chrono::milliseconds(100);
+// Among the newest of its kind, a request is left alone this long from its
+// first byte, its head whole or not; one that trickles loses it long before
+// the request's own time runs out.
 inline constexpr auto kArrivingTime = std::chrono::seconds(1);
 // A connection that has sent nothing yet is left alone this long, as a
 // client needs a moment between connecting and sending.
@@ -39,6 +44,7 @@ struct SlotView {
   size_t answered = 0;     // requests answered on it so far
   SteadyTime since{};      // its phase began (Reading: the request's first byte)
   SteadyTime last_done{};  // accepted, or its last answer queued or sent
+  SteadyTime accepted{};
 };
 
 // In the order they go.
@@ -46,19 +52,22 @@ enum class Standing {
   Pipelined,  // a whole request in line with more behind it; never ran, answered busy
   // Holds its slot without finishing a request, or with its answer unread:
   // a head or body past its first second, silence, an answer not taken.
-  // The longest held first, so that a byte now and then buys no time.
+  // The longest held first, so that a byte now and then buys no time; a
+  // request arriving counts from its own first byte, so that one begun on
+  // a kept-alive connection is as young as on a new one.
   Holding,
   // Left alone: a request handed over (it may run already) or with nothing
   // behind it (it asks no more than a page does) until its answer; for
   // their first second, a request arriving and a connection that has sent
-  // nothing yet, while among the newest of their kind.
+  // nothing yet, while among the newest of their kind; whatever else, a
+  // request or a connection within its floor.
   Kept,
 };
 
 struct GiveWayRank {
   Standing standing = Standing::Kept;
-  size_t behind = 0;       // Pipelined: more goes first
-  SteadyTime last_done{};  // otherwise: the longest held goes first
+  size_t behind = 0;        // Pipelined: more goes first
+  SteadyTime held_since{};  // otherwise: the longest held goes first
   // Kept: when time alone makes it a candidate (max when only its answer does).
   SteadyTime kept_until = SteadyTime::max();
 

@@ -308,6 +308,7 @@ std::string test_state_json(Tavik& shell) {
   document["input_watch"] = shell.input_watch.armed();
   document["tray_adds"] = shell.tray.adds;
   document["tray_made"] = shell.tray.made();
+  document["tray_offer_ms"] = shell.tray.offer_wait_ms();
   document["tray"] = tray_word(shell.tray.icon_id);
   document["menu"] = shell.tray.menu_open;
   document["port"] = shell.network.port;

@@ -23,6 +23,7 @@
 
 #include "desktop/web/give_way.h"
 #include "desktop/web/http_wire.h"
+#include "desktop/web/web_connection.h"
 #include "desktop/web/request_guard.h"
 #include "webapi/api_bridge.h"
 #include "webapi/api_records.h"
@@ -36,18 +37,8 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 using YoungSince = std::pair<Clock::time_point, uint64_t>;
 
 constexpr const char* kJsonType = "application/json";
-// Every phase has a total as well as a silence limit, so that a client
-// sending a byte now and then holds a connection no longer than one that
-// sends nothing.
-constexpr auto kKeepAliveTime = std::chrono::seconds(5);  // between requests
-constexpr auto kReadTime = std::chrono::seconds(5);       // silence within a request
-constexpr auto kWriteTime = std::chrono::seconds(5);      // a client not taking its answer
-constexpr auto kAnswerTime = std::chrono::seconds(30);    // an answer going out, in all
 // After an answer that ends the connection, what the client still sends is
-// read and dropped for a while: closing with unread bytes would reset the
-// connection and could destroy the answer before the client has read it.
-constexpr auto kLingerTime = std::chrono::seconds(1);       // silence
-constexpr auto kLingerTotalTime = std::chrono::seconds(2);  // in all
+// read and dropped, up to this much.
 constexpr size_t kMaxLingerBytes = 262144;
 constexpr size_t kReadChunkBytes = 16384;
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);  // out of descriptors
@@ -96,7 +87,7 @@ const char* error_word(int status) {
 }  // namespace
 
 // Named, not file-private: the server's own state, which has a name outside
-// this file, holds them.
+// this file, holds it.
 namespace web_server_parts {
 
 // Answers the main thread gave, carried back to the server's thread.
@@ -150,38 +141,8 @@ class Mailbox {
   bool closed_ = false;
 };
 
-struct Connection {
-  uint64_t tag = 0;
-  int fd = -1;
-  Phase phase = Phase::Idle;
-  std::string in;
-  std::string out;
-  size_t out_at = 0;
-  RequestHead head;
-  size_t head_bytes = 0;  // 0 until the head is whole
-  size_t body_bytes = 0;
-  size_t answered = 0;
-  bool close_after = false;  // this request's answer is the last
-  bool peer_done = false;    // the client sends no more
-  bool write_shut = false;
-  size_t lingered = 0;
-  uint64_t request = 0;  // number of the request being answered
-  uint64_t job = 0;      // its job in the bridge
-  bool in_line = false;  // waits in the server's line, not yet handed over
-  std::pair<bool, uint64_t> place{};  // its key there
-  vormelind::ApiRequest pending;      // the request while it is in line
-  bool watched = false;  // added to epoll
-  uint32_t events = 0;   // what epoll watches for it now
-  Clock::time_point since{};  // the phase began (the linger: once the answer was out)
-  Clock::time_point last_io{};
-  // Accepted, or its last answer queued or sent: since then it has held its
-  // slot without finishing a request, or with its answer unread.
-  Clock::time_point last_done{};
-};
-
 }  // namespace web_server_parts
 
-using web_server_parts::Connection;
 using web_server_parts::Mailbox;
 
 namespace {
@@ -250,7 +211,7 @@ struct WebServer::Impl {
   std::shared_ptr<Mailbox> mailbox;
   std::atomic<bool> stopping{false};
   std::thread thread;
-  std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections;
+  std::unordered_map<uint64_t, std::unique_ptr<WebConnection>> connections;
   uint64_t next_tag = kFirstConnectionTag;
   uint64_t requests = 0;
   // Requests not yet handed to the main thread, in the order they go: one
@@ -267,34 +228,33 @@ struct WebServer::Impl {
   void run();
   void watch_listeners(bool on);
   void pause_accepting(Clock::time_point until, bool for_a_slot);
-  void accept_all(int listener, Clock::time_point now);
+  void accept_all(int listener);
   struct Leaving {
-    Connection* connection;  // null when none may go
-    Clock::time_point next;  // when time alone lets one go
+    WebConnection* connection;  // null when none may go
+    Clock::time_point next;     // when time alone lets one go
   };
   Leaving who_gives_way(Clock::time_point now);
-  void give_way(Connection& c);
+  void give_way(WebConnection& c);
   void slot_may_free();
   void add_connection(int fd, Clock::time_point now);
-  void on_event(Connection& c, uint32_t events, Clock::time_point now);
-  void receive(Connection& c, Clock::time_point now);
-  void advance(Connection& c, Clock::time_point now);
-  bool take_head(Connection& c);
-  void submit(Connection& c, std::string body, Clock::time_point now);
+  void on_event(WebConnection& c, uint32_t events, Clock::time_point now);
+  void receive(WebConnection& c, Clock::time_point now);
+  void advance(WebConnection& c, Clock::time_point now);
+  bool take_head(WebConnection& c);
+  void submit(WebConnection& c, std::string body, Clock::time_point now);
   void hand_over();
-  void take_back(Connection& c);
-  void answer(Connection& c, vormelind::ApiResponse&& response);
-  void refuse(Connection& c, int status);
-  void queue_answer(Connection& c, int status, Headers headers, std::string_view body,
+  void take_back(WebConnection& c);
+  void answer(WebConnection& c, vormelind::ApiResponse&& response);
+  void refuse(WebConnection& c, int status);
+  void queue_answer(WebConnection& c, int status, Headers headers, std::string_view body,
                     bool close);
-  void flush(Connection& c, Clock::time_point now);
+  void flush(WebConnection& c, Clock::time_point now);
   void bound_unread(uint64_t keep);
   void deliver_answers();
   void check_deadlines(Clock::time_point now);
   int wait_ms(Clock::time_point now) const;
-  Clock::time_point deadline_of(const Connection& c) const;
-  void update_events(Connection& c);
-  void enter(Connection& c, Phase phase, Clock::time_point now);
+  void update_events(WebConnection& c);
+  void enter(WebConnection& c, Phase phase, Clock::time_point now);
   void close_connection(uint64_t tag);
   void shut_down();
 };
@@ -319,15 +279,16 @@ void WebServer::Impl::run() {
   while (!stopping.load()) {
     int count = ::epoll_wait(epoll, events, kEventBatch, wait_ms(Clock::now()));
     if (count < 0 && errno != EINTR) break;
-    auto now = Clock::now();
+    // The time is read afresh for each event: a batch can take a while, and
+    // a floor measured from a stale time would be shorter than it says.
     for (int i = 0; i < count; ++i) {
       uint64_t tag = events[i].data.u64;
       if (tag == kWakeTag) {
         deliver_answers();
       } else if (tag < kFirstConnectionTag) {
-        accept_all(listeners[tag - kListenTag], now);
+        accept_all(listeners[tag - kListenTag]);
       } else if (auto found = connections.find(tag); found != connections.end()) {
-        on_event(*found->second, events[i].events, now);
+        on_event(*found->second, events[i].events, Clock::now());
       }
     }
     check_deadlines(Clock::now());
@@ -356,10 +317,11 @@ void WebServer::Impl::pause_accepting(Clock::time_point until, bool for_a_slot) 
 // A full server lets one connection give way to the new one, so that
 // clients holding every slot cannot keep a real page out; when none may
 // go, new connections wait in the backlog.
-void WebServer::Impl::accept_all(int listener, Clock::time_point now) {
+void WebServer::Impl::accept_all(int listener) {
   for (int accepted = 0; accepted < kAcceptBatch; ++accepted) {
+    const auto now = Clock::now();
     Leaving leaving{nullptr, Clock::time_point::max()};
-    if (connections.size() >= kMaxConnections) {
+    if (connections.size() >= limits.max_connections) {
       leaving = who_gives_way(now);
       if (leaving.connection == nullptr) {
         pause_accepting(leaving.next, true);
@@ -374,22 +336,11 @@ void WebServer::Impl::accept_all(int listener, Clock::time_point now) {
       return;
     }
     if (leaving.connection != nullptr) give_way(*leaving.connection);
-    add_connection(fd, now);
+    add_connection(fd, Clock::now());  // its floor starts no sooner than it was taken in
   }
 }
 
 namespace {
-
-SlotView view_of(const Connection& c) {
-  SlotView view;
-  view.phase = c.phase;
-  view.in_line = c.in_line;
-  view.behind = c.in.size();
-  view.answered = c.answered;
-  view.since = c.since;
-  view.last_done = c.last_done;
-  return view;
-}
 
 // The least of the `count` largest in `young`, which it reorders; the least
 // of all when there are no more than that.
@@ -405,14 +356,15 @@ YoungSince newest_from(std::vector<YoungSince>& young, size_t count) {
 // The choice is give_way_rank's; here only which young ones are the newest
 // of their kind, since that compares connections with each other. Those
 // left alone for their first second are so few that a newcomer waits only
-// while all the rest wait for their answers, which free their slots soon.
+// while all the rest wait for their answers or are within their floor,
+// which both end soon.
 WebServer::Impl::Leaving WebServer::Impl::who_gives_way(Clock::time_point now) {
   young_silent.clear();
   young_arriving.clear();
   for (const auto& [tag, c] : connections) {
     const SlotView view = view_of(*c);
     switch (young_kind(view, now)) {
-      case Young::Silent: young_silent.emplace_back(c->last_done, tag); break;
+      case Young::Silent: young_silent.emplace_back(c->accepted, tag); break;
       case Young::Arriving: young_arriving.emplace_back(c->since, tag); break;
       case Young::No: break;
     }
@@ -425,7 +377,7 @@ WebServer::Impl::Leaving WebServer::Impl::who_gives_way(Clock::time_point now) {
     const SlotView view = view_of(*c);
     const Young young = young_kind(view, now);
     const bool among_newest =
-        (young == Young::Silent && YoungSince(c->last_done, tag) >= spared_silent) ||
+        (young == Young::Silent && YoungSince(c->accepted, tag) >= spared_silent) ||
         (young == Young::Arriving && YoungSince(c->since, tag) >= spared_arriving);
     GiveWayRank rank = give_way_rank(view, now, among_newest);
     if (rank.standing == Standing::Kept) {
@@ -440,7 +392,7 @@ WebServer::Impl::Leaving WebServer::Impl::who_gives_way(Clock::time_point now) {
 
 // A request in line that gives way never ran: it is answered busy, and what
 // was pipelined behind it goes with the connection.
-void WebServer::Impl::give_way(Connection& c) {
+void WebServer::Impl::give_way(WebConnection& c) {
   const uint64_t tag = c.tag;
   if (c.phase == Phase::Waiting) {
     take_back(c);
@@ -460,21 +412,22 @@ void WebServer::Impl::add_connection(int fd, Clock::time_point now) {
   // An answer goes out in one piece, but a large one in several sends.
   int yes = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  auto c = std::make_unique<Connection>();
+  auto c = std::make_unique<WebConnection>();
   c->tag = next_tag++;
   c->fd = fd;
   c->since = now;
   c->last_io = now;
   c->last_done = now;
+  c->accepted = now;
   update_events(*c);
-  Connection& added = *c;
+  WebConnection& added = *c;
   connections.emplace(c->tag, std::move(c));
   // Read before it can be chosen to give way: a request already sent moves
   // it on at once.
   receive(added, now);
 }
 
-void WebServer::Impl::on_event(Connection& c, uint32_t events, Clock::time_point now) {
+void WebServer::Impl::on_event(WebConnection& c, uint32_t events, Clock::time_point now) {
   uint64_t tag = c.tag;
   // Hung up both ways or reset: no answer can reach the client any more.
   if ((events & (EPOLLERR | EPOLLHUP)) != 0) {
@@ -486,7 +439,7 @@ void WebServer::Impl::on_event(Connection& c, uint32_t events, Clock::time_point
   if ((events & EPOLLIN) != 0) receive(c, now);
 }
 
-void WebServer::Impl::receive(Connection& c, Clock::time_point now) {
+void WebServer::Impl::receive(WebConnection& c, Clock::time_point now) {
   char chunk[kReadChunkBytes];
   ssize_t got;
   do {
@@ -515,7 +468,7 @@ void WebServer::Impl::receive(Connection& c, Clock::time_point now) {
 }
 
 // Takes the requests in the bytes received, one at a time.
-void WebServer::Impl::advance(Connection& c, Clock::time_point now) {
+void WebServer::Impl::advance(WebConnection& c, Clock::time_point now) {
   uint64_t tag = c.tag;
   while (c.phase == Phase::Idle || c.phase == Phase::Reading) {
     // The request's time runs from its first byte, blank lines included.
@@ -549,7 +502,7 @@ void WebServer::Impl::advance(Connection& c, Clock::time_point now) {
 // Reads and judges a whole head; false while it is still coming or when
 // the request was refused. Every refusal ends the connection, so the body
 // that was never read cannot pass for a request of its own.
-bool WebServer::Impl::take_head(Connection& c) {
+bool WebServer::Impl::take_head(WebConnection& c) {
   HeadEnd end = find_head_end(c.in, limits.max_head_bytes, limits.max_head_lines);
   if (end.status != 0) {
     refuse(c, end.status);
@@ -580,7 +533,7 @@ bool WebServer::Impl::take_head(Connection& c) {
 }
 
 // Puts the request in line; hand_over sends it on.
-void WebServer::Impl::submit(Connection& c, std::string body, Clock::time_point now) {
+void WebServer::Impl::submit(WebConnection& c, std::string body, Clock::time_point now) {
   vormelind::ApiRequest& forwarded = c.pending;
   forwarded.method = c.head.method;
   forwarded.path = c.head.path;
@@ -599,7 +552,7 @@ void WebServer::Impl::submit(Connection& c, std::string body, Clock::time_point 
 
 void WebServer::Impl::hand_over() {
   while (handed_over < kHandedOverAtOnce && !line.empty()) {
-    Connection& c = *connections.at(line.begin()->second);
+    WebConnection& c = *connections.at(line.begin()->second);
     line.erase(line.begin());
     c.in_line = false;
     ++handed_over;
@@ -613,7 +566,7 @@ void WebServer::Impl::hand_over() {
 
 // A waiting request leaves before its answer. A job the main thread has
 // begun runs to its end; its answer is dropped.
-void WebServer::Impl::take_back(Connection& c) {
+void WebServer::Impl::take_back(WebConnection& c) {
   if (c.in_line) {
     line.erase(c.place);
     c.in_line = false;
@@ -623,7 +576,7 @@ void WebServer::Impl::take_back(Connection& c) {
   if (bridge->withdraw(c.job)) --handed_over;
 }
 
-void WebServer::Impl::answer(Connection& c, vormelind::ApiResponse&& response) {
+void WebServer::Impl::answer(WebConnection& c, vormelind::ApiResponse&& response) {
   Headers headers = security_headers();
   if (!response.location.empty()) headers.emplace_back("Location", response.location);
   headers.emplace_back("Cache-Control", response.cacheable ? "max-age=86400" : "no-store");
@@ -640,7 +593,7 @@ void WebServer::Impl::answer(Connection& c, vormelind::ApiResponse&& response) {
   if (found != connections.end() && found->second->phase != Phase::Waiting) slot_may_free();
 }
 
-void WebServer::Impl::refuse(Connection& c, int status) {
+void WebServer::Impl::refuse(WebConnection& c, int status) {
   Headers headers = security_headers();
   if (status == 405) headers.emplace_back("Allow", "GET, HEAD, POST, PUT, DELETE");
   headers.emplace_back("Content-Type", kJsonType);
@@ -649,7 +602,7 @@ void WebServer::Impl::refuse(Connection& c, int status) {
   queue_answer(c, status, std::move(headers), body, true);
 }
 
-void WebServer::Impl::queue_answer(Connection& c, int status, Headers headers,
+void WebServer::Impl::queue_answer(WebConnection& c, int status, Headers headers,
                                    std::string_view body, bool close) {
   c.out += answer_head(status, headers, body.size(), close);
   if (c.head.method != "HEAD") c.out.append(body);
@@ -664,7 +617,7 @@ void WebServer::Impl::queue_answer(Connection& c, int status, Headers headers,
   bound_unread(tag);
 }
 
-void WebServer::Impl::flush(Connection& c, Clock::time_point now) {
+void WebServer::Impl::flush(WebConnection& c, Clock::time_point now) {
   while (c.out_at < c.out.size()) {
     ssize_t sent = ::send(c.fd, c.out.data() + c.out_at, c.out.size() - c.out_at, MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR) continue;
@@ -721,7 +674,9 @@ void WebServer::Impl::bound_unread(uint64_t keep) {
     uint64_t tag;
     size_t bytes;
   };
-  auto unread = [](const Connection& c) { return c.out_at < c.out.size() ? c.out.capacity() : 0; };
+  auto unread = [](const WebConnection& c) {
+    return c.out_at < c.out.size() ? c.out.capacity() : 0;
+  };
   size_t total = 0;
   for (const auto& [tag, c] : connections) total += unread(*c);
   if (total <= limits.max_unread_bytes) return;  // the usual case: nothing to sort
@@ -747,38 +702,22 @@ void WebServer::Impl::deliver_answers() {
     --handed_over;
     auto found = connections.find(letter.tag);
     if (found == connections.end()) continue;
-    Connection& c = *found->second;
+    WebConnection& c = *found->second;
     // An answer that comes after the busy one is dropped.
     if (c.phase != Phase::Waiting || c.request != letter.request) continue;
     answer(c, std::move(letter.answer));
   }
 }
 
-Clock::time_point WebServer::Impl::deadline_of(const Connection& c) const {
-  const Clock::time_point answer_end = std::min(c.since + kAnswerTime, c.last_io + kWriteTime);
-  switch (c.phase) {
-    case Phase::Idle: return c.since + kKeepAliveTime;  // its first byte ends it
-    case Phase::Reading:
-      return std::min(c.since + std::chrono::milliseconds(limits.request_ms),
-                      c.last_io + kReadTime);
-    case Phase::Waiting: return c.since + std::chrono::milliseconds(kGatewayTimeoutMs);
-    case Phase::Writing: return answer_end;
-    case Phase::Closing:
-      if (!c.out.empty()) return answer_end;
-      return std::min(c.since + kLingerTotalTime, c.last_io + kLingerTime);
-  }
-  return c.last_io;
-}
-
 void WebServer::Impl::check_deadlines(Clock::time_point now) {
   std::vector<uint64_t> expired;
   for (const auto& [tag, c] : connections) {
-    if (deadline_of(*c) <= now) expired.push_back(tag);
+    if (deadline_of(*c, limits.request_ms) <= now) expired.push_back(tag);
   }
   for (uint64_t tag : expired) {
     auto found = connections.find(tag);
     if (found == connections.end()) continue;
-    Connection& c = *found->second;
+    WebConnection& c = *found->second;
     if (c.phase != Phase::Waiting) {
       close_connection(tag);
       continue;
@@ -794,16 +733,15 @@ void WebServer::Impl::check_deadlines(Clock::time_point now) {
 int WebServer::Impl::wait_ms(Clock::time_point now) const {
   if (connections.empty() && listening) return -1;
   Clock::time_point next = Clock::time_point::max();
-  for (const auto& [tag, c] : connections) next = std::min(next, deadline_of(*c));
+  for (const auto& [tag, c] : connections) {
+    next = std::min(next, deadline_of(*c, limits.request_ms));
+  }
   if (!listening) next = std::min(next, std::max(accept_again, now));
   return next == Clock::time_point::max() ? -1 : millis_until(next, now);
 }
 
-void WebServer::Impl::update_events(Connection& c) {
-  bool reading = c.phase == Phase::Idle || c.phase == Phase::Reading ||
-                 (c.phase == Phase::Closing && c.out.empty());
-  uint32_t wanted = (reading && !c.peer_done ? EPOLLIN : 0u) |
-                    (c.out_at < c.out.size() ? EPOLLOUT : 0u);
+void WebServer::Impl::update_events(WebConnection& c) {
+  const uint32_t wanted = wanted_events(c);
   if (c.watched && wanted == c.events) return;
   epoll_event event{};
   event.events = wanted;
@@ -813,7 +751,7 @@ void WebServer::Impl::update_events(Connection& c) {
   c.events = wanted;
 }
 
-void WebServer::Impl::enter(Connection& c, Phase phase, Clock::time_point now) {
+void WebServer::Impl::enter(WebConnection& c, Phase phase, Clock::time_point now) {
   if (c.phase == Phase::Waiting) --waiting;
   if (phase == Phase::Waiting) ++waiting;
   c.phase = phase;
@@ -823,7 +761,7 @@ void WebServer::Impl::enter(Connection& c, Phase phase, Clock::time_point now) {
 void WebServer::Impl::close_connection(uint64_t tag) {
   auto found = connections.find(tag);
   if (found == connections.end()) return;
-  Connection& c = *found->second;
+  WebConnection& c = *found->second;
   if (c.phase == Phase::Waiting) {
     take_back(c);
     --waiting;
@@ -844,7 +782,7 @@ void WebServer::Impl::shut_down() {
   for (uint64_t tag : tags) {
     auto found = connections.find(tag);
     if (found == connections.end()) continue;
-    Connection& c = *found->second;
+    WebConnection& c = *found->second;
     if (c.phase == Phase::Waiting) {
       take_back(c);
       c.close_after = true;

@@ -25,14 +25,15 @@ inline constexpr size_t kMaxRequestsPerConnection = 20;
 inline constexpr size_t kMaxRequestBodyBytes = 65536;
 // Open at once; a new one beyond takes the place of one that gives way (see
 // give_way.h), or waits in the backlog while none may go: each waits for
-// the main thread with nothing behind, or is among the newest in their
-// first second.
+// the main thread with nothing behind, is among the newest in their first
+// second, or is within its floor.
 inline constexpr size_t kMaxConnections = 512;
 
-// The bytes and lines of a request's head, how long a request may take to
-// arrive, and how much memory the answers all clients together leave
-// unread may hold.
+// The connections open at once, the bytes and lines of a request's head,
+// how long a request may take to arrive, and how much memory the answers
+// all clients together leave unread may hold.
 struct ConnectionLimits {
+  size_t max_connections = kMaxConnections;
   size_t max_head_bytes = 16384;
   size_t max_head_lines = 100;  // the request line and the headers
   uint32_t request_ms = 10000;  // from its first byte to its last

@@ -6,7 +6,8 @@
 // being shown take the focus from the window the user works in only when it
 // carries the time of the action that called for it; the toolkit gives every
 // window it shows or activates the time of the latest event it handled.
-// Off X11 these do nothing.
+// Off X11, and in a build without the toolkit's private helpers, these do
+// nothing.
 namespace tavik {
 
 // The time of the latest X event the toolkit handled, such as the click

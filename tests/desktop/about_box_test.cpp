@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QString>
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/desktop/offscreen_app.h"
@@ -60,6 +62,64 @@ TEST(AboutBox, LicenceButtonKeepsItsWordsOpenAndClosedInTheBoxsLanguage) {
     // For looking at: the box with its licences open.
     if (const char* dir = std::getenv("QUILLOP_SCREENSHOTS")) {
       box->grab().save(QString(dir) + (german ? "/about-de.png" : "/about-en.png"));
+    }
+  }
+}
+
+// A key as the keyboard gives it: to the widget that has the focus.
+void press(QMessageBox& box, int key) {
+  QWidget* focus = box.focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(focus, &down);
+  QApplication::sendEvent(focus, &up);
+  QApplication::processEvents();
+}
+
+// Keys from the box's opening: what is left open and shown after each.
+TEST(AboutBox, ReturnClosesItAsItOpensAndOpensTheLicencesOnceTheyHaveTheFocus) {
+  offscreen_app();
+  struct Step {
+    int key;
+    bool open;
+    bool licences_shown;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"Return at once", {{Qt::Key_Return, false, false}}},
+      {"Enter at once", {{Qt::Key_Enter, false, false}}},
+      {"Escape at once", {{Qt::Key_Escape, false, false}}},
+      {"Tab, Return, Space, Return",
+       {{Qt::Key_Tab, true, false},
+        {Qt::Key_Return, true, true},
+        {Qt::Key_Space, true, false},
+        {Qt::Key_Return, true, true},
+        {Qt::Key_Escape, false, true}}},
+      {"Tab twice comes back to Close", {{Qt::Key_Tab, true, false}, {Qt::Key_Tab, true, false},
+                                         {Qt::Key_Return, false, false}}},
+  };
+  for (bool german : {true, false}) {
+    for (const Case& c : cases) {
+      std::unique_ptr<QMessageBox> box =
+          make_about_box(about_texts("Tavik", "1a2b3c4+", german, ""));
+      box->show();
+      box->activateWindow();
+      QApplication::processEvents();
+      const std::string what = std::string(c.what) + (german ? " (de)" : " (en)");
+      EXPECT_EQ(box->focusWidget(), box->button(QMessageBox::Close)) << what;
+      auto* licences = box->findChild<QTextEdit*>();
+      ASSERT_NE(licences, nullptr);
+      for (size_t i = 0; i < c.steps.size(); ++i) {
+        press(*box, c.steps[i].key);
+        EXPECT_EQ(box->isVisible(), c.steps[i].open) << what << ", key " << i;
+        EXPECT_EQ(licences->isVisibleTo(box.get()), c.steps[i].licences_shown)
+            << what << ", key " << i;
+      }
+      EXPECT_EQ(box->clickedButton(), box->button(QMessageBox::Close)) << what;
     }
   }
 }

@@ -59,6 +59,33 @@ check "the instance ended with 0" [ "${code:-}" = 0 ]
 "$program" --quit
 check "--quit afterwards ends 0" [ $? -eq 0 ]
 
+state_has() { http GET /test/state; has "$1" "$body"; }
+# The taps of today in the stored journal ($journal); 0 while none is stored.
+taps_on_disk() {
+  python3 -c 'import json,os,sys; p=sys.argv[1]
+print(json.load(open(p))["today"]["c"][0] if os.path.exists(p) else 0)' "$journal"
+}
+
+# --- The journal at the end: what changes while the character vanishes
+# after a quit is on disk once the program has ended. The test clock holds
+# the vanish while the tap lands.
+use_case vanish
+start --test
+check "the program runs for the vanish" wait_for_line "$startup_line"
+check "the character is out" within 60 state_has '"visible":true'
+http POST /test/clock '{"stop":true}'
+http POST /test/quit '{"now":false}'
+check "a quit lets the character vanish first" state_has '"moment":true'
+http POST /test/tap
+http POST /test/clock '{"ms":200}'
+check "a tap during the vanish is counted" within 10 state_has '"taps":1'
+journal=$XDG_DATA_HOME/Quillop/journal.json
+check "the tap was not saved before the end" [ "$(taps_on_disk)" = 0 ]
+http POST /test/clock '{"stop":false}'
+check "the program ends once the character is gone" wait_for_end "$pid"
+check "and with 0" [ "${code:-}" = 0 ]
+check "the tap during the vanish is on disk" [ "$(taps_on_disk)" = 1 ]
+
 # --- The data folder
 use_case folder
 touch "$root/folder/plain-file"
@@ -120,6 +147,24 @@ took_ms "the log restarted after it went over 262144 bytes" \
   "$(after "$over_at" "$(state_ms log_restart_ms)")" $((1200 + slack_ms))
 "$program" --quit >/dev/null
 wait_for_end "$pid"
+
+# A log that cannot be restarted ends the program in order: the journal's
+# last change is saved as well. The stream keeps the file it has; a link at
+# the log's name is never followed.
+use_case log-gone
+start --test
+check "the program runs for the log's end" wait_for_line "$startup_line"
+check "the character is out before the log goes" within 60 state_has '"visible":true'
+http POST /test/tap
+check "a tap before the log goes is counted" within 10 state_has '"taps":1'
+journal=$XDG_DATA_HOME/Quillop/journal.json
+check "the tap is not saved yet" [ "$(taps_on_disk)" = 0 ]
+mv "$log" "$log.old"
+ln -s "$log.old" "$log"
+head -c 262145 /dev/zero | tr '\0' 'x' >>"$log.old"
+check "a log that cannot be restarted ends the program" wait_for_end "$pid"
+check "and with 0" [ "${code:-}" = 0 ]
+check "the tap is on disk" [ "$(taps_on_disk)" = 1 ]
 
 # --- No display
 use_case nodisplay

@@ -4,7 +4,9 @@
 # settings the program made for itself; in a session without a bus the
 # program starts none of its own, also when another user's socket lies at
 # the runtime folder's "bus"; a bus the session registered only on the
-# display is used; and nothing it started outlives it.
+# display is used; without a runtime folder, the toolkit takes the
+# program's own and the terminal shows the program's lines only; and
+# nothing it started outlives it.
 #   children_x11.sh PATH-TO-quillop TRAY_HOST BUS_HOST
 set -uo pipefail
 
@@ -69,6 +71,44 @@ check "with the rest of what the user set" grep -qx "QUILLOP_CASE=$case_mark" <<
 "$program" --quit >/dev/null
 check "the program ends" wait_for_end "$pid"
 check "nothing it started is left running" within 10 nothing_marked
+
+# --- Started where the session names no runtime folder (a root shell, a
+# container): the toolkit takes the program's own, so the terminal shows
+# the program's lines only; a second start and --quit find the program in
+# that folder; the opener gets no runtime folder the user did not have.
+use_case no-runtime
+export QT_QPA_PLATFORM=xcb
+check "a tray host runs" start_tray_host no-runtime
+own_tmp=$root/no-runtime/tmp
+mkdir -m 700 "$own_tmp"
+folder=$own_tmp/quillop-$(id -u)
+without_runtime=(env -u XDG_RUNTIME_DIR TMPDIR="$own_tmp" PATH="$root/bin:$PATH")
+rm -f "$root/opener.env"
+# script(1) gives the program a terminal, and frames what it saw with lines
+# of its own.
+"${without_runtime[@]}" script -qfec "'$program' --port $port --no-intro --test" \
+  "$root/no-runtime/tty" >/dev/null 2>&1 &
+pid=$!
+started+=("$pid")
+check "without a runtime folder the program runs" wait_for_line "$startup_line"
+check "the terminal shows the program's own line only" \
+  [ "$(tr -d '\r' <"$root/no-runtime/tty" | grep -v '^Script ')" = \
+    "Quillop: settings page at http://127.0.0.1:$port/" ]
+check "the toolkit made no runtime folder of its own" \
+  [ -z "$(find "$own_tmp" -maxdepth 1 -name 'runtime-*')" ]
+check "the program takes messages in its own folder" test -S "$folder/Quillop.sock"
+http POST /test/command '{"id":301}'
+check "the opener runs" within 10 [ -s "$root/opener.env" ]
+check "and gets no runtime folder the user did not have" \
+  bash -c '! grep -q "^XDG_RUNTIME_DIR=" "$1"' _ "$root/opener.env"
+"${without_runtime[@]}" "$program" --port "$((port + 300))" --no-intro >/dev/null 2>&1
+check "a second start ends with 0" [ $? -eq 0 ]
+check "and brings the first back" wait_for_line "shell: asked to come back" 60
+"${without_runtime[@]}" "$program" --quit >/dev/null
+check "--quit finds it and it ends" [ $? -eq 10 ]
+check "the program ends" wait_for_end "$pid"
+check "its lock and socket are gone" \
+  eval '[ ! -e "$folder/Quillop.lock" ] && [ ! -e "$folder/Quillop.sock" ]'
 
 # --- No session bus: the program starts none, and leaves nothing behind
 use_case no-bus

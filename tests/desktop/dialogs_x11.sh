@@ -2,7 +2,9 @@
 # The program's dialogs under a window manager (openbox): the About box
 # keeps the keys and repaints the toolkit asked for while another window is
 # in front and once it is in front again, and Escape closes it; chosen from
-# the menu the program draws, it has the focus too; with the About box or
+# the menu the program draws, it has the focus too; Return as it opens
+# closes it, in English and German, and the licence button takes the keys
+# once Tab gives it the focus; with the About box or
 # the menu open, every way to end the program (--quit,
 # SIGTERM, SIGINT, SIGHUP, the session manager's end of the session, the
 # menu's and the test API's quit) ends it the usual way: saved, its runtime
@@ -21,9 +23,10 @@ xvfb_session
 
 window_manager openbox --sm-disable
 
+box_title="About Quillop"
 box_id() {  # the About box of the program started last
   local id
-  for id in $(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "About Quillop": .*/\1/p'); do
+  for id in $(xwininfo -root -tree | sed -n "s/^ *\(0x[0-9a-f]*\) \"$box_title\": .*/\1/p"); do
     xprop -id "$id" _NET_WM_PID | grep -qx ".* = $pid" && echo "$id" && return
   done
 }
@@ -96,6 +99,54 @@ check "belonging to no window, at the time of the choice" about_box_as_dialog "$
 check "Escape closes it again" within 10 box_gone
 http POST /test/quit '{"now":true}'
 check "the program ends" wait_for_end "$pid" || kill -KILL "$pid"
+
+# --- Keys from the box's opening, in each language: Return closes it, and
+# the licence list was never shown; Tab takes the focus to the licence
+# button, where Return opens the list and Space closes it; Escape closes the
+# box. The list shown makes the box taller.
+watch_box() {  # the open box's heights go to heights.out
+  box=$(box_id)
+  [ -n "$box" ] || return 1
+  "$probe" heights "$box" >"$root/$lang/heights.out" 2>&1 &
+  started+=($!)
+  within 10 grep -qx ready "$root/$lang/heights.out"
+}
+heights() { grep -x '[0-9]*' "$root/$lang/heights.out"; }
+list_shown() { [ "$(heights | tail -n1)" -gt "$(heights | head -n1)" ]; }
+list_hidden() { [ "$(heights | tail -n1)" = "$(heights | head -n1)" ]; }
+box_opens() {
+  http POST /test/command '{"id":306}'
+  within 10 box_shown && within 10 active_is "$(box_id)" && watch_box
+}
+for lang in en de; do
+  use_case "$lang"
+  export QT_QPA_PLATFORM=xcb
+  box_title=$([ "$lang" = de ] && echo "Über Quillop" || echo "About Quillop")
+  start --test --lang "$lang"
+  check "$lang: the program runs" wait_for_line "$startup_line"
+  check "$lang: the box opens with the focus" box_opens
+  [ -n "${QUILLOP_SCREENSHOTS:-}" ] && import -window root "$QUILLOP_SCREENSHOTS/about-open-$lang.png"
+  "$probe" key Return
+  check "$lang: Return closes it" within 10 box_gone
+  check "$lang: the licence list was never shown" \
+    within 10 eval '[ "$(heights | wc -l)" = 1 ] && grep -qx gone "$root/$lang/heights.out"'
+  check "$lang: the box opens again" box_opens
+  "$probe" key Tab
+  "$probe" key Return
+  check "$lang: Tab, then Return opens the list" within 10 list_shown
+  check "$lang: and leaves the box open" box_shown
+  "$probe" key space
+  check "$lang: Space closes the list" within 10 list_hidden
+  if [ -n "${QUILLOP_SCREENSHOTS:-}" ]; then
+    "$probe" key Return
+    within 10 list_shown && import -window root "$QUILLOP_SCREENSHOTS/about-keys-$lang.png"
+  fi
+  "$probe" key Escape
+  check "$lang: Escape closes the box" within 10 box_gone
+  http POST /test/quit '{"now":true}'
+  check "$lang: the program ends" wait_for_end "$pid" || kill -KILL "$pid"
+done
+box_title="About Quillop"
 
 # --- Every way to end the program, with the About box or the menu open
 "$session_host" "$root/session.address" >"$root/session.out" 2>"$root/session.err" &
@@ -185,7 +236,7 @@ check "and was never told it had not saved" [ "$(grep -c "not saved" "$root/sess
 use_case display-gone
 export QT_QPA_PLATFORM=xcb
 exec 4>"$root/display2"
-Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp >"$root/xvfb2.log" 2>&1 &
+Xvfb -displayfd 4 -noreset -screen 0 1280x800x24 -nolisten tcp >"$root/xvfb2.log" 2>&1 &
 xvfb2=$!
 started+=("$xvfb2")
 within 10 [ -s "$root/display2" ]

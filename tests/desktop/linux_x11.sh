@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The real program as a Linux user starts it, on a real X server (Xvfb):
 # "--help", the refusal of a Wayland-only session (on the terminal and in
-# the log) and X11 through XWayland,
-# the settings page's address on the terminal, a panel without a tray (said
-# once, and not after a tray came, and gone as soon as one comes; a tray
-# host that starts later, or again, gets the icon, drawn at its slots'
-# size) and a browser that does not
-# open, and a user who comes back after a while idle.
+# the log) and X11 through XWayland, an X server that refuses the toolkit
+# once the program's probe has reached it, the settings page's address on
+# the terminal, a panel without a tray (said once, and not after a tray
+# came, and gone as soon as one comes; a tray host that starts later, or
+# again, gets the icon, drawn at its slots' size) and a browser that does
+# not open, and a user who comes back after a while idle.
 #   linux_x11.sh PATH-TO-quillop X11_PROBE TRAY_HOST
 set -uo pipefail
 
@@ -57,6 +57,107 @@ done
 check "on the X server" [ "$mapped" = 1 ]
 "$program" --quit >/dev/null
 wait_for_end "$pid"
+
+# --- An X server that refuses the toolkit's connection, or takes no more,
+# once the program's own probe has reached it: the program ends as without
+# a display (3 and its line; --diag its report without monitors), never
+# with the toolkit's abort. A gate on a port of the run's band passes the
+# first connection through to an X server; by MODE it then closes the next
+# one unanswered, as a resetting X server does (refuse), stops listening
+# (gone), or passes it on but holds its setup until GATE.go exists (hold).
+# DISPLAY names it as a TCP display. GATE is its files' stem.
+x_gate() {  # x_gate MODE PORT [X_SOCKET]
+  gate=$root/gate-$1-$2
+  /usr/bin/python3 -u - "$1" "$2" "${3:-/tmp/.X11-unix/X${display#:}}" "$gate" \
+    >/dev/null 2>"$gate.err" <<'GATE' &
+import os, socket, sys, threading, time
+mode, port, x_socket, stem = sys.argv[1:5]
+gate = socket.create_server(("127.0.0.1", int(port)))
+open(stem + ".ready", "w").write("ready")
+def relay(source, sink):  # until either side ends; then both directions end
+    try:
+        while data := source.recv(65536):
+            sink.sendall(data)
+    except OSError:
+        pass
+    for end in (source, sink):
+        try:
+            end.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+def pass_on(client, setup=b""):
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    server.connect(x_socket)
+    if setup:
+        open(stem + ".held", "w").write("held")
+        while not os.path.exists(stem + ".go"):
+            time.sleep(0.05)
+        server.sendall(setup)
+    threading.Thread(target=relay, args=(client, server)).start()
+    threading.Thread(target=relay, args=(server, client)).start()
+pass_on(gate.accept()[0])
+if mode == "refuse":
+    gate.accept()[0].close()
+elif mode == "hold":
+    client = gate.accept()[0]
+    pass_on(client, client.recv(65536))
+gate.close()
+GATE
+  started+=($!)
+  within 60 [ -s "$gate.ready" ] || { cat "$gate.err"; return 1; }
+}
+gate_port=$((port + 500))  # above every port the program tries
+gate_display() { echo "127.0.0.1:$((gate_port - 6000))"; }
+no_display_line="quillop: no display found; start it with QT_QPA_PLATFORM=offscreen to run without one"
+for mode in refuse gone; do
+  use_case "gate-$mode"
+  for run in "program|3|--port $port" "diag|0|--diag"; do
+    IFS='|' read -r what expected options <<<"$run"
+    gate_port=$((gate_port + 1))
+    check "$mode, $what: the gate listens" x_gate "$mode" "$gate_port"
+    # shellcheck disable=SC2086 # the options are words
+    out=$(DISPLAY=$(gate_display) QT_QPA_PLATFORM=xcb "$program" $options 2>&1)
+    code=$?
+    check "$mode, $what: ends with $expected" [ "$code" = "$expected" ]
+    if [ "$what" = diag ]; then
+      check "$mode, diag: the report, without monitors" has '"monitors": []' "$out"
+    else
+      check "$mode: the program says it found no display" [ "$(tail -n1 <<<"$out")" = "$no_display_line" ]
+      check "$mode: nothing stays in the runtime folder" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
+    fi
+  done
+done
+
+# --- A bare X server (one that resets, as Xvfb does by default) whose one
+# other client leaves while the toolkit's connection is being set up: it
+# would reset and drop that connection, were the program's probe not still
+# connected. The program runs.
+use_case gate-reset
+exec 4>"$root/display-reset"
+Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp >"$root/xvfb-reset.log" 2>&1 &
+reset_server=$!
+started+=("$reset_server")
+exec 4>&-
+check "a resetting X server starts" within 60 [ -s "$root/display-reset" ]
+resetting=:$(head -n1 "$root/display-reset")
+other="other client $RANDOM"
+DISPLAY=$resetting xmessage -title "$other" "$other" >/dev/null 2>&1 &
+other_pid=$!
+started+=("$other_pid")
+DISPLAY=$resetting check "reset: the other client is there" within 60 viewable "$other"
+gate_port=$((gate_port + 1))
+check "reset: the gate listens" x_gate hold "$gate_port" "/tmp/.X11-unix/X${resetting#:}"
+DISPLAY=$(gate_display) QT_QPA_PLATFORM=xcb start --test
+check "reset: the toolkit's connection is being set up" within 60 [ -s "$gate.held" ]
+kill "$other_pid"
+DISPLAY=$resetting check "reset: the other client has left" within 60 hidden_away "$other"
+touch "$gate.go"
+check "reset: the program runs" wait_for_line "$startup_line"
+"$program" --quit >/dev/null
+wait_for_end "$pid"
+check "reset: and ends with 0" [ "${code:-}" = 0 ]
+kill_own TERM "$reset_server"
+wait "$reset_server" 2>/dev/null
 
 # --- The terminal hears where the settings page is, in the language the
 # program speaks once its settings are read (--lang, else the settings'

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Listening to what the computer plays, through a PulseAudio server of the
-# run's own whose only sink is the default: nothing records the sink's
+# Listening to what the computer plays, through a sound server of the run's
+# own (PulseAudio, or PipeWire's where PulseAudio is not installed) whose
+# only sink is the default: nothing records the sink's
 # monitor while nothing plays to it; the character's own sounds, which go to
 # that sink as well, never start the capture; music played into it does,
 # and the character dances to it.
@@ -12,8 +13,12 @@ source "$(dirname "$0")/acceptance_lib.sh"
 source "$(dirname "$0")/../../tools/sound_server.sh"
 port=${QUILLOP_TEST_PORT:-$((10000 + $$ % 10000))}
 
+# QUILLOP_SOUND_SERVER asks for one kind: without it, the run is skipped.
+kind=$(sound_server_kind) || { [ -n "${QUILLOP_SOUND_SERVER:-}" ] && exit 77; }
+echo "sound server: ${kind:-none}"
+user_sound_watch "$root/user-sound"
 check "the sound server runs" sound_server "$root/sound"
-started+=("$sound_server_pid")
+started+=("${sound_server_pids[@]}")
 export PULSE_SERVER=$sound_server_address
 
 state() { curl -s -m 10 "http://127.0.0.1:$port/test/state"; }
@@ -161,6 +166,7 @@ check "the program names that sink's monitor" has '"meter_device":"other.monitor
 took_ms "the meter on the new default sink, from the change" \
   "$(after "$moved_at" "$(state_ms meter_ms "$body")")" $((lookup_ms + slack_ms))
 stop_playing
+check "the user's own sinks and defaults are as they were" user_sound_unchanged
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -17,7 +17,7 @@ struct Tally {
 
 // One letter an event: W/w the watcher came/left, H/h a host came/left,
 // A/a the host answer yes/no, T/R the offer taken/refused, L/l the list
-// with/without the item, r the retry's time.
+// with/without the item, r the retry's time, M no item to offer.
 Tally run(NotifierOffer& offer, const std::string& events) {
   Tally tally;
   for (char event : events) {
@@ -34,6 +34,7 @@ Tally run(NotifierOffer& offer, const std::string& events) {
       case 'L': step = offer.items_listed(true); break;
       case 'l': step = offer.items_listed(false); break;
       case 'r': step = offer.retry_due(); break;
+      case 'M': step = offer.item_missing(); break;
       case ' ': continue;
       default: ADD_FAILURE() << "no event " << event; continue;
     }
@@ -80,6 +81,12 @@ TEST(NotifierOffer, OffersOnceForEachArrivalAndAgainForEachDropUntilTheFifthTry)
       {"a watcher again: tried anew", "W R r R r R r R r R w W T A", 6, 4, 1, true, 0},
       {"an answer from before the watcher left: nothing", "W w T R", 1, 0, 0, false, 0},
       {"nothing is offered without a watcher", "H A L l r", 0, 0, 0, false, 0},
+      // Only offers that reached the watcher are tries.
+      {"no item to offer: not a try, no retry", "W H M r", 1, 0, 0, false, 0},
+      {"no item: offered again with the next host", "W H M r H T", 2, 0, 0, true, 0},
+      {"no item: offered again with the next watcher", "W H M w W T A", 2, 0, 0, true, 0},
+      {"no item, then dropped five times: five tries", "W H M H T l r T l r T l r T l r T l r", 6,
+       4, 1, false, 5},
   };
   for (const Case& c : cases) {
     NotifierOffer offer;

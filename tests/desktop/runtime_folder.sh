@@ -2,7 +2,9 @@
 # The single-instance lock in the runtime folder, with the real program:
 # each way the lock cannot be made ends the start with code 4 and one line
 # on the terminal that names what is in the way, before anything else
-# starts; a folder left at the socket's path is replaced, so a second start
+# starts; a FIFO or a hard link at a lock's path is replaced, never written,
+# and --quit does not wait on it; a folder left at the socket's path is
+# replaced, so a second start
 # reaches the first; of two starts at the same moment exactly one runs and
 # the other brings it back, every time; a termination signal as soon as the
 # program answers ends it with 0 and leaves the folder empty; a stopped
@@ -13,7 +15,8 @@ set -uo pipefail
 program=$1
 source "$(dirname "$0")/acceptance_lib.sh"
 port=${QUILLOP_TEST_PORT:-$((30800 + $$ % 600))}
-lock_line="quillop: cannot make the single-instance lock:"
+english_lock_line="quillop: cannot make the single-instance lock:"
+lock_line=$english_lock_line
 
 # As root the folder's permissions bind nobody, so the cases that need them
 # run the program as the user nobody, in folders that user owns.
@@ -58,6 +61,17 @@ run_as_other read-only-folder
 refused read-only-folder \
   "cannot make $XDG_RUNTIME_DIR/quillop/Quillop.lock: Permission denied" "${as_user[@]}"
 
+# A FIFO it may lock but not remove: the start ends as for any lock it
+# cannot make, and the FIFO stays.
+use_case fifo-read-only-folder
+mkdir -m 700 "$XDG_RUNTIME_DIR/quillop"
+mkfifo "$XDG_RUNTIME_DIR/quillop/Quillop.lock"
+chmod 500 "$XDG_RUNTIME_DIR/quillop"
+run_as_other fifo-read-only-folder
+refused fifo-read-only-folder \
+  "cannot replace $XDG_RUNTIME_DIR/quillop/Quillop.lock: Permission denied" "${as_user[@]}"
+check "fifo-read-only-folder: the FIFO stays" [ -p "$XDG_RUNTIME_DIR/quillop/Quillop.lock" ]
+
 if [ "$(id -u)" -eq 0 ]; then
   use_case foreign-folder
   mkdir -m 700 "$XDG_RUNTIME_DIR/quillop"
@@ -100,6 +114,64 @@ run_as_other unwritable-de
 refused unwritable-de \
   "kann den Ordner $XDG_RUNTIME_DIR/quillop nicht anlegen: Permission denied" "${as_user[@]}"
 options=()
+lock_line=$english_lock_line
+
+# --- What is at a lock's path, under either name, need not be a lock file:
+# a FIFO, a hard link to a file of the user's, a link, a folder. --quit
+# finds no instance in any (a FIFO once held it for ever). A start puts a
+# lock file of its own in place of a FIFO or a hard link, and ends at a link
+# or a folder under its own name; under the older build's name it runs
+# without holding that one, which stays. The user's file is never written.
+plant() {  # plant KIND PATH USER-FILE
+  case $1 in
+    fifo) mkfifo "$2" ;;
+    hard-link) ln "$3" "$2" ;;
+    link) ln -s "$3" "$2" ;;
+    folder) mkdir "$2" ;;
+  esac
+}
+# Read only once it is known to be a file: reading a FIFO would wait.
+own_lock_file() {
+  [ "$(stat -c '%F %h' "$1")" = "regular file 1" ] && [ "$(cat "$1")" = Quillop ]
+}
+for name in Quillop Tavik; do
+  for kind in fifo hard-link link folder; do
+    what=$kind-$name
+    use_case "$what"
+    dir=$XDG_RUNTIME_DIR/quillop
+    lock_file=$dir/$name.lock
+    notes=$root/$what/notes.txt
+    mkdir -m 700 "$dir"
+    printf 'the user'\''s own words\n' >"$notes"
+    cp "$notes" "$notes.before"
+    plant "$kind" "$lock_file" "$notes"
+    timeout -s KILL 60 "$program" --quit >/dev/null 2>&1
+    check "$what: --quit finds no instance" [ $? -eq 0 ]
+    case $name-$kind in
+      Quillop-link) refused "$what" "$lock_file is a link, not a file" ;;
+      Quillop-folder) refused "$what" "$lock_file is a folder, not a file" ;;
+      *)
+        start
+        check "$what: the program runs" wait_for_line "$startup_line"
+        check "$what: it takes messages" within 30 test -S "$dir/Quillop.sock"
+        case $kind in
+          fifo | hard-link)
+            check "$what: a lock file of its own in its place, naming the build" \
+              own_lock_file "$lock_file" ;;
+          link) check "$what: the link stays" [ -L "$lock_file" ] ;;
+          folder) check "$what: the folder stays" [ -d "$lock_file" ] ;;
+        esac
+        "$program" --quit >/dev/null 2>&1
+        quit_code=$?
+        check "$what: --quit ends it" [ "$quit_code" -eq 10 ]
+        check "$what: it ends" wait_for_end "$pid"
+        check "$what: with 0" [ "${code:-}" = 0 ]
+        code=""
+        ;;
+    esac
+    check "$what: the user's file is untouched" cmp -s "$notes" "$notes.before"
+  done
+done
 
 # --- A folder at the socket's path goes, and a second start reaches the first.
 use_case folder-socket

@@ -172,8 +172,11 @@ lock_taken() { [ -e "$XDG_RUNTIME_DIR/quillop/Quillop.lock" ]; }
 # no longer than --quit's own wait. The page's bound is for a fault only.
 quit_wait_ms=5000
 loads_within_s=60
-# A signal ends a program whose main thread is held within this, unsaved.
+# A signal ends a program whose main thread is held within this, unsaved,
+# by the program's own clock (from the log); the time seen from here only
+# catches a hang.
 held_end_ms=3000
+held_end_hang_ms=30000
 
 # ended_by WAY: asks the program ($pid) to end that way and waits for the
 # end; `took` the ms from the asking. A program that does not end is killed
@@ -329,7 +332,11 @@ done
 # were, and the log says it did not save; --quit waits its 5 s and says 1;
 # a save the session manager asks for is answered "not saved".
 documents() { (cd "$XDG_DATA_HOME/Quillop" && ls -A | grep -v '^quillop.log$' | xargs -r md5sum); }
-said_held="shell: the main thread is held; ending without saving"
+said_held="shell: the main thread is held; ending without saving, "
+# The program's own time from the signal to its end, as the log says it.
+held_end_said_ms() {
+  sed -n "s/^$said_held\([0-9]*\) ms after the signal\$/\1/p" "$log" | tail -1
+}
 
 # held_start: started beside such a bus, once the toolkit's first call to
 # it holds the main thread. Two starts before it, beside a bus that is left
@@ -350,9 +357,13 @@ held_end() {
   local way=$1 before took
   before=$(documents)
   ended_by "$way" || return
-  check "$what: soon" [ "$took" -lt "$held_end_ms" ]
+  local said_ms
+  said_ms=$(held_end_said_ms)
+  echo "$what: the program's own end came $said_ms ms after the signal"
+  check "$what: the log says it did not save" [ -n "$said_ms" ]
+  check "$what: soon" [ "${said_ms:-$held_end_ms}" -lt "$held_end_ms" ]
+  check "$what: and no hang" [ "$took" -lt "$held_end_hang_ms" ]
   check "$what: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
-  check "$what: the log says it did not save" grep -qxF "$said_held" "$log"
   check "$what: the documents are as they were" [ "$(documents)" = "$before" ]
 }
 

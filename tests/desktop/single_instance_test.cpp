@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "desktop/process/early_lines.h"
+#include "platform/user_environment.h"
 #include "tests/desktop/shell_fixture.h"
 
 namespace tavik {
@@ -75,6 +77,26 @@ TEST_F(SingleInstance, RuntimeFolderIsPrivateAndOwn) {
   std::filesystem::create_directory(path("trap"));
   std::filesystem::create_directory_symlink(path("run"), path("trap/quillop-" + std::to_string(getuid())));
   EXPECT_EQ(runtime_folder(), "");
+}
+
+// The program hands its folder to the toolkit as XDG_RUNTIME_DIR; the
+// folder stays the one the user's environment gives. The snapshot is taken
+// in a child process, so other tests keep theirs.
+TEST_F(SingleInstance, RuntimeFolderStaysTheSessionsWhateverTheProgramSetSince) {
+  for (bool session_has_one : {true, false}) {
+    if (!session_has_one) unsetenv("XDG_RUNTIME_DIR");
+    set_env("TMPDIR", root_);
+    EXPECT_EXIT(
+        {
+          sim::keep_user_environment();
+          const std::string before = runtime_folder();
+          setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
+          setenv("TMPDIR", "/elsewhere", 1);
+          std::_Exit(!before.empty() && runtime_folder() == before ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << session_has_one;
+  }
 }
 
 TEST_F(SingleInstance, SecondLockOfTheSameNameIsHeldUntilReleased) {
@@ -141,6 +163,88 @@ TEST_F(SingleInstance, ALockThatCannotBeMadeSaysWhatIsWrong) {
   LockProblem problem{LockCause::NotAFolder, "stale", 0};
   EXPECT_EQ(runtime_folder(&problem), path("run/quillop"));
   EXPECT_EQ(problem.cause, LockCause::None);
+}
+
+// "--quit" in a child of its own, so that one that hangs fails the test
+// rather than holding it; -1 when it did not end by itself.
+int quit_in_a_child(const std::string& folder) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(60);
+    _exit(ask_instances_to_quit(folder));
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A lock's path may hold what is no lock file: a FIFO (which --quit once
+// waited on for ever), a hard link to a file of the user's (which a start
+// once overwrote with the build's name), a link, a folder. Held by another
+// process, it is an instance whatever it is, and stays. Else a start puts a
+// file of its own in place of what it could lock and refuses the rest; no
+// planted file is written, and --quit finds no instance at once.
+TEST_F(SingleInstance, WhatIsAtALockPathIsNeitherWrittenNorWaitedOn) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    void (*plant)(const std::string& lock, const std::string& user_file);
+    const char* refusal;  // after the path; empty when the start takes the lock
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::string& lock, const std::string&) {
+         ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0);
+       }, ""},
+      {"a hard link", [](const std::string& lock, const std::string& user_file) {
+         ASSERT_EQ(link(user_file.c_str(), lock.c_str()), 0);
+       }, ""},
+      {"a link", [](const std::string& lock, const std::string& user_file) {
+         fs::create_symlink(user_file, lock);
+       }, " is a link, not a file"},
+      {"a folder", [](const std::string& lock, const std::string&) {
+         fs::create_directory(lock);
+       }, " is a folder, not a file"},
+  };
+  const std::string user_text = "the user's own words\n";
+  for (const std::string name : {kInstanceName, kOlderInstanceName}) {
+    for (const Case& c : cases) {
+      const std::string label = name + ", " + c.what;
+      const std::string run = path(label);
+      fs::create_directory(run);
+      set_env("XDG_RUNTIME_DIR", run);
+      const std::string folder = runtime_folder();
+      const std::string lock_file = folder + "/" + name + ".lock";
+      const std::string user_file = run + "/notes.txt";
+      write_file(user_file, user_text);
+      c.plant(lock_file, user_file);
+      const fs::file_type planted = fs::symlink_status(lock_file).type();
+
+      EXPECT_EQ(quit_in_a_child(folder), 0) << label;
+      const bool lockable = c.refusal[0] == '\0';
+      if (lockable) {
+        const int holder = open(lock_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0) << label;
+        EXPECT_EQ(InstanceLock().acquire(folder, name), InstanceLock::Result::Held) << label;
+        close(holder);
+        EXPECT_EQ(fs::symlink_status(lock_file).type(), planted) << label;
+      }
+
+      InstanceLock lock;
+      if (lockable) {
+        ASSERT_EQ(lock.acquire(folder, name), InstanceLock::Result::Acquired) << label;
+        struct stat info {};
+        ASSERT_EQ(lstat(lock_file.c_str(), &info), 0);
+        ASSERT_TRUE(S_ISREG(info.st_mode) && info.st_nlink == 1) << label;
+        EXPECT_EQ(read_file(lock_file), kInstanceName) << label;
+      } else {
+        EXPECT_EQ(lock.acquire(folder, name), InstanceLock::Result::Failed) << label;
+        EXPECT_EQ(lock_problem_text(lock.problem(), early_lines("en")), lock_file + c.refusal)
+            << label;
+        EXPECT_EQ(fs::symlink_status(lock_file).type(), planted) << label;
+      }
+      EXPECT_EQ(read_file(user_file), user_text) << label;
+    }
+  }
 }
 
 // Whatever sits at the socket's path is a leftover of this user's: it goes

@@ -6,9 +6,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <regex>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
+
+#include "platform/save_gate.h"
 
 namespace tavik {
 namespace {
@@ -59,13 +63,26 @@ Ending run_child(int signal_number, MainThread main_thread) {
   return ending;
 }
 
+// Unless a save is still finishing, the end comes within this of the signal.
+constexpr long long kWholeEndMs = 3000;
+
+// The watch's time from the signal to the end, as `why` says it after
+// `said`; -1 when it says something else.
+long long said_ms(const std::string& why, const std::string& said) {
+  std::smatch found;
+  const std::regex pattern("^" + said + ", ([0-9]+) ms after the signal$");
+  return std::regex_match(why, found, pattern) ? std::stoll(found[1].str()) : -1;
+}
+
 TEST(TerminationSignals, AHeldMainThreadIsEndedWithoutItsSave) {
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     Ending ending = run_child(signal_number, [] { hold(); });
     ASSERT_TRUE(WIFEXITED(ending.status)) << signal_number;
     EXPECT_EQ(WEXITSTATUS(ending.status), 0);
-    EXPECT_EQ(ending.why, "the main thread is held; ending without saving");
-    EXPECT_GE(ending.took.count(), kTerminationTakeUpMs);
+    const long long ms = said_ms(ending.why, "the main thread is held; ending without saving");
+    EXPECT_GE(ms, kTerminationTakeUpMs) << ending.why;
+    EXPECT_LT(ms, kWholeEndMs);
+    EXPECT_GE(ending.took.count(), ms);
   }
 }
 
@@ -90,8 +107,47 @@ TEST(TerminationSignals, OnlyTheRestOfTheShutdownIsCutOnceSaved) {
   });
   ASSERT_TRUE(WIFEXITED(ending.status));
   EXPECT_EQ(WEXITSTATUS(ending.status), 0);
-  EXPECT_EQ(ending.why, "the main thread is held after saving; ending");
-  EXPECT_GE(ending.took.count(), kTerminationEndMs);
+  const long long ms = said_ms(ending.why, "the main thread is held after saving; ending");
+  EXPECT_GE(ms, kTerminationEndMs) << ending.why;
+  EXPECT_LT(ms, kWholeEndMs);
+  EXPECT_GE(ending.took.count(), ms);
+}
+
+TEST(TerminationSignals, ASaveBegunAtTheTakeUpBoundIsWaitedForAndNoneBeginsAfter) {
+  Ending ending = run_child(SIGTERM, [] {
+    while (!termination_requested()) ::pause();
+    {
+      const sim::SaveTurn writing;
+      if (!writing.open()) ::_exit(3);
+      // The end has decided once a save begun now is refused.
+      while (sim::SaveTurn().open()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    hold();
+  });
+  ASSERT_TRUE(WIFEXITED(ending.status));
+  EXPECT_EQ(WEXITSTATUS(ending.status), 0);
+  const long long ms = said_ms(
+      ending.why, "the main thread is held; a save was finishing; ending without saving more");
+  EXPECT_GE(ms, kTerminationTakeUpMs) << ending.why;
+  EXPECT_GE(ending.took.count(), ms);
+}
+
+TEST(TerminationSignals, TheSignalsSavesStillFinishingAtTheEndBoundAreWaitedFor) {
+  // The main thread's saves end well past the bound.
+  constexpr auto kPastTheBound = std::chrono::milliseconds(kTerminationEndMs + 500);
+  Ending ending = run_child(SIGINT, [kPastTheBound] {
+    const auto signalled = std::chrono::steady_clock::now();
+    while (!termination_requested()) ::pause();
+    take_up_termination();
+    std::this_thread::sleep_until(signalled + kPastTheBound);
+    termination_saved();
+    hold();
+  });
+  ASSERT_TRUE(WIFEXITED(ending.status));
+  EXPECT_EQ(WEXITSTATUS(ending.status), 0);
+  const long long ms = said_ms(
+      ending.why, "the main thread is held after saving; a save was finishing; ending");
+  EXPECT_GT(ms, kTerminationEndMs) << ending.why;
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 # five times, it is not offered again until another host registers, and
 # meanwhile the no-tray hint says so. One log line each time the icon is
 # shown or is no longer. With an embedding tray beside the shell, the
-# embedded icon stands in while the item is dropped.
+# embedded icon stands in while the item is dropped. A shell there before
+# the program, with an embedding tray of its own as such shells have, gets
+# one registration each time it starts again.
 #   tray_drop_x11.sh PATH-TO-quillop WATCHER_HOST TRAY_HOST
 set -uo pipefail
 
@@ -123,6 +125,40 @@ check "four showings" within 10 adds_are 4
 "$program" --quit >/dev/null
 check "ends" wait_for_end "$pid"
 stop_shell
+
+# --- The shell first, with its embedding tray; both start again twice.
+use_case shell_first
+export QT_QPA_PLATFORM=xcb
+start_shell first_shell
+"$tray_host" 24 >"$root/first_tray.out" 2>&1 &
+tray=$!
+started+=($tray)
+check "its embedding tray runs" within 60 has_lines "$root/first_tray.out" '^ready$' 1
+start --test --lang en
+check "the program runs" wait_for_line ", port $port"
+check "the shell takes the item" within 20 has_lines "$out" '^item ' 1
+outs=("$out")
+for round in 1 2; do
+  stop_shell
+  kill "$tray"
+  wait "$tray" 2>/dev/null
+  start_shell "shell_again$round"
+  "$tray_host" 24 >"$root/tray_again$round.out" 2>&1 &
+  tray=$!
+  started+=($tray)
+  check "$round: the shell's tray runs again" within 60 has_lines "$root/tray_again$round.out" '^ready$' 1
+  check "$round: the item registers again" within 20 has_lines "$out" '^item ' 1
+  outs+=("$out")
+done
+"$program" --quit >/dev/null
+check "ends" wait_for_end "$pid"
+for out in "${outs[@]}"; do
+  check "$(basename "$out" .out): one registration" [ "$(count "$out" '^item ')" = 1 ]
+done
+check "the shell's embedding trays never had the icon" \
+  [ "$(cat "$root/first_tray.out" "$root"/tray_again*.out | grep -c '^docked$')" = 0 ]
+stop_shell
+kill "$tray"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -7,8 +7,11 @@
 # embedding tray gets the icon back. A watcher that comes before its panel
 # (a host registers later) takes the icon only once the host is there.
 # Without any tray the no-tray hint is said, and goes when such a panel
-# comes. An embedding tray with a large slot shows a drawing at its own
-# size.
+# comes. Either way the first registration comes within 500 ms of the
+# panel's watcher, or of the program's start-up line. Whatever the toolkit
+# is told of a host as it makes its icon, and however late, a panel that is
+# there gets one icon with the program's menu. An embedding tray with a
+# large slot shows a drawing at its own size.
 #   tray_order_x11.sh PATH-TO-quillop TRAY_HOST BUS_HOST
 set -uo pipefail
 
@@ -28,6 +31,12 @@ has_lines() { [ "$(lines "$1" "$2")" -ge "$3" ]; }  # has_lines FILE TEXT COUNT
 logged() { grep -qF -- "$1" "$log" 2>/dev/null; }
 adds() { http GET /test/state; sed -n 's/.*"tray_adds":\([0-9]*\).*/\1/p' <<<"$body"; }
 adds_are() { [ "$(adds)" = "$1" ]; }
+# The program's own time from what called for its first offer to the offer.
+offer_ms() { http GET /test/state; sed -n 's/.*"tray_offer_ms":\(-\{0,1\}[0-9]*\).*/\1/p' <<<"$body"; }
+# The watcher's "first SINCE AT" line: SINCE, or AT.
+first_since() { sed -n 's/^first \([0-9]*\) [0-9]*$/\1/p' "$1"; }
+first_at() { sed -n 's/^first [0-9]* \([0-9]*\)$/\1/p' "$1"; }
+now_ms() { date +%s%3N; }
 
 # The icon in the embedding tray's first slot, at the screen's top left:
 # the box around what differs from the slot's background, and how many
@@ -142,6 +151,11 @@ started+=($panel)
 check "a StatusNotifier panel comes and takes the item" \
   within 60 grep -q '^item ' "$root/panel3.out"
 check "which is logged" wait_for_line "tray: a StatusNotifier host shows the icon" 60
+since=$(first_since "$root/panel3.out")
+own=$(offer_ms)
+echo "program first: registered ${since} ms after the watcher owned its name (the program's own time ${own} ms)"
+check "program first: registered within 500 ms of the watcher's name" [ "${since:-99999}" -le 500 ]
+check "and the program's own time for it within 500 ms" [ "${own:--1}" -ge 0 -a "${own:--1}" -le 500 ]
 hint_gone() { http GET /test/state; lacks "$no_tray_hint" "$body"; }
 check "the hint has gone" within 10 hint_gone
 check "one showing" has '"tray_adds":1' "$body"
@@ -149,6 +163,62 @@ check "one showing" has '"tray_adds":1' "$body"
 check "ends" wait_for_end "$pid"
 kill "$panel"
 wait "$panel" 2>/dev/null
+
+# --- The panel first: its watcher registers the program's first item
+# within 500 ms of the program's start-up line (as the run sees that line,
+# a little after it is written).
+use_case panel_first
+export QT_QPA_PLATFORM=xcb
+"$bus_host" watcher >"$root/first.out" 2>&1 &
+panel=$!
+started+=($panel)
+check "panel first: the panel runs" within 60 has_lines "$root/first.out" ready 1
+start --test --lang en
+until logged ", port $port" || ! kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+line_seen=$(now_ms)
+check "panel first: the program runs" logged ", port $port"
+check "panel first: its item registers" within 60 grep -q '^item ' "$root/first.out"
+took=$(($(first_at "$root/first.out") - line_seen))
+own=$(offer_ms)
+echo "panel first: registered ${took} ms after the start-up line (the program's own time ${own} ms)"
+check "panel first: registered within 500 ms of the start-up line" [ "$took" -le 500 ]
+check "and the program's own time for it within 500 ms" [ "${own:--1}" -ge 0 -a "${own:--1}" -le 500 ]
+"$program" --quit >/dev/null
+check "panel first: ends" wait_for_end "$pid"
+check "panel first: one registration" [ "$(grep -c '^item ' "$root/first.out")" = 1 ]
+kill "$panel"
+wait "$panel" 2>/dev/null
+
+# --- A busy login: the bus answers the questions whether a host is there
+# in turn as given (milliseconds, ":no" a no although one is), the first 3 s
+# late and the next at once, the reverse, and a toolkit told of no host.
+# Each time one icon, with the program's menu.
+for answers in 3000,0 0,3000 0:no,0 3000:no,0; do
+  what="answers $answers"
+  use_case "answers_${answers//[,:]/_}"
+  export QT_QPA_PLATFORM=xcb
+  "$bus_host" watcher --answers "$answers" >"$root/$answers.out" 2>&1 &
+  panel=$!
+  started+=($panel)
+  check "$what: the panel runs" within 60 has_lines "$root/$answers.out" ready 1
+  start --test --lang en
+  check "$what: the program runs" wait_for_line ", port $port"
+  check "$what: the bus was asked" within 60 grep -q '^asked 1$' "$root/$answers.out"
+  check "$what: an item registers" within 60 grep -q '^item ' "$root/$answers.out"
+  item=$(sed -n 's/^item //p' "$root/$answers.out" | head -n1)
+  program_menu() {
+    local got
+    got=$("$bus_host" menu "$item")
+    grep -qx "About Quillop" <<<"$got"
+  }
+  check "$what: with the program's menu" within 10 program_menu
+  check "$what: one showing" within 10 adds_are 1
+  "$program" --quit >/dev/null
+  check "$what: ends" wait_for_end "$pid"
+  check "$what: one item registered" [ "$(grep -c '^item ' "$root/$answers.out")" = 1 ]
+  kill "$panel"
+  wait "$panel" 2>/dev/null
+done
 
 # --- An embedding tray whose slots are far larger than any drawing: the
 # largest drawing (32 px) at its own size, not enlarged into a blur.

@@ -461,16 +461,17 @@ fi
 http POST /test/quit '{"now":true}'
 check "the crowded run ends" wait_for_end "$pid" 30
 
-# --- A page's saves while a local process crowds the server, each one's
-# second half 50 ms after its head: every answer is true, 200 and on the
-# disk or busy and not applied; under whole saves each one is answered,
-# under trickling bodies one may be closed, not applied (a program of its
-# own, as above)
+# --- A page's saves and loads while a local process crowds the server,
+# each one's second part 50 ms after its first: every save is answered, and
+# truly, 200 and on the disk or busy and not applied, and every page loads,
+# under whole saves, under trickling bodies with newcomers, and under a
+# crowd that replaces each connection let go at once, whose connections
+# each live at least 100 ms (a program of its own, as above)
 use_case flooded
 start_program --test
 if ulimit -Sn 4096 2>/dev/null; then
   http PUT /api/settings '{"volume":40}'
-  for shape in "single 2" "body 3"; do
+  for shape in "single 2" "body 3" "reconnect 3"; do
     # shellcheck disable=SC2086 # the shape and its number of saves
     "$save_flood" "$port" "$XDG_DATA_HOME/Quillop/settings.json" $shape 50 >"$root/flood" 2>&1
     result=$?

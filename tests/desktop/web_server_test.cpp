@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/loopback.h"
 #include "desktop/web/give_way.h"
 #include "webapi/api_bridge.h"
 
@@ -689,6 +690,7 @@ class Trickler {
       : thread_([this, fds, bytes, interval] {
           while (running_) {
             for (int fd : fds) send_text(fd, bytes);
+            ++rounds_;
             std::this_thread::sleep_for(interval);
           }
         }) {}
@@ -696,9 +698,12 @@ class Trickler {
     running_ = false;
     thread_.join();
   }
+  // How often every connection got its bytes so far.
+  int rounds() const { return rounds_; }
 
  private:
   std::atomic<bool> running_{true};
+  std::atomic<int> rounds_{0};
   std::thread thread_;
 };
 
@@ -801,20 +806,33 @@ std::string save_request(const std::string& host, const std::string& body, bool 
          (close ? "Connection: close\r\n" : "") + "\r\n" + body;
 }
 
-// Sends a save's head and the first half of its body, then, after `pause`,
-// the rest; gives the answer.
-std::string paused_save(int port, const std::string& host, const std::string& body, Millis pause) {
+// Sends `text` up to `split`, then, after `pause`, the rest; gives what
+// came back until the server closed.
+std::string paused_exchange(int port, const std::string& text, size_t split, Millis pause) {
   int fd = connect_to(port);
   if (fd < 0) return "";
-  std::string head = save_request(host, "", true, body.size());
   std::string answer;
-  const size_t half = body.size() / 2;
-  if (send_text(fd, head + body.substr(0, half))) {
+  if (send_text(fd, text.substr(0, split))) {
     std::this_thread::sleep_for(pause);  // the client's own pace
-    if (send_text(fd, body.substr(half))) answer = read_until_closed({fd}, Millis(10000))[0];
+    if (send_text(fd, text.substr(split))) answer = read_until_closed({fd}, Millis(10000))[0];
   }
   ::close(fd);
   return answer;
+}
+
+// Sends a save's head and the first half of its body, then, after `pause`,
+// the rest; gives the answer.
+std::string paused_save(int port, const std::string& host, const std::string& body, Millis pause) {
+  const std::string text = save_request(host, body, true);
+  return paused_exchange(port, text, text.size() - (body.size() - body.size() / 2), pause);
+}
+
+// A page's request line, then, after `pause`, the rest of its head; gives
+// the answer.
+std::string paused_page(int port, const std::string& host, Millis pause) {
+  const std::string line = "GET /api/info HTTP/1.1\r\n";
+  return paused_exchange(port, line + "Host: " + host + "\r\nConnection: close\r\n\r\n",
+                         line.size(), pause);
 }
 
 bool saw_body(const std::vector<ApiRequest>& requests, const std::string& body) {
@@ -858,6 +876,9 @@ TEST_F(WebServerTest, APausedSaveIsAppliedWhileOthersTrickleAndChurn) {
   {
     Trickler trickler(held, "x", Millis(100));
     Churn churn(port_, Millis(20));
+    // The trickles' requests are under way before the save begins its own,
+    // which is younger and so not the one to go.
+    ASSERT_TRUE(eventually([&] { return trickler.rounds() >= 2; }, Millis(10000)));
     for (Millis pause : pauses) {
       std::string body = "{\"volume\":" + std::to_string(pause.count() / 100) + "}";
       std::string answer = paused_save(port_, host_, body, pause);
@@ -1131,6 +1152,68 @@ TEST_F(WebServerTest, AJustAcceptedConnectionOutlastsBodyTrickles) {
                                                     << answer;
     }
   }
+}
+
+// `count` connections that each send `opener` and then a byte every
+// `byte_every`, each replaced the moment the server ends it, until
+// destroyed.
+class ReconnectingCrowd {
+ public:
+  ReconnectingCrowd(int port, const std::string& opener, int count, Millis byte_every)
+      : thread_([this, port, opener, count, byte_every] {
+          Crowd crowd(port, opener);
+          Crowd no_newcomers(port, opener);
+          for (int i = 0; i < count; ++i) crowd.open(true);
+          Trickle trickle(crowd, no_newcomers, byte_every, 0);
+          while (running_) {
+            crowd.step(Millis(1));
+            trickle.step();
+            ended_ = crowd.ended();
+            shortest_life_ = crowd.shortest_life();
+          }
+        }) {}
+  ~ReconnectingCrowd() {
+    running_ = false;
+    thread_.join();
+  }
+  long ended() const { return ended_; }
+  // The shortest time from opening one to seeing the server end it.
+  Millis shortest_life() const { return shortest_life_; }
+
+ private:
+  std::atomic<bool> running_{true};
+  std::atomic<long> ended_{0};
+  std::atomic<Millis> shortest_life_{Millis::max()};
+  std::thread thread_;
+};
+
+// A crowd larger than the cap, each sending a save's head and a byte of its
+// body every 100 ms and replaced the moment the server ends it, looks just
+// like a page's request at that age: a page whose head comes in two parts
+// and saves whose bodies follow their heads a moment later are answered all
+// the same, and none of the crowd is let go within 100 ms of its opening.
+// A smaller cap turns the slots over as fast as a full one does in a
+// faster build.
+TEST_F(WebServerTest, ARequestBegunOutlastsACrowdThatReconnectsAtOnce) {
+  constexpr auto kFloor = Millis(100);
+  ConnectionLimits limits;
+  limits.max_connections = 2 * kSparedArriving;
+  const int crowd_size = static_cast<int>(limits.max_connections) + 8;
+  const long turned_over = 4 * static_cast<long>(limits.max_connections);
+  const Millis pauses[] = {Millis(10), Millis(50), Millis(50)};
+  ASSERT_EQ(start(false, limits), port_);
+  ReconnectingCrowd crowd(port_, save_request(host_, "{", false, 1000), crowd_size, Millis(100));
+  ASSERT_TRUE(eventually([&] { return crowd.ended() >= turned_over; }, Millis(30000)));
+  for (size_t i = 0; i < std::size(pauses); ++i) {
+    const Millis pause = pauses[i];
+    std::string page = paused_page(port_, host_, pause);
+    EXPECT_EQ(page.rfind("HTTP/1.1 200", 0), 0u) << pause.count() << " ms: " << page;
+    const std::string body = "{\"volume\":" + std::to_string(50 + i) + "}";
+    std::string answer = paused_save(port_, host_, body, pause);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << pause.count() << " ms: " << answer;
+    EXPECT_TRUE(saw_body(seen(), body)) << pause.count() << " ms";
+  }
+  EXPECT_GE(crowd.shortest_life(), kFloor);
 }
 
 TEST_F(WebServerTest, TricklingEndsWithinThePhasesTotal) {

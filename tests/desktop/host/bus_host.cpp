@@ -1,12 +1,21 @@
 // The smallest desktop services on a session bus, and a panel's look at a
 // tray item's menu:
-//   bus_host watcher [MS]     owns org.kde.StatusNotifierWatcher, says a
+//   bus_host watcher [MS] [--answers LIST]
+//                             owns org.kde.StatusNotifierWatcher, says a
 //                             host is there, and prints "item SERVICE" for
 //                             each item that registers; runs until ended.
 //                             With MS, no host is there for the first MS
 //                             milliseconds; then one registers, as a panel
 //                             does with a watcher started before it, and
-//                             "host" is printed
+//                             "host" is printed. The first registration
+//                             also prints "first SINCE AT": milliseconds
+//                             since the watcher owned its name, and the
+//                             wall clock's milliseconds since 1970. LIST
+//                             says how the questions whether a host is
+//                             registered are answered, in turn, the last
+//                             entry for all that follow: "MS" the truth
+//                             after MS milliseconds, "MS:no" a no; each
+//                             prints "asked N" as it comes
 //   bus_host notifications    owns org.freedesktop.Notifications and prints
 //                             "notify SUMMARY | BODY" for each notification
 //   bus_host menu SERVICE     prints the menu the item SERVICE serves, as a
@@ -56,6 +65,7 @@
 #include <QtEndian>
 #include <QDBusVirtualObject>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 
@@ -63,12 +73,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "desktop/tray/tray_pictures.h"
 
@@ -88,6 +100,10 @@ const QString kPropertiesXml = QStringLiteral(
     "<method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
     "<arg type=\"v\" direction=\"out\"/></method></interface>");
 
+// How long the answer the function just gave is held back; read once.
+int hold_answer_ms = 0;
+QElapsedTimer since_owned;  // from the moment the service owns its name
+
 // Answers the calls of one interface with a function of the call.
 class Service final : public QDBusVirtualObject {
  public:
@@ -101,6 +117,13 @@ class Service final : public QDBusVirtualObject {
     } else {
       answer = answer_(message);
     }
+    const int hold = std::exchange(hold_answer_ms, 0);
+    if (hold > 0) {
+      QTimer::singleShot(hold, [connection, reply = message.createReply(answer)] {
+        connection.send(reply);
+      });
+      return true;
+    }
     connection.send(message.createReply(answer));
     return true;
   }
@@ -111,17 +134,37 @@ class Service final : public QDBusVirtualObject {
 };
 
 bool host_registered = true;
+// --answers: the entries in turn, and how many questions came.
+QStringList host_answers;
+int host_questions = 0;
+bool registered_once = false;
+
+QVariant host_answer() {
+  ++host_questions;
+  say(QStringLiteral("asked %1").arg(host_questions));
+  if (host_answers.isEmpty()) return host_registered;
+  const QStringList entry =
+      host_answers.value(std::min<int>(host_questions, host_answers.size()) - 1).split(':');
+  hold_answer_ms = entry.value(0).toInt();
+  return host_registered && entry.value(1) != QLatin1String("no");
+}
 
 QVariantList watcher_answer(const QDBusMessage& message) {
   const QString member = message.member();
   if (member == QLatin1String("RegisterStatusNotifierItem")) {
+    if (!registered_once) {
+      registered_once = true;
+      say(QStringLiteral("first %1 %2")
+              .arg(since_owned.elapsed())
+              .arg(QDateTime::currentMSecsSinceEpoch()));
+    }
     say(QStringLiteral("item ") + message.arguments().value(0).toString());
     return {};
   }
   if (member == QLatin1String("Get")) {
     QString property = message.arguments().value(1).toString();
     if (property == QLatin1String("IsStatusNotifierHostRegistered")) {
-      return {QVariant::fromValue(QDBusVariant(host_registered))};
+      return {QVariant::fromValue(QDBusVariant(host_answer()))};
     }
     if (property == QLatin1String("ProtocolVersion")) return {QVariant::fromValue(QDBusVariant(0))};
     return {QVariant::fromValue(QDBusVariant(QStringList()))};
@@ -151,6 +194,7 @@ int serve(const QString& name, const QString& path, Service* service) {
     std::fprintf(stderr, "bus_host: cannot own %s\n", name.toUtf8().constData());
     return 1;
   }
+  since_owned.start();
   say(QStringLiteral("ready"));
   return QCoreApplication::exec();
 }
@@ -582,6 +626,10 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "stall") == 0) return stalling_bus(argv[2], argv[3]);
   QCoreApplication application(argc, argv);
   QStringList args = application.arguments();
+  if (const qsizetype at = args.indexOf(QStringLiteral("--answers")); at > 0 && at + 1 < args.size()) {
+    host_answers = args[at + 1].split(',');
+    args.remove(at, 2);
+  }
   QString mode = args.value(1);
   if ((args.size() == 2 || args.size() == 3) && mode == QLatin1String("watcher")) {
     if (args.size() == 3) {
@@ -608,7 +656,7 @@ int main(int argc, char** argv) {
     return print_theme(args[2], args[3].toInt());
   }
   std::fprintf(stderr,
-               "usage: bus_host watcher [MS] | notifications | menu SERVICE | click SERVICE LABEL | "
+               "usage: bus_host watcher [MS] [--answers LIST] | notifications | menu SERVICE | click SERVICE LABEL | "
                "icon SERVICE | theme SERVICE STATE | stall auth|hello|getid|close SOCKET\n");
   return 2;
 }

@@ -1,20 +1,25 @@
 // A page's saves while a local process crowds the running program's web
 // server, as the end-to-end run drives it:
-//   single  512 connections that each send one whole save (of the
-//           brightness) and open again once the server has answered;
-//   body    512 connections that each send a save's head and a byte of its
-//           body now and then, opened again when the server ends them, and
-//           200 new ones a second doing the same.
+//   single     512 connections that each send one whole save (of the
+//              brightness) and open again once the server has answered;
+//   body       512 connections that each send a save's head and a byte of
+//              its body every second, opened again when the server ends
+//              them, and 200 new ones a second doing the same;
+//   reconnect  520 connections that each send a save's head and a byte of
+//              its body every 100 ms, each replaced the moment the server
+//              ends it.
 // Meanwhile SAVES (at most 59) saves of the volume, one after the other,
-// each sending its head and half its body, then after PAUSE_MS the rest.
-// After each answer the settings file is read: a 200 must be on the disk, a busy
-// answer that came before the main thread's 8 s were up must not be.
-// Under the whole saves each save is answered. Under the trickling bodies
-// every slot is in its first second and the oldest goes for each newcomer,
-// faster than a page pauses, so a save may be closed unanswered.
-// Prints one line per save and a tally; exits 1 when a save under the
-// whole saves went unanswered or the disk disagrees with an answer.
-//   save_flood PORT SETTINGS_FILE single|body SAVES PAUSE_MS
+// each sending its head and half its body, then after PAUSE_MS the rest,
+// and after each a page's GET whose request line comes PAUSE_MS before the
+// rest of its head, which must be answered 200.
+// After each answer the settings file is read: a 200 must be on the disk, a
+// busy answer that came before the main thread's 8 s were up must not be.
+// Whatever the crowd, each save is answered: a save begun keeps its slot
+// for a moment longer than a page pauses.
+// Prints one line per save and a tally; exits 1 when a save went
+// unanswered, the disk disagrees with an answer, or the server ended a
+// connection of a trickling crowd within 100 ms of its opening.
+//   save_flood PORT SETTINGS_FILE single|body|reconnect SAVES PAUSE_MS
 
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -37,9 +42,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::milliseconds;
 
-constexpr int kCrowd = 512;
-constexpr int kNewPerSecond = 200;
-constexpr auto kByteEvery = Millis(1000);
+// Each shape's crowd: how many reopen when ended, how often each gets a
+// byte of its body, and how many newcomers come each second.
+struct Shape {
+  const char* name;
+  int crowd;
+  Millis byte_every;
+  int new_per_second;
+  bool bodies;
+};
+constexpr Shape kShapes[] = {
+    {"single", 512, Millis(1000), 0, false},
+    {"body", 512, Millis(1000), 200, true},
+    {"reconnect", 520, Millis(100), 0, true},
+};
+constexpr long kFloorMs = 100;
 constexpr long kEndsInPlace = 64;  // the crowd is at the cap and turning over
 constexpr auto kInPlaceLimit = std::chrono::seconds(60);
 constexpr int kPatienceS = 20;
@@ -49,7 +66,7 @@ constexpr auto kBeforeTheMainThreadsTime = Millis(7500);
 std::string g_host;
 int g_port = 0;
 
-// A save's own connection, which gives up after the patience.
+// A save's or a page's own connection, which gives up after the patience.
 int connect_for_a_save() {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
@@ -69,6 +86,23 @@ std::string save(const std::string& body, bool close, size_t length = 0) {
          (close ? "Connection: close\r\n" : "") + "\r\n" + body;
 }
 
+// Sends `text` on a connection of its own up to `split`, the rest after
+// `pause`, and gives the answer; `took` is the time from the last byte sent
+// to the answer.
+std::string split_exchange(const std::string& text, size_t split, Millis pause, Millis& took) {
+  int fd = connect_for_a_save();
+  std::string answer;
+  auto whole_at = Clock::now();
+  if (fd >= 0 && send_all(fd, text.substr(0, split))) {
+    std::this_thread::sleep_for(pause);  // the page's own pace
+    whole_at = Clock::now();
+    if (send_all(fd, text.substr(split))) answer = read_answer(fd);
+  }
+  took = std::chrono::duration_cast<Millis>(Clock::now() - whole_at);
+  if (fd >= 0) ::close(fd);
+  return answer;
+}
+
 // The volume the settings file holds; -1 when it cannot be read.
 int stored_volume(const std::string& file) {
   std::ifstream in(file);
@@ -84,30 +118,40 @@ int stored_volume(const std::string& file) {
 
 int main(int argc, char** argv) {
   if (argc != 6) {
-    std::fprintf(stderr, "usage: save_flood PORT SETTINGS_FILE single|body SAVES PAUSE_MS\n");
+    std::fprintf(stderr,
+                 "usage: save_flood PORT SETTINGS_FILE single|body|reconnect SAVES PAUSE_MS\n");
+    return 2;
+  }
+  const Shape* shape = nullptr;
+  for (const Shape& known : kShapes) {
+    if (std::string(argv[3]) == known.name) shape = &known;
+  }
+  if (shape == nullptr) {
+    std::fprintf(stderr, "save_flood: no shape %s\n", argv[3]);
     return 2;
   }
   raise_descriptor_limit();
   g_port = std::atoi(argv[1]);
   g_host = "127.0.0.1:" + std::to_string(g_port);
   const std::string settings_file = argv[2];
-  const std::string shape = argv[3];
   const int saves = std::atoi(argv[4]);
   const Millis pause(std::atoi(argv[5]));
 
-  const bool bodies = shape == "body";
-  const std::string opener = bodies ? save("{", false, 1000) : save(R"({"brightness":50})", true);
+  const std::string opener =
+      shape->bodies ? save("{", false, 1000) : save(R"({"brightness":50})", true);
   std::atomic<bool> running{true};
   std::atomic<long> ended{0};
+  std::atomic<long> shortest_life_ms{0};
   std::thread crowd_thread([&] {
     Crowd crowd(g_port, opener);
     Crowd newcomers(g_port, opener);
-    for (int i = 0; i < kCrowd; ++i) crowd.open(true);
-    Trickle trickle(crowd, newcomers, kByteEvery, kNewPerSecond);
+    for (int i = 0; i < shape->crowd; ++i) crowd.open(true);
+    Trickle trickle(crowd, newcomers, shape->byte_every, shape->new_per_second);
     while (running) {
       crowd.step(Millis(1));
       ended = crowd.ended();
-      if (bodies) trickle.step();
+      shortest_life_ms = static_cast<long>(crowd.shortest_life().count());
+      if (shape->bodies) trickle.step();
     }
   });
   auto in_place_by = Clock::now() + kInPlaceLimit;
@@ -126,22 +170,14 @@ int main(int argc, char** argv) {
   int saved = 0;
   int busy = 0;
   int unanswered = 0;
+  int pages = 0;
   int wrong = 0;
   for (int i = 0; i < saves; ++i) {
     const int volume = volume_of(i);
     const std::string body = "{\"volume\":" + std::to_string(volume) + "}";
     const std::string text = save(body, false);
-    const size_t split = text.size() - body.size() / 2;
-    int fd = connect_for_a_save();
-    std::string answer;
-    auto whole_at = Clock::now();
-    if (fd >= 0 && send_all(fd, text.substr(0, split))) {
-      std::this_thread::sleep_for(pause);  // the page's own pace
-      whole_at = Clock::now();
-      if (send_all(fd, text.substr(split))) answer = read_answer(fd);
-    }
-    auto took = std::chrono::duration_cast<Millis>(Clock::now() - whole_at);
-    if (fd >= 0) ::close(fd);
+    Millis took;
+    const std::string answer = split_exchange(text, text.size() - body.size() / 2, pause, took);
     const int stored = stored_volume(settings_file);
     const char* verdict = "ok";
     if (answer.rfind("HTTP/1.1 200", 0) == 0) {
@@ -153,16 +189,26 @@ int main(int argc, char** argv) {
       if (took < kBeforeTheMainThreadsTime && stored == volume) verdict = "WRONG: busy, yet applied";
     } else {
       ++unanswered;
-      verdict = bodies ? "closed, not applied" : "WRONG: no answer";
-      if (bodies && stored == volume) verdict = "WRONG: closed, yet applied";
+      verdict = stored == volume ? "WRONG: no answer, yet applied" : "WRONG: no answer";
     }
     wrong += verdict[0] == 'W';
     std::printf("save %d: %.12s after %lld ms, stored volume %d: %s\n", i + 1,
                 answer.empty() ? "nothing" : answer.c_str(), static_cast<long long>(took.count()),
                 stored, verdict);
+    // A page's request line, then after the pause the rest of its head.
+    const std::string page = "GET /api/info HTTP/1.1\r\nHost: " + g_host +
+                             "\r\nConnection: close\r\n\r\n";
+    const bool loaded =
+        split_exchange(page, page.find("\r\n") + 2, pause, took).rfind("HTTP/1.1 200", 0) == 0;
+    pages += loaded;
+    if (!loaded) std::printf("page %d: WRONG: not loaded\n", i + 1);
   }
   running = false;
   crowd_thread.join();
-  std::printf("saved %d, busy %d, unanswered %d of %d\n", saved, busy, unanswered, saves);
-  return wrong == 0 ? 0 : 1;
+  // A request begun is never let go sooner, nor a connection just taken in.
+  const bool floor_held = !shape->bodies || shortest_life_ms >= kFloorMs;
+  std::printf("saved %d, busy %d, unanswered %d of %d; pages %d of %d; crowd ended %ld, the "
+              "shortest lived %ld ms\n",
+              saved, busy, unanswered, saves, pages, saves, ended.load(), shortest_life_ms.load());
+  return wrong == 0 && pages == saves && floor_held ? 0 : 1;
 }

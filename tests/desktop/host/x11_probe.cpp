@@ -27,6 +27,10 @@
 //   x11_probe button down|up      presses or lets go of the left button
 //                                 (XTest), as a mouse does
 //   x11_probe time                prints the X server's time now (ms)
+//   x11_probe heights WINDOW      prints "ready" and the height of the
+//                                 window with that id, then its height at
+//                                 each change, and "gone" once it is
+//                                 unmapped or destroyed
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -253,6 +257,30 @@ int server_time(Display* d) {
   return 0;
 }
 
+int heights(Display* d, Window window) {
+  XSelectInput(d, window, StructureNotifyMask);
+  XWindowAttributes a{};
+  // Asked after the selection, so that no change falls between the two.
+  if (!XGetWindowAttributes(d, window, &a) || a.map_state != IsViewable) {
+    std::printf("gone\n");
+    return 1;
+  }
+  std::printf("ready\n%d\n", a.height);
+  std::fflush(stdout);
+  int last = a.height;
+  for (;;) {
+    XEvent e;
+    XWindowEvent(d, window, StructureNotifyMask, &e);
+    if (e.type == UnmapNotify || e.type == DestroyNotify) break;
+    if (e.type != ConfigureNotify || e.xconfigure.height == last) continue;
+    last = e.xconfigure.height;
+    std::printf("%d\n", last);
+    std::fflush(stdout);
+  }
+  std::printf("gone\n");
+  return 0;
+}
+
 int close_window(Display* d, const char* name) {
   bool top = false;
   Window w = find_named(d, DefaultRootWindow(d), name, top);
@@ -302,11 +330,13 @@ int main(int argc, char** argv) {
     code = press_button(d, argv[2]);
   } else if (argc == 2 && std::strcmp(argv[1], "time") == 0) {
     code = server_time(d);
+  } else if (argc == 3 && std::strcmp(argv[1], "heights") == 0) {
+    code = heights(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
   } else {
     std::fprintf(stderr,
                  "usage: x11_probe wait-map | check NAME X Y | pixel NAME X Y | shaped NAME | "
                  "root RRGGBB | close NAME | move X Y | front SECONDS | cover | key KEYSYM | "
-                 "button down|up | time\n");
+                 "button down|up | time | heights WINDOW\n");
   }
   XCloseDisplay(d);
   return code;
