@@ -9,11 +9,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -108,6 +110,18 @@ void end_nested_loops() {
     }
     if (QApplication::activeModalWidget() == modal) break;
   }
+}
+
+// How long this thread has waited for a processor, in ms; 0 where the
+// system does not say.
+uint64_t cpu_wait_ms() {
+  static const int schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+  char text[96] = {};
+  if (schedstat < 0 || ::pread(schedstat, text, sizeof text - 1, 0) <= 0) return 0;
+  unsigned long long ran_ns = 0;
+  unsigned long long waited_ns = 0;
+  if (std::sscanf(text, "%llu %llu", &ran_ns, &waited_ns) != 2) return 0;
+  return waited_ns / 1000000;
 }
 
 // Empties an eventfd, so that it wakes the loop again only when written.
@@ -211,6 +225,8 @@ Tavik::~Tavik() = default;
 int Tavik::run(const Options& given) {
   options = given;
   start_ms = sim::millis();
+  last_tick_at = std::chrono::steady_clock::now();
+  cpu_waited_ms = cpu_wait_ms();
   // Listening is not seen by the user: the port is taken before the window
   // and the toolkit's slow first steps, and requests wait in the queue
   // until the core can answer them.
@@ -287,9 +303,21 @@ int Tavik::run(const Options& given) {
   return 0;
 }
 
+
+void Tavik::note_tick_gap() {
+  const auto at = std::chrono::steady_clock::now();
+  const uint64_t waited_ms = cpu_wait_ms();
+  const int64_t gap = std::chrono::duration_cast<std::chrono::milliseconds>(at - last_tick_at).count() -
+                      wait_ms - static_cast<int64_t>(waited_ms - cpu_waited_ms);
+  if (gap > longest_tick_gap_ms) longest_tick_gap_ms = static_cast<uint32_t>(gap);
+  last_tick_at = at;
+  cpu_waited_ms = waited_ms;
+}
+
 void Tavik::tick() {
   if (in_tick) return;
   in_tick = true;
+  note_tick_gap();
   uint32_t now = sim::millis();
   sim::update_audio();
   housekeeping(now);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -144,6 +145,8 @@ class Tavik {
   bool quit_requested = false;
   bool in_tick = false;
   uint32_t wait_ms = 0;
+  std::chrono::steady_clock::time_point last_tick_at;
+  uint64_t cpu_waited_ms = 0;  // the main thread's wait for a processor then
 
   // The web road: the server's threads queue requests on the bridge, the
   // tick answers them through the web API over the device facade.
@@ -175,6 +178,18 @@ class Tavik {
   OffDelay fullscreen_delay;
   FullscreenWatch fullscreen_watch;
   uint32_t last_presence_ms = 0;
+  // When things the test API reports last happened, on the millis()
+  // clock; -1 for never.
+  int64_t log_restart_ms = -1;
+  int64_t fullscreen_seen_ms = -1;   // a fullscreen application came in front
+  int64_t fullscreen_gone_ms = -1;   // it went
+  int64_t fullscreen_ended_ms = -1;  // its away flag was cleared
+  bool fullscreen_in_front = false;
+  // The longest the main thread went without a tick beyond the wait it
+  // had planned, since the start, on the real clock (the test clock may
+  // stand still or jump). Time it waited for a processor is not counted:
+  // that is the machine's load, not the program's work or a hold.
+  uint32_t longest_tick_gap_ms = 0;
   NextInputWatch input_watch;
   bool input_seen = false;  // the watch saw input since the user went idle
   uint32_t recent_input_ms = kRecentInputMs;  // shorter only through the test API
@@ -193,6 +208,7 @@ class Tavik {
   bool create_window();
   void start_core(bool had_settings);
   void housekeeping(uint32_t now_ms);
+  void note_tick_gap();
   void report_presence(uint32_t now_ms);
   bool user_present();
   void check_fullscreen(uint32_t now_ms);

@@ -32,6 +32,10 @@ MusicListen::~MusicListen() {
 void MusicListen::set_active(bool on) {
   if (active_.exchange(on) == on) return;
   if (on) {
+    {
+      std::lock_guard lock(mutex_);
+      times_.active_ms = sim::millis();
+    }
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     signal_wake();
     return;
@@ -45,6 +49,30 @@ void MusicListen::set_active(bool on) {
 MusicSnapshot MusicListen::snapshot() const {
   std::lock_guard lock(mutex_);
   return state_;
+}
+
+ListenTimes MusicListen::times() const {
+  std::lock_guard lock(mutex_);
+  return times_;
+}
+
+void MusicListen::note_device(bool found) {
+  if (has_device_.exchange(found) == found || !found) return;
+  std::lock_guard lock(mutex_);
+  times_.device_ms = sim::millis();
+}
+
+void MusicListen::note_capturing(bool on) {
+  if (capturing_.exchange(on) == on) return;
+  std::lock_guard lock(mutex_);
+  (on ? times_.capture_started_ms : times_.capture_ended_ms) = sim::millis();
+}
+
+void MusicListen::note_meter(const std::string& device) {
+  std::lock_guard lock(mutex_);
+  if (device == times_.meter_device) return;
+  times_.meter_device = device;
+  if (!device.empty()) times_.meter_ms = sim::millis();
 }
 
 void MusicListen::feed_pcm(const int16_t* samples, uint32_t count, bool own_sound) {
@@ -100,32 +128,36 @@ void MusicListen::run() {
   while (!stopping_.load()) {
     if (!active_.load()) {
       pulse.release();
-      capturing_.store(false);
+      note_meter("");
+      note_capturing(false);
       ears.heard = false;
       wait(0);
       continue;
     }
     if (!pulse.connected() && !pulse.connect()) {
-      has_device_.store(false);
-      capturing_.store(false);
+      note_device(false);
+      note_meter("");
+      note_capturing(false);
       wait(kNoDeviceRetryMs);
       continue;
     }
     if (!pulse.follow()) {
       pulse.release();
+      note_meter("");
       continue;
     }
-    has_device_.store(pulse.has_output());
+    note_device(pulse.has_output());
+    note_meter(pulse.metering() ? pulse.monitor() : std::string());
     if (pulse.capturing()) {
       const bool still = capture_pass(ears);
-      capturing_.store(still);
+      note_capturing(still);
       if (still) wait(kCaptureDrainMs);
     } else if (pulse.metering()) {
       meter_pass(ears);
     } else {
       // Nothing plays to the default sink: nothing can be music until the
       // server says that something does.
-      capturing_.store(false);
+      note_capturing(false);
       ears.heard = false;
       wait_for_notice(pulse);
     }
@@ -190,7 +222,7 @@ void MusicListen::meter_pass(Ears& ears) {
       pulse.release();
     }
   }
-  capturing_.store(pulse.capturing());
+  note_capturing(pulse.capturing());
   if (!pulse.capturing()) wait(kMeterPollMs);
 }
 

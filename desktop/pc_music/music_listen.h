@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "app/hearing/beat_detector.h"
@@ -33,6 +34,17 @@ DanceStep next_dance_step(const MusicSnapshot& s, uint32_t now_ms, int64_t last_
                           uint32_t last_dance_ms);
 
 class PulseLoopback;
+
+// When the listener's states last changed, on the millis() clock; -1 for
+// never. For the test API.
+struct ListenTimes {
+  int64_t active_ms = -1;           // listening was switched on
+  int64_t device_ms = -1;           // the output device was found
+  int64_t capture_started_ms = -1;
+  int64_t capture_ended_ms = -1;
+  int64_t meter_ms = -1;            // the meter opened on meter_device
+  std::string meter_device;         // the monitor it reads; empty while closed
+};
 
 // Listens to what the computer plays (the monitor of the default PulseAudio
 // or PipeWire sink) on a thread of its own named "Musik" and feeds the beat
@@ -68,6 +80,7 @@ class MusicListen {
   bool capturing() const { return capturing_.load(); }
   bool has_device() const { return has_device_.load(); }
   bool test_feeding() const { return test_feeding_.load(); }
+  ListenTimes times() const;
 
  private:
   struct Ears;
@@ -83,6 +96,9 @@ class MusicListen {
   void publish(double time_ms);
   void feed_locked(const int16_t* samples, uint32_t count, bool own_sound, double time_ms);
   void feed_silence_locked(uint32_t ms, double time_ms);
+  void note_device(bool found);
+  void note_capturing(bool on);
+  void note_meter(const std::string& device);
 
   std::thread thread_;
   std::atomic<bool> active_{false};
@@ -97,6 +113,7 @@ class MusicListen {
   mutable std::mutex mutex_;
   vormelind::BeatDetector detector_;
   MusicSnapshot state_;
+  ListenTimes times_;
 };
 
 }  // namespace tavik

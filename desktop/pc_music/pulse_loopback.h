@@ -48,6 +48,8 @@ class PulseLoopback {
   bool metering() const { return peak_ != nullptr; }
   bool capturing() const { return capture_ != nullptr; }
   uint32_t rate() const { return rate_; }
+  // The default sink's monitor; empty when there is none.
+  const std::string& monitor() const { return monitor_; }
 
   // Connects, asks for the server's notices and follows them once.
   bool connect();

@@ -78,7 +78,10 @@ void Tavik::housekeeping(uint32_t now_ms) {
   if (now_ms - last_housekeeping_ms < kHousekeepingMs) return;
   last_housekeeping_ms = now_ms;
   // Without a log there is nowhere to say what goes wrong: end in order.
-  if (log_too_large() && !restart_log()) quit_requested = true;
+  if (log_too_large()) {
+    if (!restart_log()) quit_requested = true;
+    log_restart_ms = now_ms;
+  }
 
   report_presence(now_ms);
 
@@ -124,10 +127,15 @@ void Tavik::check_fullscreen(uint32_t now_ms) {
   int32_t nearest = nearest_monitor(window.anchor_x(), window.anchor_y() - 1, monitors);
   if (nearest >= 0) monitor = monitors[static_cast<size_t>(nearest)].rect;
   unsigned long own = window.widget() != nullptr ? window.widget()->winId() : 0;
-  bool fullscreen = fullscreen_delay.update(is_fullscreen_app(fullscreen_watch.probe(own, monitor)), now_ms);
-  if (fullscreen) {
+  const bool in_front = is_fullscreen_app(fullscreen_watch.probe(own, monitor));
+  if (in_front != fullscreen_in_front) {
+    fullscreen_in_front = in_front;
+    (in_front ? fullscreen_seen_ms : fullscreen_gone_ms) = now_ms;
+  }
+  if (fullscreen_delay.update(in_front, now_ms)) {
     away_flags |= kAwayFullscreen;
   } else {
+    if ((away_flags & kAwayFullscreen) != 0) fullscreen_ended_ms = now_ms;
     away_flags &= ~kAwayFullscreen;
   }
 }

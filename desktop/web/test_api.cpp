@@ -296,6 +296,15 @@ std::string test_state_json(Tavik& shell) {
   document["updates"] = window.presents();
   document["looks"] = window.cursor_looks();
   document["presence_ms"] = shell.last_presence_ms;
+  // The program's clock beside the times of what it noticed, so that a
+  // test can hold each to its own time.
+  document["now_ms"] = sim::millis();
+  document["look_ms"] = window.last_look_ms();
+  document["log_restart_ms"] = shell.log_restart_ms;
+  document["fullscreen_seen_ms"] = shell.fullscreen_seen_ms;
+  document["fullscreen_gone_ms"] = shell.fullscreen_gone_ms;
+  document["fullscreen_ended_ms"] = shell.fullscreen_ended_ms;
+  document["longest_tick_gap_ms"] = shell.longest_tick_gap_ms;
   document["input_watch"] = shell.input_watch.armed();
   document["tray_adds"] = shell.tray.adds;
   document["tray_made"] = shell.tray.made();
@@ -312,6 +321,13 @@ std::string test_state_json(Tavik& shell) {
   document["bpm"] = music.period_ms > 0.0f ? 60000.0f / music.period_ms : 0.0f;
   document["listening"] = shell.music.capturing();
   document["sound_device"] = shell.music.has_device();
+  const ListenTimes heard = shell.music.times();
+  document["listen_ms"] = heard.active_ms;
+  document["sound_device_ms"] = heard.device_ms;
+  document["capture_started_ms"] = heard.capture_started_ms;
+  document["capture_ended_ms"] = heard.capture_ended_ms;
+  document["meter_device"] = heard.meter_device;
+  document["meter_ms"] = heard.meter_ms;
   document["beats_danced"] = shell.beats_danced;
   if (!music.music) {
     document["since_beat_ms"] = -1;

@@ -683,6 +683,7 @@ void CharacterWindow::track_cursor(uint32_t now_ms) {
   vormelind::CharacterView* view = host_ != nullptr ? host_->view() : nullptr;
   if (view == nullptr) return;
   ++cursor_looks_;
+  last_look_ms_ = now_ms;
   view->look_at(cursor.x() - anchor_x_ + kFeetX * s + geometry_.margin_x,
                 cursor.y() - anchor_y_ + kFeetY * s + geometry_.margin_top, now_ms);
 }

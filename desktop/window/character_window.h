@@ -102,6 +102,8 @@ class CharacterWindow {
   uint32_t next_cursor_check_in(uint32_t now_ms) const;
   // How often the character turned to look at the pointer, for the test API.
   int32_t cursor_looks() const { return cursor_looks_; }
+  // When the character last looked at the pointer; -1 for never.
+  int64_t last_look_ms() const { return last_look_ms_; }
   ScreenRect window_rect() const;
 
   // The same paths as a real drag and stroke, for the test API.
@@ -235,6 +237,7 @@ class CharacterWindow {
   // move since: no need to ask where the pointer is.
   bool cursor_still_ = false;
   int32_t cursor_looks_ = 0;
+  int64_t last_look_ms_ = -1;
   std::unique_ptr<PointerMoveWatch> pointer_moves_;
   std::unique_ptr<ManageWatch> managed_;
   std::unique_ptr<QTimer> move_settle_;

@@ -61,8 +61,8 @@ void ha_request(const HaHttpRequest& request, const HttpClientLimits& limits, Ha
     body.append(data, length);
     return true;
   };
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(limits.ha_total_ms.load());
+  const auto began = std::chrono::steady_clock::now();
+  const auto deadline = began + std::chrono::milliseconds(limits.ha_total_ms.load());
   HttpRequestGuard guard(client, deadline, limits.max_header_bytes.load());
   http.response_handler = [&guard](const httplib::Response&) {
     guard.headers_done();
@@ -70,6 +70,7 @@ void ha_request(const HaHttpRequest& request, const HttpClientLimits& limits, Ha
   };
   httplib::Result answer = client.send(http);
   HttpRequestGuard::Verdict verdict = guard.finish();
+  note_gave_up(guard, verdict, began, limits);
   if (too_large) {
     result.error = "too_large";
   } else if (answer) {
@@ -131,8 +132,8 @@ void calendar_request(const CalHttpRequest& request, CalSink* sink, const HttpCl
   }
   BodyGate gate{request, sink, result};
   // One deadline for the request, redirects included.
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(limits.calendar_total_ms.load());
+  const auto began = std::chrono::steady_clock::now();
+  const auto deadline = began + std::chrono::milliseconds(limits.calendar_total_ms.load());
   for (int hop = 0;; ++hop) {
     httplib::Client client(address.host, address.port);
     client.set_connection_timeout(kCalendarConnectTimeoutS);
@@ -161,6 +162,7 @@ void calendar_request(const CalHttpRequest& request, CalSink* sink, const HttpCl
     };
     httplib::Result answer = client.send(http);
     HttpRequestGuard::Verdict verdict = guard.finish();
+    note_gave_up(guard, verdict, began, limits);
     if (!next_path.empty() && !too_many_redirects) {
       address.path = next_path;
       continue;

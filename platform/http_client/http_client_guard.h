@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/http_client_limits.h"
+
 // What the built-in HTTP client does not limit by itself: the size of an
 // answer's headers and the time of a whole request. A peer that sends
 // headers without end, or one byte every few seconds, is cut off here.
@@ -21,6 +23,10 @@ namespace sim {
 class HttpRequestGuard {
  public:
   enum class Verdict : uint8_t { None, HeadersTooLong, Deadline };
+  // How often the watch looks. The client parses far slower than loopback
+  // delivers, so a header flood overshoots the limit by well under a
+  // megabyte; a deadline is met within one look.
+  static constexpr std::chrono::milliseconds kWatchPeriod{10};
 
   HttpRequestGuard(httplib::Client& client, std::chrono::steady_clock::time_point deadline,
                    uint64_t max_header_bytes);
@@ -34,6 +40,8 @@ class HttpRequestGuard {
   std::chrono::steady_clock::duration elapsed() const {
     return std::chrono::steady_clock::now() - started_;
   }
+  // When the watch stopped the client at the deadline; read after finish().
+  std::chrono::steady_clock::time_point gave_up_at() const { return gave_up_at_; }
 
  private:
   void watch();
@@ -46,6 +54,7 @@ class HttpRequestGuard {
   std::atomic<int> socket_{-1};
   std::atomic<bool> headers_done_{false};
   Verdict verdict_ = Verdict::None;  // written by the watcher, read after the join
+  std::chrono::steady_clock::time_point gave_up_at_;  // the same
   std::mutex mutex_;
   std::condition_variable wake_;
   bool finished_ = false;
@@ -55,6 +64,11 @@ class HttpRequestGuard {
 // The transports' word for a failed request of the built-in client. The
 // library reports a reset and a read timeout alike; a request that failed
 // sooner than the read timeout cannot have timed out.
+// Notes in the limits when a request given up at its deadline, begun at
+// `began`, was given up.
+void note_gave_up(const HttpRequestGuard& guard, HttpRequestGuard::Verdict verdict,
+                  std::chrono::steady_clock::time_point began, const HttpClientLimits& limits);
+
 std::string http_client_error_word(httplib::Error error, HttpRequestGuard::Verdict verdict,
                                    bool lasted_read_timeout);
 

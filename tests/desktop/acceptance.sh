@@ -124,7 +124,7 @@ done
 use_case log
 mkdir -p "$(dirname "$log")"
 head -c 262145 /dev/zero | tr '\0' 'x' >"$log"
-start
+start --test
 # The restart may come a second later, so read where the line landed, not the size.
 offset=
 for _ in $(seq 1200); do
@@ -133,13 +133,18 @@ for _ in $(seq 1200); do
   sleep 0.05
 done
 check "the start-up line is appended to the old log" [ "${offset:-0}" -ge 262145 ]
+over_at=$(state_ms now_ms)
 restarted=no
-# At the once-a-second housekeeping; the bound is for a fault only.
+# At the once-a-second housekeeping; this bound is for a fault only.
 for _ in $(seq 600); do
   if [ "$(stat -c %s "$log")" -lt 262144 ]; then restarted=yes; break; fi
   sleep 0.05
 done
 check "a log over 262144 bytes is restarted while the program runs" [ "$restarted" = yes ]
+# The size is tested once a second; the housekeeping's wait may run 200 ms
+# past the second.
+took_ms "the log restarted after it went over 262144 bytes" \
+  "$(after "$over_at" "$(state_ms log_restart_ms)")" $((1200 + slack_ms))
 "$program" --quit >/dev/null
 wait_for_end "$pid"
 

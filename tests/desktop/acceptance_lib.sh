@@ -82,6 +82,38 @@ wait_for_end() {  # wait_for_end PID [SECONDS]: the exit code in `code`
   code=$?
 }
 
+# Times on the program's own clock. `state_ms KEY` reads a number of
+# /test/state (the program's clock is "now_ms"; an event not yet seen is
+# -1); BODY, when given, is a state read before.
+state_ms() {  # state_ms KEY [BODY]
+  local from=${2-}
+  [ -n "$from" ] || from=$(curl -s -m 10 "http://127.0.0.1:$port/test/state")
+  sed -n "s/.*\"$1\":\(-\?[0-9]*\).*/\1/p" <<<"$from"
+}
+# How late, at most, a loaded machine runs what the program has timed:
+# beyond the time the program sets and one period of the loop that notices
+# the event. Under the sanitizers beside three busy cores (and the other
+# runs of the suite) the latest seen was 99 ms past that; this leaves a
+# machine twice as busy room, and catches a loop that misses a period.
+slack_ms=500
+# took_ms WHAT MEASURED MOST [LEAST]: a time the program took, held to its
+# bounds; the run's log shows each, so that a failure shows by how much. A
+# time measured from a cause read after the event may be below 0.
+took_ms() {
+  local what=$1 measured=$2 most=$3 least=${4:-}
+  echo "time: $what: ${measured:-none} ms, allowed ${least:+$least to }$most ms"
+  check "$what (${measured:-none} ms, allowed ${least:+$least to }$most)" \
+    in_bounds "$measured" "$most" "${least:-$measured}"
+}
+# after CAUSE EVENT: the ms from a cause to an event, both on the program's
+# clock; nothing when the event was not seen.
+after() {
+  [ -n "$1" ] && [ -n "$2" ] && [ "$2" -ge 0 ] && echo $(($2 - $1))
+}
+in_bounds() {  # in_bounds VALUE MOST LEAST
+  [ -n "$1" ] && [ "$1" -le "$2" ] && [ "$1" -ge "$3" ]
+}
+
 # The build id comes from git and changes with every commit; every place
 # that shows it must show the one that --diag reports.
 version=$("$program" --version)

@@ -298,12 +298,32 @@ away_fullscreen() {  # away_fullscreen yes|no: within 30 s
   done
   return 1
 }
-"$probe" front 4 >"$root/front.out" &
-started+=($!)
+# The probes that cause a timed event end without the sanitizer's leak
+# check, so that the program's clock read after their end is close to it.
+quick() { ASAN_OPTIONS=detect_leaks=0 "$@"; }
+quick "$probe" front 4 >"$root/front.out" &
+front=$!
+started+=("$front")
 check "a small window in front leaves it out" away_fullscreen no
-for _ in $(seq 300); do grep -q full "$root/front.out" && break; sleep 0.1; done
+for _ in $(seq 1500); do grep -q full "$root/front.out" && break; sleep 0.02; done
+full_at=$(state_ms now_ms)
 check "the window in front grows to fill the screen: away" away_fullscreen yes
+wait "$front"
+gone_at=$(state_ms now_ms)
 check "no window in front: back" away_fullscreen no
+# Seen at the once-a-second housekeeping (whose wait may run 200 ms past
+# the second); back 2000 ms after the window was seen gone, at the first
+# housekeeping after those.
+http GET /test/state
+took_ms "a fullscreen window in front, seen" \
+  "$(after "$full_at" "$(state_ms fullscreen_seen_ms "$body")")" $((1200 + slack_ms))
+took_ms "the fullscreen window gone, seen" \
+  "$(after "$gone_at" "$(state_ms fullscreen_gone_ms "$body")")" $((1200 + slack_ms))
+took_ms "the character back after the fullscreen window went" \
+  "$(after "$gone_at" "$(state_ms fullscreen_ended_ms "$body")")" $((1200 + 2000 + 1200 + slack_ms))
+took_ms "the character kept away after the window was seen gone" \
+  "$(after "$(state_ms fullscreen_gone_ms "$body")" "$(state_ms fullscreen_ended_ms "$body")")" \
+  $((2000 + 1200 + slack_ms)) 2000
 
 # --- A pointer that rests far is not asked about, yet its first move is
 # seen: moved onto the character, it is looked at.
@@ -317,8 +337,12 @@ sleep 2  # still, far: the shell stops asking where the pointer is
 before=$(looks)
 http GET /test/state
 anchor=$(sed -n 's/.*"anchor":\[\([0-9-]*\),\([0-9-]*\)\].*/\1 \2/p' <<<"$body")
-"$probe" move ${anchor% *} $(( ${anchor#* } - 10 ))
+quick "$probe" move ${anchor% *} $(( ${anchor#* } - 10 ))
+moved_at=$(state_ms now_ms)
 check "a pointer that moves onto the character after resting far is looked at" looked_since "$before"
+# The pointer is read every 125 ms while the character is out.
+took_ms "the pointer moved onto the character, looked at" \
+  "$(after "$moved_at" "$(state_ms look_ms)")" $((125 + slack_ms))
 
 # --- "Open settings" with a browser that does not open
 http POST /test/command '{"id":301}'
@@ -346,12 +370,16 @@ check "idle for a while: the server watches for input" watching
 reported=$(state_field presence_ms)
 sleep 2
 check "and no presence is reported meanwhile" [ "$(state_field presence_ms)" = "$reported" ]
-"$probe" move 5 5
+quick "$probe" move 5 5
+input_at=$(state_ms now_ms)
 presence_after() {  # presence_after MS: within 30 s
   for _ in $(seq 300); do [ "$(state_field presence_ms)" != "$1" ] && return 0; sleep 0.1; done
   return 1
 }
 check "a move is reported as presence" presence_after "$reported"
+# Reported at the next housekeeping second.
+took_ms "an input after a while idle, reported as presence" \
+  "$(after "$input_at" "$(state_field presence_ms)")" $((1200 + slack_ms))
 check "and the watch has ended" [ "$(state_field input_watch)" = false ]
 "$program" --quit >/dev/null
 wait_for_end "$pid"

@@ -32,6 +32,22 @@ use_case listen
 start --test --time 14:00
 check "the program starts" wait_for_line "$startup_line" 60
 check "the listener finds the sink" wait_for_state '"sound_device":true' 60
+# The Part's times on the program's clock: the output device is looked up
+# every 2000 ms, the meter read every 1000 ms (and here once more 350 ms
+# later, so that the character's own sound is not taken for music), the
+# capture drained every 40 ms and ended 20000 ms after the last loud sample.
+lookup_ms=2000
+meter_ms=$((1000 + 350))
+# A monitor stream opened on a sink that already plays gets its first
+# sound only once the sound server has played out what it had rendered
+# ahead: up to 2.1 s with PulseAudio's null sink here, for parec as for
+# the program, idle and busy alike. Counted from the meter's opening, the
+# capture waits for that and then one reading.
+first_sound_ms=2500
+http GET /test/state
+took_ms "the sink found, from listening on" \
+  "$(after "$(state_ms listen_ms "$body")" "$(state_ms sound_device_ms "$body")")" \
+  $((lookup_ms + slack_ms))
 sleep 1
 check "nothing records the sink's monitor while nothing plays" not_recording
 
@@ -71,10 +87,22 @@ play() {
     paplay --raw --format=s16le --rate=16000 --channels=1 -d music "$root/kicks.raw"
   done
 }
+# music_starts WHAT: a player started just now (at `played_at`) opens the
+# meter on the default sink's monitor, and the meter starts the capture.
+music_starts() {
+  check "$1: a player opens the meter" within 10 recording
+  check "$1: music starts the capture" wait_for_state '"listening":true' 60
+  http GET /test/state
+  took_ms "$1: the meter opened, from the player's start" \
+    "$(after "$played_at" "$(state_ms meter_ms "$body")")" $((lookup_ms + slack_ms))
+  took_ms "$1: the capture started, from the meter's opening" \
+    "$(after "$(state_ms meter_ms "$body")" "$(state_ms capture_started_ms "$body")")" \
+    $((first_sound_ms + meter_ms + slack_ms))
+}
 play &
 player=$!
-check "a player opens the meter" within 10 recording
-check "music starts the capture" wait_for_state '"listening":true' 60
+played_at=$(state_ms now_ms)
+music_starts "music"
 check "and is recognised" wait_for_state '"music":true' 60
 bpm=$(state | grep -o '"bpm":[0-9.]*' | cut -d: -f2)
 check "at 117 to 123 beats a minute ($bpm)" awk -v b="${bpm:-0}" 'BEGIN { exit !(b >= 117 && b <= 123) }'
@@ -98,6 +126,7 @@ stop_playing() {
   wait "$player" 2>/dev/null
   pkill -f "paplay .*$root/kicks.raw"
 }
+stopping_at=$(state_ms now_ms)
 stop_playing
 
 # A player goes on with silence. Twenty seconds after the last loud sample
@@ -106,23 +135,36 @@ stop_playing
 # nothing records the monitor; new music starts the capture again.
 paplay --raw --format=s16le --rate=16000 --channels=1 -d music /dev/zero &
 silence=$!
+stopped_at=$(state_ms now_ms)
 check "the capture ends after the music" wait_for_state '"listening":false' 60
+http GET /test/state
+took_ms "the capture ended, from the music's end" \
+  "$(after "$stopped_at" "$(state_ms capture_ended_ms "$body")")" $((20000 + 40 + slack_ms))
+took_ms "the capture ended, from before the music's end" \
+  "$(after "$stopping_at" "$(state_ms capture_ended_ms "$body")")" \
+  $((20000 + 40 + slack_ms + stopped_at - stopping_at)) 20000
 check "and stays off" not_listening_for 3
 check "while the meter still reads the silent player" recording
 kill "$silence"
 check "which, once ended, leaves nothing recording the monitor" within 10 not_recording
 play &
 player=$!
-check "new music starts it again" wait_for_state '"listening":true' 60
+played_at=$(state_ms now_ms)
+music_starts "new music"
 
 # Another default sink, and the player moved to it: the meter follows it to
 # that sink's monitor.
 pactl load-module module-null-sink sink_name=other >/dev/null
 pactl set-default-sink other
 for input in $(pactl list short sink-inputs | cut -f1); do pactl move-sink-input "$input" other; done
+moved_at=$(state_ms now_ms)
 other_monitor=$(pactl list short sources | awk '$2 == "other.monitor" {print $1}')
 records_from() { pactl list short source-outputs | awk -v s="$1" '$2 == s {f = 1} END {exit !f}'; }
 check "the meter follows the player to another default sink" within 10 records_from "$other_monitor"
+http GET /test/state
+check "the program names that sink's monitor" has '"meter_device":"other.monitor"' "$body"
+took_ms "the meter on the new default sink, from the change" \
+  "$(after "$moved_at" "$(state_ms meter_ms "$body")")" $((lookup_ms + slack_ms))
 stop_playing
 check "the user's own sinks and defaults are as they were" user_sound_unchanged
 

@@ -229,11 +229,11 @@ for shape in "${shapes[@]}"; do
   started_at=$(now_ms)
   if [ "$kind" = bus ]; then
     said="bus: the bus the environment names at $root/bus-$step.sock is not answering; not used"
-    DBUS_SESSION_BUS_ADDRESS=$peer_address start
+    DBUS_SESSION_BUS_ADDRESS=$peer_address start --test
   else
     said="session: the session manager at $peer_address "
     [ "$step" = close ] && said+="failed (" || said+="is not answering; not used"
-    SESSION_MANAGER=$peer_address start
+    SESSION_MANAGER=$peer_address start --test
   fi
   if ! within "$loads_within_s" page_loads; then
     check "$what: the settings page loads" false
@@ -243,6 +243,10 @@ for shape in "${shapes[@]}"; do
   echo "$what: the settings page loaded after $(($(now_ms) - started_at)) ms"
   check "$what: the log says it is not used" wait_for_line "$said" 60
   check "$what: it failed after its first answer" peer_did "stalled\|closed"
+  # The toolkit would hold the main thread 25 s on such a peer; the start
+  # included, the program's own loop never waits a second past a tick.
+  took_ms "$what: the longest the main thread went past a tick" \
+    "$(state_ms longest_tick_gap_ms)" 999
   ends_by "$way" "$what"
 done
 
@@ -417,15 +421,26 @@ mkdir -m 700 "$XDG_RUNTIME_DIR/quillop"
 flock -x "$XDG_RUNTIME_DIR/quillop/Quillop.lock" sleep 60 &
 started+=($!)
 check "a process holds the lock" within 10 lock_taken
-asked_at=$(now_ms)
-said=$("$program" --quit 2>&1)
-code=$?
-took=$(($(now_ms) - asked_at))
-echo "--quit beside a lock holder that takes no messages: $code after $took ms"
+# run_timed ARGS...: runs the program in the background; `code`, `said`
+# and `lasted` (the ms from its process's start, in /proc in clock ticks
+# since the boot, to its end).
+run_timed() {
+  "$program" "$@" >"$root/timed.out" 2>&1 &
+  local runner=$! begun_ms
+  begun_ms=$(awk -v t="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); print int($20 * 1000 / t) }' \
+    "/proc/$runner/stat")
+  wait "$runner"
+  code=$?
+  lasted=$(($(awk '{ print int($1 * 1000) }' /proc/uptime) - begun_ms))
+  said=$(cat "$root/timed.out")
+}
+# One 5000 ms wait, beside its own start and end, which --version shows.
+run_timed --version
+started_ms=$lasted
+run_timed --quit
 check "--quit beside a silent lock holder ends with 1" [ "$code" -eq 1 ]
-# Beside the wait, its own start under the sanitizers: a few seconds at
-# most on a loaded machine.
-check "after waiting its 5 s" [ "$took" -ge 5000 -a "$took" -lt 60000 ]
+took_ms "--quit beside a lock holder that takes no messages, from its start to its end" \
+  "$lasted" $((5000 + started_ms + slack_ms)) 5000
 check "and says so" has "holds its lock but takes no messages" "$said"
 
 # A stopped instance takes the message but cannot end; let go on, it ends

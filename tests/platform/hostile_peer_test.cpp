@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "fake_curl.h"
 #include "hostile_server.h"
 #include "platform/curl_support.h"
+#include "platform/http_client/http_client_guard.h"
 #include "platform/http_client_limits.h"
 #include "platform/transports.h"
 
@@ -128,18 +130,37 @@ void trickle_body(Peer& peer) {
   while (peer.send_some("{")) peer.pause_ms(200);
 }
 
+// How late the watch's wake-up may come on a loaded machine: beside three
+// busy cores under the sanitizers, the client gave up at most 12 ms past
+// the deadline's look; this leaves a machine twice as busy room and is
+// still a quarter of the deadline.
+constexpr uint32_t kWakeSlackMs = 250;
+
+// The client gives up at its deadline, within one look of its watch and
+// the slack of a thread's wake-up on a loaded machine.
+void expect_gave_up_at_deadline(const char* what, uint32_t deadline_ms) {
+  const uint32_t took = http_client_limits().last_gave_up_after_ms.exchange(0);
+  const uint32_t allowed = deadline_ms + HttpRequestGuard::kWatchPeriod.count() + kWakeSlackMs;
+  std::printf("time: %s gave up after %u ms, allowed %u to %u ms\n", what, took, deadline_ms, allowed);
+  EXPECT_GE(took, deadline_ms) << what;
+  EXPECT_LE(took, allowed) << what;
+}
+
 TEST_F(HostilePeer, SlowPeerMeetsTheTotalDeadline) {
-  http_client_limits().ha_total_ms = 1000;
-  http_client_limits().calendar_total_ms = 1000;
+  constexpr uint32_t kDeadlineMs = 1000;
+  http_client_limits().ha_total_ms = kDeadlineMs;
+  http_client_limits().calendar_total_ms = kDeadlineMs;
   for (auto behave : {trickle_headers, trickle_body}) {
     HostileServer peer(behave, kPeerBudget);
     const auto began = Clock::now();
-    // Without the deadline the peer would trickle on for days; the bounds
-    // leave a loaded machine its delays around each second's wait.
+    // Without the deadline the peer would trickle on for days; the outer
+    // bounds catch only that.
     EXPECT_EQ(ha(peer.url("/api/")), "timeout");
+    expect_gave_up_at_deadline("Home Assistant request", kDeadlineMs);
     EXPECT_LT(Clock::now() - began, std::chrono::seconds(10));
     CollectSink sink;
     EXPECT_EQ(calendar_request(peer.url("/api/calendars/x"), 100000, sink, "token").error, "timeout");
+    expect_gave_up_at_deadline("calendar request", kDeadlineMs);
     EXPECT_LT(Clock::now() - began, std::chrono::seconds(20));
   }
 }
