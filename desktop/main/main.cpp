@@ -319,5 +319,10 @@ int main(int argc, char** argv) {
   g_main_thread = std::this_thread::get_id();
   g_shell = shell;
   std::atexit(end_with_the_display);
-  end_process(shell->run(options));
+  const int code = shell->run(options);
+  // The held ends say their time too: the whole end is bounded either way.
+  if (termination_requested()) {
+    sim::log_printf("shell: ended in order, %lld ms after the signal\n", ms_since_termination());
+  }
+  end_process(code);
 }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <time.h>
 
 #include "platform/save_gate.h"
 
@@ -23,6 +24,10 @@ using Clock = std::chrono::steady_clock;
 // Lock-free, so setting it from a signal handler is safe.
 std::atomic<bool> g_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+
+// The first signal's time on the steady clock, in ns; -1 before one.
+std::atomic<int64_t> g_signalled_ns{-1};
+static_assert(std::atomic<int64_t>::is_always_lock_free);
 
 int g_wake_fd = -1;   // the main loop's
 int g_watch_fd = -1;  // the watch thread's
@@ -36,6 +41,11 @@ Turn g_turn = Turn::Waiting;
 
 // write() is safe in a signal handler; the counters stay readable.
 void on_signal(int) {
+  // clock_gettime is safe in a signal handler; the steady clock reads it.
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  int64_t none = -1;
+  g_signalled_ns.compare_exchange_strong(none, int64_t{now.tv_sec} * 1000000000 + now.tv_nsec);
   g_requested.store(true, std::memory_order_relaxed);
   const uint64_t one = 1;
   if (g_wake_fd >= 0) static_cast<void>(::write(g_wake_fd, &one, sizeof one));
@@ -63,7 +73,7 @@ void watch(void (*end_held)(const char* why)) {
   pollfd signalled{g_watch_fd, POLLIN, 0};
   while (::poll(&signalled, 1, -1) <= 0) {
   }
-  const auto since = Clock::now();
+  const auto since = Clock::time_point(std::chrono::nanoseconds(g_signalled_ns.load()));
   std::unique_lock<std::mutex> lock(g_mutex);
   if (!g_changed.wait_until(lock, since + std::chrono::milliseconds(kTerminationTakeUpMs),
                             [] { return g_turn != Turn::Waiting; })) {
@@ -123,6 +133,12 @@ void termination_saved() {
   if (g_turn != Turn::Saving) return;
   g_turn = Turn::Saved;
   g_changed.notify_all();
+}
+
+long long ms_since_termination() {
+  const int64_t signalled_ns = g_signalled_ns.load();
+  if (signalled_ns < 0) return -1;
+  return ms_since(Clock::time_point(std::chrono::nanoseconds(signalled_ns)));
 }
 
 }  // namespace tavik

@@ -31,5 +31,7 @@ bool take_up_termination();
 // The main thread's saves for the signal are done; until then they count
 // as one save that the end waits for.
 void termination_saved();
+// Milliseconds since the first signal came; -1 before one.
+long long ms_since_termination();
 
 }  // namespace tavik

@@ -110,6 +110,12 @@ took_ms() {
 after() {
   [ -n "$1" ] && [ -n "$2" ] && [ "$2" -ge 0 ] && echo $(($2 - $1))
 }
+# A signal's whole end, held main thread or not, unless a save was finishing.
+whole_end_ms=3000
+# The program's own time from a signal to its end in order, as its log says it.
+ended_in_order_ms() {
+  sed -n 's/^shell: ended in order, \([0-9]*\) ms after the signal$/\1/p' "$log" | tail -1
+}
 in_bounds() {  # in_bounds VALUE MOST LEAST
   [ -n "$1" ] && [ "$1" -le "$2" ] && [ "$1" -ge "$3" ]
 }

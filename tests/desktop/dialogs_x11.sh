@@ -217,6 +217,10 @@ for dialog in about menu; do
       # start.
       [ "$way" = --quit ] ||
         check "$what: within --quit's wait" [ "$took_ms" -le "$quit_wait_ms" ]
+      case $way in
+        SIG*) took_ms "$what: the program's own end from the signal" \
+          "$(ended_in_order_ms)" "$whole_end_ms" ;;
+      esac
     else
       check "$what: the program ends" false
       kill -KILL "$pid"

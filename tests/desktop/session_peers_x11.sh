@@ -172,10 +172,9 @@ lock_taken() { [ -e "$XDG_RUNTIME_DIR/quillop/Quillop.lock" ]; }
 # no longer than --quit's own wait. The page's bound is for a fault only.
 quit_wait_ms=5000
 loads_within_s=60
-# A signal ends a program whose main thread is held within this, unsaved,
-# by the program's own clock (from the log); the time seen from here only
-# catches a hang.
-held_end_ms=3000
+# A signal ends a program whose main thread is held within the whole end's
+# bound, unsaved, by the program's own clock (from the log); the time seen
+# from here only catches a hang.
 held_end_hang_ms=30000
 
 # ended_by WAY: asks the program ($pid) to end that way and waits for the
@@ -200,14 +199,18 @@ ended_by() {
   check "$what: $way ends it with 0" [ "$code" -eq 0 ]
 }
 
-# ends_by WAY WHAT: SIGTERM, SIGINT or SIGHUP end the program with 0 soon,
-# --quit within its own wait (saying 10), and leave the runtime folder empty.
+# ends_by WAY WHAT [at-start]: SIGTERM, SIGINT or SIGHUP end the program
+# with 0 soon, --quit within its own wait (saying 10), and leave the runtime
+# folder empty. A program that runs says its own time from the signal; one
+# ended at start has no log yet.
 ends_by() {
-  local way=$1 what=$2 took
+  local way=$1 what=$2 at_start=${3:-} took
   ended_by "$way" || return
   # --quit's answer 10 is that check, timed from its asking; this clock
   # starts with --quit's own start.
   [ "$way" = --quit ] || check "$what: within --quit's wait" [ "$took" -le "$quit_wait_ms" ]
+  [ "$way" = --quit ] || [ -n "$at_start" ] ||
+    took_ms "$what: the program's own end from the signal" "$(ended_in_order_ms)" "$whole_end_ms"
   check "$what: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
 }
 
@@ -319,7 +322,7 @@ for moment in "${moments[@]}"; do
     kill -KILL "$pid"
     continue
   fi
-  ends_by "$way" "$what"
+  ends_by "$way" "$what" at-start
 done
 
 # --- A bus that answers its first words (AUTH, Hello, GetId) and then
@@ -361,7 +364,7 @@ held_end() {
   said_ms=$(held_end_said_ms)
   echo "$what: the program's own end came $said_ms ms after the signal"
   check "$what: the log says it did not save" [ -n "$said_ms" ]
-  check "$what: soon" [ "${said_ms:-$held_end_ms}" -lt "$held_end_ms" ]
+  check "$what: soon" [ "${said_ms:-$whole_end_ms}" -lt "$whole_end_ms" ]
   check "$what: and no hang" [ "$took" -lt "$held_end_hang_ms" ]
   check "$what: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
   check "$what: the documents are as they were" [ "$(documents)" = "$before" ]
