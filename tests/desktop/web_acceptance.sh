@@ -121,11 +121,16 @@ if ulimit -Sn 4096 2>/dev/null; then
     exec {fd}<>"/dev/tcp/127.0.0.1/$port" && crowd+=("$fd") && printf "$request" >&"$fd"
   done
   for fd in "${crowd[@]}"; do IFS= read -r -t 5 _ <&"$fd"; done  # each one is in
+  # The crowd's requests are under way before the save begins its own: a
+  # request ranks by its first byte, and the save is then the newest.
+  rm -f "$root/trickling"
   (while :; do
     for fd in "${crowd[@]}"; do printf x >&"$fd" 2>/dev/null; done
+    : >"$root/trickling"
     sleep 0.1
   done) &
   trickle=$!
+  within 30 [ -e "$root/trickling" ]
   (while :; do exec {fd}<>"/dev/tcp/127.0.0.1/$port"; sleep 0.02; done) 2>/dev/null &
   churn=$!
   save='{"volume":23}'
