@@ -225,8 +225,10 @@ Tavik::~Tavik() = default;
 int Tavik::run(const Options& given) {
   options = given;
   start_ms = sim::millis();
-  last_tick_at = std::chrono::steady_clock::now();
-  cpu_waited_ms = cpu_wait_ms();
+  if (options.test) {
+    last_tick_at = std::chrono::steady_clock::now();
+    cpu_waited_ms = cpu_wait_ms();
+  }
   // Listening is not seen by the user: the port is taken before the window
   // and the toolkit's slow first steps, and requests wait in the queue
   // until the core can answer them.
@@ -303,7 +305,6 @@ int Tavik::run(const Options& given) {
   return 0;
 }
 
-
 void Tavik::note_tick_gap() {
   const auto at = std::chrono::steady_clock::now();
   const uint64_t waited_ms = cpu_wait_ms();
@@ -317,7 +318,8 @@ void Tavik::note_tick_gap() {
 void Tavik::tick() {
   if (in_tick) return;
   in_tick = true;
-  note_tick_gap();
+  // Only the test API reports it: no read of /proc on every user's tick.
+  if (options.test) note_tick_gap();
   uint32_t now = sim::millis();
   sim::update_audio();
   housekeeping(now);

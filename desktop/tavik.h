@@ -185,8 +185,8 @@ class Tavik {
   int64_t fullscreen_gone_ms = -1;   // it went
   int64_t fullscreen_ended_ms = -1;  // its away flag was cleared
   bool fullscreen_in_front = false;
-  // The longest the main thread went without a tick beyond the wait it
-  // had planned, since the start, on the real clock (the test clock may
+  // With the test API: the longest the main thread went without a tick
+  // beyond the wait it had planned, since the start, on the real clock (the test clock may
   // stand still or jump). Time it waited for a processor is not counted:
   // that is the machine's load, not the program's work or a hold.
   uint32_t longest_tick_gap_ms = 0;
