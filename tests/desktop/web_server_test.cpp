@@ -1275,10 +1275,10 @@ TEST_F(WebServerTest, UnreadAnswersGiveWayOldestFirst) {
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(send_text(fd, request));
     readers.push_back(fd);
-    for (int wait = 0; wait < 500 && seen().size() <= i; ++wait) {
-      std::this_thread::sleep_for(Millis(10));
-    }
-    std::this_thread::sleep_for(Millis(100));  // its answer is queued
+    // Its answer's first bytes arriving show it queued, so the answers are
+    // queued in the readers' order however slow the machine is.
+    pollfd answer{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&answer, 1, 30000), 1);
   }
   std::vector<size_t> got;
   for (int fd : readers) {
