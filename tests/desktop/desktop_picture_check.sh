@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The README's picture tool on the built program: it ends well and writes a
+# small palette PNG of the desktop corner, with the character and the panel
+# in it (not one flat colour), and a remake is the same file byte for byte.
+#   desktop_picture_check.sh PATH-TO-quillop
+set -euo pipefail
+program=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+tool=$(dirname "$0")/../../tools/desktop_picture.sh
+
+bash "$tool" "$program" "$dir/desktop.png"
+png=$dir/desktop.png
+[ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || { echo "no PNG"; exit 1; }
+# IHDR: width, height, bit depth, colour type 3 (a palette).
+read -r width height type < <(od -An -j16 -N10 -tu1 "$png" |
+  awk '{ print ($1 * 16777216 + $2 * 65536 + $3 * 256 + $4), ($5 * 16777216 + $6 * 65536 + $7 * 256 + $8), $10 }')
+[ "$width x $height" = "760 x 400" ] || { echo "picture is $width x $height"; exit 1; }
+[ "$type" = 3 ] || { echo "colour type $type, not a palette"; exit 1; }
+size=$(stat -c %s "$png")
+[ "$size" -lt 100000 ] || { echo "$size bytes"; exit 1; }
+colours=$(identify -format %k "$png")
+[ "$colours" -ge 8 ] || { echo "only $colours colours"; exit 1; }
+bash "$tool" "$program" "$dir/again.png"
+cmp "$png" "$dir/again.png" || { echo "a remake differs"; exit 1; }
+echo "ok: $width x $height, $colours colours, $size bytes"
