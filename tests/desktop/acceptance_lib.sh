@@ -92,8 +92,16 @@ state_ms() {  # state_ms KEY [BODY]
 }
 # A cause is stamped on the system's monotonic clock just before it is
 # made, where it happens: never from the program's state read after it,
-# which comes late by the run's own delay and wakes the program.
-mono_ns() { python3 -c 'import time; print(time.monotonic_ns())'; }
+# which comes late by the run's own delay and wakes the program. ctest
+# names a small helper for the clock; by hand Python stands in, whose start
+# takes seconds on a loaded machine.
+mono_ns() {
+  if [ -n "${QUILLOP_MONOTONIC_CLOCK:-}" ]; then
+    "$QUILLOP_MONOTONIC_CLOCK"
+  else
+    python3 -c 'import time; print(time.monotonic_ns())'
+  fi
+}
 # on_clock STAMP BODY: the stamp on the program's clock, from where the
 # state says that clock stands ("clock_origin_ns"); nothing without either.
 on_clock() {
@@ -105,9 +113,13 @@ on_clock() {
 # event nothing outside the program shows: the state is read once after its
 # bound, as a read while waiting would wake the program's loop.
 wait_past() {
-  python3 -c 'import sys, time
+  if [ -n "${QUILLOP_MONOTONIC_CLOCK:-}" ]; then
+    "$QUILLOP_MONOTONIC_CLOCK" until "$1" "$2"
+  else
+    python3 -c 'import sys, time
 left = (int(sys.argv[1]) + int(sys.argv[2]) * 1000000 - time.monotonic_ns()) / 1e9
 if left > 0: time.sleep(left)' "$1" "$2"
+  fi
 }
 # How late, at most, a loaded machine runs what the program has timed:
 # beyond the time the program sets and one period of the loop that notices
