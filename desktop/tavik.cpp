@@ -433,6 +433,9 @@ void Tavik::serve_requests() {
 bool Tavik::create_window() {
   if (!window.create(runtime, &host_)) return false;
   window.on_drag_end = [this] { remember_placement(); };
+  window.on_pointer_moved = [this] {
+    if (loop_) loop_->turn_soon();
+  };
   MonitorChoice choice =
       choose_monitor(desktop.place, list_monitors(), desktop.size, desktop.wait_for_monitor);
   monitor_missing = !choice.usable;
