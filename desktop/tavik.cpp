@@ -262,7 +262,8 @@ int Tavik::run(const Options& given) {
 
   // The character comes out on this first tick, so the window is mapped
   // before anything else starts; the tray follows the start-up line.
-  // Housekeeping waits its second from here, after the start-up line.
+  // Housekeeping waits its second from the start-up line: none in this
+  // tick, which comes before it.
   last_housekeeping_ms = sim::millis();
   tick();
   listen_for_instances();
@@ -272,6 +273,7 @@ int Tavik::run(const Options& given) {
   sim::log_printf("%s %s (%s), port %d\n", vormelind::kProductName, vormelind::kDesktopVersion,
                   vormelind::kBuildId, network.port);
   started_line_ms = sim::millis();
+  last_housekeeping_ms = started_line_ms;
   create_tray();
   hints.port_moved = network.port != 0 && network.port != options.port;
   if (desktop.last_version != vormelind::kDesktopVersion) {
@@ -433,6 +435,9 @@ void Tavik::serve_requests() {
 bool Tavik::create_window() {
   if (!window.create(runtime, &host_)) return false;
   window.on_drag_end = [this] { remember_placement(); };
+  window.on_pointer_moved = [this] {
+    if (loop_) loop_->turn_soon();
+  };
   MonitorChoice choice =
       choose_monitor(desktop.place, list_monitors(), desktop.size, desktop.wait_for_monitor);
   monitor_missing = !choice.usable;

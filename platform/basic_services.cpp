@@ -9,6 +9,7 @@
 
 #include "core/platform_services.h"
 #include "platform/fixed_clock.h"
+#include "platform/millis_origin.h"
 #include "platform/data_folder.h"
 
 namespace sim {
@@ -22,6 +23,13 @@ int64_t steady_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// Taken at the first call made while the clock runs, so that millis()
+// starts at 0 there.
+int64_t start_ns() {
+  static const int64_t start = steady_ns();
+  return start;
 }
 
 }  // namespace
@@ -47,9 +55,13 @@ uint32_t millis() {
   if (options.clock_stopped.load(std::memory_order_relaxed)) {
     return options.frozen_ms.load(std::memory_order_relaxed);
   }
-  // Taken at the first unstopped call only, so the reading starts at 0 there.
-  static const int64_t start_ns = steady_ns();
-  return static_cast<uint32_t>((steady_ns() - start_ns) / kNanosPerMs);
+  const int64_t start = start_ns();
+  return static_cast<uint32_t>((steady_ns() - start) / kNanosPerMs);
+}
+
+int64_t millis_origin_ns() {
+  if (sim_options().clock_stopped.load(std::memory_order_relaxed)) return -1;
+  return start_ns();
 }
 
 uint32_t random_seed() {

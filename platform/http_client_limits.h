@@ -13,9 +13,6 @@ struct HttpClientLimits {
   // The same totals as the transports' curl paths.
   std::atomic<uint32_t> ha_total_ms{15000};
   std::atomic<uint32_t> calendar_total_ms{60000};
-  // When the client gave up the last request that ran into its total time,
-  // in ms from the request's start: how closely the deadline holds.
-  mutable std::atomic<uint32_t> last_gave_up_after_ms{0};
 };
 
 // Process-wide; tests make them small.

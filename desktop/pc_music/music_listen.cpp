@@ -75,6 +75,11 @@ void MusicListen::note_meter(const std::string& device) {
   if (!device.empty()) times_.meter_ms = sim::millis();
 }
 
+void MusicListen::note_first_loud() {
+  std::lock_guard lock(mutex_);
+  times_.meter_loud_ms = sim::millis();
+}
+
 void MusicListen::feed_pcm(const int16_t* samples, uint32_t count, bool own_sound) {
   test_feeding_.store(true);
   std::lock_guard lock(mutex_);
@@ -211,6 +216,7 @@ void MusicListen::meter_pass(Ears& ears) {
     // of the speaker when the engine is done with it, the longer the busier
     // the machine: music is what is still there a moment later.
     if (!was_heard) {
+      note_first_loud();
       ears.heard = true;
       wait(kOwnSoundMuteMs);
       return;

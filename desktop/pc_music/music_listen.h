@@ -43,6 +43,7 @@ struct ListenTimes {
   int64_t capture_started_ms = -1;
   int64_t capture_ended_ms = -1;
   int64_t meter_ms = -1;            // the meter opened on meter_device
+  int64_t meter_loud_ms = -1;       // its first loud reading of the last sound
   std::string meter_device;         // the monitor it reads; empty while closed
 };
 
@@ -99,6 +100,7 @@ class MusicListen {
   void note_device(bool found);
   void note_capturing(bool on);
   void note_meter(const std::string& device);
+  void note_first_loud();
 
   std::thread thread_;
   std::atomic<bool> active_{false};

@@ -19,6 +19,7 @@
 #include "desktop/web/png_encoder.h"
 #include "desktop/tavik.h"
 #include "platform/audio_service.h"
+#include "platform/millis_origin.h"
 #include "webapi/web_api.h"
 
 namespace tavik {
@@ -299,7 +300,12 @@ std::string test_state_json(Tavik& shell) {
   // The program's clock beside the times of what it noticed, so that a
   // test can hold each to its own time.
   document["now_ms"] = sim::millis();
+  // Where that clock stands on the monotonic clock, so that a test stamps
+  // a cause where it happens; null while the test clock is stopped.
+  const int64_t origin_ns = sim::millis_origin_ns();
+  document["clock_origin_ns"] = origin_ns >= 0 ? Json(origin_ns) : Json(nullptr);
   document["look_ms"] = window.last_look_ms();
+  document["started_line_ms"] = shell.started_line_ms;
   document["log_restart_ms"] = shell.log_restart_ms;
   document["fullscreen_seen_ms"] = shell.fullscreen_seen_ms;
   document["fullscreen_gone_ms"] = shell.fullscreen_gone_ms;
@@ -328,6 +334,7 @@ std::string test_state_json(Tavik& shell) {
   document["capture_ended_ms"] = heard.capture_ended_ms;
   document["meter_device"] = heard.meter_device;
   document["meter_ms"] = heard.meter_ms;
+  document["meter_loud_ms"] = heard.meter_loud_ms;
   document["beats_danced"] = shell.beats_danced;
   if (!music.music) {
     document["since_beat_ms"] = -1;

@@ -694,6 +694,9 @@ void CharacterWindow::watch_pointer_moves() {
     cursor_still_ = false;
     // What the looks skipped meanwhile would have seen: the pointer far.
     attention_.observe(false, false, false, sim::millis());
+    // A pointer that moves may matter at the next look.
+    cursor_near_ = true;
+    if (on_pointer_moved) on_pointer_moved();
   });
 }
 

@@ -120,6 +120,9 @@ class CharacterWindow {
   void display_change_handled() { display_changed_ = false; }
   std::function<void(int32_t x, int32_t y)> on_right_click;
   std::function<void(bool really)> on_logoff;
+  // The pointer moved after resting far: its look is due now, whatever else
+  // the loop waits for.
+  std::function<void()> on_pointer_moved;
 
   // --- State the shell and the test API read
   bool created() const { return surface_ != nullptr; }

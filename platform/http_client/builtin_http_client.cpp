@@ -70,7 +70,6 @@ void ha_request(const HaHttpRequest& request, const HttpClientLimits& limits, Ha
   };
   httplib::Result answer = client.send(http);
   HttpRequestGuard::Verdict verdict = guard.finish();
-  note_gave_up(guard, verdict, began, limits);
   if (too_large) {
     result.error = "too_large";
   } else if (answer) {
@@ -162,7 +161,6 @@ void calendar_request(const CalHttpRequest& request, CalSink* sink, const HttpCl
     };
     httplib::Result answer = client.send(http);
     HttpRequestGuard::Verdict verdict = guard.finish();
-    note_gave_up(guard, verdict, began, limits);
     if (!next_path.empty() && !too_many_redirects) {
       address.path = next_path;
       continue;

@@ -36,10 +36,8 @@ void HttpRequestGuard::watch() {
     wake_.wait_for(lock, kWatchPeriod);
     if (finished_) return;
     if (verdict_ == Verdict::None) {
-      const auto now = std::chrono::steady_clock::now();
-      if (now >= deadline_) {
+      if (std::chrono::steady_clock::now() >= deadline_) {
         verdict_ = Verdict::Deadline;
-        gave_up_at_ = now;
       } else if (headers_too_long()) {
         verdict_ = Verdict::HeadersTooLong;
       }
@@ -49,13 +47,6 @@ void HttpRequestGuard::watch() {
     // finds no socket yet.
     if (verdict_ != Verdict::None) client_.stop();
   }
-}
-
-void note_gave_up(const HttpRequestGuard& guard, HttpRequestGuard::Verdict verdict,
-                  std::chrono::steady_clock::time_point began, const HttpClientLimits& limits) {
-  if (verdict != HttpRequestGuard::Verdict::Deadline) return;
-  const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(guard.gave_up_at() - began);
-  limits.last_gave_up_after_ms.store(static_cast<uint32_t>(after.count()));
 }
 
 std::string http_client_error_word(httplib::Error error, HttpRequestGuard::Verdict verdict,

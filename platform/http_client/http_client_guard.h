@@ -40,8 +40,6 @@ class HttpRequestGuard {
   std::chrono::steady_clock::duration elapsed() const {
     return std::chrono::steady_clock::now() - started_;
   }
-  // When the watch stopped the client at the deadline; read after finish().
-  std::chrono::steady_clock::time_point gave_up_at() const { return gave_up_at_; }
 
  private:
   void watch();
@@ -54,7 +52,6 @@ class HttpRequestGuard {
   std::atomic<int> socket_{-1};
   std::atomic<bool> headers_done_{false};
   Verdict verdict_ = Verdict::None;  // written by the watcher, read after the join
-  std::chrono::steady_clock::time_point gave_up_at_;  // the same
   std::mutex mutex_;
   std::condition_variable wake_;
   bool finished_ = false;
@@ -64,11 +61,6 @@ class HttpRequestGuard {
 // The transports' word for a failed request of the built-in client. The
 // library reports a reset and a read timeout alike; a request that failed
 // sooner than the read timeout cannot have timed out.
-// Notes in the limits when a request given up at its deadline, begun at
-// `began`, was given up.
-void note_gave_up(const HttpRequestGuard& guard, HttpRequestGuard::Verdict verdict,
-                  std::chrono::steady_clock::time_point began, const HttpClientLimits& limits);
-
 std::string http_client_error_word(httplib::Error error, HttpRequestGuard::Verdict verdict,
                                    bool lasted_read_timeout);
 

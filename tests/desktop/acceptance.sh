@@ -133,18 +133,21 @@ for _ in $(seq 1200); do
   sleep 0.05
 done
 check "the start-up line is appended to the old log" [ "${offset:-0}" -ge 262145 ]
-over_at=$(state_ms now_ms)
 restarted=no
-# At the once-a-second housekeeping; this bound is for a fault only.
+# Watched from here, as a read of the state would wake the program; this
+# bound is for a fault only.
 for _ in $(seq 600); do
   if [ "$(stat -c %s "$log")" -lt 262144 ]; then restarted=yes; break; fi
   sleep 0.05
 done
 check "a log over 262144 bytes is restarted while the program runs" [ "$restarted" = yes ]
-# The size is tested once a second; the housekeeping's wait may run 200 ms
-# past the second.
-took_ms "the log restarted after it went over 262144 bytes" \
-  "$(after "$over_at" "$(state_ms log_restart_ms)")" $((1200 + slack_ms))
+# Over the size since before the start-up line: the size is tested once a
+# second from there, and the housekeeping's wait may run 200 ms past the
+# second.
+http GET /test/state
+took_ms "the log restarted after it went over 262144 bytes, from the start-up line" \
+  "$(after "$(state_ms started_line_ms "$body")" "$(state_ms log_restart_ms "$body")")" \
+  $((1200 + slack_ms))
 "$program" --quit >/dev/null
 wait_for_end "$pid"
 

@@ -90,20 +90,52 @@ state_ms() {  # state_ms KEY [BODY]
   [ -n "$from" ] || from=$(curl -s -m 10 "http://127.0.0.1:$port/test/state")
   sed -n "s/.*\"$1\":\(-\?[0-9]*\).*/\1/p" <<<"$from"
 }
+# A cause is stamped on the system's monotonic clock just before it is
+# made, where it happens: never from the program's state read after it,
+# which comes late by the run's own delay and wakes the program. ctest
+# names a small helper for the clock; by hand Python stands in, whose start
+# takes seconds on a loaded machine.
+mono_ns() {
+  if [ -n "${QUILLOP_MONOTONIC_CLOCK:-}" ]; then
+    "$QUILLOP_MONOTONIC_CLOCK"
+  else
+    python3 -c 'import time; print(time.monotonic_ns())'
+  fi
+}
+# on_clock STAMP BODY: the stamp on the program's clock, from where the
+# state says that clock stands ("clock_origin_ns"); nothing without either.
+on_clock() {
+  local origin
+  origin=$(state_ms clock_origin_ns "$2")
+  [ -n "$1" ] && [ -n "$origin" ] && echo $((($1 - origin) / 1000000))
+}
+# wait_past STAMP MS: returns once MS ms have passed since the stamp. For an
+# event nothing outside the program shows: the state is read once after its
+# bound, as a read while waiting would wake the program's loop.
+wait_past() {
+  if [ -n "${QUILLOP_MONOTONIC_CLOCK:-}" ]; then
+    "$QUILLOP_MONOTONIC_CLOCK" until "$1" "$2"
+  else
+    python3 -c 'import sys, time
+left = (int(sys.argv[1]) + int(sys.argv[2]) * 1000000 - time.monotonic_ns()) / 1e9
+if left > 0: time.sleep(left)' "$1" "$2"
+  fi
+}
 # How late, at most, a loaded machine runs what the program has timed:
 # beyond the time the program sets and one period of the loop that notices
-# the event. Under the sanitizers beside three busy cores (and the other
-# runs of the suite) the latest seen was 99 ms past that; this leaves a
-# machine twice as busy room, and catches a loop that misses a period.
+# the event, from a stamp taken just before the cause. Under the sanitizers
+# beside three busy cores (and the other runs of the suite) the latest seen
+# was 99 ms past that; this leaves a machine twice as busy room, and catches
+# a loop that misses a period.
 slack_ms=500
 # took_ms WHAT MEASURED MOST [LEAST]: a time the program took, held to its
-# bounds; the run's log shows each, so that a failure shows by how much. A
-# time measured from a cause read after the event may be below 0.
+# bounds; the run's log shows each, so that a failure shows by how much.
+# Measured from a stamp taken before its cause, it is never below 0.
 took_ms() {
-  local what=$1 measured=$2 most=$3 least=${4:-}
-  echo "time: $what: ${measured:-none} ms, allowed ${least:+$least to }$most ms"
-  check "$what (${measured:-none} ms, allowed ${least:+$least to }$most)" \
-    in_bounds "$measured" "$most" "${least:-$measured}"
+  local what=$1 measured=$2 most=$3 least=${4:-0}
+  echo "time: $what: ${measured:-none} ms, allowed $least to $most ms"
+  check "$what (${measured:-none} ms, allowed $least to $most)" \
+    in_bounds "$measured" "$most" "$least"
 }
 # after CAUSE EVENT: the ms from a cause to an event, both on the program's
 # clock; nothing when the event was not seen.

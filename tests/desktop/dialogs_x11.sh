@@ -206,10 +206,10 @@ for dialog in about menu; do
     fi
     before=$(saved_at desktop.json)
     "open_$dialog" || { check "$what: it opens" false; kill -KILL "$pid"; continue; }
-    asked_at=${EPOCHREALTIME/./}
+    asked_at=$(mono_ns)
     end_by "$way" "$pid"
     if wait_for_end "$pid" 60; then
-      took_ms=$(( (${EPOCHREALTIME/./} - asked_at) / 1000 ))
+      took_ms=$(( ($(mono_ns) - asked_at) / 1000000 ))
       echo "$what: ended after $took_ms ms"
       check "$what: ends with 0" [ "$code" = 0 ]
       # --quit's answer 10 says it ended within that wait, timed from the

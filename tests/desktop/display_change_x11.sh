@@ -40,7 +40,7 @@ screen_feet() {
 feet_at() {  # feet_at X Y: out, and the program and the X server agree on them
   shown && screen_feet && [ "$feet_x $feet_y" = "$1 $2" ] && [ "$screen_x $screen_y" = "$1 $2" ]
 }
-ms() { echo $(($(date +%s%N) / 1000000)); }
+ms() { echo $(($(mono_ns) / 1000000)); }
 work_bottom() { xprop -root _NET_WORKAREA | awk -F'[=,]' '{print $3 + $5}'; }
 work_top() { xprop -root _NET_WORKAREA | awk -F'[=,]' '{print $3 + 0}'; }
 handled() { http GET /test/state && [ "$(field display_change_ms)" = -1 ]; }

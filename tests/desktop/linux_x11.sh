@@ -289,7 +289,8 @@ check "no tray host is said once only" [ "$(grep -c "tray: no tray host" "$log")
 
 # --- A window in front that grows to fill the screen sends the character
 # away (the server's notices tell, no one polls); it comes back once no
-# window is in front.
+# window is in front. The probe stamps each cause just before it makes it;
+# the run watches the X server, not the program, until it has come back.
 away_fullscreen() {  # away_fullscreen yes|no: within 30 s
   for _ in $(seq 300); do
     http GET /test/state
@@ -298,23 +299,25 @@ away_fullscreen() {  # away_fullscreen yes|no: within 30 s
   done
   return 1
 }
-# The probes that cause a timed event end without the sanitizer's leak
-# check, so that the program's clock read after their end is close to it.
-quick() { ASAN_OPTIONS=detect_leaks=0 "$@"; }
-quick "$probe" front 4 >"$root/front.out" &
+on_screen() { [ "$("$probe" check Quillop 5 5 | cut -d' ' -f1)" = 1 ]; }
+off_screen() { ! on_screen; }
+stamp_of() { sed -n "s/^$1 //p" "$root/front.out"; }  # stamp_of full|gone
+"$probe" front 4 >"$root/front.out" &
 front=$!
 started+=("$front")
 check "a small window in front leaves it out" away_fullscreen no
 for _ in $(seq 1500); do grep -q full "$root/front.out" && break; sleep 0.02; done
-full_at=$(state_ms now_ms)
-check "the window in front grows to fill the screen: away" away_fullscreen yes
+check "the window in front grows to fill the screen: away" within 30 off_screen
+http GET /test/state
+check "away for the fullscreen window" has '"away":["fullscreen"]' "$body"
 wait "$front"
-gone_at=$(state_ms now_ms)
-check "no window in front: back" away_fullscreen no
+check "no window in front: back" within 30 on_screen
 # Seen at the once-a-second housekeeping (whose wait may run 200 ms past
 # the second); back 2000 ms after the window was seen gone, at the first
 # housekeeping after those.
 http GET /test/state
+full_at=$(on_clock "$(stamp_of full)" "$body")
+gone_at=$(on_clock "$(stamp_of gone)" "$body")
 took_ms "a fullscreen window in front, seen" \
   "$(after "$full_at" "$(state_ms fullscreen_seen_ms "$body")")" $((1200 + slack_ms))
 took_ms "the fullscreen window gone, seen" \
@@ -326,23 +329,39 @@ took_ms "the character kept away after the window was seen gone" \
   $((2000 + 1200 + slack_ms)) 2000
 
 # --- A pointer that rests far is not asked about, yet its first move is
-# seen: moved onto the character, it is looked at.
-looks() { http GET /test/state; sed -n 's/.*"looks":\([0-9]*\).*/\1/p' <<<"$body"; }
-looked_since() {  # looked_since COUNT: within 30 s
-  for _ in $(seq 300); do [ "$(looks)" -gt "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
+# seen: moved onto the character, it is looked at. Nothing outside shows
+# the look: the state is read once the look's time has passed.
+looks() { sed -n 's/.*"looks":\([0-9]*\).*/\1/p' <<<"$1"; }
 "$probe" move 0 0
 sleep 2  # still, far: the shell stops asking where the pointer is
-before=$(looks)
 http GET /test/state
+before=$(looks "$body")
 anchor=$(sed -n 's/.*"anchor":\[\([0-9-]*\),\([0-9-]*\)\].*/\1 \2/p' <<<"$body")
-quick "$probe" move ${anchor% *} $(( ${anchor#* } - 10 ))
-moved_at=$(state_ms now_ms)
-check "a pointer that moves onto the character after resting far is looked at" looked_since "$before"
+moved=$("$probe" stamped-move ${anchor% *} $(( ${anchor#* } - 10 )))
 # The pointer is read every 125 ms while the character is out.
+look_bound_ms=$((125 + slack_ms))
+wait_past "$moved" "$look_bound_ms"
+http GET /test/state
+check "a pointer that moves onto the character after resting far is looked at" \
+  [ "$(looks "$body")" -gt "$before" ]
 took_ms "the pointer moved onto the character, looked at" \
-  "$(after "$moved_at" "$(state_ms look_ms)")" $((125 + slack_ms))
+  "$(after "$(on_clock "$moved" "$body")" "$(state_ms look_ms "$body")")" "$look_bound_ms"
+# Gliding across the eyes, the pointer is looked at every 125 ms: its last
+# move within a period, and the looks one period apart all the way, so that
+# a look that comes late each time adds up: n looks, the last within n
+# periods and the slack of the first move.
+before=$(looks "$body")
+eyes_y=$(( ${anchor#* } - 45 * $(state_ms u "$body") ))
+glide=$("$probe" glide $(( ${anchor% *} - 40 )) "$eyes_y" 80 1500)
+wait_past "$(tail -1 <<<"$glide")" "$look_bound_ms"
+http GET /test/state
+glide_looks=$(( $(looks "$body") - before ))
+took_ms "the pointer gliding across the eyes, its last move looked at" \
+  "$(after "$(on_clock "$(tail -1 <<<"$glide")" "$body")" "$(state_ms look_ms "$body")")" \
+  "$look_bound_ms"
+took_ms "the pointer gliding across the eyes, the last of $glide_looks looks from its first move" \
+  "$(after "$(on_clock "$(head -1 <<<"$glide")" "$body")" "$(state_ms look_ms "$body")")" \
+  $((glide_looks * 125 + slack_ms))
 
 # --- "Open settings" with a browser that does not open
 http POST /test/command '{"id":301}'
@@ -370,17 +389,16 @@ check "idle for a while: the server watches for input" watching
 reported=$(state_field presence_ms)
 sleep 2
 check "and no presence is reported meanwhile" [ "$(state_field presence_ms)" = "$reported" ]
-quick "$probe" move 5 5
-input_at=$(state_ms now_ms)
-presence_after() {  # presence_after MS: within 30 s
-  for _ in $(seq 300); do [ "$(state_field presence_ms)" != "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
-check "a move is reported as presence" presence_after "$reported"
-# Reported at the next housekeeping second.
+input=$("$probe" stamped-move 5 5)
+# Reported at the next housekeeping second; nothing outside shows it.
+presence_bound_ms=$((1200 + slack_ms))
+wait_past "$input" "$presence_bound_ms"
+http GET /test/state
+presence=$(sed -n 's/.*"presence_ms":\([0-9]*\).*/\1/p' <<<"$body")
+check "a move is reported as presence" [ "$presence" != "$reported" ]
 took_ms "an input after a while idle, reported as presence" \
-  "$(after "$input_at" "$(state_field presence_ms)")" $((1200 + slack_ms))
-check "and the watch has ended" [ "$(state_field input_watch)" = false ]
+  "$(after "$(on_clock "$input" "$body")" "$presence")" "$presence_bound_ms"
+check "and the watch has ended" has '"input_watch":false' "$body"
 "$program" --quit >/dev/null
 wait_for_end "$pid"
 

@@ -24,27 +24,39 @@ export PULSE_SERVER=$sound_server_address
 state() { curl -s -m 10 "http://127.0.0.1:$port/test/state"; }
 state_has() { state | grep -qF -- "$1"; }
 wait_for_state() { within "$2" state_has "$1"; }  # wait_for_state TEXT SECONDS
-# Streams that record from the server: only the program records here.
+# Streams that record from the server: only the program records here, its
+# meter (25 peak values a second) and its capture (at the sink's rate). The
+# run watches these while it waits for what the program times, not the
+# program's state.
 recording() { pactl list short source-outputs | grep -q .; }
 not_recording() { ! recording; }
+capturing() { pactl list short source-outputs | grep -qv ' 25Hz$'; }
+not_capturing() { ! capturing; }
 
 use_case listen
 start --test --time 14:00
 check "the program starts" wait_for_line "$startup_line" 60
-check "the listener finds the sink" wait_for_state '"sound_device":true' 60
+# Listening is on from before the start-up line.
+begun=$(mono_ns)
 # The Part's times on the program's clock: the output device is looked up
-# every 2000 ms, the meter read every 1000 ms (and here once more 350 ms
-# later, so that the character's own sound is not taken for music), the
-# capture drained every 40 ms and ended 20000 ms after the last loud sample.
+# every 2000 ms, the meter read every 1000 ms (and a loud reading once more
+# 350 ms later, so that the character's own sound is not taken for music),
+# the capture drained every 40 ms and ended 20000 ms after the last loud
+# sample.
 lookup_ms=2000
-meter_ms=$((1000 + 350))
+meter_ms=1000
+heard_again_ms=350
 # A monitor stream opened on a sink that already plays gets its first
 # sound only once the sound server has played out what it had rendered
 # ahead: up to 2.1 s with PulseAudio's null sink here, for parec as for
-# the program, idle and busy alike. Counted from the meter's opening, the
-# capture waits for that and then one reading.
+# the program, idle and busy alike. That is the server's time: the capture
+# is timed from the meter's first loud reading.
 first_sound_ms=2500
+# Nothing outside shows the sink found: the state is read once its time
+# has passed.
+wait_past "$begun" $((lookup_ms + slack_ms))
 http GET /test/state
+check "the listener finds the sink" has '"sound_device":true' "$body"
 took_ms "the sink found, from listening on" \
   "$(after "$(state_ms listen_ms "$body")" "$(state_ms sound_device_ms "$body")")" \
   $((lookup_ms + slack_ms))
@@ -87,21 +99,26 @@ play() {
     paplay --raw --format=s16le --rate=16000 --channels=1 -d music "$root/kicks.raw"
   done
 }
-# music_starts WHAT: a player started just now (at `played_at`) opens the
-# meter on the default sink's monitor, and the meter starts the capture.
+# music_starts WHAT: a player started just now (stamped `played`) opens
+# the meter on the default sink's monitor, and the meter starts the capture.
 music_starts() {
   check "$1: a player opens the meter" within 10 recording
-  check "$1: music starts the capture" wait_for_state '"listening":true' 60
+  check "$1: music starts the capture" within 60 capturing
   http GET /test/state
+  check "$1: the program says it listens" has '"listening":true' "$body"
   took_ms "$1: the meter opened, from the player's start" \
-    "$(after "$played_at" "$(state_ms meter_ms "$body")")" $((lookup_ms + slack_ms))
-  took_ms "$1: the capture started, from the meter's opening" \
-    "$(after "$(state_ms meter_ms "$body")" "$(state_ms capture_started_ms "$body")")" \
+    "$(after "$(on_clock "$played" "$body")" "$(state_ms meter_ms "$body")")" \
+    $((lookup_ms + slack_ms))
+  took_ms "$1: the meter's first loud reading, from its opening" \
+    "$(after "$(state_ms meter_ms "$body")" "$(state_ms meter_loud_ms "$body")")" \
     $((first_sound_ms + meter_ms + slack_ms))
+  took_ms "$1: the capture started, from the meter's first loud reading" \
+    "$(after "$(state_ms meter_loud_ms "$body")" "$(state_ms capture_started_ms "$body")")" \
+    $((heard_again_ms + slack_ms))
 }
+played=$(mono_ns)
 play &
 player=$!
-played_at=$(state_ms now_ms)
 music_starts "music"
 check "and is recognised" wait_for_state '"music":true' 60
 bpm=$(state | grep -o '"bpm":[0-9.]*' | cut -d: -f2)
@@ -126,7 +143,7 @@ stop_playing() {
   wait "$player" 2>/dev/null
   pkill -f "paplay .*$root/kicks.raw"
 }
-stopping_at=$(state_ms now_ms)
+stopping=$(mono_ns)
 stop_playing
 
 # A player goes on with silence. Twenty seconds after the last loud sample
@@ -135,9 +152,12 @@ stop_playing
 # nothing records the monitor; new music starts the capture again.
 paplay --raw --format=s16le --rate=16000 --channels=1 -d music /dev/zero &
 silence=$!
-stopped_at=$(state_ms now_ms)
-check "the capture ends after the music" wait_for_state '"listening":false' 60
+stopped=$(mono_ns)
+check "the capture ends after the music" within 60 not_capturing
 http GET /test/state
+check "the program says it no longer listens" has '"listening":false' "$body"
+stopping_at=$(on_clock "$stopping" "$body")
+stopped_at=$(on_clock "$stopped" "$body")
 took_ms "the capture ended, from the music's end" \
   "$(after "$stopped_at" "$(state_ms capture_ended_ms "$body")")" $((20000 + 40 + slack_ms))
 took_ms "the capture ended, from before the music's end" \
@@ -147,24 +167,24 @@ check "and stays off" not_listening_for 3
 check "while the meter still reads the silent player" recording
 kill "$silence"
 check "which, once ended, leaves nothing recording the monitor" within 10 not_recording
+played=$(mono_ns)
 play &
 player=$!
-played_at=$(state_ms now_ms)
 music_starts "new music"
 
 # Another default sink, and the player moved to it: the meter follows it to
 # that sink's monitor.
 pactl load-module module-null-sink sink_name=other >/dev/null
+moved=$(mono_ns)
 pactl set-default-sink other
 for input in $(pactl list short sink-inputs | cut -f1); do pactl move-sink-input "$input" other; done
-moved_at=$(state_ms now_ms)
 other_monitor=$(pactl list short sources | awk '$2 == "other.monitor" {print $1}')
 records_from() { pactl list short source-outputs | awk -v s="$1" '$2 == s {f = 1} END {exit !f}'; }
 check "the meter follows the player to another default sink" within 10 records_from "$other_monitor"
 http GET /test/state
 check "the program names that sink's monitor" has '"meter_device":"other.monitor"' "$body"
 took_ms "the meter on the new default sink, from the change" \
-  "$(after "$moved_at" "$(state_ms meter_ms "$body")")" $((lookup_ms + slack_ms))
+  "$(after "$(on_clock "$moved" "$body")" "$(state_ms meter_ms "$body")")" $((lookup_ms + slack_ms))
 stop_playing
 check "the user's own sinks and defaults are as they were" user_sound_unchanged
 

@@ -264,7 +264,7 @@ check "SIGTERM at the first answer ends with 0 and leaves nothing behind" [ "$te
 # 5000 ms wait (no second one for the older build's name, which this build
 # holds itself). Let go, the instance runs on and ends on --quit.
 # `timeout` bounds each start so that only a start that hangs reaches it.
-ms_now() { echo $(($(date +%s%N) / 1000000)); }
+ms_now() { echo $(($(mono_ns) / 1000000)); }
 use_case stopped
 start
 check "stopped: the program runs" wait_for_line "$startup_line"

@@ -164,7 +164,7 @@ stalling() {
 }
 peer_did() { grep -q "$1" "$peer_out"; }  # peer_did WORD: the peer got that far
 
-now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+now_ms() { echo $(($(mono_ns) / 1000000)); }
 page_loads() { [ "$(curl -s -o /dev/null -w '%{http_code}' -m 10 "http://127.0.0.1:$port/")" = 200 ]; }
 lock_taken() { [ -e "$XDG_RUNTIME_DIR/quillop/Quillop.lock" ]; }
 

@@ -57,9 +57,9 @@ about_windows() { xwininfo -root -children | grep -c '"About Quillop"'; }
 
 # Held by the box's loop, the answer would not come before the box closes,
 # which nothing here does: curl would give up after its 10 s, empty-handed.
-asked=${EPOCHREALTIME/./}
+asked=$(mono_ns)
 http POST /test/command '{"id":306}'
-echo "command 306 answered after $(( (${EPOCHREALTIME/./} - asked) / 1000 )) ms"
+echo "command 306 answered after $(( ($(mono_ns) - asked) / 1000000 )) ms"
 check "command 306 is answered at once" [ "$body" = '{"ok":true}' ]
 check "the About box opens" about_mapped 1
 # Task lists and a top bar name and show the program by its window's class

@@ -35,8 +35,7 @@ adds_are() { [ "$(adds)" = "$1" ]; }
 offer_ms() { http GET /test/state; sed -n 's/.*"tray_offer_ms":\(-\{0,1\}[0-9]*\).*/\1/p' <<<"$body"; }
 # The watcher's "first SINCE AT" line: SINCE, or AT.
 first_since() { sed -n 's/^first \([0-9]*\) [0-9]*$/\1/p' "$1"; }
-first_at() { sed -n 's/^first [0-9]* \([0-9]*\)$/\1/p' "$1"; }
-now_ms() { date +%s%3N; }
+first_at() { sed -n 's/^first [0-9]* \([0-9]*\)$/\1/p' "$1"; }  # on the monotonic clock
 
 # The icon in the embedding tray's first slot, at the screen's top left:
 # the box around what differs from the slot's background, and how many
@@ -165,8 +164,8 @@ kill "$panel"
 wait "$panel" 2>/dev/null
 
 # --- The panel first: its watcher registers the program's first item
-# within 500 ms of the program's start-up line (as the run sees that line,
-# a little after it is written).
+# within 500 ms of the program's start-up line, as the program's clock has
+# the line and the watcher's the registration.
 use_case panel_first
 export QT_QPA_PLATFORM=xcb
 "$bus_host" watcher >"$root/first.out" 2>&1 &
@@ -174,14 +173,13 @@ panel=$!
 started+=($panel)
 check "panel first: the panel runs" within 60 has_lines "$root/first.out" ready 1
 start --test --lang en
-until logged ", port $port" || ! kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
-line_seen=$(now_ms)
-check "panel first: the program runs" logged ", port $port"
+check "panel first: the program runs" wait_for_line ", port $port"
 check "panel first: its item registers" within 60 grep -q '^item ' "$root/first.out"
-took=$(($(first_at "$root/first.out") - line_seen))
-own=$(offer_ms)
+http GET /test/state
+took=$(after "$(state_ms started_line_ms "$body")" "$(on_clock "$(first_at "$root/first.out")" "$body")")
+own=$(state_ms tray_offer_ms "$body")
 echo "panel first: registered ${took} ms after the start-up line (the program's own time ${own} ms)"
-check "panel first: registered within 500 ms of the start-up line" [ "$took" -le 500 ]
+check "panel first: registered within 500 ms of the start-up line" in_bounds "$took" 500 0
 check "and the program's own time for it within 500 ms" [ "${own:--1}" -ge 0 -a "${own:--1}" -le 500 ]
 "$program" --quit >/dev/null
 check "panel first: ends" wait_for_end "$pid"

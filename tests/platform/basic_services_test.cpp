@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "core/platform_services.h"
+#include "platform/millis_origin.h"
 
 namespace sim {
 namespace {
@@ -36,6 +38,29 @@ TEST_F(TestClock, ReleasedClockFollowsSteadyTime) {
   sim_options().clock_stopped = false;
   uint32_t after = millis();
   EXPECT_LT(after - before, 60000u);  // back to the real elapsed time
+}
+
+int64_t monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// Another process's stamp on the monotonic clock converts to millis().
+TEST_F(TestClock, OriginPlacesMillisOnTheMonotonicClock) {
+  const int64_t origin = millis_origin_ns();
+  ASSERT_GE(origin, 0);
+  const int64_t before = monotonic_ns();
+  const uint32_t reading = millis();
+  const int64_t after = monotonic_ns();
+  EXPECT_GE(int64_t{reading}, (before - origin) / 1000000);
+  EXPECT_LE(int64_t{reading}, (after - origin) / 1000000);
+
+  sim_options().frozen_ms = 5;
+  sim_options().clock_stopped = true;
+  EXPECT_EQ(millis_origin_ns(), -1);  // a stopped clock follows nothing
+  sim_options().clock_stopped = false;
+  EXPECT_EQ(millis_origin_ns(), origin);
 }
 
 TEST_F(TestClock, RunningSeedIsOddAndNeverZero) {

@@ -130,16 +130,18 @@ void trickle_body(Peer& peer) {
   while (peer.send_some("{")) peer.pause_ms(200);
 }
 
-// How late the watch's wake-up may come on a loaded machine: beside three
-// busy cores under the sanitizers, the client gave up at most 12 ms past
-// the deadline's look; this leaves a machine twice as busy room and is
-// still a quarter of the deadline.
+// How late the answer may come on a loaded machine past the deadline's
+// look: the watch's wake-up, the client's end and the caller's poll. This
+// leaves a machine twice as busy as any seen room and is still a quarter
+// of the deadline.
 constexpr uint32_t kWakeSlackMs = 250;
 
-// The client gives up at its deadline, within one look of its watch and
-// the slack of a thread's wake-up on a loaded machine.
-void expect_gave_up_at_deadline(const char* what, uint32_t deadline_ms) {
-  const uint32_t took = http_client_limits().last_gave_up_after_ms.exchange(0);
+// The caller has its answer at the deadline, within one look of the watch
+// and the slack of a loaded machine: timed from just before the request
+// began to when the caller got its result.
+void expect_gave_up_at_deadline(const char* what, uint32_t deadline_ms, Clock::time_point asked) {
+  const auto took = static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count());
   const uint32_t allowed = deadline_ms + HttpRequestGuard::kWatchPeriod.count() + kWakeSlackMs;
   std::printf("time: %s gave up after %u ms, allowed %u to %u ms\n", what, took, deadline_ms, allowed);
   EXPECT_GE(took, deadline_ms) << what;
@@ -156,11 +158,12 @@ TEST_F(HostilePeer, SlowPeerMeetsTheTotalDeadline) {
     // Without the deadline the peer would trickle on for days; the outer
     // bounds catch only that.
     EXPECT_EQ(ha(peer.url("/api/")), "timeout");
-    expect_gave_up_at_deadline("Home Assistant request", kDeadlineMs);
+    expect_gave_up_at_deadline("Home Assistant request", kDeadlineMs, began);
     EXPECT_LT(Clock::now() - began, std::chrono::seconds(10));
     CollectSink sink;
+    const auto calendar_began = Clock::now();
     EXPECT_EQ(calendar_request(peer.url("/api/calendars/x"), 100000, sink, "token").error, "timeout");
-    expect_gave_up_at_deadline("calendar request", kDeadlineMs);
+    expect_gave_up_at_deadline("calendar request", kDeadlineMs, calendar_began);
     EXPECT_LT(Clock::now() - began, std::chrono::seconds(20));
   }
 }

@@ -10,7 +10,7 @@
 //                             "host" is printed. The first registration
 //                             also prints "first SINCE AT": milliseconds
 //                             since the watcher owned its name, and the
-//                             wall clock's milliseconds since 1970. LIST
+//                             monotonic clock (CLOCK_MONOTONIC) in ns. LIST
 //                             says how the questions whether a host is
 //                             registered are answered, in turn, the last
 //                             entry for all that follow: "MS" the truth
@@ -77,6 +77,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
@@ -154,9 +155,11 @@ QVariantList watcher_answer(const QDBusMessage& message) {
   if (member == QLatin1String("RegisterStatusNotifierItem")) {
     if (!registered_once) {
       registered_once = true;
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
       say(QStringLiteral("first %1 %2")
               .arg(since_owned.elapsed())
-              .arg(QDateTime::currentMSecsSinceEpoch()));
+              .arg(static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec));
     }
     say(QStringLiteral("item ") + message.arguments().value(0).toString());
     return {};

@@ -13,12 +13,21 @@
 //                                 a window manager's close button does
 //   x11_probe move X Y            moves the pointer to screen point (X, Y)
 //                                 as a mouse does (XTest)
+//   x11_probe stamped-move X Y    the same, and prints the monotonic clock
+//                                 (ns) read just before the move
+//   x11_probe glide X Y DX MS     moves the pointer from (X, Y) by DX
+//                                 pixels to the right, a pixel at a time,
+//                                 over MS ms; prints the monotonic clock
+//                                 (ns) just before the first and the last
+//                                 move
 //   x11_probe front SECONDS       maps a small window and names it the
 //                                 active one, as a window manager does;
 //                                 after two seconds (two of the shell's
 //                                 looks at it) it grows to fill the
-//                                 screen, after SECONDS more no window is
-//                                 active and it ends
+//                                 screen ("full" and the monotonic clock
+//                                 in ns just before), after SECONDS more
+//                                 no window is active and it ends ("gone"
+//                                 and the clock just before)
 //   x11_probe cover               maps a full-screen window, as a video
 //                                 player does under a window manager;
 //                                 prints "mapped" and stays until ended
@@ -160,9 +169,36 @@ int paint_root(Display* d, const char* colour) {
   return 0;
 }
 
-int move_pointer(Display* d, int x, int y) {
+// A cause's stamp, taken once the connection has nothing left to send, just
+// before the cause: what comes after it is the program's time.
+void print_stamp(Display* d, const char* what) {
+  XSync(d, False);
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::printf("%s%s%lld\n", what, *what != '\0' ? " " : "",
+              static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  std::fflush(stdout);
+}
+
+int move_pointer(Display* d, int x, int y, bool stamped) {
+  if (stamped) print_stamp(d, "");
   XTestFakeMotionEvent(d, -1, x, y, 0);
   XSync(d, False);
+  return 0;
+}
+
+// Never at rest for long: every look at the pointer finds it moved.
+int glide(Display* d, int x, int y, int dx, int ms) {
+  if (dx <= 0 || ms <= 0) return 2;
+  const long step_ns = static_cast<long>(ms) * 1000000L / dx;
+  print_stamp(d, "");
+  for (int i = 0; i <= dx; ++i) {
+    if (i == dx) print_stamp(d, "");
+    XTestFakeMotionEvent(d, -1, x + i, y, 0);
+    XSync(d, False);
+    timespec pause{step_ns / 1000000000L, step_ns % 1000000000L};
+    if (i < dx) nanosleep(&pause, nullptr);
+  }
   return 0;
 }
 
@@ -192,12 +228,12 @@ int front(Display* d, int seconds) {
   std::fflush(stdout);
   timespec small{2, 0};
   nanosleep(&small, nullptr);
+  print_stamp(d, "full");
   XResizeWindow(d, window, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
   XSync(d, False);
-  std::printf("full\n");
-  std::fflush(stdout);
   timespec rest{seconds, 0};
   nanosleep(&rest, nullptr);
+  print_stamp(d, "gone");
   set_active(d, 0);
   XDestroyWindow(d, window);
   XSync(d, False);
@@ -317,7 +353,11 @@ int main(int argc, char** argv) {
   } else if (argc == 3 && std::strcmp(argv[1], "root") == 0) {
     code = paint_root(d, argv[2]);
   } else if (argc == 4 && std::strcmp(argv[1], "move") == 0) {
-    code = move_pointer(d, std::atoi(argv[2]), std::atoi(argv[3]));
+    code = move_pointer(d, std::atoi(argv[2]), std::atoi(argv[3]), false);
+  } else if (argc == 4 && std::strcmp(argv[1], "stamped-move") == 0) {
+    code = move_pointer(d, std::atoi(argv[2]), std::atoi(argv[3]), true);
+  } else if (argc == 6 && std::strcmp(argv[1], "glide") == 0) {
+    code = glide(d, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   } else if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
     code = close_window(d, argv[2]);
   } else if (argc == 3 && std::strcmp(argv[1], "front") == 0) {
@@ -335,8 +375,9 @@ int main(int argc, char** argv) {
   } else {
     std::fprintf(stderr,
                  "usage: x11_probe wait-map | check NAME X Y | pixel NAME X Y | shaped NAME | "
-                 "root RRGGBB | close NAME | move X Y | front SECONDS | cover | key KEYSYM | "
-                 "button down|up | time | heights WINDOW\n");
+                 "root RRGGBB | close NAME | move X Y | stamped-move X Y | glide X Y DX MS | "
+                 "front SECONDS | cover | "
+                 "key KEYSYM | button down|up | time | heights WINDOW\n");
   }
   XCloseDisplay(d);
   return code;
