@@ -16,7 +16,11 @@ Arrival judge_arrival(std::string_view bytes, size_t max_head_bytes, size_t max_
     arrival.at_once = true;
     return arrival;
   }
-  if (end.length == 0) return arrival;
+  if (end.length == 0) {
+    // A head longer than the room reads is read whole in a slot.
+    arrival.at_once = bytes.size() >= kRoomHeadBytes;
+    return arrival;
+  }
   arrival.head_length = start + end.length;
   RequestHead head;
   if (parse_head(rest.substr(0, end.length), head) != 0) {

@@ -17,8 +17,8 @@ namespace tavik {
 
 // Entries at once; a test may set fewer (ConnectionLimits::max_waiting).
 inline constexpr size_t kMaxWaiting = 4096;
-// What an entry reads of a request's head at most; a longer head waits for
-// a free slot to be read whole.
+// What an entry reads of a request's head at most; a longer head needs a
+// slot at once to be read whole.
 inline constexpr size_t kRoomHeadBytes = 4096;
 // An entry still arriving ends this long after its accept, as a request's
 // silence does in a slot; a whole one waits for a slot as long as a request
@@ -30,8 +30,9 @@ inline constexpr auto kRoomWholeTime = std::chrono::milliseconds(8000);
 struct Arrival {
   size_t head_length = 0;  // blank lines before it included; 0 while incomplete
   size_t body_length = 0;
-  // It needs a slot now, whatever has come of its body: it is refused, or
-  // its client waits for "100 Continue" before sending the body.
+  // It needs a slot now, whatever has come of its body: it is refused, its
+  // head is longer than the room reads, or its client waits for "100
+  // Continue" before sending the body.
   bool at_once = false;
 
   // True when a slot could answer it now: `read` bytes read and `unread`

@@ -110,6 +110,8 @@ TEST(RoomArrivalTest, WholeWhenTheHeadIsReadAndTheBodyWaits) {
        "PUT / HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\nExpect: 100-continue\r\n\r\n", 0,
        true},
       {"a head refused", "GARBAGE\r\n\r\n", 0, true},
+      {"a head longer than the room reads",
+       "GET / HTTP/1.1\r\nCookie: " + std::string(kRoomHeadBytes, 'c'), 0, true},
       {"a transfer coding", "PUT / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n", 0,
        true},
   };
