@@ -190,7 +190,9 @@ bool lacks_ipv6_loopback(int error) {
 
 // Raises the process's soft limit on descriptors to what the slots and the
 // room need, as far as the hard limit allows, and gives the room that fits.
-// Nothing the program links waits with select(), whose sets end at 1024.
+// Descriptors past 1024 are safe here: the program waits with poll and
+// epoll, and what it links uses select() only on descriptors it opens at
+// start (the X connection), as a sleep, or after checking the set's size.
 size_t room_for_descriptors(const ConnectionLimits& limits) {
   const rlim_t needed = limits.max_connections + limits.max_waiting + kOtherDescriptors;
   rlimit limit{};
