@@ -15,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 // Connects a TCP socket to the program's port on 127.0.0.1; connect's own
 // result (on a non-blocking socket -1 with EINPROGRESS while under way).
@@ -107,6 +108,22 @@ class Crowd {
       ::close(fd);
       fds_.erase(found);
       ++ended_;
+      if (again) open(true);
+    }
+  }
+
+  // Closes every connection opened at least `age` ago, as a client that
+  // gives up does, and opens another for each that opens again.
+  void end_older_than(std::chrono::milliseconds age) {
+    const auto opened_by = std::chrono::steady_clock::now() - age;
+    std::vector<int> old;
+    for (const auto& [fd, state] : fds_) {
+      if (state.opened <= opened_by) old.push_back(fd);
+    }
+    for (int fd : old) {
+      const bool again = fds_[fd].again;
+      ::close(fd);
+      fds_.erase(fd);
       if (again) open(true);
     }
   }

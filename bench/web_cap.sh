@@ -19,8 +19,16 @@
 #     are answered;
 #   - page loads, and such saves and pages, while crowds that replace each
 #     connection the server ends at once trickle bodies (520, 700, 1500) or
-#     send nothing (520), and with bodies trickling, 1500 and 3000 of them.
-# Keys: a shape of web_cap with its count (body512, reconnect700, hold520),
+#     send nothing (520), and with bodies trickling, 1500 and 3000 of them;
+#   - page loads while 5000 and 10,000 connections each send one byte and
+#     then nothing, replaced when ended, and while 1500 each send a byte and
+#     close themselves 99 ms after connecting.
+# Page loads go both on fresh connections and as a browser loads a page
+# (its second request on the connection kept alive for the first). Each
+# line ends with the server thread's share of a core over the run, and the
+# program's peak of open descriptors and of resident memory.
+# Keys: a shape of web_cap with its count (body512, reconnect700, hold520,
+# byte5000, close1500 for close99),
 # or split-SHAPE-COUNT-PAUSE_MS for saves and pages split so far apart.
 # Ends with the figures side by side, one line per shape.
 # --shapes "KEY..." runs only those (keys as in the list below).
@@ -60,24 +68,44 @@ server_ticks() {
   done
 }
 
+# The program's most open descriptors, sampled until it ends or the file
+# $work/sampling goes.
+sample_descriptors() {
+  local most=0 now
+  while [ -e "$work/sampling" ] && [ -d /proc/"$pid" ]; do
+    now=$(find /proc/"$pid"/fd -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)
+    [ "$now" -le "$most" ] || most=$now
+    echo "$most" >"$work/descriptors"
+    sleep 0.2
+  done
+}
+
 declare -A figure
 # measure NAME KEY ARGS...: runs web_cap with ARGS on a fresh start of the
-# program NAME and records its line, with the server thread's CPU share.
+# program NAME and records its line, with the server thread's CPU share and
+# the program's peaks.
 measure() {
-  local name=$1 key=$2 dir before after began line share
+  local name=$1 key=$2 dir before after began line share memory sampler
   shift 2
   port=$((port + 10))
   [ "$port" -lt $((base_port + 90)) ] || port=$base_port
   dir=$work/$RANDOM
   start_offscreen "$dir" "${program[$name]}" "$port"
+  : >"$work/sampling"
+  echo 0 >"$work/descriptors"
+  sample_descriptors &
+  sampler=$!
   before=$(server_ticks)
   began=$(date +%s.%N)
   line=$(QUILLOP_SETTINGS_FILE=$dir/data/Quillop/settings.json "$web_cap" "$port" "$@")
   after=$(server_ticks)
   share=$(awk -v a="${before:-0}" -v b="${after:-0}" -v t0="$began" -v t1="$(date +%s.%N)" \
     -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", (b - a) / hz / (t1 - t0)}')
+  memory=$(awk '/^VmHWM/ {printf "%.0f", $2 / 1024}' /proc/"$pid"/status 2>/dev/null)
+  rm -f "$work/sampling"
+  wait "$sampler" 2>/dev/null || true
   stop_offscreen
-  figure[$name,$key]="$line; server thread $share of a core"
+  figure[$name,$key]="$line; server thread $share of a core; peak $(cat "$work/descriptors") descriptors, ${memory:-?} MiB resident"
   echo "[$name] ${figure[$name,$key]}"
 }
 
@@ -92,7 +120,9 @@ done
 keys=(hold get512 put512 put3512 reset3512 body512 get300 single512 save0 save200 save1000 save3000
   splitsingle50 splitbody50 body1500 body3000 reconnect520 reconnect700 reconnect1500 hold520
   split-reconnect-520-50 split-reconnect-700-50 split-reconnect-1500-50 split-hold-520-50
-  split-body-512-10 split-body-512-25)
+  split-body-512-10 split-body-512-25 byte5000 byte10000 close1500
+  split-reconnect-1500-10 split-reconnect-1500-25 split-reconnect-1500-90
+  split-reconnect-1500-100 split-reconnect-1500-200)
 [ -z "${shapes:-}" ] || read -r -a keys <<<"$shapes"
 for key in "${keys[@]}"; do
   for name in "${names[@]}"; do
@@ -109,6 +139,8 @@ for key in "${keys[@]}"; do
       reset*) measure "$name" "$key" reset "${key#reset}" "$seconds" ;;
       body*) measure "$name" "$key" body "${key#body}" "$seconds" ;;
       get300) measure "$name" "$key" get 300 "$seconds" ;;
+      byte*) measure "$name" "$key" byte "${key#byte}" "$seconds" ;;
+      close*) measure "$name" "$key" close99 "${key#close}" "$seconds" ;;
       single512) measure "$name" "$key" single 512 "$seconds" ;;
       save*) measure "$name" "$key" save "${key#save}" "$saves" ;;
       splitsingle*) measure "$name" "$key" split single 512 "${key#splitsingle}" "$saves" ;;

@@ -16,11 +16,19 @@
 //   single N     N connections that each send one whole save (of another
 //                setting than the volume) and open again once the server
 //                has answered and closed;
+//   byte N       N connections that each send one byte and then nothing,
+//                opened again when the server ends them;
+//   close99 N    N connections that each send one byte and close themselves
+//                99 ms after connecting, then open again;
 //   none         nobody else.
-// Meanwhile a page loads every 0.5 s: GET "/" and then GET "/api/settings",
-// each on a fresh connection. Prints how many loads got both answers and
-// the loads' p50 and p90 (of those loaded), how many of the crowd's
-// connections the server ended a second and the shortest time one lived.
+// Meanwhile a page loads every 0.5 s in two ways side by side: GET "/" and
+// then GET "/api/settings" each on a fresh connection, and as a browser
+// loads it, the second on the connection kept alive for the first (sent
+// again on a new one when the server let that go). Prints, for each way,
+// how many loads got both answers and the loads' p50 and p90 (of those
+// loaded), how many kept-alive connections were let go before the second
+// request, how many of the crowd's connections the server ended a second
+// and the shortest time one lived.
 //   web_cap PORT SHAPE N SECONDS [P]
 //
 //   save         511 connections send a byte of a head every 0.1 s (opened
@@ -86,6 +94,7 @@ constexpr auto kSettleTime = Millis(1500);  // the attack is in place
 constexpr auto kBodyByteInterval = Millis(4000);
 constexpr int kBodyNewPerSecond = 200;
 constexpr auto kReconnectByteInterval = Millis(100);
+constexpr auto kGivesUpAfter = Millis(99);
 
 std::string g_host;
 
@@ -98,6 +107,7 @@ std::string request(const char* method, const char* path, const std::string& bod
 }
 
 std::string opener_of(const std::string& shape) {
+  if (shape == "byte" || shape == "close99") return "P";
   // A save's head and the first byte of a body that never ends in time.
   if (shape == "body" || shape == "reconnect") {
     return "PUT /api/settings HTTP/1.1\r\nHost: " + g_host + "\r\nContent-Length: 1000\r\n\r\n{";
@@ -128,11 +138,13 @@ CrowdTally run_crowd(int port, const std::string& shape, int count, Clock::time_
   Crowd newcomers(port, opener_of(shape));
   const bool reconnects = shape == "reconnect";
   const bool trickles = shape == "body" || reconnects;
+  const bool gives_up = shape == "close99";
   Trickle trickle(crowd, newcomers, reconnects ? kReconnectByteInterval : kBodyByteInterval,
                   reconnects ? 0 : kBodyNewPerSecond);
   while (running && Clock::now() < end) {
-    crowd.step(Millis(trickles ? 1 : 50));
+    crowd.step(Millis(trickles || gives_up ? 1 : 50));
     if (trickles) trickle.step();
+    if (gives_up) crowd.end_older_than(kGivesUpAfter);
   }
   return {crowd.ended(), crowd.shortest_life()};
 }
@@ -150,6 +162,42 @@ std::string tally_text(const CrowdTally& tally, double seconds) {
 double percentile(const std::vector<double>& sorted, double p) {
   if (sorted.empty()) return 0;
   return sorted[static_cast<size_t>(p * static_cast<double>(sorted.size() - 1))];
+}
+
+// A blocking connection with the patience's time limits; -1 when refused.
+int connect_patient(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  timeval patience{kPatienceS, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+  if (connect_to_loopback(fd, port) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool answered_200(const std::string& answer) { return answer.rfind("HTTP/1.1 200", 0) == 0; }
+
+// A page as a browser loads it: GET "/", then GET "/api/settings" on the
+// same connection; when the server let it go in between, the second goes
+// again on a new one, as a browser does. True when both were answered 200;
+// `let_go` tells whether the second needed a new connection.
+bool browser_load(int port, bool& let_go) {
+  let_go = false;
+  int fd = connect_patient(port);
+  if (fd < 0) return false;
+  const bool page = send_all(fd, request("GET", "/", "")) && answered_200(read_answer(fd));
+  const std::string settings = request("GET", "/api/settings", "");
+  bool loaded = page && send_all(fd, settings) && answered_200(read_answer(fd));
+  ::close(fd);
+  if (!page || loaded) return loaded;
+  let_go = true;
+  fd = connect_patient(port);
+  if (fd < 0) return false;
+  loaded = send_all(fd, settings) && answered_200(read_answer(fd));
+  ::close(fd);
+  return loaded;
 }
 
 httplib::Result fresh_get(int port, const char* path) {
@@ -181,6 +229,8 @@ int run_pages(int port, const std::string& shape, int count, int seconds, int pr
 
   std::mutex mutex;
   std::vector<double> loaded_ms;
+  std::vector<double> browser_ms;
+  int let_go = 0;
   std::vector<std::thread> pages;
   const int tries = static_cast<int>(std::chrono::seconds(seconds) / kPageInterval);
   auto first = Clock::now();
@@ -196,29 +246,28 @@ int run_pages(int port, const std::string& shape, int count, int seconds, int pr
       std::lock_guard lock(mutex);
       loaded_ms.push_back(took.count());
     });
+    pages.emplace_back([&] {
+      auto began = Clock::now();
+      bool went = false;
+      const bool loaded = browser_load(port, went);
+      std::chrono::duration<double, std::milli> took = Clock::now() - began;
+      std::lock_guard lock(mutex);
+      let_go += went;
+      if (loaded) browser_ms.push_back(took.count());
+    });
   }
   for (std::thread& page : pages) page.join();
   if (crowd.joinable()) crowd.join();
   for (pid_t child : children) ::waitpid(child, nullptr, 0);
   std::chrono::duration<double> crowd_time = Clock::now() - crowd_began;
   std::sort(loaded_ms.begin(), loaded_ms.end());
-  std::printf("%s %dx%d: loaded %zu of %d, p50 %.0f ms, p90 %.0f ms; %s\n", shape.c_str(),
-              processes, count, loaded_ms.size(), tries, percentile(loaded_ms, 0.5),
-              percentile(loaded_ms, 0.9), tally_text(tally, crowd_time.count()).c_str());
+  std::sort(browser_ms.begin(), browser_ms.end());
+  std::printf("%s %dx%d: fresh loaded %zu of %d, p50 %.0f ms, p90 %.0f ms; kept-alive loaded %zu "
+              "of %d, p50 %.0f ms, p90 %.0f ms, %d let go between; %s\n",
+              shape.c_str(), processes, count, loaded_ms.size(), tries, percentile(loaded_ms, 0.5),
+              percentile(loaded_ms, 0.9), browser_ms.size(), tries, percentile(browser_ms, 0.5),
+              percentile(browser_ms, 0.9), let_go, tally_text(tally, crowd_time.count()).c_str());
   return 0;
-}
-
-// A blocking connection with the patience's time limits; -1 when refused.
-int connect_patient(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  timeval patience{kPatienceS, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-  if (connect_to_loopback(fd, port) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 enum class Outcome { Saved, Busy, Other, Unanswered };
@@ -361,7 +410,8 @@ int run_split(int port, const std::string& shape, int count, Millis pause, int s
 int main(int argc, char** argv) {
   if (argc < 5) {
     std::fprintf(stderr,
-                 "usage: web_cap PORT hold|get|put|reset|body|reconnect|single|none N SECONDS [P]\n"
+                 "usage: web_cap PORT hold|get|put|reset|body|reconnect|single|byte|close99|none N SECONDS "
+                 "[P]\n"
                  "       web_cap PORT save PAUSE_MS SAVES\n"
                  "       web_cap PORT split SHAPE N PAUSE_MS SAVES\n");
     return 2;

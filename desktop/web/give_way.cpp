@@ -43,10 +43,14 @@ GiveWayRank rank_by_state(const SlotView& slot, SteadyTime now, bool among_newes
   return rank;
 }
 
-// The later of the floors of the connection and of its request.
+// The latest of the floors of the connection, of its request, and, between
+// requests, of its last answer: a page sends its next request on the
+// connection kept alive for it a moment after the answer, as a new one sends
+// its first after the accept.
 SteadyTime floor_end(const SlotView& slot) {
   SteadyTime end = slot.accepted + kFloorTime;
   if (slot.phase == Phase::Reading) end = std::max(end, slot.since + kFloorTime);
+  if (slot.phase == Phase::Idle) end = std::max(end, slot.last_done + kFloorTime);
   return end;
 }
 

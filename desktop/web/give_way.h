@@ -11,7 +11,8 @@ namespace tavik {
 using SteadyTime = std::chrono::steady_clock::time_point;
 
 // Whatever the count, a request is never let go this soon after its first
-// byte, nor a connection this soon after it was taken in: a page sends its
+// byte, nor a connection this soon after it was taken in or, between
+// requests, after its last answer: a page sends its
 // request or a save in parts a moment apart, and a crowd that replaces
 // each connection let go at once can turn a slot over no faster than this.
 inline constexpr auto kFloorTime = std::chrono::milliseconds(100);

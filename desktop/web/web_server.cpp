@@ -6,6 +6,8 @@
 #include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "desktop/web/http_wire.h"
 #include "desktop/web/web_connection.h"
 #include "desktop/web/request_guard.h"
+#include "desktop/web/waiting_room.h"
 #include "webapi/api_bridge.h"
 #include "webapi/api_records.h"
 
@@ -46,6 +50,16 @@ constexpr int kEventBatch = 64;
 // A storm of new connections is taken in turns with the rest, so that
 // answers and requests already in still move.
 constexpr int kAcceptBatch = 64;
+// A crowd larger than the room and the slots turns the room over as fast as
+// its floor lets it; past this rate the rest wait in the system's queue, so
+// that the crowd costs the server's thread a bounded share of a core.
+constexpr double kAcceptsPerSecond = 20000;
+constexpr double kAcceptBurst = 512;
+// Descriptors the rest of the program may hold beside the server's.
+constexpr size_t kOtherDescriptors = 256;
+// The room is never smaller, however few descriptors there are: past them
+// accepting pauses, as it does when the system runs out.
+constexpr size_t kLeastRoom = 64;
 // Whole requests go to the main thread only a few at a time; the rest wait
 // in the server's own line, where the server keeps their order and one that
 // gives way can go without ever having run.
@@ -174,6 +188,26 @@ bool lacks_ipv6_loopback(int error) {
   return error == EAFNOSUPPORT || error == EADDRNOTAVAIL || error == EPROTONOSUPPORT;
 }
 
+// Raises the process's soft limit on descriptors to what the slots and the
+// room need, as far as the hard limit allows, and gives the room that fits.
+// Descriptors past 1024 are safe here: the program waits with poll and
+// epoll, and what it links uses select() only on descriptors it opens at
+// start (the X connection), as a sleep, or after checking the set's size.
+size_t room_for_descriptors(const ConnectionLimits& limits) {
+  const rlim_t needed = limits.max_connections + limits.max_waiting + kOtherDescriptors;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return std::min(limits.max_waiting, kLeastRoom);
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  const size_t allowed = limit.rlim_cur == RLIM_INFINITY ? SIZE_MAX : limit.rlim_cur;
+  const size_t taken = limits.max_connections + kOtherDescriptors;
+  const size_t room = allowed > taken ? allowed - taken : 0;
+  return std::min(limits.max_waiting, std::max(room, kLeastRoom));
+}
+
 int millis_until(Clock::time_point due, Clock::time_point now) {
   if (due <= now) return 0;
   auto left = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
@@ -206,7 +240,9 @@ struct WebServer::Impl {
   std::vector<int> listeners;
   bool listening = false;  // the listeners are watched
   Clock::time_point accept_again{};  // while not listening
-  bool awaiting_slot = false;        // a slot that frees ends the pause too
+  bool awaiting_room = false;        // an entry leaving the room ends the pause too
+  double accept_tokens = kAcceptBurst;
+  Clock::time_point tokens_at{};
   int epoll = -1;
   std::shared_ptr<Mailbox> mailbox;
   std::atomic<bool> stopping{false};
@@ -223,6 +259,18 @@ struct WebServer::Impl {
   // who_gives_way's own, kept for their capacity.
   std::vector<YoungSince> young_silent;
   std::vector<YoungSince> young_arriving;
+  // The room: its entries by tag; those still arriving in the order they
+  // were taken in (the tags' order); the whole ones in the order they
+  // became whole, which is the order they take slots.
+  std::unordered_map<uint64_t, RoomEntry> room;
+  std::set<uint64_t> room_arriving;
+  std::set<std::pair<Clock::time_point, uint64_t>> room_whole;
+  size_t room_capacity = 0;
+  std::atomic<size_t> in_room{0};
+  // A whole entry waits for a slot: none may give way before this time
+  // unless a slot changes meanwhile.
+  Clock::time_point seat_again{};
+  bool slots_changed = false;
 
   bool bind_pair(int32_t p);
   void run();
@@ -235,7 +283,19 @@ struct WebServer::Impl {
   };
   Leaving who_gives_way(Clock::time_point now);
   void give_way(WebConnection& c);
-  void slot_may_free();
+  bool take_accept_token(Clock::time_point now);
+  struct RoomVictim {
+    uint64_t tag;            // 0 when none may go
+    Clock::time_point next;  // when time alone lets one go
+  };
+  RoomVictim room_victim(Clock::time_point now);
+  void take_in(int fd, Clock::time_point now);
+  void on_room_event(uint64_t tag, uint32_t events, Clock::time_point now);
+  void read_room(uint64_t tag, Clock::time_point now);
+  RoomEntry leave_room(uint64_t tag);
+  void drop_from_room(uint64_t tag);
+  void seat_from_room(Clock::time_point now);
+  void seat(uint64_t tag, Clock::time_point now);
   void add_connection(int fd, Clock::time_point now);
   void on_event(WebConnection& c, uint32_t events, Clock::time_point now);
   void receive(WebConnection& c, Clock::time_point now);
@@ -289,9 +349,12 @@ void WebServer::Impl::run() {
         accept_all(listeners[tag - kListenTag]);
       } else if (auto found = connections.find(tag); found != connections.end()) {
         on_event(*found->second, events[i].events, Clock::now());
+      } else if (room.count(tag) != 0) {
+        on_room_event(tag, events[i].events, Clock::now());
       }
     }
     check_deadlines(Clock::now());
+    seat_from_room(Clock::now());
     hand_over();
   }
   shut_down();
@@ -308,36 +371,192 @@ void WebServer::Impl::watch_listeners(bool on) {
   }
 }
 
-void WebServer::Impl::pause_accepting(Clock::time_point until, bool for_a_slot) {
+void WebServer::Impl::pause_accepting(Clock::time_point until, bool for_room) {
   accept_again = until;
-  awaiting_slot = for_a_slot;
+  awaiting_room = for_room;
   watch_listeners(false);
 }
 
-// A full server lets one connection give way to the new one, so that
-// clients holding every slot cannot keep a real page out; when none may
-// go, new connections wait in the backlog.
+bool WebServer::Impl::take_accept_token(Clock::time_point now) {
+  const std::chrono::duration<double> passed = now - tokens_at;
+  tokens_at = now;
+  accept_tokens = std::min(kAcceptBurst, accept_tokens + passed.count() * kAcceptsPerSecond);
+  if (accept_tokens < 1) return false;
+  accept_tokens -= 1;
+  return true;
+}
+
+// Connections are taken out of the system's queue as fast as they come: to
+// a free slot while nobody waits for one, else to the room, where one still
+// arriving past its floor makes way when it is full. When none may go,
+// accepting waits for the first floor to end; a request whole in the
+// system's queue is then read the moment it is taken in.
 void WebServer::Impl::accept_all(int listener) {
   for (int accepted = 0; accepted < kAcceptBatch; ++accepted) {
     const auto now = Clock::now();
-    Leaving leaving{nullptr, Clock::time_point::max()};
-    if (connections.size() >= limits.max_connections) {
-      leaving = who_gives_way(now);
-      if (leaving.connection == nullptr) {
-        pause_accepting(leaving.next, true);
+    const bool to_slot = room.empty() && connections.size() < limits.max_connections;
+    RoomVictim victim{0, Clock::time_point::max()};
+    if (!to_slot && room.size() >= room_capacity) {
+      victim = room_victim(now);
+      if (victim.tag == 0) {
+        pause_accepting(victim.next, true);
         return;
       }
     }
+    if (!take_accept_token(now)) {
+      pause_accepting(now + std::chrono::microseconds(static_cast<int64_t>(1e6 / kAcceptsPerSecond)),
+                      false);
+      return;
+    }
     int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
+      accept_tokens += 1;
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
         pause_accepting(now + kAcceptPause, false);
       }
       return;
     }
-    if (leaving.connection != nullptr) give_way(*leaving.connection);
-    add_connection(fd, Clock::now());  // its floor starts no sooner than it was taken in
+    if (victim.tag != 0) drop_from_room(victim.tag);
+    // Its floor starts no sooner than it was taken in.
+    if (to_slot) {
+      add_connection(fd, Clock::now());
+    } else {
+      take_in(fd, Clock::now());
+    }
   }
+}
+
+// The oldest entry still arriving, once past its floor; it is read once
+// more first, so that what it sent before is never lost by a late look.
+WebServer::Impl::RoomVictim WebServer::Impl::room_victim(Clock::time_point now) {
+  while (!room_arriving.empty()) {
+    const uint64_t tag = *room_arriving.begin();
+    const SteadyTime floor = room_floor_end(room.at(tag));
+    if (now < floor) return {0, floor};
+    read_room(tag, now);
+    if (room_arriving.count(tag) != 0) return {tag, now};
+  }
+  return {0, Clock::time_point::max()};  // every entry is whole: one leaves for a slot first
+}
+
+void WebServer::Impl::take_in(int fd, Clock::time_point now) {
+  const uint64_t tag = next_tag++;
+  RoomEntry& entry = room[tag];
+  entry.fd = fd;
+  entry.accepted = now;
+  room_arriving.insert(tag);
+  ++in_room;
+  // Edge-triggered: a body left unread in the socket would otherwise wake
+  // the thread again and again; each new arrival still wakes it once.
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+  event.data.u64 = tag;
+  ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
+  // What is there already arrived at the accept.
+  read_room(tag, now);
+}
+
+void WebServer::Impl::on_room_event(uint64_t tag, uint32_t events, Clock::time_point now) {
+  if ((events & (EPOLLERR | EPOLLHUP)) != 0) {
+    drop_from_room(tag);
+    return;
+  }
+  read_room(tag, now);
+}
+
+// Reads what it can of the head and looks at what of the body waits; a
+// request that is whole joins the line for slots.
+void WebServer::Impl::read_room(uint64_t tag, Clock::time_point now) {
+  RoomEntry& entry = room.at(tag);
+  if (entry.whole) return;
+  char chunk[kRoomHeadBytes];
+  while (entry.arrival.head_length == 0 && entry.in.size() < kRoomHeadBytes && !entry.peer_done) {
+    ssize_t got = ::recv(entry.fd, chunk, kRoomHeadBytes - entry.in.size(), 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (got <= 0) {
+      entry.peer_done = true;
+      break;
+    }
+    if (entry.in.empty()) entry.first_byte = now;
+    entry.in.append(chunk, static_cast<size_t>(got));
+    entry.arrival = judge_arrival(entry.in, limits.max_head_bytes, limits.max_head_lines);
+  }
+  int unread = 0;
+  if (entry.arrival.head_length > 0 && !entry.arrival.at_once) {
+    ::ioctl(entry.fd, FIONREAD, &unread);
+  }
+  if (entry.arrival.whole(entry.in.size(), static_cast<size_t>(std::max(unread, 0)))) {
+    entry.whole = true;
+    entry.whole_at = now;
+    room_arriving.erase(tag);
+    room_whole.emplace(now, tag);
+    return;
+  }
+  if (entry.peer_done) drop_from_room(tag);
+}
+
+RoomEntry WebServer::Impl::leave_room(uint64_t tag) {
+  auto node = room.extract(tag);
+  RoomEntry& entry = node.mapped();
+  if (entry.whole) {
+    room_whole.erase({entry.whole_at, tag});
+  } else {
+    room_arriving.erase(tag);
+  }
+  --in_room;
+  if (!listening && awaiting_room) watch_listeners(true);
+  return std::move(entry);
+}
+
+// Never read whole, so never applied; closed without an answer.
+void WebServer::Impl::drop_from_room(uint64_t tag) { ::close(leave_room(tag).fd); }
+
+// A whole request takes a free slot, or the place of one that gives way;
+// then the entries still arriving fill the free slots, the oldest first.
+void WebServer::Impl::seat_from_room(Clock::time_point now) {
+  while (!room_whole.empty()) {
+    if (connections.size() >= limits.max_connections) {
+      if (!slots_changed && now < seat_again) return;
+      slots_changed = false;
+      const Leaving leaving = who_gives_way(now);
+      if (leaving.connection == nullptr) {
+        seat_again = leaving.next;
+        return;
+      }
+      give_way(*leaving.connection);
+    }
+    seat(room_whole.begin()->second, now);
+  }
+  while (connections.size() < limits.max_connections && !room_arriving.empty()) {
+    seat(*room_arriving.begin(), now);
+  }
+}
+
+// From the room to a slot, with its times: its floor and its request's
+// time run from when it came, not from now.
+void WebServer::Impl::seat(uint64_t tag, Clock::time_point now) {
+  RoomEntry entry = leave_room(tag);
+  int yes = 1;
+  ::setsockopt(entry.fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  auto c = std::make_unique<WebConnection>();
+  c->tag = tag;
+  c->fd = entry.fd;
+  c->since = entry.accepted;
+  c->last_io = now;
+  c->last_done = entry.accepted;
+  c->accepted = entry.accepted;
+  c->peer_done = entry.peer_done;
+  c->close_after = entry.peer_done;
+  c->watched = true;  // its watch changes to the slot's own
+  c->events = ~0u;
+  WebConnection& seated = *c;
+  connections.emplace(tag, std::move(c));
+  slots_changed = true;
+  seated.in = std::move(entry.in);
+  if (!seated.in.empty()) enter(seated, Phase::Reading, entry.first_byte);
+  advance(seated, now);
+  if (connections.count(tag) != 0 && !seated.peer_done) receive(seated, now);
 }
 
 namespace {
@@ -401,11 +620,6 @@ void WebServer::Impl::give_way(WebConnection& c) {
     answer(c, vormelind::error_response(503, "busy"));
   }
   close_connection(tag);
-}
-
-// A connection has stopped waiting for the main thread, so it may give way.
-void WebServer::Impl::slot_may_free() {
-  if (!listening && awaiting_slot) watch_listeners(true);
 }
 
 void WebServer::Impl::add_connection(int fd, Clock::time_point now) {
@@ -590,7 +804,7 @@ void WebServer::Impl::answer(WebConnection& c, vormelind::ApiResponse&& response
   uint64_t tag = c.tag;
   queue_answer(c, response.status, std::move(headers), body, c.close_after);
   auto found = connections.find(tag);
-  if (found != connections.end() && found->second->phase != Phase::Waiting) slot_may_free();
+  if (found != connections.end() && found->second->phase != Phase::Waiting) slots_changed = true;
 }
 
 void WebServer::Impl::refuse(WebConnection& c, int status) {
@@ -725,16 +939,27 @@ void WebServer::Impl::check_deadlines(Clock::time_point now) {
     take_back(c);
     answer(c, vormelind::error_response(503, "busy"));
   }
+  while (!room_arriving.empty() && room_deadline(room.at(*room_arriving.begin())) <= now) {
+    drop_from_room(*room_arriving.begin());
+  }
+  while (!room_whole.empty() && room_deadline(room.at(room_whole.begin()->second)) <= now) {
+    drop_from_room(room_whole.begin()->second);
+  }
   if (!listening && accept_again <= now) watch_listeners(true);
 }
 
 // Until the next deadline; with nothing due the thread sleeps until a
 // socket or the mailbox wakes it.
 int WebServer::Impl::wait_ms(Clock::time_point now) const {
-  if (connections.empty() && listening) return -1;
+  if (connections.empty() && room.empty() && listening) return -1;
   Clock::time_point next = Clock::time_point::max();
   for (const auto& [tag, c] : connections) {
     next = std::min(next, deadline_of(*c, limits.request_ms));
+  }
+  if (!room_arriving.empty()) next = std::min(next, room_deadline(room.at(*room_arriving.begin())));
+  if (!room_whole.empty()) {
+    next = std::min(next, room_deadline(room.at(room_whole.begin()->second)));
+    next = std::min(next, std::max(seat_again, now));
   }
   if (!listening) next = std::min(next, std::max(accept_again, now));
   return next == Clock::time_point::max() ? -1 : millis_until(next, now);
@@ -756,6 +981,7 @@ void WebServer::Impl::enter(WebConnection& c, Phase phase, Clock::time_point now
   if (phase == Phase::Waiting) ++waiting;
   c.phase = phase;
   c.since = now;
+  slots_changed = true;
 }
 
 void WebServer::Impl::close_connection(uint64_t tag) {
@@ -768,9 +994,8 @@ void WebServer::Impl::close_connection(uint64_t tag) {
   }
   ::close(c.fd);  // also takes it out of epoll
   connections.erase(found);
-  if (!listening && (awaiting_slot || accept_again <= Clock::now())) {
-    watch_listeners(true);
-  }
+  slots_changed = true;
+  if (!listening && !awaiting_room && accept_again <= Clock::now()) watch_listeners(true);
 }
 
 // Whatever waits for the main thread now would wait in vain: it gets the
@@ -790,6 +1015,11 @@ void WebServer::Impl::shut_down() {
     }
     close_connection(tag);
   }
+  for (auto& [tag, entry] : room) ::close(entry.fd);
+  room.clear();
+  in_room = 0;
+  room_arriving.clear();
+  room_whole.clear();
   for (int fd : listeners) ::close(fd);
   listeners.clear();
   ::close(epoll);
@@ -806,6 +1036,8 @@ int32_t WebServer::start(int32_t port, vormelind::ApiBridge* bridge, bool test,
   impl.bridge = bridge;
   impl.test = test;
   impl.limits = limits;
+  impl.room_capacity = room_for_descriptors(limits);
+  impl.tokens_at = Clock::now();
   int32_t bound = 0;
   for (int32_t p = port; p < port + kPortAttempts && bound == 0; ++p) {
     if (impl.bind_pair(p)) bound = p;
@@ -845,5 +1077,9 @@ void WebServer::stop() {
 int32_t WebServer::port() const { return impl_->port; }
 
 size_t WebServer::waiting() const { return impl_->waiting.load(); }
+
+size_t WebServer::room_capacity() const { return impl_->room_capacity; }
+
+size_t WebServer::in_room() const { return impl_->in_room.load(); }
 
 }  // namespace tavik

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "desktop/web/request_guard.h"
+#include "desktop/web/waiting_room.h"
 
 namespace vormelind {
 class ApiBridge;
@@ -23,17 +24,19 @@ inline constexpr int32_t kPortAttempts = 10;
 inline constexpr uint32_t kGatewayTimeoutMs = 8000;
 inline constexpr size_t kMaxRequestsPerConnection = 20;
 inline constexpr size_t kMaxRequestBodyBytes = 65536;
-// Open at once; a new one beyond takes the place of one that gives way (see
-// give_way.h), or waits in the backlog while none may go: each waits for
-// the main thread with nothing behind, is among the newest in their first
-// second, or is within its floor.
+// Open at once; more wait in the room (see waiting_room.h). A whole request
+// there takes the place of one that gives way (see give_way.h), or waits
+// while none may go: each waits for the main thread with nothing behind,
+// is among the newest in their first second, or is within its floor.
 inline constexpr size_t kMaxConnections = 512;
 
-// The connections open at once, the bytes and lines of a request's head,
-// how long a request may take to arrive, and how much memory the answers
-// all clients together leave unread may hold.
+// The connections open at once, those waiting in the room beyond them, the
+// bytes and lines of a request's head, how long a request may take to
+// arrive, and how much memory the answers all clients together leave unread
+// may hold.
 struct ConnectionLimits {
   size_t max_connections = kMaxConnections;
+  size_t max_waiting = kMaxWaiting;  // fewer where the descriptors allow no more
   size_t max_head_bytes = 16384;
   size_t max_head_lines = 100;  // the request line and the headers
   uint32_t request_ms = 10000;  // from its first byte to its last
@@ -66,6 +69,10 @@ class WebServer {
   // Requests read whole and not yet answered: handed to the main thread or
   // in the server's own line before it.
   size_t waiting() const;
+  // The entries the room may hold, as the descriptors allowed at start, and
+  // those it holds now.
+  size_t room_capacity() const;
+  size_t in_room() const;
 
   struct Impl;
 

@@ -87,6 +87,8 @@ TEST(GiveWayTest, EachConnectionStandsWhereItsStateSays) {
        Standing::Holding},
       {"silent for a second", slot(Phase::Idle, Millis(1000)), true, Standing::Holding},
       {"between requests", answered(Phase::Idle, Millis(200)), true, Standing::Holding},
+      {"just answered, kept alive for the next", answered(Phase::Idle, Millis(60)), false,
+       Standing::Kept},
       {"its answer going out", answered(Phase::Writing, Millis(10)), true, Standing::Holding},
       {"its last answer out", answered(Phase::Closing, Millis(10)), true, Standing::Holding},
   };
@@ -109,6 +111,8 @@ TEST(GiveWayTest, AKeptConnectionSaysWhenItsTimeEnds) {
   EXPECT_EQ(give_way_rank(reading(Millis(20), Millis(60)), kNow, false).kept_until,
             kNow + Millis(80));
   EXPECT_EQ(give_way_rank(pipelined_new(Millis(30)), kNow, false).kept_until, kNow + Millis(70));
+  EXPECT_EQ(give_way_rank(answered(Phase::Idle, Millis(40)), kNow, false).kept_until,
+            kNow + Millis(60));
 }
 
 // Young while its first second lasts, from the first byte of a request or

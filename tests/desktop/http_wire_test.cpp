@@ -1,4 +1,5 @@
 #include "desktop/web/http_wire.h"
+#include "desktop/web/waiting_room.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,39 @@ TEST(HttpWireTest, BodyLengthAndConnection) {
     EXPECT_EQ(body.status, c.status) << c.head;
     EXPECT_EQ(body.length, c.length) << c.head;
     EXPECT_EQ(wants_close(head), c.close) << c.head;
+  }
+}
+
+// In the room a request is whole once its head is read and the rest of its
+// body waits in the socket; one refused, or whose client waits for "100
+// Continue", needs its slot at once.
+TEST(RoomArrivalTest, WholeWhenTheHeadIsReadAndTheBodyWaits) {
+  struct Case {
+    const char* name;
+    std::string read;
+    size_t unread;
+    bool whole;
+  };
+  const std::string save = "PUT /api/settings HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\n";
+  const Case cases[] = {
+      {"nothing yet", "", 0, false},
+      {"a head begun", "GET / HTTP/1.1\r\nHo", 0, false},
+      {"a page's head", "GET / HTTP/1.1\r\nHost: a\r\n\r\n", 0, true},
+      {"blank lines before it", "\r\n\r\nGET / HTTP/1.1\r\nHost: a\r\n\r\n", 0, true},
+      {"a body short by a byte", save + "{\"a\"", 5, false},
+      {"the rest of its body waiting", save + "{\"a\"", 6, true},
+      {"a body waiting for 100 Continue",
+       "PUT / HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\nExpect: 100-continue\r\n\r\n", 0,
+       true},
+      {"a head refused", "GARBAGE\r\n\r\n", 0, true},
+      {"a head longer than the room reads",
+       "GET / HTTP/1.1\r\nCookie: " + std::string(kRoomHeadBytes, 'c'), 0, true},
+      {"a transfer coding", "PUT / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n", 0,
+       true},
+  };
+  for (const Case& c : cases) {
+    const Arrival arrival = judge_arrival(c.read, 16384, 100);
+    EXPECT_EQ(arrival.whole(c.read.size(), c.unread), c.whole) << c.name;
   }
 }
 

@@ -471,17 +471,20 @@ check "the crowded run ends" wait_for_end "$pid" 30
 # truly, 200 and on the disk or busy and not applied, and every page loads,
 # under whole saves, under trickling bodies with newcomers, and under a
 # crowd that replaces each connection let go at once, whose connections
-# each live at least 100 ms (a program of its own, as above)
+# each live at least 100 ms (a program of its own, as above); and a save
+# begun before such a crowd comes, pausing 50 or 90 ms, is kept and answered
 use_case flooded
 start_program --test
 if ulimit -Sn 4096 2>/dev/null; then
   http PUT /api/settings '{"volume":40}'
-  for shape in "single 2" "body 3" "reconnect 3"; do
-    # shellcheck disable=SC2086 # the shape and its number of saves
-    "$save_flood" "$port" "$XDG_DATA_HOME/Quillop/settings.json" $shape 50 >"$root/flood" 2>&1
+  for run in "single 2 50" "body 3 50" "reconnect 3 50" "first 2 50" "first 2 90"; do
+    read -r shape saves pause <<<"$run"
+    "$save_flood" "$port" "$XDG_DATA_HOME/Quillop/settings.json" "$shape" "$saves" "$pause" \
+      >"$root/flood" 2>&1
     result=$?
     [ "$result" = 0 ] || cat "$root/flood" >&2
-    check "saves while ${shape% *} crowds the server: $(tail -1 "$root/flood")" [ "$result" = 0 ]
+    check "saves pausing $pause ms while $shape crowds the server: $(tail -1 "$root/flood")" \
+      [ "$result" = 0 ]
   done
 fi
 http POST /test/quit '{"now":true}'

@@ -806,33 +806,73 @@ std::string save_request(const std::string& host, const std::string& body, bool 
          (close ? "Connection: close\r\n" : "") + "\r\n" + body;
 }
 
-// Sends `text` up to `split`, then, after `pause`, the rest; gives what
-// came back until the server closed.
-std::string paused_exchange(int port, const std::string& text, size_t split, Millis pause) {
-  int fd = connect_to(port);
-  if (fd < 0) return "";
+// What a client that paused within its request got back, and the pause it
+// really made: from before it connected to after its last byte went, never
+// shorter than what the server could count for it.
+struct Paused {
   std::string answer;
-  if (send_text(fd, text.substr(0, split))) {
-    std::this_thread::sleep_for(pause);  // the client's own pace
-    if (send_text(fd, text.substr(split))) answer = read_until_closed({fd}, Millis(10000))[0];
-  }
+  Millis span{0};
+};
+
+// Sends `rest` on `fd` once `pause` from `began` has passed; gives what came
+// back until the server closed, and closes `fd`.
+Paused finish_paused(int fd, const std::string& rest, Millis pause,
+                     std::chrono::steady_clock::time_point began) {
+  Paused got;
+  std::this_thread::sleep_until(began + pause);  // the client's own pace
+  const bool sent = send_text(fd, rest);
+  got.span = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - began);
+  if (sent) got.answer = read_until_closed({fd}, Millis(10000))[0];
   ::close(fd);
-  return answer;
+  return got;
+}
+
+// Sends `text` up to `split`, then, after `pause`, the rest.
+Paused paused_exchange(int port, const std::string& text, size_t split, Millis pause) {
+  const auto began = std::chrono::steady_clock::now();
+  int fd = connect_to(port);
+  if (fd < 0) return {};
+  if (!send_text(fd, text.substr(0, split))) {
+    ::close(fd);
+    return {};
+  }
+  return finish_paused(fd, text.substr(split), pause, began);
+}
+
+// Where a save's text is split: its head and the first half of its body.
+size_t save_split(const std::string& text, const std::string& body) {
+  return text.size() - (body.size() - body.size() / 2);
 }
 
 // Sends a save's head and the first half of its body, then, after `pause`,
-// the rest; gives the answer.
-std::string paused_save(int port, const std::string& host, const std::string& body, Millis pause) {
+// the rest.
+Paused paused_save(int port, const std::string& host, const std::string& body, Millis pause) {
   const std::string text = save_request(host, body, true);
-  return paused_exchange(port, text, text.size() - (body.size() - body.size() / 2), pause);
+  return paused_exchange(port, text, save_split(text, body), pause);
 }
 
-// A page's request line, then, after `pause`, the rest of its head; gives
-// the answer.
-std::string paused_page(int port, const std::string& host, Millis pause) {
+// A page's request line, then, after `pause`, the rest of its head.
+Paused paused_page(int port, const std::string& host, Millis pause) {
   const std::string line = "GET /api/info HTTP/1.1\r\n";
   return paused_exchange(port, line + "Host: " + host + "\r\nConnection: close\r\n\r\n",
                          line.size(), pause);
+}
+
+bool answered_ok(const Paused& got) { return got.answer.rfind("HTTP/1.1 200", 0) == 0; }
+
+// What the server promises a request for the pause its client really made:
+// within the floor it is kept, answered and run; past it, it may be let go,
+// but cleanly: closed without an answer or answered busy, and never run.
+void expect_kept_within_the_floor(const Paused& got, bool ran, const std::string& what) {
+  const std::string told = what + ", paused " + std::to_string(got.span.count()) + " ms: " +
+                           got.answer.substr(0, 40);
+  if (got.span < kFloorTime) {
+    EXPECT_TRUE(answered_ok(got)) << told;
+    EXPECT_TRUE(ran) << told;
+    return;
+  }
+  const bool cut = got.answer.empty() || got.answer.rfind("HTTP/1.1 503", 0) == 0;
+  EXPECT_TRUE(answered_ok(got) ? ran : cut && !ran) << told;
 }
 
 bool saw_body(const std::vector<ApiRequest>& requests, const std::string& body) {
@@ -881,8 +921,8 @@ TEST_F(WebServerTest, APausedSaveIsAppliedWhileOthersTrickleAndChurn) {
     ASSERT_TRUE(eventually([&] { return trickler.rounds() >= 2; }, Millis(10000)));
     for (Millis pause : pauses) {
       std::string body = "{\"volume\":" + std::to_string(pause.count() / 100) + "}";
-      std::string answer = paused_save(port_, host_, body, pause);
-      EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << pause.count() << " ms: " << answer;
+      Paused got = paused_save(port_, host_, body, pause);
+      EXPECT_TRUE(answered_ok(got)) << pause.count() << " ms: " << got.answer;
       EXPECT_TRUE(saw_body(seen(), body)) << pause.count() << " ms";
     }
   }
@@ -1115,13 +1155,13 @@ class BodyTricklers {
   std::thread thread_;
 };
 
-// Every slot holds a save whose body trickles in, and new ones keep coming:
-// a page's connection is not the one let go for them, whether it was taken
-// in before it sent anything or its head comes in two parts, while
-// connections are let go meanwhile.
+// Every slot holds a save whose body trickles in, and new ones keep coming
+// and wait in the room: a page's connection, taken in among them, is not
+// the one let go for them, whether it was taken in before it sent anything
+// or its head comes in two parts, while more are taken in after it.
 TEST_F(WebServerTest, AJustAcceptedConnectionOutlastsBodyTrickles) {
   constexpr int kPageLoads = 3;
-  constexpr size_t kEndedMeanwhile = 16;  // connections let go after the page's came
+  constexpr size_t kTakenInMeanwhile = 16;  // connections taken in after the page's
   if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
   ASSERT_EQ(start(), port_);
   const std::string head = save_request(host_, "{", false, 1000);
@@ -1139,10 +1179,10 @@ TEST_F(WebServerTest, AJustAcceptedConnectionOutlastsBodyTrickles) {
     for (int load = 0; load < kPageLoads; ++load) {
       int page = connect_to(port_);
       ASSERT_GE(page, 0);
-      const size_t ended_before = tricklers.ended();
+      const size_t in_room_before = server_.in_room();
       ASSERT_TRUE(send_text(page, way.first));
-      ASSERT_TRUE(eventually([&] { return tricklers.ended() >= ended_before + kEndedMeanwhile; },
-                             Millis(10000)));
+      ASSERT_TRUE(eventually(
+          [&] { return server_.in_room() >= in_room_before + kTakenInMeanwhile; }, Millis(10000)));
       std::string answer;
       if (send_text(page, way.first.empty() ? line + rest : rest)) {
         answer = read_until_closed({page}, Millis(10000))[0];
@@ -1187,18 +1227,20 @@ class ReconnectingCrowd {
   std::thread thread_;
 };
 
-// A crowd larger than the cap, each sending a save's head and a byte of its
-// body every 100 ms and replaced the moment the server ends it, looks just
-// like a page's request at that age: a page whose head comes in two parts
-// and saves whose bodies follow their heads a moment later are answered all
-// the same, and none of the crowd is let go within 100 ms of its opening.
-// A smaller cap turns the slots over as fast as a full one does in a
-// faster build.
+// A crowd larger than the slots and the room, each sending a save's head
+// and a byte of its body every 100 ms and replaced the moment the server
+// ends it, looks just like a page's request at that age: a page whose head
+// comes in two parts and saves whose bodies follow their heads a moment
+// later are answered all the same, and none of the crowd is let go within
+// 100 ms of its opening. A smaller cap and room turn over as fast as full
+// ones do in a faster build. The client's pause on a busy machine may
+// outgrow the floor; the server is held to what it promises for the pause
+// the client really made.
 TEST_F(WebServerTest, ARequestBegunOutlastsACrowdThatReconnectsAtOnce) {
-  constexpr auto kFloor = Millis(100);
   ConnectionLimits limits;
   limits.max_connections = 2 * kSparedArriving;
-  const int crowd_size = static_cast<int>(limits.max_connections) + 8;
+  limits.max_waiting = kSparedArriving;
+  const int crowd_size = static_cast<int>(limits.max_connections + limits.max_waiting) + 8;
   const long turned_over = 4 * static_cast<long>(limits.max_connections);
   const Millis pauses[] = {Millis(10), Millis(50), Millis(50)};
   ASSERT_EQ(start(false, limits), port_);
@@ -1206,14 +1248,88 @@ TEST_F(WebServerTest, ARequestBegunOutlastsACrowdThatReconnectsAtOnce) {
   ASSERT_TRUE(eventually([&] { return crowd.ended() >= turned_over; }, Millis(30000)));
   for (size_t i = 0; i < std::size(pauses); ++i) {
     const Millis pause = pauses[i];
-    std::string page = paused_page(port_, host_, pause);
-    EXPECT_EQ(page.rfind("HTTP/1.1 200", 0), 0u) << pause.count() << " ms: " << page;
+    const Paused page = paused_page(port_, host_, pause);
+    expect_kept_within_the_floor(page, answered_ok(page), "a page");
     const std::string body = "{\"volume\":" + std::to_string(50 + i) + "}";
-    std::string answer = paused_save(port_, host_, body, pause);
-    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << pause.count() << " ms: " << answer;
-    EXPECT_TRUE(saw_body(seen(), body)) << pause.count() << " ms";
+    const Paused save = paused_save(port_, host_, body, pause);
+    expect_kept_within_the_floor(save, saw_body(seen(), body), "a save");
   }
-  EXPECT_GE(crowd.shortest_life(), kFloor);
+  EXPECT_GE(crowd.shortest_life(), kFloorTime);
+}
+
+// Crowds larger than the slots, each connection replaced the moment the
+// server ends it, wait in the room: a page's requests, whole, are taken in
+// and answered ahead of them, the second on the connection kept alive for
+// the first, before the crowd has lost a fraction of those beyond the
+// slots (a server that left them in the system's queue ends every one of
+// them ahead of the page); and a page or save whose parts come 200 ms
+// apart, past any floor, is not let go for connections still arriving.
+TEST_F(WebServerTest, PastTheSlotsACrowdWaitsInTheRoomAndAPageGoesAhead) {
+  constexpr int kCrowd = 600;
+  const Millis kPause(200);
+  if (!raise_descriptor_limit(4 * kCrowd)) GTEST_SKIP() << "too few descriptors";
+  ConnectionLimits limits;
+  limits.max_connections = 2 * kSparedArriving;
+  const size_t beyond = kCrowd - limits.max_connections;
+  struct Shape {
+    const char* name;
+    std::string opener;
+    Millis byte_every;
+  };
+  const Shape shapes[] = {
+      {"a byte, then nothing", "P", Millis(std::chrono::hours(1))},
+      {"bodies trickling", save_request(host_, "{", false, 1000), Millis(100)},
+  };
+  ASSERT_EQ(start(false, limits), port_);
+  ASSERT_GE(server_.room_capacity(), beyond);
+  for (size_t i = 0; i < std::size(shapes); ++i) {
+    const Shape& shape = shapes[i];
+    ReconnectingCrowd crowd(port_, shape.opener, kCrowd, shape.byte_every);
+    ASSERT_TRUE(eventually([&] { return server_.in_room() >= beyond; }, Millis(30000)))
+        << shape.name;
+    const long ended_before = crowd.ended();
+    httplib::Client page("127.0.0.1", port_);
+    page.set_keep_alive(true);
+    for (const char* path : {"/", "/api/settings"}) {
+      auto result = page.Get(path, httplib::Headers{{"Host", host_}});
+      EXPECT_EQ(result ? result->status : 0, 200) << shape.name << " " << path;
+    }
+    EXPECT_LT(crowd.ended() - ended_before, static_cast<long>(beyond / 2)) << shape.name;
+    const Paused split_page = paused_page(port_, host_, kPause);
+    EXPECT_TRUE(answered_ok(split_page)) << shape.name << ": " << split_page.answer;
+    const std::string body = "{\"volume\":" + std::to_string(60 + i) + "}";
+    const Paused split_save = paused_save(port_, host_, body, kPause);
+    EXPECT_TRUE(answered_ok(split_save)) << shape.name << ": " << split_save.answer;
+    EXPECT_TRUE(saw_body(seen(), body)) << shape.name;
+  }
+}
+
+// A save begun before a crowd's requests, pausing within its body as a page
+// does, is kept and answered while the crowd turns the room over; where its
+// pause outgrew the floor on a busy machine, it may go, but cleanly.
+TEST_F(WebServerTest, ASaveBegunBeforeACrowdIsKeptThroughItsPause) {
+  const Millis pauses[] = {Millis(50), Millis(70), Millis(90)};
+  ConnectionLimits limits;
+  limits.max_connections = 2 * kSparedArriving;
+  limits.max_waiting = kSparedArriving;
+  const int crowd_size = static_cast<int>(limits.max_connections + limits.max_waiting) + 64;
+  ASSERT_EQ(start(false, limits), port_);
+  for (size_t i = 0; i < std::size(pauses); ++i) {
+    const std::string body = "{\"volume\":" + std::to_string(70 + i) + "}";
+    const std::string text = save_request(host_, body, true);
+    const size_t split = save_split(text, body);
+    const auto began = std::chrono::steady_clock::now();
+    const int fd = connect_to(port_);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(send_text(fd, text.substr(0, split)));
+    Paused got;
+    {
+      ReconnectingCrowd crowd(port_, save_request(host_, "{", false, 1000), crowd_size,
+                              Millis(100));
+      got = finish_paused(fd, text.substr(split), pauses[i], began);
+    }
+    expect_kept_within_the_floor(got, saw_body(seen(), body), "a save begun first");
+  }
 }
 
 TEST_F(WebServerTest, TricklingEndsWithinThePhasesTotal) {

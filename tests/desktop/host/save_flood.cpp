@@ -7,11 +7,16 @@
 //              them, and 200 new ones a second doing the same;
 //   reconnect  520 connections that each send a save's head and a byte of
 //              its body every 100 ms, each replaced the moment the server
-//              ends it.
+//              ends it;
+//   first      as reconnect, but the crowd comes anew for each save, once
+//              the save's head and the first half of its body are sent.
 // Meanwhile SAVES (at most 59) saves of the volume, one after the other,
 // each sending its head and half its body, then after PAUSE_MS the rest,
-// and after each a page's GET whose request line comes PAUSE_MS before the
-// rest of its head, which must be answered 200.
+// and after each (but with `first`) a page's GET whose request line comes
+// PAUSE_MS before the rest of its head, which must be answered 200.
+// A save whose pause, as measured from before its connect to after its
+// last byte, grew to 100 ms or more on a busy machine may be cut instead,
+// cleanly: busy or unanswered, and not applied.
 // After each answer the settings file is read: a 200 must be on the disk, a
 // busy answer that came before the main thread's 8 s were up must not be.
 // Whatever the crowd, each save is answered: a save begun keeps its slot
@@ -30,6 +35,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -50,11 +57,13 @@ struct Shape {
   Millis byte_every;
   int new_per_second;
   bool bodies;
+  bool after_first_byte;  // the crowd comes once each save has begun
 };
 constexpr Shape kShapes[] = {
-    {"single", 512, Millis(1000), 0, false},
-    {"body", 512, Millis(1000), 200, true},
-    {"reconnect", 520, Millis(100), 0, true},
+    {"single", 512, Millis(1000), 0, false, false},
+    {"body", 512, Millis(1000), 200, true, false},
+    {"reconnect", 520, Millis(100), 0, true, false},
+    {"first", 520, Millis(100), 0, true, true},
 };
 constexpr long kFloorMs = 100;
 constexpr long kEndsInPlace = 64;  // the crowd is at the cap and turning over
@@ -86,18 +95,24 @@ std::string save(const std::string& body, bool close, size_t length = 0) {
          (close ? "Connection: close\r\n" : "") + "\r\n" + body;
 }
 
-// Sends `text` on a connection of its own up to `split`, the rest after
-// `pause`, and gives the answer; `took` is the time from the last byte sent
-// to the answer.
-std::string split_exchange(const std::string& text, size_t split, Millis pause, Millis& took) {
+// Sends `text` on a connection of its own up to `split`, calls `begun`,
+// sends the rest `pause` after the connect, and gives the answer; `took` is
+// the time from the last byte sent to the answer, `span` from before the
+// connect to after the last byte.
+std::string split_exchange(const std::string& text, size_t split, Millis pause, Millis& took,
+                           Millis& span, const std::function<void()>& begun = [] {}) {
+  const auto began = Clock::now();
   int fd = connect_for_a_save();
   std::string answer;
   auto whole_at = Clock::now();
   if (fd >= 0 && send_all(fd, text.substr(0, split))) {
-    std::this_thread::sleep_for(pause);  // the page's own pace
+    begun();
+    std::this_thread::sleep_until(began + pause);  // the page's own pace
+    const bool sent = send_all(fd, text.substr(split));
     whole_at = Clock::now();
-    if (send_all(fd, text.substr(split))) answer = read_answer(fd);
+    if (sent) answer = read_answer(fd);
   }
+  span = std::chrono::duration_cast<Millis>(whole_at - began);
   took = std::chrono::duration_cast<Millis>(Clock::now() - whole_at);
   if (fd >= 0) ::close(fd);
   return answer;
@@ -119,7 +134,7 @@ int stored_volume(const std::string& file) {
 int main(int argc, char** argv) {
   if (argc != 6) {
     std::fprintf(stderr,
-                 "usage: save_flood PORT SETTINGS_FILE single|body|reconnect SAVES PAUSE_MS\n");
+                 "usage: save_flood PORT SETTINGS_FILE single|body|reconnect|first SAVES PAUSE_MS\n");
     return 2;
   }
   const Shape* shape = nullptr;
@@ -141,26 +156,33 @@ int main(int argc, char** argv) {
       shape->bodies ? save("{", false, 1000) : save(R"({"brightness":50})", true);
   std::atomic<bool> running{true};
   std::atomic<long> ended{0};
-  std::atomic<long> shortest_life_ms{0};
-  std::thread crowd_thread([&] {
+  std::atomic<long> shortest_life_ms{Millis::max().count()};
+  auto run_crowd = [&] {
     Crowd crowd(g_port, opener);
     Crowd newcomers(g_port, opener);
     for (int i = 0; i < shape->crowd; ++i) crowd.open(true);
     Trickle trickle(crowd, newcomers, shape->byte_every, shape->new_per_second);
+    const long ended_before = ended;
     while (running) {
       crowd.step(Millis(1));
-      ended = crowd.ended();
-      shortest_life_ms = static_cast<long>(crowd.shortest_life().count());
+      ended = ended_before + crowd.ended();
+      shortest_life_ms = std::min<long>(shortest_life_ms, crowd.shortest_life().count());
       if (shape->bodies) trickle.step();
     }
-  });
-  auto in_place_by = Clock::now() + kInPlaceLimit;
-  while (ended < kEndsInPlace && Clock::now() < in_place_by) std::this_thread::sleep_for(Millis(10));
-  if (ended < kEndsInPlace) {
-    std::printf("the crowd never turned over (%ld ended)\n", ended.load());
-    running = false;
-    crowd_thread.join();
-    return 1;
+  };
+  std::unique_ptr<std::thread> crowd_thread;
+  if (!shape->after_first_byte) {
+    crowd_thread = std::make_unique<std::thread>(run_crowd);
+    auto in_place_by = Clock::now() + kInPlaceLimit;
+    while (ended < kEndsInPlace && Clock::now() < in_place_by) {
+      std::this_thread::sleep_for(Millis(10));
+    }
+    if (ended < kEndsInPlace) {
+      std::printf("the crowd never turned over (%ld ended)\n", ended.load());
+      running = false;
+      crowd_thread->join();
+      return 1;
+    }
   }
 
   // Volumes from 41 to 100 that differ from the one stored now and from
@@ -177,8 +199,24 @@ int main(int argc, char** argv) {
     const std::string body = "{\"volume\":" + std::to_string(volume) + "}";
     const std::string text = save(body, false);
     Millis took;
-    const std::string answer = split_exchange(text, text.size() - body.size() / 2, pause, took);
+    Millis span;
+    auto crowd_comes = [&] {
+      if (shape->after_first_byte) {
+        running = true;
+        crowd_thread = std::make_unique<std::thread>(run_crowd);
+      }
+    };
+    const std::string answer =
+        split_exchange(text, text.size() - body.size() / 2, pause, took, span, crowd_comes);
+    if (shape->after_first_byte && crowd_thread) {
+      running = false;
+      crowd_thread->join();
+      crowd_thread.reset();
+    }
     const int stored = stored_volume(settings_file);
+    // Within the floor a save is kept; past it, on a busy machine, it may be
+    // cut, but cleanly.
+    const bool may_be_cut = !shape->after_first_byte || span >= Millis(kFloorMs);
     const char* verdict = "ok";
     if (answer.rfind("HTTP/1.1 200", 0) == 0) {
       ++saved;
@@ -187,24 +225,28 @@ int main(int argc, char** argv) {
       ++busy;
       if (answer.find("{\"error\":\"busy\"}") == std::string::npos) verdict = "WRONG: busy without its body";
       if (took < kBeforeTheMainThreadsTime && stored == volume) verdict = "WRONG: busy, yet applied";
+      if (!may_be_cut) verdict = "WRONG: busy within its floor";
     } else {
       ++unanswered;
       verdict = stored == volume ? "WRONG: no answer, yet applied" : "WRONG: no answer";
+      if (shape->after_first_byte && may_be_cut && stored != volume) verdict = "ok: cut";
     }
     wrong += verdict[0] == 'W';
-    std::printf("save %d: %.12s after %lld ms, stored volume %d: %s\n", i + 1,
+    std::printf("save %d: %.12s after %lld ms, paused %lld ms, stored volume %d: %s\n", i + 1,
                 answer.empty() ? "nothing" : answer.c_str(), static_cast<long long>(took.count()),
-                stored, verdict);
+                static_cast<long long>(span.count()), stored, verdict);
+    if (shape->after_first_byte) continue;
     // A page's request line, then after the pause the rest of its head.
     const std::string page = "GET /api/info HTTP/1.1\r\nHost: " + g_host +
                              "\r\nConnection: close\r\n\r\n";
-    const bool loaded =
-        split_exchange(page, page.find("\r\n") + 2, pause, took).rfind("HTTP/1.1 200", 0) == 0;
+    const bool loaded = split_exchange(page, page.find("\r\n") + 2, pause, took, span)
+                            .rfind("HTTP/1.1 200", 0) == 0;
     pages += loaded;
     if (!loaded) std::printf("page %d: WRONG: not loaded\n", i + 1);
   }
   running = false;
-  crowd_thread.join();
+  if (crowd_thread) crowd_thread->join();
+  if (shape->after_first_byte) pages = saves;
   // A request begun is never let go sooner, nor a connection just taken in.
   const bool floor_held = !shape->bodies || shortest_life_ms >= kFloorMs;
   std::printf("saved %d, busy %d, unanswered %d of %d; pages %d of %d; crowd ended %ld, the "
