@@ -13,8 +13,8 @@ namespace {
 constexpr uint32_t kSamplesPerMs = 16;
 constexpr uint32_t kFrameSamples = 256;
 constexpr uint32_t kOpenRetryMs = 2000;
-// After a count found no output device, how long that answer holds: each
-// count starts the sound system anew, which costs more than a speech bubble.
+// How long a count's answer holds: each count starts the sound system anew,
+// which costs more than a speech bubble.
 constexpr uint32_t kDeviceRecheckMs = 30000;
 constexpr uint32_t kCloseAfterSilenceMs = 3000;
 constexpr uint32_t kMaxPumpMs = 1000;
@@ -62,7 +62,16 @@ void AudioService::init(const AudioOptions& options) {
   options_ = options;
   initialised_ = true;
   last_tick_ms_ = clock_();
-  if (options_.mute || options_.lazy) return;
+  if (options_.mute) return;
+  if (options_.lazy) {
+    // Counted at once, so that the first sound asked for finds it known.
+    if (!options_.no_output) {
+      const uint32_t now = last_tick_ms_;
+      const bool keep_running = mic_.capture_device() != 0;
+      run_on_helper([this, now, keep_running] { count_output_devices(now, keep_running); });
+    }
+    return;
+  }
   if (!start_backend()) return;
   if (!options_.no_output) {
     const uint32_t device = backend_.open(false, &AudioService::on_output, this);
@@ -123,7 +132,7 @@ bool AudioService::output_available() {
   if (helper_busy_.load()) return !none_seen_.load();
   if (backend_.was_init()) return backend_.output_device_count() != 0;
   const uint32_t now = clock_();
-  if (none_seen_.load() && now - none_seen_ms_.load() < kDeviceRecheckMs) return false;
+  if (counted_.load() && now - counted_ms_.load() < kDeviceRecheckMs) return !none_seen_.load();
   // Asked because a sound is about to play: the subsystem starts to count,
   // on the helper thread, and until it has counted the last count stands.
   const bool keep_running = !options_.lazy || mic_.capture_device() != 0;
@@ -131,12 +140,13 @@ bool AudioService::output_available() {
   return !none_seen_.load();
 }
 
+// Idle, the subsystem ends again after the count.
 void AudioService::count_output_devices(uint32_t now, bool keep_running) {
   if (!start_backend()) return;
-  const bool any = backend_.output_device_count() != 0;
-  none_seen_ms_.store(now);
-  none_seen_.store(!any);
-  if (!any && !keep_running) backend_.quit();
+  none_seen_.store(backend_.output_device_count() == 0);
+  counted_ms_.store(now);
+  counted_.store(true);
+  if (!keep_running && output_device_.load() == 0) backend_.quit();
 }
 
 // The sound system's start and end wait for threads of its own, one of
@@ -171,7 +181,7 @@ void AudioService::start_open_attempt(uint32_t now) {
 }
 
 // Runs on the helper thread; a failure stays silent and is retried later.
-// One that found no device at all ends the subsystem, as a count does.
+// One that found no device counts them, and the subsystem ends.
 void AudioService::open_device(uint32_t now, bool keep_running) {
   if (!start_backend()) return;
   const uint32_t device = backend_.open(false, &AudioService::on_output, this);

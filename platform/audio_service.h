@@ -96,8 +96,9 @@ class AudioService {
   uint32_t last_tick_ms_ = 0;
   uint32_t last_open_attempt_ms_ = 0;
   uint32_t last_sound_ms_ = 0;
+  std::atomic<bool> counted_{false};
   std::atomic<bool> none_seen_{false};  // the last count found no output device
-  std::atomic<uint32_t> none_seen_ms_{0};
+  std::atomic<uint32_t> counted_ms_{0};
   uint32_t owed_samples_ = 0;
   std::mutex recording_mutex_;
   std::vector<int16_t> recorded_samples_;

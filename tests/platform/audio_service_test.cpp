@@ -20,10 +20,12 @@ class AudioServiceTest : public ::testing::Test {
  protected:
   AudioServiceTest() : service(backend, [this] { return now_ms; }) { service.set_source(&source); }
 
+  // The devices are counted at the start, on the helper thread.
   void init_lazy() {
     AudioOptions options;
     options.lazy = true;
     service.init(options);
+    service.join_open_thread();
   }
   // One main-loop tick at the given clock reading.
   void tick_at(uint32_t ms) {
@@ -114,30 +116,31 @@ TEST_F(AudioServiceTest, SilenceOf3000msClosesTheDevice) {
 TEST_F(AudioServiceTest, TheSubsystemRunsOnlyWhileADeviceIs) {
   init_lazy();
   tick_at(1000);
-  EXPECT_EQ(backend.inits, 0);  // nothing to hear: no audio threads
+  EXPECT_EQ(backend.inits, 1);  // counted at the start, and ended again
+  EXPECT_FALSE(backend.running);  // nothing to hear: no audio threads
   source.play_ms(500);
   tick_at(2000);
   service.join_open_thread();
-  EXPECT_EQ(backend.inits, 1);
+  EXPECT_EQ(backend.inits, 2);
   EXPECT_TRUE(backend.running);
   source.remaining = 0;
   tick_at(5001);
   EXPECT_EQ(service.output_device(), 0u);
   service.join_open_thread();
-  EXPECT_EQ(backend.quits, 1);
+  EXPECT_EQ(backend.quits, 2);
   EXPECT_FALSE(backend.running);
   source.play_ms(500);  // the next sound starts it again
   tick_at(7001);
   service.join_open_thread();
-  EXPECT_EQ(backend.inits, 2);
+  EXPECT_EQ(backend.inits, 3);
   EXPECT_NE(service.output_device(), 0u);
 }
 
 TEST_F(AudioServiceTest, ASubsystemThatWontStartIsReportedOnceAndSoundPlaysOnSilently) {
   backend.init_ok = false;
+  ::testing::internal::CaptureStderr();
   init_lazy();
   source.play_ms(3000);
-  ::testing::internal::CaptureStderr();
   for (uint32_t t = 2000; t <= 8000; t += 100) {
     tick_at(t);
     service.join_open_thread();
@@ -260,7 +263,6 @@ TEST_F(AudioServiceTest, OutputIsAvailableOnlyWithADevice) {
     AudioOptions options;
     options.lazy = true;
     lazy.init(options);
-    EXPECT_TRUE(lazy.output_available()) << "nothing is known before the first count";
     lazy.join_open_thread();
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(lazy.output_available(), c.available) << c.init_ok << " " << c.devices;
@@ -277,7 +279,6 @@ TEST_F(AudioServiceTest, NoDeviceIsCountedAgainOnlyAfterAWhile) {
   AudioOptions options;
   options.lazy = true;
   lazy.init(options);
-  lazy.output_available();
   lazy.join_open_thread();
   EXPECT_FALSE(lazy.output_available());
   EXPECT_EQ(other.quits, 1);
@@ -302,36 +303,37 @@ TEST_F(AudioServiceTest, TheCallerNeverWaitsForTheSoundSystemToStartOrEnd) {
   init_lazy();
   backend.output_devices = 0;
   backend.hold_init = true;
+  now_ms = 31000;  // the count at the start no longer holds
   auto asked = std::async(std::launch::async, [this] { return service.output_available(); });
   const bool answered = asked.wait_for(kHang) == std::future_status::ready;
   backend.release();
   EXPECT_TRUE(answered) << "the count held the caller";
   service.join_open_thread();
   EXPECT_FALSE(service.output_available());
-  EXPECT_EQ(backend.quits, 1) << "no device: the subsystem ended on the helper thread";
+  EXPECT_EQ(backend.quits, 2) << "the subsystem ended on the helper thread";
 
   backend.output_devices = 1;
-  now_ms = 40000;  // past the time a count without a device holds
+  now_ms = 70000;  // past the time a count holds
   service.output_available();
   service.join_open_thread();
   source.play_ms(500);
-  tick_at(42000);
+  tick_at(72000);
   service.join_open_thread();
   ASSERT_NE(service.output_device(), 0u);
   source.remaining = 0;
   backend.hold_quit = true;
-  auto ticked = std::async(std::launch::async, [this] { tick_at(45001); });
+  auto ticked = std::async(std::launch::async, [this] { tick_at(75001); });
   const bool went_on = ticked.wait_for(kHang) == std::future_status::ready;
   if (went_on) {
     const uint64_t rendered = source.rendered.load();
-    tick_at(45100);  // no rendering while the device may still call back
+    tick_at(75100);  // no rendering while the device may still call back
     EXPECT_EQ(source.rendered.load(), rendered);
   }
   backend.release();
   ticked.wait();
   EXPECT_TRUE(went_on) << "the end of the subsystem held the caller";
   service.join_open_thread();
-  EXPECT_EQ(backend.quits, 2);
+  EXPECT_EQ(backend.quits, 4);
   EXPECT_EQ(service.output_device(), 0u);
 }
 
