@@ -35,7 +35,8 @@ esac
 # check while it does not answer, its threads' stacks and the X server's
 # view go to the run's output with its log.
 held_pid=
-# What the sanitizers report goes there, not to the null device.
+# What the sanitizers report goes there, not to the null device, and to
+# the run's output at its end.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$root/sanitizer
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$root/sanitizer
 eval "each_$(declare -f check)"
@@ -195,5 +196,6 @@ check "where the window manager's move left it last" \
 "$program" --quit >/dev/null
 check "it ends once more" wait_for_end "$pid"
 
+cat "$root"/sanitizer.* 2>/dev/null >&2
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
