@@ -13,8 +13,8 @@ namespace {
 constexpr uint32_t kSamplesPerMs = 16;
 constexpr uint32_t kFrameSamples = 256;
 constexpr uint32_t kOpenRetryMs = 2000;
-// After a look found no output device, how long that answer holds: each look
-// starts the sound system anew, which costs more than a speech bubble.
+// How long a count's answer holds: each count starts the sound system anew,
+// which costs more than a speech bubble.
 constexpr uint32_t kDeviceRecheckMs = 30000;
 constexpr uint32_t kCloseAfterSilenceMs = 3000;
 constexpr uint32_t kMaxPumpMs = 1000;
@@ -62,7 +62,16 @@ void AudioService::init(const AudioOptions& options) {
   options_ = options;
   initialised_ = true;
   last_tick_ms_ = clock_();
-  if (options_.mute || options_.lazy) return;
+  if (options_.mute) return;
+  if (options_.lazy) {
+    // Counted at once, so that the first sound asked for finds it known.
+    if (!options_.no_output) {
+      const uint32_t now = last_tick_ms_;
+      const bool keep_running = mic_.capture_device() != 0;
+      run_on_helper([this, now, keep_running] { count_output_devices(now, keep_running); });
+    }
+    return;
+  }
   if (!start_backend()) return;
   if (!options_.no_output) {
     const uint32_t device = backend_.open(false, &AudioService::on_output, this);
@@ -100,9 +109,9 @@ void AudioService::update() {
   const uint32_t now = clock_();
   const uint32_t elapsed = now - last_tick_ms_;
   last_tick_ms_ = now;
-  // Nothing is opened or closed while a helper thread is opening.
+  // Nothing is opened or closed while the helper thread is at work.
   if (options_.lazy && !options_.no_output && !options_.mute && !unavailable_.load() &&
-      !opening_.load()) {
+      !helper_busy_.load()) {
     const bool busy = source_busy();
     const bool open = output_device_.load() != 0;
     if (busy) last_sound_ms_ = now;
@@ -119,22 +128,45 @@ bool AudioService::output_available() {
   if (!initialised_ || options_.mute) return true;
   if (output_device_.load() != 0 || opening_.load()) return true;
   if (unavailable_.load()) return false;
+  // The last count stands while the helper thread is at work.
+  if (helper_busy_.load()) return !none_seen_.load();
   if (backend_.was_init()) return backend_.output_device_count() != 0;
   const uint32_t now = clock_();
-  if (none_seen_ && now - none_seen_ms_ < kDeviceRecheckMs) return false;
-  // Asked because a sound is about to play: start the subsystem to count.
-  if (!start_backend()) return false;
-  const bool any = backend_.output_device_count() != 0;
-  none_seen_ = !any;
-  none_seen_ms_ = now;
-  if (!any && options_.lazy && mic_.capture_device() == 0) backend_.quit();
-  return any;
+  if (counted_.load() && now - counted_ms_.load() < kDeviceRecheckMs) return !none_seen_.load();
+  // Asked because a sound is about to play: the subsystem starts to count,
+  // on the helper thread, and until it has counted the last count stands.
+  const bool keep_running = !options_.lazy || mic_.capture_device() != 0;
+  run_on_helper([this, now, keep_running] { count_output_devices(now, keep_running); });
+  return !none_seen_.load();
+}
+
+// Idle, the subsystem ends again after the count.
+void AudioService::count_output_devices(uint32_t now, bool keep_running) {
+  if (!start_backend()) return;
+  none_seen_.store(backend_.output_device_count() == 0);
+  counted_ms_.store(now);
+  counted_.store(true);
+  if (!keep_running && output_device_.load() == 0) backend_.quit();
+}
+
+// The sound system's start and end wait for threads of its own, one of
+// them (SDL's device watch) at the lowest priority: beside busy processors
+// it may not run for many seconds, and the main thread must not wait so.
+void AudioService::run_on_helper(std::function<void()> job) {
+  join_open_thread();
+  helper_busy_.store(true);
+  open_thread_ = std::thread([this, job = std::move(job)] {
+    job();
+    backend_.end_thread();
+    opening_.store(false);
+    helper_busy_.store(false);
+  });
 }
 
 uint32_t AudioService::next_update_in(uint32_t now) const {
   if (!initialised_) return kNothingDue;
   const bool busy = source_busy();
-  if (opening_.load()) return kOpeningCheckMs;
+  if (opening_.load() || closing_.load()) return kOpeningCheckMs;
   if (output_device_.load() == 0) return busy ? kRenderStepMs : kNothingDue;
   if (busy) return kPlayingCheckMs;
   const uint32_t silent_ms = now - last_sound_ms_;
@@ -142,42 +174,45 @@ uint32_t AudioService::next_update_in(uint32_t now) const {
 }
 
 void AudioService::start_open_attempt(uint32_t now) {
-  join_open_thread();
   last_open_attempt_ms_ = now;
   opening_.store(true);
-  open_thread_ = std::thread(&AudioService::open_device_thread, this);
+  const bool keep_running = mic_.capture_device() != 0;
+  run_on_helper([this, now, keep_running] { open_device(now, keep_running); });
 }
 
 // Runs on the helper thread; a failure stays silent and is retried later.
-void AudioService::open_device_thread() {
-  if (!start_backend()) {
-    backend_.end_thread();
-    opening_.exchange(false);
-    return;
-  }
+// One that found no device counts them, and the subsystem ends.
+void AudioService::open_device(uint32_t now, bool keep_running) {
+  if (!start_backend()) return;
   const uint32_t device = backend_.open(false, &AudioService::on_output, this);
   output_device_.exchange(device);
-  if (device != 0) backend_.pause(device, false);
-  backend_.end_thread();
-  opening_.exchange(false);
+  if (device != 0) {
+    backend_.pause(device, false);
+    return;
+  }
+  count_output_devices(now, keep_running);
 }
 
 void AudioService::join_open_thread() {
   if (open_thread_.joinable()) open_thread_.join();
 }
 
-// The id is cleared first, so the main thread never renders while the
-// device callback might; closing waits for a running callback.
+// The id is cleared first, and the main thread renders again only once the
+// close has waited for a running device callback.
 void AudioService::close_output() {
-  join_open_thread();
   const uint32_t device = output_device_.exchange(0);
-  if (device != 0) backend_.close(device);
-  if (options_.lazy && mic_.capture_device() == 0 && backend_.was_init()) backend_.quit();
+  const bool end_subsystem = options_.lazy && mic_.capture_device() == 0;
+  closing_.store(true);
+  run_on_helper([this, device, end_subsystem] {
+    if (device != 0) backend_.close(device);
+    if (end_subsystem && backend_.was_init()) backend_.quit();
+    closing_.store(false);
+  });
 }
 
 void AudioService::pump(uint32_t ms) {
   const uint32_t samples = ms * kSamplesPerMs;
-  if (output_device_.load() == 0 && !opening_.load()) {
+  if (output_device_.load() == 0 && !opening_.load() && !closing_.load()) {
     owed_samples_ += samples;
     int16_t frame[kFrameSamples];
     while (owed_samples_ >= kFrameSamples) {

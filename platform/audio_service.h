@@ -28,7 +28,9 @@ struct AudioOptions {
 // 3000 ms of silence or while the character is away, and while no device
 // is open renders the engine on the main thread so sounds keep their time.
 // Lazily, the audio subsystem itself starts with the first device and ends
-// with each close: idle, it keeps no threads and no sound server busy.
+// with each close: idle, it keeps no threads and no sound server busy. The
+// subsystem starts and ends, and counts its devices, on the helper thread
+// only: the caller never waits for it.
 class AudioService {
  public:
   using Clock = std::function<uint32_t()>;
@@ -51,7 +53,8 @@ class AudioService {
   void set_suspended(bool suspended) { suspended_ = suspended; }
   bool output_open() const { return output_device_.load() != 0 || opening_.load(); }
   // Whether a sound can be heard: false only when SDL audio did not start or
-  // knows no output device. Without the service nothing is known against it.
+  // knows no output device. Without the service, or before the helper thread
+  // has first counted, nothing is known against it.
   bool output_available();
   bool play_sound_id(vormelind::SoundId id);
 
@@ -67,7 +70,10 @@ class AudioService {
  private:
   static void on_output(void* user_data, uint8_t* buffer, int length);
   static void on_capture(void* user_data, uint8_t* buffer, int length);
-  void open_device_thread();
+  // Runs the job on the helper thread once the one before it has ended.
+  void run_on_helper(std::function<void()> job);
+  void open_device(uint32_t now, bool keep_running);
+  void count_output_devices(uint32_t now, bool keep_running);
   void start_open_attempt(uint32_t now);
   void close_output();
   bool start_backend();
@@ -81,6 +87,8 @@ class AudioService {
   AudioOptions options_;
   std::atomic<uint32_t> output_device_{0};
   std::atomic<bool> opening_{false};
+  std::atomic<bool> closing_{false};
+  std::atomic<bool> helper_busy_{false};  // opening, closing or counting
   std::atomic<bool> unavailable_{false};  // the subsystem would not start: sound off
   std::thread open_thread_;
   bool suspended_ = false;
@@ -88,8 +96,9 @@ class AudioService {
   uint32_t last_tick_ms_ = 0;
   uint32_t last_open_attempt_ms_ = 0;
   uint32_t last_sound_ms_ = 0;
-  bool none_seen_ = false;  // the last count found no output device
-  uint32_t none_seen_ms_ = 0;
+  std::atomic<bool> counted_{false};
+  std::atomic<bool> none_seen_{false};  // the last count found no output device
+  std::atomic<uint32_t> counted_ms_{0};
   uint32_t owed_samples_ = 0;
   std::mutex recording_mutex_;
   std::vector<int16_t> recorded_samples_;

@@ -31,6 +31,38 @@ case $wm in
   *) echo "usage: drop_x11.sh openbox|xfwm4 PATH-TO-quillop X11_PROBE" >&2; exit 2 ;;
 esac
 
+# A program that stops answering is a fault to find: at the first failed
+# check while it does not answer, its threads' stacks and the X server's
+# view go to the run's output with its log.
+held_pid=
+# What the sanitizers report goes there, not to the null device, and to
+# the run's output at its end.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$root/sanitizer
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$root/sanitizer
+eval "each_$(declare -f check)"
+check() {
+  local before=$failed
+  each_check "$@"
+  ((failed == before)) || report_hold
+}
+report_hold() {
+  [ -n "${pid:-}" ] && [ "$pid" != "$held_pid" ] && own_child "$pid" || return 0
+  curl -s -m 5 -o /dev/null "http://127.0.0.1:$port/test/state" && return 0
+  held_pid=$pid
+  echo "--- the program ($pid) does not answer; its threads:" >&2
+  local task
+  for task in /proc/"$pid"/task/*; do
+    echo "${task##*/} $(cat "$task/comm" 2>/dev/null) $(cut -d' ' -f3 "$task/stat" 2>/dev/null)" \
+      "$(cat "$task/wchan" 2>/dev/null)" >&2
+  done
+  timeout 60 gdb -p "$pid" -batch -ex 'thread apply all bt' </dev/null 2>&1 |
+    grep -E '^(Thread|#)' >&2
+  xwininfo -root -tree >&2
+  echo "--- its log:" >&2
+  cat "$log" >&2
+  cat "$root"/sanitizer.* 2>/dev/null >&2
+}
+
 read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}')
 numbers() { sed -n "s/.*\"$1\":\[\([-0-9,]*\)\].*/\1/p" <<<"$body" | tr , ' '; }
 # The feet as the program has them, and as the X server has the window
@@ -164,5 +196,6 @@ check "where the window manager's move left it last" \
 "$program" --quit >/dev/null
 check "it ends once more" wait_for_end "$pid"
 
+cat "$root"/sanitizer.* 2>/dev/null >&2
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

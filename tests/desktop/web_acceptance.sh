@@ -400,6 +400,8 @@ use_case silent
 export SDL_AUDIODRIVER=quillop-none  # no such driver: SDL audio cannot start
 start_program --test
 unset SDL_AUDIODRIVER
+# The devices are counted off the main thread as the program starts.
+check "the sound system found not to start" wait_for_line "audio: SDL audio not available"
 http POST /api/audio/test '{"sound":"chirp"}'
 check "a test sound without a device is refused" status_is 501
 check "as not supported" body_is '{"error":"not_supported"}'

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "fake_audio.h"
 
@@ -18,10 +20,12 @@ class AudioServiceTest : public ::testing::Test {
  protected:
   AudioServiceTest() : service(backend, [this] { return now_ms; }) { service.set_source(&source); }
 
+  // The devices are counted at the start, on the helper thread.
   void init_lazy() {
     AudioOptions options;
     options.lazy = true;
     service.init(options);
+    service.join_open_thread();
   }
   // One main-loop tick at the given clock reading.
   void tick_at(uint32_t ms) {
@@ -104,6 +108,7 @@ TEST_F(AudioServiceTest, SilenceOf3000msClosesTheDevice) {
   EXPECT_NE(service.output_device(), 0u);
   tick_at(5046);
   EXPECT_EQ(service.output_device(), 0u);
+  service.join_open_thread();
   EXPECT_EQ(backend.closed, std::vector<uint32_t>{backend.output_id});
   EXPECT_FALSE(service.output_open());
 }
@@ -111,29 +116,31 @@ TEST_F(AudioServiceTest, SilenceOf3000msClosesTheDevice) {
 TEST_F(AudioServiceTest, TheSubsystemRunsOnlyWhileADeviceIs) {
   init_lazy();
   tick_at(1000);
-  EXPECT_EQ(backend.inits, 0);  // nothing to hear: no audio threads
+  EXPECT_EQ(backend.inits, 1);  // counted at the start, and ended again
+  EXPECT_FALSE(backend.running);  // nothing to hear: no audio threads
   source.play_ms(500);
   tick_at(2000);
   service.join_open_thread();
-  EXPECT_EQ(backend.inits, 1);
+  EXPECT_EQ(backend.inits, 2);
   EXPECT_TRUE(backend.running);
   source.remaining = 0;
   tick_at(5001);
   EXPECT_EQ(service.output_device(), 0u);
-  EXPECT_EQ(backend.quits, 1);
+  service.join_open_thread();
+  EXPECT_EQ(backend.quits, 2);
   EXPECT_FALSE(backend.running);
   source.play_ms(500);  // the next sound starts it again
   tick_at(7001);
   service.join_open_thread();
-  EXPECT_EQ(backend.inits, 2);
+  EXPECT_EQ(backend.inits, 3);
   EXPECT_NE(service.output_device(), 0u);
 }
 
 TEST_F(AudioServiceTest, ASubsystemThatWontStartIsReportedOnceAndSoundPlaysOnSilently) {
   backend.init_ok = false;
+  ::testing::internal::CaptureStderr();
   init_lazy();
   source.play_ms(3000);
-  ::testing::internal::CaptureStderr();
   for (uint32_t t = 2000; t <= 8000; t += 100) {
     tick_at(t);
     service.join_open_thread();
@@ -173,6 +180,7 @@ TEST_F(AudioServiceTest, AwayClosesAtOnceAndKeepsTheSoundMoving) {
   service.set_suspended(true);
   tick_at(2045);
   EXPECT_EQ(service.output_device(), 0u);
+  service.join_open_thread();  // the close itself runs on the helper thread
   const uint64_t before = source.rendered.load();
   tick_at(6045);  // busy, but away: no new attempt, the main thread renders
   tick_at(9000);
@@ -255,6 +263,7 @@ TEST_F(AudioServiceTest, OutputIsAvailableOnlyWithADevice) {
     AudioOptions options;
     options.lazy = true;
     lazy.init(options);
+    lazy.join_open_thread();
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(lazy.output_available(), c.available) << c.init_ok << " " << c.devices;
   }
@@ -270,14 +279,62 @@ TEST_F(AudioServiceTest, NoDeviceIsCountedAgainOnlyAfterAWhile) {
   AudioOptions options;
   options.lazy = true;
   lazy.init(options);
+  lazy.join_open_thread();
   EXPECT_FALSE(lazy.output_available());
+  EXPECT_EQ(other.quits, 1);
   now += 29000;
   EXPECT_FALSE(lazy.output_available());
+  lazy.join_open_thread();
   EXPECT_EQ(other.inits, 1);
   other.output_devices = 1;  // headphones plugged in
   now += 1000;
-  EXPECT_TRUE(lazy.output_available());
+  EXPECT_FALSE(lazy.output_available()) << "the last count stands until the next";
+  lazy.join_open_thread();
   EXPECT_EQ(other.inits, 2);
+  EXPECT_TRUE(lazy.output_available());
+}
+
+// The sound system's start and end wait for threads of its own that a busy
+// machine may not run for many seconds: counting the devices and ending the
+// subsystem after a sound happen on the helper thread, and the caller goes
+// on meanwhile. The bound only catches a caller that waits for them.
+TEST_F(AudioServiceTest, TheCallerNeverWaitsForTheSoundSystemToStartOrEnd) {
+  constexpr auto kHang = std::chrono::seconds(60);
+  init_lazy();
+  backend.output_devices = 0;
+  backend.hold_init = true;
+  now_ms = 31000;  // the count at the start no longer holds
+  auto asked = std::async(std::launch::async, [this] { return service.output_available(); });
+  const bool answered = asked.wait_for(kHang) == std::future_status::ready;
+  backend.release();
+  EXPECT_TRUE(answered) << "the count held the caller";
+  service.join_open_thread();
+  EXPECT_FALSE(service.output_available());
+  EXPECT_EQ(backend.quits, 2) << "the subsystem ended on the helper thread";
+
+  backend.output_devices = 1;
+  now_ms = 70000;  // past the time a count holds
+  service.output_available();
+  service.join_open_thread();
+  source.play_ms(500);
+  tick_at(72000);
+  service.join_open_thread();
+  ASSERT_NE(service.output_device(), 0u);
+  source.remaining = 0;
+  backend.hold_quit = true;
+  auto ticked = std::async(std::launch::async, [this] { tick_at(75001); });
+  const bool went_on = ticked.wait_for(kHang) == std::future_status::ready;
+  if (went_on) {
+    const uint64_t rendered = source.rendered.load();
+    tick_at(75100);  // no rendering while the device may still call back
+    EXPECT_EQ(source.rendered.load(), rendered);
+  }
+  backend.release();
+  ticked.wait();
+  EXPECT_TRUE(went_on) << "the end of the subsystem held the caller";
+  service.join_open_thread();
+  EXPECT_EQ(backend.quits, 4);
+  EXPECT_EQ(service.output_device(), 0u);
 }
 
 TEST_F(AudioServiceTest, EagerOpenStartsOutputAndLeavesTheMicPaused) {

@@ -34,17 +34,19 @@ class FakeSource : public vormelind::AudioSource {
   std::atomic<uint64_t> rendered{0};
 };
 
-// Records the device calls; opening can be held back to see the state
-// while the helper thread is still at work.
+// Records the device calls; starting, opening and ending can be held back
+// to see the state while the helper thread is still at work.
 class FakeBackend : public AudioBackend {
  public:
   bool init() override {
+    wait_while(hold_init);
     inits++;
     running = init_ok;
     return init_ok;
   }
   bool was_init() override { return running; }
   void quit() override {
+    wait_while(hold_quit);
     quits++;
     running = false;
   }
@@ -74,13 +76,21 @@ class FakeBackend : public AudioBackend {
     {
       std::lock_guard lock(mutex);
       hold_open = false;
+      hold_init = false;
+      hold_quit = false;
     }
     released.notify_all();
+  }
+  void wait_while(const bool& held) {
+    std::unique_lock lock(mutex);
+    released.wait(lock, [&held] { return !held; });
   }
 
   std::mutex mutex;
   std::condition_variable released;
   bool hold_open = false;
+  bool hold_init = false;
+  bool hold_quit = false;
   bool init_ok = true;
   bool open_ok = true;
   int output_devices = 1;

@@ -31,6 +31,7 @@ TEST(SdlAudio, LazyDeviceOpensRendersAndCloses) {
   AudioOptions options;
   options.lazy = true;
   service.init(options);
+  service.join_open_thread();  // the count at the start
   source.play_ms(60000);
   now_ms = 2000;
   service.update();
