@@ -340,7 +340,8 @@ void Tavik::tick() {
   due.render_ms = window.render();
   const uint32_t after = sim::millis();
   due.app_ms = app.next_tick_in(after);
-  due.music_ms = music_wait_ms;
+  // The beat's wait counts from the music step, not from after the render.
+  due.music_ms = vormelind::time_until(after, now + music_wait_ms);
   due.housekeeping_ms =
       vormelind::time_until(after, last_housekeeping_ms + kHousekeepingMs) + kHousekeepingSlackMs;
   due.audio_ms = sim::next_audio_update_in();
