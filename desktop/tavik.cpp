@@ -182,8 +182,10 @@ class Tavik::Loop final : public QObject {
 
  private:
   void turn() {
-    // The shutdown's save tells the watch that the saves are done.
-    if (termination_requested() && take_up_termination()) shell_.quit(true);
+    if (termination_requested() && take_up_termination()) {
+      shell_.quit(true);
+      termination_saved();
+    }
     if (!shell_.quit_requested) shell_.tick();
     if (shell_.quit_requested) {
       end_nested_loops();
@@ -526,7 +528,6 @@ void Tavik::end_of_session() {
 void Tavik::shut_down() {
   // What changed while the character vanished is kept as well.
   app.save_journal();
-  termination_saved();
   session_.stop();
   std::this_thread::sleep_for(std::chrono::milliseconds(kShutdownPauseMs));
   server.stop();
