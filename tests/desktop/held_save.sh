@@ -3,8 +3,8 @@
 # that has stalled), before the signal is taken up and inside the end's own
 # save after it: the end waits for the save a bounded time only, then ends
 # with 0 without it. The document stays whole (the old one, as the rename
-# never came), the runtime folder is left empty, and the log says that a
-# save was still finishing.
+# never came), the runtime folder is left empty, the log says that a save
+# was still finishing, and the next start reads the old document.
 #   held_save.sh PATH-TO-quillop PATH-TO-hold_rename
 set -uo pipefail
 
@@ -66,6 +66,16 @@ save_settings() {
   check "before the signal: the save is held in its rename" within 30 test -e "$hold.held"
 }
 held_save settings-before settings.json "$take_up_ms" save_settings
+# The sibling the cut write left is never read: the next start reads the
+# old settings, and the next save of the document replaces the sibling.
+check "settings-before: the cut write left its sibling" \
+  test -e "$XDG_DATA_HOME/Quillop/settings.json.neu"
+start --test
+check "settings-before: the next start runs" wait_for_line "$startup_line" 60 3
+http GET /api/settings
+check "settings-before: with the old settings" grep -Eq '"volume": ?40[,}]' <<<"$body"
+"$program" --quit >/dev/null 2>&1
+check "settings-before: and ends" wait_for_end "$pid" 60
 # The signal's own save of the desktop settings, after the main thread
 # took it up.
 held_save desktop-after desktop.json "$end_ms" true
