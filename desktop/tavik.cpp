@@ -182,8 +182,10 @@ class Tavik::Loop final : public QObject {
 
  private:
   void turn() {
-    // The shutdown's save tells the watch that the saves are done.
-    if (termination_requested() && take_up_termination()) shell_.quit(true);
+    if (termination_requested() && take_up_termination()) {
+      shell_.quit(true);
+      termination_saved();
+    }
     if (!shell_.quit_requested) shell_.tick();
     if (shell_.quit_requested) {
       end_nested_loops();
@@ -342,7 +344,8 @@ void Tavik::tick() {
   due.render_ms = window.render();
   const uint32_t after = sim::millis();
   due.app_ms = app.next_tick_in(after);
-  due.music_ms = music_wait_ms;
+  // The beat's wait counts from the music step, not from after the render.
+  due.music_ms = vormelind::time_until(after, now + music_wait_ms);
   due.housekeeping_ms =
       vormelind::time_until(after, last_housekeeping_ms + kHousekeepingMs) + kHousekeepingSlackMs;
   due.audio_ms = sim::next_audio_update_in();
@@ -530,7 +533,6 @@ void Tavik::end_of_session() {
 void Tavik::shut_down() {
   // What changed while the character vanished is kept as well.
   app.save_journal();
-  termination_saved();
   session_.stop();
   std::this_thread::sleep_for(std::chrono::milliseconds(kShutdownPauseMs));
   server.stop();

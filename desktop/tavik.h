@@ -198,9 +198,9 @@ class Tavik {
   TrayIcon tray;
   // PC music: the listener and the beat follower's state.
   MusicListen music;
-  uint32_t last_dance_ms = 0;
+  uint32_t last_dance_ms = 0;    // the last step
   uint32_t beats_danced = 0;
-  int64_t last_danced_beat = 0;
+  uint32_t last_danced_beat = 0;  // the time of the beat that step was for
 
  private:
   class Loop;

@@ -26,12 +26,12 @@ SaveTurn::~SaveTurn() {
   if (--g_writing == 0) g_writes_done.notify_all();
 }
 
-bool close_saves() {
+SavesAtClose close_saves(std::chrono::milliseconds most) {
   std::unique_lock<std::mutex> lock(g_gate_mutex);
   g_gate_closed = true;
-  const bool finishing = g_writing > 0;
-  g_writes_done.wait(lock, [] { return g_writing == 0; });
-  return finishing;
+  if (g_writing == 0) return SavesAtClose::None;
+  const bool finished = g_writes_done.wait_for(lock, most, [] { return g_writing == 0; });
+  return finished ? SavesAtClose::Finished : SavesAtClose::Cut;
 }
 
 }  // namespace sim

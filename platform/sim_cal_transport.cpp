@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/platform_services.h"
+#include "core/version.h"
 #include "platform/builtin_http.h"
 #include "platform/curl_support.h"
 #include "platform/private_file.h"
@@ -14,7 +15,12 @@ using vormelind::CalHttpRequest;
 using vormelind::CalHttpResult;
 using vormelind::CalSink;
 
-constexpr const char* kUserAgent = "Quillop/0.3.0 (desk vormelind; calendar)";
+const std::string& calendar_user_agent() {
+  static const std::string agent =
+      std::string(vormelind::kProductName) + "/" + vormelind::kCoreVersion +
+      " (desk vormelind; calendar)";
+  return agent;
+}
 
 // The address and token reach curl only through its standard input.
 std::string calendar_curl_config(const CalHttpRequest& request, const std::string& headers_path) {
@@ -22,7 +28,7 @@ std::string calendar_curl_config(const CalHttpRequest& request, const std::strin
   if (!request.token.empty()) {
     config += "header = " + curl_config_quote("Authorization: Bearer " + request.token) + "\n";
   }
-  config += "user-agent = " + curl_config_quote(kUserAgent) + "\n";
+  config += "user-agent = " + curl_config_quote(calendar_user_agent()) + "\n";
   config += "dump-header = " + curl_config_quote(headers_path) + "\n";
   config += "location\nmax-redirs = 3\nsilent\nmax-time = 60\nconnect-timeout = 10\n";
   config += "proto = \"=http,https\"\nproto-redir = \"=http,https\"\n";

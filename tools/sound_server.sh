@@ -191,5 +191,6 @@ user_pactl() {
   HOME=$user_sound_client XDG_CONFIG_HOME=$user_sound_client PULSE_SERVER=$user_pulse_server pactl "$@"
 }
 user_sound_unchanged() {
-  diff <(echo "$user_sound_before") <(user_sound) >&2
+  # Both as the shell holds them: without a trailing line break.
+  diff <(echo "$user_sound_before") <(echo "$(user_sound)") >&2
 }

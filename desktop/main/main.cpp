@@ -224,6 +224,9 @@ Start become_the_instance(const EarlyLines& lines) {
     return Start::NoLock;
   }
   name_runtime_files({instance_socket_path(folder, kInstanceName), tray_icon_folder(folder)});
+  // The program's own folder is the toolkit's and the sound library's as
+  // well (share_runtime_folder), and the sound library leaves its folder.
+  if (session_runtime_folder().empty()) name_runtime_leftover(folder + "/pulse");
   if (take_lock(g_older_instance_lock, folder, kOlderInstanceName) == InstanceLock::Result::Held) {
     if (ask_instance_to_quit(folder, kOlderInstanceName) == 1) return Start::GiveWay;
     take_lock(g_older_instance_lock, folder, kOlderInstanceName);

@@ -19,18 +19,24 @@ struct MusicSnapshot {
   double last_beat_ms = 0.0;  // on the millis() clock
 };
 
-// The beat follower's decision at now_ms for a snapshot with a fresh beat:
-// whether a dance step is due (on a new beat, early in it, not too soon
-// after the last step), which beat, the sway length and the wait until the
-// next beat. Fast music (a period below 380 ms) is danced on every second
-// beat; a period below 200 ms is never danced.
+// The beat follower's decision at now_ms. Beats are named by their time
+// on the detector's grid (last_beat_ms + k x period_ms), not by a count
+// from last_beat_ms, which moves on by one beat at every beat. A step is
+// due for the latest beat at or before now + 45 ms when it lies far enough
+// past the beat last danced (more than half a beat past the next one to
+// dance), when now is early in it (less than 0.35 of the dance interval
+// late) and not too soon after the last step. Fast music (a period below
+// 380 ms) is danced on every second beat; a period below 200 ms is never
+// danced. wait_ms aims at 45 ms before the next beat to dance (after this
+// step, when one is due), so that the loop wakes on it whether or not the
+// listener has published that beat yet.
 struct DanceStep {
   bool due = false;
-  int64_t beat = 0;
-  uint32_t interval_ms = 0;
-  uint32_t wait_ms = 0;  // 0: no beat to wait for
+  uint32_t beat_ms = 0;      // the named beat's time, millis() clock
+  uint32_t interval_ms = 0;  // the dance interval, the sway's length
+  uint32_t wait_ms = 0;      // 0: no beat to wait for
 };
-DanceStep next_dance_step(const MusicSnapshot& s, uint32_t now_ms, int64_t last_danced_beat,
+DanceStep next_dance_step(const MusicSnapshot& s, uint32_t now_ms, uint32_t last_danced_beat_ms,
                           uint32_t last_dance_ms);
 
 class PulseLoopback;

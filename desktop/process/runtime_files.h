@@ -14,7 +14,11 @@ namespace tavik {
 
 // Once the instance's lock is held; replaces what was named before.
 void name_runtime_files(std::vector<std::string> paths);
-// Removes each named path, a folder with all it holds.
+// A folder that others make in a runtime folder of the program's own (the
+// sound library's "pulse"), removed at the end only when it is empty.
+void name_runtime_leftover(std::string path);
+// Removes each named path, a folder with all it holds, and each named
+// leftover that is an empty folder (not a link).
 void remove_runtime_files();
 
 class RuntimeWrite {

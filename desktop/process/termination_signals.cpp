@@ -56,15 +56,30 @@ long long ms_since(Clock::time_point since) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
 }
 
-// With the end's own time, which a save still finishing at the bound makes
-// later than the bound.
-std::string why_held(bool saved, bool finishing, Clock::time_point since) {
-  std::string why = saved ? "the main thread is held after saving; " : "the main thread is held; ";
-  if (finishing) why += "a save was finishing; ";
-  if (saved) {
+// What held the end, with its own time: a save still finishing at the
+// bound makes it later than the bound.
+std::string why_held(Turn turn, sim::SavesAtClose saves, long long waited_ms,
+                     Clock::time_point since) {
+  using sim::SavesAtClose;
+  // Only the main thread saves: with a save in progress, that is where it is held.
+  std::string why = "the main thread is held";
+  if (saves == SavesAtClose::None) {
+    if (turn == Turn::Saved) why += " after saving";
+    if (turn == Turn::Saving) why += " while saving";
+  }
+  why += "; ";
+  if (saves == SavesAtClose::Finished) why += "a save was finishing; ";
+  if (saves == SavesAtClose::Cut) {
+    why += "a save was still finishing after " + std::to_string(waited_ms) + " ms; ";
+  }
+  if (saves == SavesAtClose::Cut) {
+    why += "ending without it";
+  } else if (turn == Turn::Saved) {
     why += "ending";
+  } else if (turn == Turn::Waiting && saves == SavesAtClose::None) {
+    why += "ending without saving";
   } else {
-    why += finishing ? "ending without saving more" : "ending without saving";
+    why += "ending without saving more";
   }
   return why + ", " + std::to_string(ms_since(since)) + " ms after the signal";
 }
@@ -75,23 +90,23 @@ void watch(void (*end_held)(const char* why)) {
   }
   const auto since = Clock::time_point(std::chrono::nanoseconds(g_signalled_ns.load()));
   std::unique_lock<std::mutex> lock(g_mutex);
-  if (!g_changed.wait_until(lock, since + std::chrono::milliseconds(kTerminationTakeUpMs),
-                            [] { return g_turn != Turn::Waiting; })) {
-    g_turn = Turn::Without;
-    lock.unlock();
-    const bool finishing = sim::close_saves();
-    end_held(why_held(false, finishing, since).c_str());
-    return;
+  const bool taken_up = g_changed.wait_until(
+      lock, since + std::chrono::milliseconds(kTerminationTakeUpMs),
+      [] { return g_turn != Turn::Waiting; });
+  // Taken up, the main thread saves and ends on its own; whatever holds it
+  // past the bound (a nested loop, a toolkit call on a stalled bus, a
+  // save) is cut with the rest of the shutdown.
+  if (taken_up) {
+    g_changed.wait_until(lock, since + std::chrono::milliseconds(kTerminationEndMs),
+                         [] { return false; });
   }
-  // Saves are let finish: what is cut is only the rest of the shutdown.
-  g_changed.wait_until(lock, since + std::chrono::milliseconds(kTerminationEndMs),
-                       [] { return false; });
-  const bool finishing = g_turn != Turn::Saved;
-  g_changed.wait(lock, [] { return g_turn == Turn::Saved; });
+  const Turn turn = g_turn;
   g_turn = Turn::Without;
   lock.unlock();
-  const bool other_finishing = sim::close_saves();
-  end_held(why_held(true, finishing || other_finishing, since).c_str());
+  const auto closing = Clock::now();
+  const sim::SavesAtClose saves =
+      sim::close_saves(std::chrono::milliseconds(kTerminationSaveFinishMs));
+  end_held(why_held(turn, saves, ms_since(closing), since).c_str());
 }
 
 }  // namespace

@@ -9,14 +9,17 @@
 // for 25 s) would keep the program from ending: a thread of its own then
 // ends it without the main thread. As the documents may be written only
 // from the main thread, that end closes the saves' gate (a save begun is
-// let finish, none begins after) and saves nothing itself.
+// let finish, for a bounded time; none begins after) and saves nothing
+// itself.
 namespace tavik {
 
 // How long a signal waits for the main thread to take it up (a main
 // thread that is only slow, under load or at log-out, still saves), and
-// from the signal until the end, unless a save is still finishing then.
+// from the signal until the end, unless a save is still finishing then; a
+// save finishing is waited for this much longer at most.
 inline constexpr uint32_t kTerminationTakeUpMs = 2000;
 inline constexpr uint32_t kTerminationEndMs = 2500;
+inline constexpr uint32_t kTerminationSaveFinishMs = 5000;
 
 // `end_held` ends the process when the main thread is held, from another
 // thread, with why in a few words ("the main thread is held; ...").
@@ -28,8 +31,8 @@ int termination_fd();
 // The main thread takes the signal up and saves now: true the first time,
 // unless the program already ends without it.
 bool take_up_termination();
-// The main thread's saves for the signal are done; until then they count
-// as one save that the end waits for.
+// The main thread's saves for the signal are done; the log then says that
+// a main thread held afterwards had saved.
 void termination_saved();
 // Milliseconds since the first signal came; -1 before one.
 long long ms_since_termination();

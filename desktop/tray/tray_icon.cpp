@@ -235,6 +235,9 @@ bool TrayIcon::create(const std::string& title, uint32_t asked_ms) {
   // The toolkit's StatusNotifier item gives a panel the application's name
   // as its title.
   QGuiApplication::setApplicationName(QString::fromStdString(title));
+  // Off X11 (the offscreen platform) no tray can show an icon: the
+  // toolkit's would only try to connect to a signal that platform lacks.
+  if (!on_x11()) return true;
   making_ = std::make_unique<QObject>();
   auto make = [this, title, asked_ms] {
     if (making_ == nullptr) return;

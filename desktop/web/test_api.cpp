@@ -343,6 +343,10 @@ std::string test_state_json(Tavik& shell) {
   } else {
     document["since_beat_ms"] = std::fmod(sim::millis() - music.last_beat_ms, music.period_ms);
   }
+  // The last dance step and the beat time it was meant for; -1 before one.
+  const bool danced = shell.beats_danced > 0;
+  document["dance_ms"] = danced ? int64_t{shell.last_dance_ms} : -1;
+  document["dance_beat_ms"] = danced ? int64_t{shell.last_danced_beat} : -1;
   document["layers"] = app.view().renderer().drawn_placements();
   return vormelind::json_write(document);
 }

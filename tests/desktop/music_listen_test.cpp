@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <algorithm>
 #include <vector>
 
 #include "core/platform_services.h"
@@ -75,39 +76,125 @@ TEST_F(MusicListenTest, OwnSoundNeverCountsAsMusic) {
   EXPECT_FALSE(listen.snapshot().music);
 }
 
-TEST(DanceStep, FollowsTheBeatAhead) {
+MusicSnapshot beating(float period_ms, double last_beat_ms) {
   MusicSnapshot s;
   s.music = s.beat = true;
-  s.period_ms = 500.0f;
-  s.last_beat_ms = 10000.0;
+  s.period_ms = period_ms;
+  s.last_beat_ms = last_beat_ms;
+  return s;
+}
+
+// Single decisions, with the beat published at 10000 and 500 ms beats.
+TEST(DanceStep, DecidesOnTheNamedBeat) {
   struct Case {
+    const char* what;
     float period_ms;
     uint32_t now_ms;
-    int64_t last_beat;
+    uint32_t last_beat_ms;  // the beat danced last
     uint32_t last_dance_ms;
     bool due;
-    int64_t beat;
-    uint32_t interval_ms;
+    uint32_t beat_ms;  // when due
     uint32_t wait_ms;
   };
   const Case cases[] = {
-      {500.0f, 10955, 0, 0, true, 2, 500, 501},     // 45 ms ahead: beat 2 starts
-      {500.0f, 10955, 2, 0, false, 2, 500, 501},    // already danced
-      {500.0f, 11205, 0, 0, false, 2, 500, 251},    // too late in the beat
-      {500.0f, 10955, 0, 10700, false, 2, 500, 501},  // 255 ms after the last step
-      {353.0f, 10661, 0, 0, true, 1, 706, 707},     // 170 bpm: every second beat
-      {199.0f, 10955, 0, 0, false, 0, 0, 0},        // too fast to dance
+      {"45 ms ahead of the next beat", 500.0f, 10456, 10000, 9956, true, 10500, 500},
+      {"just before that", 500.0f, 10450, 10000, 9956, false, 0, 6},
+      {"late, inside the window", 500.0f, 10100, 9500, 9456, true, 10000, 356},
+      {"past the window: wait for the next beat", 500.0f, 10140, 9500, 9456, false, 0, 316},
+      {"the beat danced already", 500.0f, 10010, 10000, 9956, false, 0, 446},
+      {"too soon after the last step", 500.0f, 10010, 9500, 9750, false, 0, 41},
+      {"first step ever", 500.0f, 10050, 0, 0, true, 10000, 406},
+      {"170 bpm: every second beat", 353.0f, 10661, 10000, 9956, true, 10706, 707},
+      {"170 bpm: not the beat between", 353.0f, 10310, 10000, 9956, false, 0, 352},
   };
   for (const Case& c : cases) {
-    s.period_ms = c.period_ms;
-    const DanceStep step = next_dance_step(s, c.now_ms, c.last_beat, c.last_dance_ms);
-    EXPECT_EQ(step.due, c.due) << c.period_ms << " at " << c.now_ms;
-    EXPECT_EQ(step.beat, c.beat) << c.period_ms << " at " << c.now_ms;
-    EXPECT_EQ(step.interval_ms, c.interval_ms) << c.period_ms;
-    EXPECT_EQ(step.wait_ms, c.wait_ms) << c.period_ms << " at " << c.now_ms;
+    const DanceStep step =
+        next_dance_step(beating(c.period_ms, 10000.0), c.now_ms, c.last_beat_ms, c.last_dance_ms);
+    EXPECT_EQ(step.due, c.due) << c.what;
+    if (c.due) {
+      EXPECT_EQ(step.beat_ms, c.beat_ms) << c.what;
+    }
+    EXPECT_EQ(step.wait_ms, c.wait_ms) << c.what;
   }
-  s.beat = false;
-  EXPECT_FALSE(next_dance_step(s, 10955, 0, 0).due);
+  EXPECT_EQ(next_dance_step(beating(353.0f, 10000.0), 10661, 10000, 9956).interval_ms, 706u);
+  EXPECT_FALSE(next_dance_step(beating(199.0f, 10000.0), 10455, 0, 0).due);
+  EXPECT_EQ(next_dance_step(beating(199.0f, 10000.0), 10455, 0, 0).wait_ms, 0u);
+  MusicSnapshot stale = beating(500.0f, 10000.0);
+  stale.beat = false;
+  EXPECT_FALSE(next_dance_step(stale, 10455, 0, 0).due);
+}
+
+// The follower over many beats: the listener publishes each beat a moment
+// after it sounds, the loop wakes when the follower asks and, as it does
+// for other work, every `other_ticks_ms`, each wake late by up to
+// `late_ms`; the detector's estimate of the beat moves by up to `jitter_ms`
+// from one publication to the next. Every beat to dance gets exactly one
+// step, early in it.
+TEST(DanceStep, DancesEveryBeatOnceWhicheverSideOfAPublicationATickFalls) {
+  struct Case {
+    const char* what;
+    float period_ms;
+    uint32_t published_after_ms;  // from a beat to its publication
+    uint32_t other_ticks_ms;      // 0: none
+    uint32_t late_ms;             // each wake late by up to this
+    uint32_t interval_ms;         // between steps
+    uint32_t jitter_ms;
+  };
+  const Case cases[] = {
+      {"on time, published at once", 500.0f, 0, 0, 0, 500, 0},
+      {"on time, published after the wake", 500.0f, 60, 0, 0, 500, 0},
+      {"with other ticks between", 500.0f, 30, 45, 0, 500, 0},
+      {"late wakes", 500.0f, 30, 0, 170, 500, 0},
+      {"late wakes among other ticks", 500.0f, 60, 45, 170, 500, 0},
+      {"a wavering estimate", 500.0f, 30, 45, 100, 500, 20},
+      {"doubled, published at once", 300.0f, 0, 0, 0, 600, 0},
+      {"doubled, published after the wake", 300.0f, 60, 0, 200, 600, 0},
+      {"doubled, among other ticks", 300.0f, 20, 45, 200, 600, 0},
+      {"doubled, wavering", 300.0f, 20, 45, 100, 600, 20},
+  };
+  // Beats from just before the clock wraps.
+  constexpr uint32_t kFirstBeatMs = 4294960000u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint32_t rng = 12345;
+    uint32_t now = kFirstBeatMs - 299;
+    uint32_t last_beat = 0;
+    uint32_t last_dance = 0;
+    uint32_t last_dance_beat = 0;
+    int steps = 0;
+    for (int ticks = 0; ticks < 5000 && steps < 60; ++ticks) {
+      // The latest beat published by now.
+      const double heard = static_cast<int32_t>(now - kFirstBeatMs - c.published_after_ms);
+      const double published = std::floor(heard / c.period_ms) * c.period_ms;
+      rng = rng * 1664525u + 1013904223u;
+      const double waver = static_cast<double>((rng >> 8) % (2 * c.jitter_ms + 1)) - c.jitter_ms;
+      // On the wrapping clock, as the listener publishes it.
+      const MusicSnapshot s =
+          beating(c.period_ms, now - (heard + c.published_after_ms - published) + waver);
+      const DanceStep step = next_dance_step(s, now, last_beat, last_dance);
+      ASSERT_NE(step.wait_ms, 0u);
+      if (step.due) {
+        // The first step comes at whichever tick first finds its beat.
+        if (steps > 0) {
+          const int32_t lateness = static_cast<int32_t>(now - (step.beat_ms - 45));
+          EXPECT_GE(lateness, 0);
+          EXPECT_LE(lateness, static_cast<int32_t>(c.late_ms + c.jitter_ms) + 1);
+          EXPECT_NEAR(step.beat_ms - last_dance_beat, c.interval_ms, 2.0 * c.jitter_ms + 1.0);
+        }
+        const double since_first = static_cast<int32_t>(step.beat_ms - kFirstBeatMs);
+        const double off_grid = std::remainder(since_first, c.period_ms);
+        EXPECT_LE(std::abs(off_grid), c.jitter_ms + 1.0) << step.beat_ms;
+        last_dance_beat = last_beat = step.beat_ms;
+        last_dance = now;
+        ++steps;
+      }
+      uint32_t wait = step.wait_ms;
+      if (c.other_ticks_ms != 0) wait = std::min(wait, c.other_ticks_ms);
+      rng = rng * 1664525u + 1013904223u;
+      now += wait + (c.late_ms == 0 ? 0 : (rng >> 8) % (c.late_ms + 1));
+    }
+    EXPECT_EQ(steps, 60);
+  }
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 # reaches the first; of two starts at the same moment exactly one runs and
 # the other brings it back, every time; a termination signal as soon as the
 # program answers ends it with 0 and leaves the folder empty; a stopped
-# instance holds neither a second start nor --quit.
+# instance holds neither a second start nor --quit; a folder of its own
+# keeps nothing of the sound library's.
 #   runtime_folder.sh PATH-TO-quillop
 set -uo pipefail
 
@@ -305,6 +306,39 @@ check "stopped: let go, it takes the queued messages" wait_for_line "shell: aske
 check "stopped: it ends on --quit" wait_for_end "$pid" 30
 check "stopped: with 0" [ "$code" -eq 0 ]
 check "stopped: and leaves nothing behind" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
+# --- No runtime folder from the session: the program's own in the temp
+# folder, which the toolkit and the sound library use as well. The sound
+# library's "pulse" folder goes at the end when it is empty; one that holds
+# anything stays, and so does a link in its place.
+for planted in none file link; do
+  what=own-folder-$planted
+  use_case "$what"
+  unset XDG_RUNTIME_DIR
+  export TMPDIR=$root/$what/tmp
+  own=$TMPDIR/quillop-$(id -u)
+  mkdir -p "$TMPDIR"
+  case $planted in
+    file)
+      mkdir -m 700 "$own" "$own/pulse"
+      echo kept >"$own/pulse/note" ;;
+    link)
+      mkdir -m 700 "$own" "$root/$what/elsewhere"
+      ln -s "$root/$what/elsewhere" "$own/pulse" ;;
+  esac
+  start
+  check "$what: the program runs" wait_for_line "$startup_line"
+  check "$what: the sound library's folder is there" within 30 test -e "$own/pulse"
+  "$program" --quit >/dev/null 2>&1
+  check "$what: it ends" wait_for_end "$pid" 60
+  case $planted in
+    none) check "$what: its own folder is left empty" [ -z "$(ls -A "$own")" ] ;;
+    file) check "$what: the folder that holds a file stays" [ "$(cat "$own/pulse/note")" = kept ] ;;
+    link)
+      check "$what: the link stays" [ -L "$own/pulse" ]
+      check "$what: and what it names" [ -d "$root/$what/elsewhere" ] ;;
+  esac
+  unset TMPDIR
+done
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

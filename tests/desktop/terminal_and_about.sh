@@ -30,6 +30,11 @@ http POST /test/command '{"id":306}'
 raise_refused() { grep -qF "This plugin does not support raise()" "$root/first.tty"; }
 check "the toolkit's message goes to the terminal" within 10 raise_refused
 check "and not into quillop.log" bash -c '! grep -q "does not support" "$1"' _ "$log"
+# The offscreen platform has no tray: no toolkit tray icon tries to connect
+# to a signal it lacks (the icon would be made by now, once the bus had
+# answered the program's first question).
+check "no tray icon's failed connection on the terminal" \
+  bash -c '! grep -qF "systemTrayWindowChanged" "$1"' _ "$root/first.tty"
 
 script -qfec "'$program' --port $((port + 500))" "$root/tty.out" >/dev/null 2>&1
 check "a second start from a terminal says so in one line" \

@@ -74,16 +74,40 @@ long long said_ms(const std::string& why, const std::string& said) {
   return std::regex_match(why, found, pattern) ? std::stoll(found[1].str()) : -1;
 }
 
-// The child ended with 0, the watch saying `said` at least `at_least_ms` after
-// the signal, within the whole end's bound; gives that time.
-long long expect_watch_ended(const Ending& ending, const std::string& said, long long at_least_ms) {
+// The child ended with 0, the watch saying `said` (a pattern) at least
+// `at_least_ms` after the signal and within `most_ms`; gives that time.
+long long expect_watch_ended(const Ending& ending, const std::string& said, long long at_least_ms,
+                             long long most_ms = kWholeEndMs) {
   EXPECT_TRUE(WIFEXITED(ending.status));
   EXPECT_EQ(WEXITSTATUS(ending.status), 0);
   const long long ms = said_ms(ending.why, said);
   EXPECT_GE(ms, at_least_ms) << ending.why;
-  EXPECT_LT(ms, kWholeEndMs);
+  EXPECT_LT(ms, most_ms) << ending.why;
   EXPECT_GE(ending.took.count(), ms);
   return ms;
+}
+
+// The main thread after the signal, as the child runs it.
+enum class Then { Hold, Saved, SaveHeld, SavedThenSaveHeld, SavedThenSaveFinishing };
+
+void main_thread_then(Then then, bool take_up) {
+  const auto signalled = std::chrono::steady_clock::now();
+  while (!termination_requested()) ::pause();
+  if (take_up) take_up_termination();
+  if (then == Then::Saved || then == Then::SavedThenSaveHeld ||
+      then == Then::SavedThenSaveFinishing) {
+    termination_saved();
+  }
+  if (then == Then::SaveHeld || then == Then::SavedThenSaveHeld) {
+    const sim::SaveTurn writing;  // a write that never finishes: a stalled disk
+    hold();
+  }
+  if (then == Then::SavedThenSaveFinishing) {
+    const sim::SaveTurn writing;
+    std::this_thread::sleep_until(signalled +
+                                  std::chrono::milliseconds(kTerminationEndMs + 500));
+  }
+  hold();
 }
 
 TEST(TerminationSignals, AHeldMainThreadIsEndedWithoutItsSave) {
@@ -106,14 +130,22 @@ TEST(TerminationSignals, AMainThreadThatTookItUpSavesAndEndsOnItsOwn) {
   EXPECT_EQ(ending.why, "");
 }
 
-TEST(TerminationSignals, OnlyTheRestOfTheShutdownIsCutOnceSaved) {
-  Ending ending = run_child(SIGHUP, [] {
-    while (!termination_requested()) ::pause();
-    take_up_termination();
-    termination_saved();
-    hold();
-  });
-  expect_watch_ended(ending, "the main thread is held after saving; ending", kTerminationEndMs);
+// Whatever holds the main thread once it has taken the signal up, the end
+// comes at the bound.
+TEST(TerminationSignals, AHoldAfterTheTakeUpEndsAtTheBound) {
+  struct Case {
+    Then then;
+    const char* said;
+  };
+  const Case cases[] = {
+      {Then::Saved, "the main thread is held after saving; ending"},
+      {Then::Hold, "the main thread is held while saving; ending without saving more"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    expect_watch_ended(run_child(SIGHUP, [&c] { main_thread_then(c.then, true); }), c.said,
+                       kTerminationEndMs);
+  }
 }
 
 TEST(TerminationSignals, ASaveBegunAtTheTakeUpBoundIsWaitedForAndNoneBeginsAfter) {
@@ -135,22 +167,32 @@ TEST(TerminationSignals, ASaveBegunAtTheTakeUpBoundIsWaitedForAndNoneBeginsAfter
   EXPECT_GE(ending.took.count(), ms);
 }
 
-TEST(TerminationSignals, TheSignalsSavesStillFinishingAtTheEndBoundAreWaitedFor) {
-  // The main thread's saves end well past the bound.
-  constexpr auto kPastTheBound = std::chrono::milliseconds(kTerminationEndMs + 500);
-  Ending ending = run_child(SIGINT, [kPastTheBound] {
-    const auto signalled = std::chrono::steady_clock::now();
-    while (!termination_requested()) ::pause();
-    take_up_termination();
-    std::this_thread::sleep_until(signalled + kPastTheBound);
-    termination_saved();
-    hold();
-  });
-  ASSERT_TRUE(WIFEXITED(ending.status));
-  EXPECT_EQ(WEXITSTATUS(ending.status), 0);
-  const long long ms = said_ms(
-      ending.why, "the main thread is held after saving; a save was finishing; ending");
-  EXPECT_GT(ms, kTerminationEndMs) << ending.why;
+// A save in progress at the bound is waited for, but not for ever: the
+// main thread held inside it (the end's own save included) is left there.
+TEST(TerminationSignals, ASaveFinishingAtTheBoundIsWaitedForABoundedTime) {
+  constexpr long long kHeldSaveEndMs = kWholeEndMs + kTerminationSaveFinishMs;
+  const std::string cut = "the main thread is held; a save was still finishing after [0-9]+ ms; "
+                          "ending without it";
+  struct Case {
+    const char* what;
+    Then then;
+    bool take_up;
+    std::string said;
+    long long at_least_ms;
+  };
+  const Case cases[] = {
+      {"the end's own save finishes", Then::SavedThenSaveFinishing, true,
+       "the main thread is held; a save was finishing; ending", kTerminationEndMs + 500},
+      {"the end's own save never finishes", Then::SavedThenSaveHeld, true, cut,
+       kTerminationEndMs + kTerminationSaveFinishMs},
+      {"a save before the take-up never finishes", Then::SaveHeld, false, cut,
+       kTerminationTakeUpMs + kTerminationSaveFinishMs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Ending ending = run_child(SIGTERM, [&c] { main_thread_then(c.then, c.take_up); });
+    expect_watch_ended(ending, c.said, c.at_least_ms, kHeldSaveEndMs);
+  }
 }
 
 }  // namespace
