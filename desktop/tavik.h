@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -201,6 +202,14 @@ class Tavik {
   uint32_t last_dance_ms = 0;    // the last step
   uint32_t beats_danced = 0;
   uint32_t last_danced_beat = 0;  // the time of the beat that step was for
+  // The latest steps, each with its beat's time, so that a run can judge
+  // every step of a stretch from one read afterwards, never waking the loop
+  // while it waits.
+  struct DanceStepSeen {
+    uint32_t at_ms;
+    uint32_t beat_ms;
+  };
+  std::array<DanceStepSeen, 64> dance_steps_seen{};
 
  private:
   class Loop;

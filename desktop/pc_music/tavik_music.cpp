@@ -88,6 +88,7 @@ void Tavik::update_music_listening(uint32_t now_ms) {
   ++beats_danced;
   last_danced_beat = step.beat_ms;
   last_dance_ms = now_ms;
+  dance_steps_seen[beats_danced % dance_steps_seen.size()] = {now_ms, step.beat_ms};
   app.view().beat(static_cast<int32_t>(step.interval_ms), now_ms);
 }
 

@@ -347,6 +347,14 @@ std::string test_state_json(Tavik& shell) {
   const bool danced = shell.beats_danced > 0;
   document["dance_ms"] = danced ? int64_t{shell.last_dance_ms} : -1;
   document["dance_beat_ms"] = danced ? int64_t{shell.last_danced_beat} : -1;
+  // The latest steps, oldest first, as [step's time, its beat's time].
+  Json steps = Json::array();
+  const uint32_t kept = std::min<uint32_t>(shell.beats_danced, shell.dance_steps_seen.size());
+  for (uint32_t n = shell.beats_danced - kept + 1; n <= shell.beats_danced; ++n) {
+    const auto& seen = shell.dance_steps_seen[n % shell.dance_steps_seen.size()];
+    steps.push_back(Json::array({int64_t{seen.at_ms}, int64_t{seen.beat_ms}}));
+  }
+  document["dance_steps"] = std::move(steps);
   document["layers"] = app.view().renderer().drawn_placements();
   return vormelind::json_write(document);
 }

@@ -145,11 +145,11 @@ stop_playing() {
 }
 # The dance on the program's clock, from the first state with a beat and
 # for 20 s of the 120-bpm music (40 beats): at least 34 steps, each for a
-# beat of its own (the state names the last step's time and its beat's),
-# and each late by at most MOST ms after that beat less the 45 ms lead, or
-# by less than the beat's window (0.35 of the dance interval) with
-# "window". Prints the figures; polls many times a beat, so that it sees
-# nearly every step.
+# beat of its own, and each late by at most MOST ms after that beat less
+# the 45 ms lead, or by less than the beat's window (0.35 of the dance
+# interval) with "window". The state lists the latest steps with their
+# beats, so it is read once after the 20 s: a read wakes the program's
+# loop, which would dance a step it had overslept. Prints the figures.
 dances_20_s() {  # dances_20_s MOST|window
   python3 - "$port" "$1" <<'EOF'
 import json, sys, time, urllib.request
@@ -165,40 +165,35 @@ while not s["beat"] and time.monotonic() < give_up:
 period = 60000 / s["bpm"] if s["bpm"] > 0 else 500
 interval = 2 * period if period < 380 else period
 late_most = 0.35 * interval if most == "window" else float(most)
-start_ms, start_count = s["now_ms"], s["beats_danced"]
+start_ms = s["now_ms"]
 end_ms = start_ms + 20000
-steps = {}  # a step's time: its beat's time, the steps danced by then
-while time.monotonic() < give_up and s["now_ms"] <= end_ms + 200:
-    if start_ms < s["dance_ms"] <= end_ms:
-        steps[s["dance_ms"]] = (s["dance_beat_ms"], s["beats_danced"])
-    time.sleep(0.05)
+time.sleep(20.3)  # the stretch itself, then one read
+s = state()
+while s["now_ms"] <= end_ms and time.monotonic() < give_up:
+    time.sleep(0.2)
     s = state()
-danced = max([count for _, count in steps.values()], default=start_count) - start_count
-lates = sorted(at - (beat - 45) for at, (beat, _) in steps.items())
+steps = [(at, beat) for at, beat in s["dance_steps"] if start_ms < at <= end_ms]
+danced = len(steps)
+lates = sorted(at - (beat - 45) for at, beat in steps)
 def spread(values):
     values = sorted(values)
     if not values:
         return "-"
     return "%s, median %s, to %s" % (values[0], values[len(values) // 2], values[-1])
-# Only steps seen one after the other.
-follows = [(at, beat) for at, (beat, count) in sorted(steps.items())]
-counts = [count for _, (_, count) in sorted(steps.items())]
-steps_apart = [b[0] - a[0] for a, b, i in zip(follows, follows[1:], range(len(follows)))
-               if counts[i + 1] == counts[i] + 1]
-beats_apart = [b[1] - a[1] for a, b, i in zip(follows, follows[1:], range(len(follows)))
-               if counts[i + 1] == counts[i] + 1]
-print("%d of %d beats in 20 s; %d steps seen, late by %s ms (allowed 0 to %.0f);"
+steps_apart = [b[0] - a[0] for a, b in zip(steps, steps[1:])]
+beats_apart = [b[1] - a[1] for a, b in zip(steps, steps[1:])]
+print("%d of %d beats in 20 s, late by %s ms (allowed 0 to %.0f);"
       " steps %s ms apart, their beats %s ms apart" % (
-          danced, round(20000 / interval), len(steps), spread(lates), late_most,
+          danced, round(20000 / interval), spread(lates), late_most,
           spread(steps_apart), spread(beats_apart)))
-# The steps out of bounds, each with the beat danced before it.
-for i, (at, beat) in enumerate(follows):
+# The steps out of bounds, each with the step before it.
+for i, (at, beat) in enumerate(steps):
     if not 0 <= at - (beat - 45) <= late_most:
-        before = "step %d ms and beat %d ms before" % (at - follows[i - 1][0], beat - follows[i - 1][1]) \
-            if i > 0 and counts[i] == counts[i - 1] + 1 else "none seen before"
+        before = "step %d ms and beat %d ms before" % (at - steps[i - 1][0], beat - steps[i - 1][1]) \
+            if i > 0 else "none before"
         print("  late by %d ms: the step at %d ms for the beat at %d ms (%s)" % (
             at - (beat - 45), at, beat, before))
-ok = danced >= 34 and len(steps) >= danced * 3 // 4 and all(0 <= late <= late_most for late in lates)
+ok = danced >= 34 and all(0 <= late <= late_most for late in lates)
 sys.exit(0 if ok else 1)
 EOF
 }
