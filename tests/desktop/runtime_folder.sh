@@ -11,6 +11,7 @@
 # instance holds neither a second start nor --quit.
 #   runtime_folder.sh PATH-TO-quillop
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 source "$(dirname "$0")/acceptance_lib.sh"
