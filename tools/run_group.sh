@@ -43,6 +43,8 @@ run_keep() {
   mkdir -p "$dir/tmp" "$dir/home/.config" "$dir/home/.local/share" "$dir/home/.local/state" \
     "$dir/home/.cache" "$dir/run"
   chmod 700 "$dir/run"
+  # Another user a run starts (as some runs do) reaches its own files in it.
+  chmod 711 "$dir" "$dir/tmp"
   mkfifo "$dir/guard"
   # The pipe to the keeper's stand-in: only the keeper holds it open to write.
   exec {hold}<>"$dir/guard"
