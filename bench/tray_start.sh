@@ -13,6 +13,7 @@
 # tmpfs); on tmpfs means XDG_RUNTIME_DIR in /dev/shm. The folder's bytes are
 # those of its files.
 set -euo pipefail
+source "$(dirname "$0")/../tools/run_group.sh"
 
 rounds=7
 while [ $# -gt 0 ]; do

@@ -34,6 +34,7 @@
 # --shapes "KEY..." runs only those (keys as in the list below).
 #   bench/web_cap.sh [--seconds N] [--saves N] [--port P] [--shapes KEYS] WEB_CAP PROGRAM...
 set -euo pipefail
+source "$(dirname "$0")/../tools/run_group.sh"
 source "$(dirname "$0")/offscreen_program.sh"
 
 seconds=20

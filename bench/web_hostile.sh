@@ -11,6 +11,7 @@
 # Ends with one line per figure, the programs side by side.
 #   bench/web_hostile.sh [--seconds N] WEB_HOSTILE PROGRAM...
 set -euo pipefail
+source "$(dirname "$0")/../tools/run_group.sh"
 source "$(dirname "$0")/offscreen_program.sh"
 
 seconds=20

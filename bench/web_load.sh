@@ -5,6 +5,7 @@
 # wait the main loop caused (see web_load.cpp).
 #   bench/web_load.sh [--clients N] [--seconds N] PROGRAM WEB_LOAD
 set -euo pipefail
+source "$(dirname "$0")/../tools/run_group.sh"
 source "$(dirname "$0")/offscreen_program.sh"
 
 clients=32

@@ -8,6 +8,7 @@
 # main loop meanwhile (see web_load.cpp).
 #   bench/web_slow.sh [--seconds N] WEB_LOAD PROGRAM...
 set -euo pipefail
+source "$(dirname "$0")/../tools/run_group.sh"
 source "$(dirname "$0")/offscreen_program.sh"
 
 seconds=10

@@ -30,6 +30,7 @@
 # FEED=api, the music is fed through the test API instead, and no sound
 # server runs.
 set -euo pipefail
+source "$(dirname "$0")/../tools/run_group.sh"
 
 seconds=60
 starts=5

@@ -62,14 +62,59 @@ done
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
+# Another package manager (a software centre, unattended upgrades) holds
+# apt's or dpkg's locks now and then. Each step waits for them up to 15
+# minutes, and says once for which process; past that apt ends with its own
+# message. apt waits for dpkg's locks itself; for the package lists' lock
+# and the downloads' lock it does not, so this script does.
+lock_wait_s=900
+lock_holder() {  # lock_holder FILE: "PID (NAME)" of a process locking FILE
+  local major minor inode id pid
+  read -r major minor inode < <(stat -Lc '%Hd %Ld %i' "$1" 2>/dev/null) || return 1
+  id=$(printf '%02x:%02x:%s' "$major" "$minor" "$inode")
+  # /proc/locks: "1: POSIX  ADVISORY  WRITE PID MAJOR:MINOR:INODE START END";
+  # a lock's waiters carry "->" after the number.
+  pid=$(awk -v id="$id" '$2 != "->" && $6 == id { print $5; exit }' /proc/locks)
+  [ -n "$pid" ] || return 1
+  if [ "$pid" -gt 0 ]; then
+    echo "$pid ($(cat "/proc/$pid/comm" 2>/dev/null))"
+  else
+    echo "unknown"
+  fi
+}
+said_lock=""
+say_lock() {  # say_lock FILE...: whether one is held; the step says so once
+  local file holder
+  for file in "$@"; do
+    holder=$(lock_holder "$file") || continue
+    [ -n "$said_lock" ] ||
+      echo "install: waiting up to $((lock_wait_s / 60)) minutes for $file, held by process $holder"
+    said_lock=1
+    return 0
+  done
+  return 1
+}
+wait_for_locks() {  # wait_for_locks FILE...: until none is held, or the time is up
+  local deadline=$((SECONDS + lock_wait_s))
+  said_lock=""
+  while say_lock "$@" && ((SECONDS < deadline)); do
+    sleep 1
+  done
+}
+dpkg_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock)
+
 if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
+  wait_for_locks /var/lib/apt/lists/lock
   "${sudo_cmd[@]}" apt-get update -qq
   apt_plan "${missing[@]}"
   for reason in "${skipped[@]}"; do echo "install: skipped $reason"; done
   if ((${#installable[@]})); then
     echo "install: ${installable[*]}"
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends --no-remove "${installable[@]}"
+    wait_for_locks /var/cache/apt/archives/lock
+    say_lock "${dpkg_locks[@]}" || true
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends --no-remove \
+      -o DPkg::Lock::Timeout="$lock_wait_s" "${installable[@]}"
   fi
 fi
 

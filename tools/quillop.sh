@@ -36,8 +36,21 @@ case "${1:-}" in
     configure build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLOP_SANITIZE=ON -DQUILLOP_BENCH=ON
     echo "build: build/test"
     cmake --build build/test -j "$jobs"
-    echo "test: build/test (every test)"
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    test_env=(env)
+    # CI runs the tests as a new account without a session has them: an
+    # empty home made for the run, and none of a session's places or
+    # servers named. A user's own run keeps their home and session.
+    if [ "${CI:-}" = true ]; then
+      home=$(mktemp -d -t quillop-home-XXXXXX)
+      trap 'rm -rf "$home"' EXIT
+      test_env+=(-u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME
+        -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY
+        -u PULSE_SERVER -u SESSION_MANAGER HOME="$home")
+      echo "test: build/test (every test), with an empty home and no session"
+    else
+      echo "test: build/test (every test)"
+    fi
+    "${test_env[@]}" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build/test --output-on-failure -j "$jobs"
     ;;
   *)

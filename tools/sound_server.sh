@@ -163,20 +163,24 @@ pipewire_pulse_config() {
 }
 
 # What a run must leave as it was: the sinks and defaults of the user's own
-# sound server, if one answers, and those stored for the user's next login.
-# `user_sound_watch DIR` notes them, before the run changes its
+# sound server, if one answers, and the files stored for the user's next
+# login, if any; a home with none of them is a state like any other. The
+# user's places are the ones tools/run_group.sh noted, else the caller's.
+# `user_sound_watch DIR` notes them in DIR, before the run changes its
 # environment, asking with DIR as the client's home; `user_sound_unchanged`
 # compares, and shows what changed.
 user_sound_watch() {
   user_sound_client=$1
   mkdir -p "$user_sound_client"
-  user_pulse_server=${PULSE_SERVER:-}
-  if [ -z "$user_pulse_server" ] && [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ]; then
-    user_pulse_server=unix:$XDG_RUNTIME_DIR/pulse/native
+  local home=${QUILLOP_USER_HOME-${HOME:-}}
+  local runtime=${QUILLOP_USER_RUNTIME_DIR-${XDG_RUNTIME_DIR:-}}
+  user_pulse_server=${QUILLOP_USER_PULSE_SERVER-${PULSE_SERVER:-}}
+  if [ -z "$user_pulse_server" ] && [ -n "$runtime" ] && [ -S "$runtime/pulse/native" ]; then
+    user_pulse_server=unix:$runtime/pulse/native
   fi
-  user_sound_stored=("${XDG_STATE_HOME:-$HOME/.local/state}/wireplumber"
-    "${XDG_CONFIG_HOME:-$HOME/.config}/pulse")
-  user_sound_before=$(user_sound)
+  user_sound_stored=("${QUILLOP_USER_STATE_HOME-${XDG_STATE_HOME:-$home/.local/state}}/wireplumber"
+    "${QUILLOP_USER_CONFIG_HOME-${XDG_CONFIG_HOME:-$home/.config}}/pulse")
+  user_sound >"$user_sound_client/before"
 }
 user_sound() {
   if [ -n "$user_pulse_server" ]; then
@@ -191,6 +195,5 @@ user_pactl() {
   HOME=$user_sound_client XDG_CONFIG_HOME=$user_sound_client PULSE_SERVER=$user_pulse_server pactl "$@"
 }
 user_sound_unchanged() {
-  # Both as the shell holds them: without a trailing line break.
-  diff <(echo "$user_sound_before") <(echo "$(user_sound)") >&2
+  diff "$user_sound_client/before" <(user_sound) >&2
 }

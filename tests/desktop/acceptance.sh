@@ -3,6 +3,7 @@
 # platform, each case with data, config and runtime folders and a port of
 # its own. Usage: acceptance.sh PATH-TO-quillop
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 source "$(dirname "$0")/acceptance_lib.sh"

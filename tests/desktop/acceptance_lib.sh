@@ -1,8 +1,9 @@
 # The shared part of the end-to-end runs: a private root folder, the checks
 # and their tally, a case's own folders and port, starting the program and
-# waiting for its log lines and its end. Source it after setting `program`.
+# waiting for its log lines and its end. Source it after setting `program`,
+# and after tools/run_group.sh.
 
-root=$(mktemp -d /tmp/quillop-acceptance-XXXXXX)
+root=$(mktemp -d -t quillop-acceptance-XXXXXX)
 passed=0
 failed=0
 started=()
@@ -153,9 +154,13 @@ in_bounds() {  # in_bounds VALUE MOST LEAST
 }
 
 # The build id comes from git and changes with every commit; every place
-# that shows it must show the one that --diag reports.
-version=$("$program" --version)
-build_id=$("$program" --diag | tr -d '\r' | sed -n 's/^  "build": "\(.*\)",$/\1/p')
+# that shows it must show the one that --diag reports. Asked in folders of
+# the run's own, before any case has its own, and on no display.
+mkdir -p "$root/asked/run" && chmod 700 "$root/asked/run"
+asked=(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$root/asked/run"
+  XDG_DATA_HOME="$root/asked/data" XDG_CONFIG_HOME="$root/asked/config")
+version=$("${asked[@]}" "$program" --version)
+build_id=$("${asked[@]}" "$program" --diag | tr -d '\r' | sed -n 's/^  "build": "\(.*\)",$/\1/p')
 version_line="$version ($build_id)"
 startup_line="Quillop $version_line, port"
 

@@ -9,6 +9,7 @@
 # nothing it started outlives it.
 #   children_x11.sh PATH-TO-quillop TRAY_HOST BUS_HOST
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 tray_host=$2

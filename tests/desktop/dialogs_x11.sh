@@ -11,6 +11,7 @@
 # files gone, exit code 0; so does the X server going away under it.
 #   dialogs_x11.sh PATH-TO-quillop X11_PROBE SESSION_HOST
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 probe=$2

@@ -12,6 +12,7 @@
 #   display_change_x11.sh PATH-TO-quillop X11_PROBE
 # With SHOT_DIR set, pictures of the screen with each panel go there.
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 probe=$2

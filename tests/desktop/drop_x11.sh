@@ -12,6 +12,7 @@
 # Each edge's places go to standard output, and with SHOT_DIR set there too
 # (places_WINDOW-MANAGER.txt, with a picture of the screen at each edge).
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 wm=$1
 program=$2

@@ -8,6 +8,7 @@
 # complain about.
 #   install_check.sh BUILD-DIR
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 build=$1
 program=$build/desktop/quillop

@@ -10,6 +10,7 @@
 # focus.
 #   kwin_x11.sh PATH-TO-quillop X11_PROBE
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 probe=$2

@@ -9,6 +9,7 @@
 # not open, and a user who comes back after a while idle.
 #   linux_x11.sh PATH-TO-quillop X11_PROBE TRAY_HOST
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 probe=$2

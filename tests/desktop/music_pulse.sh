@@ -7,6 +7,7 @@
 # and the character dances to it.
 #   music_pulse.sh PATH-TO-quillop
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 source "$(dirname "$0")/acceptance_lib.sh"
@@ -94,9 +95,15 @@ for i in range(160000):
     v = (random.random() - 0.5) * 3000 + 20000 * math.exp(-t * 30) * math.sin(2 * math.pi * 60 * t)
     samples.append(int(v))
 sys.stdout.buffer.write(struct.pack("<%dh" % len(samples), *samples))' >"$root/kicks.raw"
+# The player ends with its loop: the loop waits on it, which a signal cuts
+# short. Each new player plays to the default sink, as a user's player does.
 play() {
+  local playing=
+  trap 'kill "$playing" 2>/dev/null; wait "$playing"; exit' TERM
   while :; do
-    paplay --raw --format=s16le --rate=16000 --channels=1 -d music "$root/kicks.raw"
+    paplay --raw --format=s16le --rate=16000 --channels=1 "$root/kicks.raw" &
+    playing=$!
+    wait "$playing"
   done
 }
 # music_starts WHAT: a player started just now (stamped `played`) opens
@@ -141,7 +148,6 @@ check "the shared memory stays ($shared_before kB, then $shared_after kB)" \
 stop_playing() {
   kill "$player"
   wait "$player" 2>/dev/null
-  pkill -f "paplay .*$root/kicks.raw"
 }
 # The dance on the program's clock, from the first state with a beat and
 # for 20 s of the 120-bpm music (40 beats): at least 34 steps, each for a
@@ -248,7 +254,11 @@ music_starts "new music"
 pactl load-module module-null-sink sink_name=other >/dev/null
 moved=$(mono_ns)
 pactl set-default-sink other
-for input in $(pactl list short sink-inputs | cut -f1); do pactl move-sink-input "$input" other; done
+# A player that ends meanwhile is no longer there to move; the next one
+# plays to the new default.
+for input in $(pactl list short sink-inputs | cut -f1); do
+  pactl move-sink-input "$input" other 2>/dev/null
+done
 other_monitor=$(pactl list short sources | awk '$2 == "other.monitor" {print $1}')
 records_from() { pactl list short source-outputs | awk -v s="$1" '$2 == s {f = 1} END {exit !f}'; }
 check "the meter follows the player to another default sink" within 10 records_from "$other_monitor"

@@ -12,6 +12,7 @@
 # keeps nothing of the sound library's.
 #   runtime_folder.sh PATH-TO-quillop
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 source "$(dirname "$0")/acceptance_lib.sh"

@@ -9,6 +9,7 @@
 # a desktop notification and in the log as well.
 #   session_bus.sh PATH-TO-quillop BUS_HOST
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 bus_host=$2

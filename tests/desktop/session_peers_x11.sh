@@ -10,6 +10,7 @@
 # 5 s and says so with 1. The toolkit would wait on such peers for ever.
 #   session_peers_x11.sh PATH-TO-quillop SESSION_HOST BUS_HOST TRAY_HOST
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 session_host=$2

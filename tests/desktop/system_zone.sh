@@ -6,6 +6,7 @@
 # at 23:00 UTC is tonight's under UTC and tomorrow morning's in Tokyo.
 #   system_zone.sh PATH-TO-quillop
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 source "$(dirname "$0")/acceptance_lib.sh"

@@ -7,6 +7,7 @@
 # opens again once closed.
 #   terminal_and_about.sh PATH-TO-quillop X11_PROBE
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 probe=$2

@@ -12,6 +12,7 @@
 # one registration each time it starts again.
 #   tray_drop_x11.sh PATH-TO-quillop WATCHER_HOST TRAY_HOST
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 watcher_host=$2

@@ -14,6 +14,7 @@
 # large slot shows a drawing at its own size.
 #   tray_order_x11.sh PATH-TO-quillop TRAY_HOST BUS_HOST
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 tray_host=$2

@@ -6,6 +6,7 @@
 # that is taken.
 #   web_acceptance.sh PATH-TO-quillop PATH-TO-png_probe PATH-TO-save_flood
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 png_probe=$2

@@ -10,6 +10,7 @@
 # memory the window's pictures go through where it can.
 #   window_x11.sh WINDOW_HOST X11_PROBE [XVFB_OPTION...]
 set -euo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 host=$1
 probe=$2
 shift 2

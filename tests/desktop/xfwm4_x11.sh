@@ -11,6 +11,7 @@
 # About box opens on the workspace the user is on, with the focus.
 #   xfwm4_x11.sh PATH-TO-quillop X11_PROBE
 set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 probe=$2

@@ -77,7 +77,7 @@ export ABSENT="pulseaudio pulseaudio-utils"
 out=$(bash "$tools/install-deps.sh" bench 2>&1)
 expect "the step says what it installs" "install: pulseaudio-utils" "$out"
 expect "and installs it, removing nothing" \
-  "apt-get update -qq|apt-get -s install --no-install-recommends pulseaudio-utils|apt-get install -y -qq --no-install-recommends --no-remove pulseaudio-utils" \
+  "apt-get update -qq|apt-get -s install --no-install-recommends pulseaudio-utils|apt-get install -y -qq --no-install-recommends --no-remove -o DPkg::Lock::Timeout=900 pulseaudio-utils" \
   "$(paste -sd'|' "$work/calls")"
 
 exit "$failed"
