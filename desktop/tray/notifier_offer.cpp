@@ -99,7 +99,9 @@ bool is_own_item(const std::string& entry, const std::string& service,
                  const std::string& unique_name) {
   for (const std::string* name : {&service, &unique_name}) {
     if (name->empty() || entry.compare(0, name->size(), *name) != 0) continue;
-    if (entry.size() == name->size() || entry[name->size()] == '/') return true;
+    if (entry.size() == name->size()) return true;
+    const char after = entry[name->size()];
+    if (after == '/' || after == '@') return true;
   }
   return false;
 }

@@ -64,8 +64,8 @@ class NotifierOffer {
 
 // Whether an entry of the watcher's list (or of its signals) names the item
 // served as `service` on the connection `unique_name`: watchers give the
-// name alone or followed by the object's path, the name the item gave or
-// the connection's own.
+// name alone or followed by the object's path (GNOME Shell's with an "@"
+// between), the name the item gave or the connection's own.
 bool is_own_item(const std::string& entry, const std::string& service,
                  const std::string& unique_name);
 

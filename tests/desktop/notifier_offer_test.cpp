@@ -120,13 +120,19 @@ TEST(NotifierOffer, OwnItemIsTheNameAloneOrFollowedByAPath) {
       {"org.kde.StatusNotifierItem-42-1/StatusNotifierItem", true},
       {":1.7/StatusNotifierItem", true},
       {":1.7", true},
+      {":1.7@/StatusNotifierItem", true},
       {"org.kde.StatusNotifierItem-42-12", false},
       {":1.70/StatusNotifierItem", false},
+      {":1.70@/StatusNotifierItem", false},
+      {":1.7#/StatusNotifierItem", false},
       {"org.kde.StatusNotifierItem-42", false},
       {"", false},
       {"/StatusNotifierItem", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_own_item(c.entry, service, unique), c.own) << c.entry;
+  // An item that goes by its unique name alone.
+  EXPECT_TRUE(is_own_item(":1.7@/StatusNotifierItem", unique, unique));
+  EXPECT_FALSE(is_own_item(service, unique, unique));
   EXPECT_FALSE(is_own_item("", "", ""));
   EXPECT_FALSE(is_own_item("/StatusNotifierItem", "", ""));
 }
