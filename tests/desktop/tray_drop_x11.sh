@@ -111,6 +111,24 @@ check "ends" wait_for_end "$pid"
 check "the item leaves the shell's list with it" within 10 has_lines "$out" '^gone ' 1
 stop_shell
 
+# --- A shell that holds its answer to the registration past the program's
+# wait for it (GNOME Shell answers once its start is over), the item taken
+# meanwhile: its list tells the program so, and there is no second offer.
+use_case unanswered
+export QT_QPA_PLATFORM=xcb
+start --test --lang en
+check "the program runs" wait_for_line ", port $port"
+check "its tray icon is made" within 60 says '"tray_made":true'
+start_shell silent_shell 0 0 silent
+check "the shell takes the item" within 20 has_lines "$out" '^item ' 1
+check "without an answer, shown once the list holds it" wait_for_line "$shown_line" 90
+check "one registration" [ "$(count "$out" '^item ')" = 1 ]
+check "not offered again" [ "$(count "$out" '^again ')" = 0 ]
+check "no try failed" [ "$(logged "tray: the StatusNotifier watcher kept no item")" = 0 ]
+"$program" --quit >/dev/null
+check "ends" wait_for_end "$pid"
+stop_shell
+
 # --- An embedding tray beside the shell: its icon stands in while the
 # shell has dropped the item, and goes when the item is back.
 use_case embedded

@@ -10,7 +10,11 @@
 // an item under a well-known name it also watches that name, whose first
 // answer clears the Id and Menu read so far. That answer comes after the
 // properties (as in a GNOME Shell run where the extension dropped an item),
-// or before them with ORDER "name-first" (as it mostly does). Without both,
+// or before them with "name-first" among the WAYS (as it mostly does).
+// With "silent" among them it never answers a registration nor tells of
+// it, as GNOME Shell holds both until its start is over, the item listed
+// meanwhile.
+// Without both,
 // it reads them again a second later and, finding none kept to compare
 // with, drops the item with the extension's warning. Prints "ready" once
 // it owns the name, then a line for each thing that happens:
@@ -21,7 +25,7 @@
 //   "gone ID"          the item's connection left the bus
 //   "host"             another host registered
 // Runs until it is ended. DBUS_SESSION_BUS_ADDRESS names the bus.
-//   watcher_host [DROPS [MS [ORDER]]]
+//   watcher_host [DROPS [MS [WAYS]]]   WAYS: words joined by commas
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -91,10 +95,11 @@ struct Item {
 
 class Watcher final : public QDBusVirtualObject {
  public:
-  Watcher(int drops, int drop_ms, bool name_first)
+  Watcher(int drops, int drop_ms, const QStringList& ways)
       : drops_(drops),
         drop_ms_(drop_ms),
-        name_first_(name_first),
+        name_first_(ways.contains(QStringLiteral("name-first"))),
+        silent_(ways.contains(QStringLiteral("silent"))),
         names_(QString(), QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForUnregistration) {
     QObject::connect(&names_, &QDBusServiceWatcher::serviceUnregistered,
                      [this](const QString& name) {
@@ -113,6 +118,7 @@ class Watcher final : public QDBusVirtualObject {
       bus.send(message.createReply(QString::fromLatin1(kIntrospection)));
     } else if (member == QLatin1String("RegisterStatusNotifierItem")) {
       QString error = take(argument, message.service());
+      if (silent_ && error.isEmpty()) return true;
       bus.send(error.isEmpty()
                    ? message.createReply()
                    : message.createErrorReply(QStringLiteral("org.gnome.gjs.JSError.ValueError"),
@@ -162,7 +168,8 @@ class Watcher final : public QDBusVirtualObject {
     items_.insert(id, item);
     order_ << id;
     names_.addWatchedService(item.connection);
-    signal(QStringLiteral("StatusNotifierItemRegistered"), id);
+    // GNOME Shell tells of the item with its answer.
+    if (!silent_) signal(QStringLiteral("StatusNotifierItemRegistered"), id);
     say(QStringLiteral("item"), service);
     build(id, by_name);
     if (drops_ <= 0) return {};
@@ -294,6 +301,7 @@ class Watcher final : public QDBusVirtualObject {
   int drops_;
   int drop_ms_;
   bool name_first_;
+  bool silent_;
   QHash<QString, Item> items_;
   QStringList order_;  // the ids in the order they came
   QDBusServiceWatcher names_;
@@ -304,13 +312,17 @@ class Watcher final : public QDBusVirtualObject {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   QStringList args = application.arguments();
-  if (args.size() > 4 || (args.size() == 4 && args[3] != QLatin1String("name-first"))) {
-    std::fprintf(stderr, "usage: watcher_host [DROPS [MS [name-first]]]\n");
+  const QStringList ways = args.value(3).split(QLatin1Char(','), Qt::SkipEmptyParts);
+  for (const QString& way : ways) {
+    if (way != QLatin1String("name-first") && way != QLatin1String("silent")) args.clear();
+  }
+  if (args.isEmpty() || args.size() > 4) {
+    std::fprintf(stderr, "usage: watcher_host [DROPS [MS [name-first,silent]]]\n");
     return 2;
   }
   auto watcher = std::make_unique<Watcher>(args.value(1, QStringLiteral("0")).toInt(),
                                            args.value(2, QString::number(kDefaultDropMs)).toInt(),
-                                           args.size() == 4);
+                                           ways);
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.registerVirtualObject(kPath, watcher.get()) || !bus.registerService(kWatcher)) {
     std::fprintf(stderr, "watcher_host: cannot own %s\n", kWatcher.toUtf8().constData());
