@@ -1,6 +1,7 @@
 #include "desktop/tray/notifier_hosts.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -132,6 +133,7 @@ void NotifierHosts::apply(OfferStep step) {
     if (on_change) on_change(now);
   }
   if (step.ask_host) ask_host();
+  if (step.ask_items) ask_items();
   if (step.offer) offer();
 }
 
@@ -174,7 +176,14 @@ void NotifierHosts::send_offer() {
   QObject::connect(call, &QDBusPendingCallWatcher::finished,
                    [this, round](QDBusPendingCallWatcher* done) {
                      done->deleteLater();
-                     if (round == round_) apply(offer_.offer_answer(!done->isError()));
+                     if (round != round_) return;
+                     const QDBusError::ErrorType error = done->error().type();
+                     if (done->isError() &&
+                         (error == QDBusError::NoReply || error == QDBusError::Timeout)) {
+                       apply(offer_.offer_unanswered());
+                     } else {
+                       apply(offer_.offer_answer(!done->isError()));
+                     }
                    });
 }
 
@@ -204,8 +213,10 @@ void NotifierHosts::ask_host() {
 
 void NotifierHosts::ask_items() {
   ask_property("RegisteredStatusNotifierItems", [this](const QVariant& value) {
-    // A list that cannot be read says nothing of the item.
-    if (!value.isValid()) return;
+    if (!value.isValid()) {
+      apply(offer_.list_unread());
+      return;
+    }
     bool own = false;
     for (const QString& entry : value.toStringList()) {
       own = own || is_own_item(entry.toStdString(), watch_->service, watch_->unique_name);

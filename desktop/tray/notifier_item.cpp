@@ -7,8 +7,6 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QPointer>
@@ -83,11 +81,6 @@ constexpr int kItemConnectionsTried = 64;
 // The program's own item, when the toolkit made none; each attempt has a
 // connection of its own.
 const QString kOwnItemConnection = QStringLiteral("quillop-tray-item");
-constexpr int kOwnNameAnswerMs = 1000;
-// The bus's RequestName flag and answers.
-constexpr uint kNameDoNotQueue = 4;
-constexpr uint kNamePrimaryOwner = 1;
-constexpr uint kNameAlreadyOwner = 4;
 constexpr char kOwnMenuPath[] = "/MenuBar";
 
 // Read from the toolkit's own item, which keeps them.
@@ -394,10 +387,10 @@ bool NotifierItem::take_over(const std::string& theme_folder, int32_t icon_id,
 
 bool NotifierItem::serve_own(const std::string& title) {
   if (object_ != nullptr && object_->own && serving()) return true;
-  if (making_ != nullptr) return false;
+  if (making_) return false;
   release();
   register_item_types();
-  making_ = std::make_unique<QObject>();
+  making_ = true;
   making_token_ = std::make_shared<char>();
   const QString name = kOwnItemConnection + QStringLiteral("-%1").arg(++own_attempts_);
   // The connection's set-up waits on the bus: not on the main thread. Its
@@ -419,43 +412,17 @@ bool NotifierItem::serve_own(const std::string& title) {
   return false;
 }
 
+// The item goes by its connection's unique name alone. Under a name of its
+// own, GNOME Shell's AppIndicator extension watches that name as it builds
+// its proxy, and the name's first answer, when it comes after the
+// properties, wipes the Id and Menu just read: the extension then drops a
+// live item. Its connection has no other name to watch.
 void NotifierItem::own_connected(const QDBusConnection& bus, const std::string& title) {
-  if (!bus.isConnected()) {
+  if (!bus.isConnected() || bus.baseService().isEmpty()) {
     own_failed(bus);
     return;
   }
-  request_own_name(bus, title, 1);
-}
-
-// Each name in turn until one is this connection's; a bus that does not
-// answer within a second ends the attempt.
-void NotifierItem::request_own_name(const QDBusConnection& bus, const std::string& title, int n) {
-  if (n > kItemConnectionsTried) {
-    own_failed(bus);
-    return;
-  }
-  const QString service =
-      QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(n);
-  QDBusMessage message = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
-  message << service << kNameDoNotQueue;
-  QDBusConnection connection = bus;
-  auto* call = new QDBusPendingCallWatcher(connection.asyncCall(message, kOwnNameAnswerMs),
-                                           making_.get());
-  QObject::connect(call, &QDBusPendingCallWatcher::finished,
-                   [this, connection, title, service, n](QDBusPendingCallWatcher* done) {
-                     done->deleteLater();
-                     QDBusPendingReply<uint> reply = *done;
-                     if (reply.isError()) {
-                       own_failed(connection);
-                     } else if (reply.value() == kNamePrimaryOwner ||
-                                reply.value() == kNameAlreadyOwner) {
-                       own_named(connection, title, service);
-                     } else {
-                       request_own_name(connection, title, n + 1);
-                     }
-                   });
+  own_named(bus, title, bus.baseService());
 }
 
 void NotifierItem::own_named(const QDBusConnection& bus, const std::string& title,
@@ -485,9 +452,8 @@ void NotifierItem::own_failed(const QDBusConnection& bus) {
   if (on_own_made) on_own_made(false);
 }
 
-// Called from within a reply whose watcher the object parents.
 void NotifierItem::done_making() {
-  if (making_ != nullptr) making_.release()->deleteLater();
+  making_ = false;
   making_token_.reset();
 }
 
@@ -523,7 +489,7 @@ void NotifierItem::set_tooltip(const std::string& tooltip) {
 }
 
 void NotifierItem::release() {
-  making_.reset();
+  making_ = false;
   making_token_.reset();
   if (object_ == nullptr) return;
   if (serving()) object_->connection.unregisterObject(kItemPath);

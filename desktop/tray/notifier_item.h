@@ -8,7 +8,6 @@
 #include "desktop/tray/bus_menu.h"
 
 class QDBusConnection;
-class QObject;
 class QString;
 
 // The toolkit's StatusNotifier item offers the tray icon only as pictures,
@@ -35,8 +34,8 @@ class NotifierItem {
   // making): the same properties, the menu `menu()` holds, and clicks
   // handed to on_activate and on_context_menu. True once it serves; until
   // then it is made without waiting on the bus (the connection on a
-  // thread of its own, each name asked for a second at most), and false;
-  // on_own_made tells when that is done.
+  // thread of its own), and false; on_own_made tells when that is done.
+  // It goes by its connection's unique name (own_service()).
   bool serve_own(const std::string& title);
   // Whether the toolkit serves an item of its own for this process's tray
   // icon: it does so from the icon's first showing when it found a
@@ -63,15 +62,14 @@ class NotifierItem {
  private:
   class Object;
   void own_connected(const QDBusConnection& bus, const std::string& title);
-  void request_own_name(const QDBusConnection& bus, const std::string& title, int n);
   void own_named(const QDBusConnection& bus, const std::string& title, const QString& service);
   void own_failed(const QDBusConnection& bus);
   void done_making();
 
   std::unique_ptr<Object> object_;
-  // While the own item is made: the parent of its calls, and what the
-  // connecting thread's answer checks that it is still awaited.
-  std::unique_ptr<QObject> making_;
+  // While the own item is made: what the connecting thread's answer checks
+  // that it is still awaited.
+  bool making_ = false;
   std::shared_ptr<char> making_token_;
   int own_attempts_ = 0;
   BusMenu menu_;

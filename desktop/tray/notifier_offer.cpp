@@ -48,6 +48,15 @@ OfferStep NotifierOffer::offer_answer(bool taken) {
   return step;
 }
 
+OfferStep NotifierOffer::offer_unanswered() {
+  if (!pending_) return {};
+  pending_ = false;
+  unanswered_ = true;
+  OfferStep step;
+  step.ask_items = true;
+  return step;
+}
+
 OfferStep NotifierOffer::item_missing() {
   pending_ = false;
   return {};
@@ -55,15 +64,26 @@ OfferStep NotifierOffer::item_missing() {
 
 OfferStep NotifierOffer::items_listed(bool own_there) {
   if (!watcher_) return {};
+  const bool unanswered = unanswered_;
+  unanswered_ = false;
   if (own_there) {
     listed_ = true;
-    return {};
+    OfferStep step;
+    step.ask_host = unanswered && !host_;
+    return step;
   }
+  if (unanswered && !pending_ && !listed_) return failed();
   // While an offer is on its way the list may not hold it yet.
   if (pending_ || !listed_) return {};
   listed_ = false;
   // Without a host the item is offered again when one registers.
   if (!host_) return {};
+  return failed();
+}
+
+OfferStep NotifierOffer::list_unread() {
+  if (!unanswered_) return {};
+  unanswered_ = false;
   return failed();
 }
 
@@ -99,7 +119,9 @@ bool is_own_item(const std::string& entry, const std::string& service,
                  const std::string& unique_name) {
   for (const std::string* name : {&service, &unique_name}) {
     if (name->empty() || entry.compare(0, name->size(), *name) != 0) continue;
-    if (entry.size() == name->size() || entry[name->size()] == '/') return true;
+    if (entry.size() == name->size()) return true;
+    const char after = entry[name->size()];
+    if (after == '/' || after == '@') return true;
   }
   return false;
 }

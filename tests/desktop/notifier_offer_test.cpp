@@ -13,11 +13,13 @@ struct Tally {
   int asks = 0;
   int retries = 0;
   int gave_up = 0;
+  int lists = 0;
 };
 
 // One letter an event: W/w the watcher came/left, H/h a host came/left,
-// A/a the host answer yes/no, T/R the offer taken/refused, L/l the list
-// with/without the item, r the retry's time, M no item to offer.
+// A/a the host answer yes/no, T/R the offer taken/refused, U no answer to
+// the offer in time, L/l the list with/without the item, u the list
+// unread, r the retry's time, M no item to offer.
 Tally run(NotifierOffer& offer, const std::string& events) {
   Tally tally;
   for (char event : events) {
@@ -31,6 +33,8 @@ Tally run(NotifierOffer& offer, const std::string& events) {
       case 'a': step = offer.host_answer(false); break;
       case 'T': step = offer.offer_answer(true); break;
       case 'R': step = offer.offer_answer(false); break;
+      case 'U': step = offer.offer_unanswered(); break;
+      case 'u': step = offer.list_unread(); break;
       case 'L': step = offer.items_listed(true); break;
       case 'l': step = offer.items_listed(false); break;
       case 'r': step = offer.retry_due(); break;
@@ -42,6 +46,7 @@ Tally run(NotifierOffer& offer, const std::string& events) {
     tally.asks += step.ask_host;
     tally.retries += step.retry;
     tally.gave_up += step.gave_up;
+    tally.lists += step.ask_items;
   }
   return tally;
 }
@@ -81,6 +86,14 @@ TEST(NotifierOffer, OffersOnceForEachArrivalAndAgainForEachDropUntilTheFifthTry)
       {"a watcher again: tried anew", "W R r R r R r R r R w W T A", 6, 4, 1, true, 0},
       {"an answer from before the watcher left: nothing", "W w T R", 1, 0, 0, false, 0},
       {"nothing is offered without a watcher", "H A L l r", 0, 0, 0, false, 0},
+      // An offer the watcher holds without answering it in time (GNOME Shell
+      // answers once its start is over): its list tells.
+      {"no answer in time, in the list: held, not offered again", "W H U L r", 1, 0, 0, true, 0},
+      {"no answer in time, not in the list: a failed try", "W H U l r T", 2, 1, 0, true, 1},
+      {"no answer in time, the list unread: a failed try", "W H U u r T", 2, 1, 0, true, 1},
+      {"no answer five times, never listed: nothing more", "W H U l r U l r U u r U l r U l r", 5,
+       4, 1, false, 5},
+      {"an unread list after an answer: nothing", "W H T u l r T", 2, 1, 0, true, 1},
       // Only offers that reached the watcher are tries.
       {"no item to offer: not a try, no retry", "W H M r", 1, 0, 0, false, 0},
       {"no item: offered again with the next host", "W H M r H T", 2, 0, 0, true, 0},
@@ -106,6 +119,12 @@ TEST(NotifierOffer, AsksForTheHostOnlyWhenItIsNotKnown) {
   EXPECT_EQ(run(offer, "A h").asks, 1);  // one host went; others may stay
   NotifierOffer hosted;
   EXPECT_EQ(run(hosted, "W H T").asks, 0);
+  // An unanswered offer: the list is read once, and shows it taken.
+  NotifierOffer unanswered;
+  Tally tally = run(unanswered, "W U L");
+  EXPECT_EQ(tally.lists, 1);
+  EXPECT_EQ(tally.asks, 1);
+  EXPECT_EQ(run(hosted, "U L").asks + run(hosted, "U L").lists, 0);  // nothing pending
 }
 
 TEST(NotifierOffer, OwnItemIsTheNameAloneOrFollowedByAPath) {
@@ -120,13 +139,19 @@ TEST(NotifierOffer, OwnItemIsTheNameAloneOrFollowedByAPath) {
       {"org.kde.StatusNotifierItem-42-1/StatusNotifierItem", true},
       {":1.7/StatusNotifierItem", true},
       {":1.7", true},
+      {":1.7@/StatusNotifierItem", true},
       {"org.kde.StatusNotifierItem-42-12", false},
       {":1.70/StatusNotifierItem", false},
+      {":1.70@/StatusNotifierItem", false},
+      {":1.7#/StatusNotifierItem", false},
       {"org.kde.StatusNotifierItem-42", false},
       {"", false},
       {"/StatusNotifierItem", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_own_item(c.entry, service, unique), c.own) << c.entry;
+  // An item that goes by its unique name alone.
+  EXPECT_TRUE(is_own_item(":1.7@/StatusNotifierItem", unique, unique));
+  EXPECT_FALSE(is_own_item(service, unique, unique));
   EXPECT_FALSE(is_own_item("", "", ""));
   EXPECT_FALSE(is_own_item("/StatusNotifierItem", "", ""));
 }

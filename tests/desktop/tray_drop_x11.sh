@@ -7,9 +7,11 @@
 # five times, it is not offered again until another host registers, and
 # meanwhile the no-tray hint says so. One log line each time the icon is
 # shown or is no longer. With an embedding tray beside the shell, the
-# embedded icon stands in while the item is dropped. A shell there before
-# the program, with an embedding tray of its own as such shells have, gets
-# one registration each time it starts again.
+# embedded icon stands in while the item is dropped. The shell builds its
+# view of the item as GNOME Shell's AppIndicator extension does and never
+# lacks the item's Id or Menu. A shell there before the program, with an
+# embedding tray of its own as such shells have, gets one registration each
+# time it starts again.
 #   tray_drop_x11.sh PATH-TO-quillop WATCHER_HOST TRAY_HOST
 set -uo pipefail
 source "$(dirname "$0")/../../tools/run_group.sh"
@@ -41,9 +43,9 @@ dropped_line="tray: the StatusNotifier host dropped the icon"
 left_line="tray: the StatusNotifier watcher left"
 
 # The shell starts: "$shell" its process, "$out" what it prints.
-start_shell() {  # start_shell NAME [DROPS]
+start_shell() {  # start_shell NAME [DROPS [MS [ORDER]]]
   out=$root/$1.out
-  "$watcher_host" "${2:-0}" >"$out" 2>&1 &
+  "$watcher_host" "${@:2}" >"$out" 2>&1 &
   shell=$!
   started+=($shell)
   check "$1: the shell starts, its watcher and host together" within 60 has_lines "$out" '^ready$' 1
@@ -54,6 +56,9 @@ stop_shell() {
 }
 # What the shell said before it first dropped the item.
 before_drop() { sed '/^dropped /q' "$out"; }
+# The shell's view of the item it took last has the item's Id and Menu.
+built_last() { [ "$(grep -E '^(built|dropped) ' "$out" | tail -n1 | cut -d' ' -f1)" = built ]; }
+lacked() { count "$out" 'initalizing proxy'; }
 
 # --- No tray at all; the shell starts after the program, then twice again
 # while it runs, and drops the first item it takes each time.
@@ -73,6 +78,8 @@ for round in 1 2 3; do
   check "$round: offered again" within 40 has_lines "$out" '^item ' 2
   check "$round: and shown again" wait_for_line "$shown_line" 20 $((2 * round))
   check "$round: one more showing each time" within 10 adds_are $((2 * round))
+  check "$round: the shell has the item's Id and Menu" within 20 built_last
+  check "$round: and never lacked them" [ "$(lacked)" = 0 ]
   check "$round: never offered while it was held" [ "$(count "$out" '^again ')" = 0 ]
   stop_shell
   check "$round: the shell's end is logged" wait_for_line "$left_line" 20 "$round"
@@ -105,6 +112,24 @@ check "ends" wait_for_end "$pid"
 check "the item leaves the shell's list with it" within 10 has_lines "$out" '^gone ' 1
 stop_shell
 
+# --- A shell that holds its answer to the registration past the program's
+# wait for it (GNOME Shell answers once its start is over), the item taken
+# meanwhile: its list tells the program so, and there is no second offer.
+use_case unanswered
+export QT_QPA_PLATFORM=xcb
+start --test --lang en
+check "the program runs" wait_for_line ", port $port"
+check "its tray icon is made" within 60 says '"tray_made":true'
+start_shell silent_shell 0 0 silent
+check "the shell takes the item" within 20 has_lines "$out" '^item ' 1
+check "without an answer, shown once the list holds it" wait_for_line "$shown_line" 90
+check "one registration" [ "$(count "$out" '^item ')" = 1 ]
+check "not offered again" [ "$(count "$out" '^again ')" = 0 ]
+check "no try failed" [ "$(logged "tray: the StatusNotifier watcher kept no item")" = 0 ]
+"$program" --quit >/dev/null
+check "ends" wait_for_end "$pid"
+stop_shell
+
 # --- An embedding tray beside the shell: its icon stands in while the
 # shell has dropped the item, and goes when the item is back.
 use_case embedded
@@ -128,9 +153,11 @@ check "ends" wait_for_end "$pid"
 stop_shell
 
 # --- The shell first, with its embedding tray; both start again twice.
+# The toolkit's own item goes by the name the toolkit gives it: the name's
+# answer comes first here, as it mostly does.
 use_case shell_first
 export QT_QPA_PLATFORM=xcb
-start_shell first_shell
+start_shell first_shell 0 0 name-first
 "$tray_host" 24 >"$root/first_tray.out" 2>&1 &
 tray=$!
 started+=($tray)
@@ -138,23 +165,26 @@ check "its embedding tray runs" within 60 has_lines "$root/first_tray.out" '^rea
 start --test --lang en
 check "the program runs" wait_for_line ", port $port"
 check "the shell takes the item" within 20 has_lines "$out" '^item ' 1
+check "with its Id and Menu" within 20 has_lines "$out" '^built ' 1
 outs=("$out")
 for round in 1 2; do
   stop_shell
   kill "$tray"
   wait "$tray" 2>/dev/null
-  start_shell "shell_again$round"
+  start_shell "shell_again$round" 0 0 name-first
   "$tray_host" 24 >"$root/tray_again$round.out" 2>&1 &
   tray=$!
   started+=($tray)
   check "$round: the shell's tray runs again" within 60 has_lines "$root/tray_again$round.out" '^ready$' 1
   check "$round: the item registers again" within 20 has_lines "$out" '^item ' 1
+  check "$round: with its Id and Menu" within 20 has_lines "$out" '^built ' 1
   outs+=("$out")
 done
 "$program" --quit >/dev/null
 check "ends" wait_for_end "$pid"
 for out in "${outs[@]}"; do
   check "$(basename "$out" .out): one registration" [ "$(count "$out" '^item ')" = 1 ]
+  check "$(basename "$out" .out): with the item's Id and Menu" [ "$(count "$out" '^built ')" = 1 ]
 done
 check "the shell's embedding trays never had the icon" \
   [ "$(cat "$root/first_tray.out" "$root"/tray_again*.out | grep -c '^docked$')" = 0 ]
