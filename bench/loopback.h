@@ -5,6 +5,7 @@
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,21 @@ inline int connect_to_loopback(int fd, int port) {
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   return ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+}
+
+// A blocking connection to the program's port that gives up on a send or a
+// receive after `patience_s`; -1 when refused.
+inline int connect_patient(int port, time_t patience_s) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  timeval patience{patience_s, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+  if (connect_to_loopback(fd, port) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 // What the benches and the end-to-end runs press the web server with.

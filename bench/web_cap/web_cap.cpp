@@ -164,18 +164,6 @@ double percentile(const std::vector<double>& sorted, double p) {
   return sorted[static_cast<size_t>(p * static_cast<double>(sorted.size() - 1))];
 }
 
-// A blocking connection with the patience's time limits; -1 when refused.
-int connect_patient(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  timeval patience{kPatienceS, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-  if (connect_to_loopback(fd, port) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 bool answered_200(const std::string& answer) { return answer.rfind("HTTP/1.1 200", 0) == 0; }
 
@@ -185,7 +173,7 @@ bool answered_200(const std::string& answer) { return answer.rfind("HTTP/1.1 200
 // `let_go` tells whether the second needed a new connection.
 bool browser_load(int port, bool& let_go) {
   let_go = false;
-  int fd = connect_patient(port);
+  int fd = connect_patient(port, kPatienceS);
   if (fd < 0) return false;
   const bool page = send_all(fd, request("GET", "/", "")) && answered_200(read_answer(fd));
   const std::string settings = request("GET", "/api/settings", "");
@@ -193,7 +181,7 @@ bool browser_load(int port, bool& let_go) {
   ::close(fd);
   if (!page || loaded) return loaded;
   let_go = true;
-  fd = connect_patient(port);
+  fd = connect_patient(port, kPatienceS);
   if (fd < 0) return false;
   loaded = send_all(fd, settings) && answered_200(read_answer(fd));
   ::close(fd);
@@ -275,7 +263,7 @@ enum class Outcome { Saved, Busy, Other, Unanswered };
 // The save's head and half its body, the pause, the rest, as a page on a
 // kept-alive connection sends it.
 Outcome split_save(int port, int volume, Millis pause) {
-  int fd = connect_patient(port);
+  int fd = connect_patient(port, kPatienceS);
   if (fd < 0) return Outcome::Unanswered;
   std::string body = "{\"volume\":" + std::to_string(volume) + "}";
   std::string text = request("PUT", "/api/settings", body);
@@ -353,7 +341,7 @@ int stored_volume(const char* path) {
 // A page's GET on a fresh connection, its request line PAUSE before the
 // rest of its head; true when answered 200.
 bool split_page(int port, Millis pause) {
-  int fd = connect_patient(port);
+  int fd = connect_patient(port, kPatienceS);
   if (fd < 0) return false;
   const std::string text = request("GET", "/api/info", "", true);
   const size_t line_end = text.find("\r\n") + 2;

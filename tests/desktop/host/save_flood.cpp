@@ -76,18 +76,7 @@ std::string g_host;
 int g_port = 0;
 
 // A save's or a page's own connection, which gives up after the patience.
-int connect_for_a_save() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  timeval patience{kPatienceS, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-  if (connect_to_loopback(fd, g_port) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+int connect_for_a_save() { return connect_patient(g_port, kPatienceS); }
 
 std::string save(const std::string& body, bool close, size_t length = 0) {
   return "PUT /api/settings HTTP/1.1\r\nHost: " + g_host +
