@@ -142,10 +142,19 @@ exec 4>&-
 check "a resetting X server starts" within 60 [ -s "$root/display-reset" ]
 resetting=:$(head -n1 "$root/display-reset")
 other="other client $RANDOM"
+# A holder stays connected until the other client is up: each look for it
+# is a client of its own, whose leaving would reset the server under the
+# other client's own set-up on a slow machine.
+DISPLAY=$resetting xprop -root -spy _QUILLOP_HOLD >"$root/holder" 2>&1 &
+holder_pid=$!
+started+=("$holder_pid")
+check "reset: a holder is connected" within 60 [ -s "$root/holder" ]
 DISPLAY=$resetting xmessage -title "$other" "$other" >/dev/null 2>&1 &
 other_pid=$!
 started+=("$other_pid")
 DISPLAY=$resetting check "reset: the other client is there" within 60 viewable "$other"
+kill "$holder_pid"
+wait "$holder_pid" 2>/dev/null
 gate_port=$((gate_port + 1))
 check "reset: the gate listens" x_gate hold "$gate_port" "/tmp/.X11-unix/X${resetting#:}"
 DISPLAY=$(gate_display) QT_QPA_PLATFORM=xcb start --test
