@@ -37,12 +37,7 @@ source "$here/../tools/xvfb_session.sh"
 shm=$(mktemp -d /dev/shm/quillop-bench-XXXXXX)
 trap 'xvfb_cleanup; rm -rf "$shm"' EXIT
 xvfb_session
-exec 3>"$work/bus"
-dbus-daemon --session --nofork --nopidfile --print-address=3 >"$work/dbus.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+private_session_bus
 
 # Each line the watcher prints, stamped as it arrives.
 "$bus_host" watcher | while IFS= read -r line; do echo "$EPOCHREALTIME $line"; done \

@@ -35,12 +35,15 @@ xvfb_session() {  # xvfb_session [XVFB_OPTION...]
   unset WAYLAND_DISPLAY
 }
 
-private_session_bus() {  # a session bus of the caller's own, its address exported
-  exec 3>"$work/bus"
-  dbus-daemon --session --nofork --nopidfile --print-address=3 >"$work/dbus.log" 2>&1 &
+private_bus() {  # private_bus NAME: a bus of the caller's own, its address in $work/NAME
+  exec 3>"$work/$1"
+  dbus-daemon --session --nofork --nopidfile --print-address=3 >"$work/$1.log" 2>&1 &
   pids+=($!)
   exec 3>&-
-  for _ in $(seq 600); do [ -s "$work/bus" ] && break; sleep 0.05; done
+  for _ in $(seq 600); do [ -s "$work/$1" ] && break; sleep 0.05; done
+}
+private_session_bus() {  # a session bus of the caller's own, its address exported
+  private_bus bus
   DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
   export DBUS_SESSION_BUS_ADDRESS
 }

@@ -25,11 +25,7 @@ port=${QUILLOP_TEST_PORT:-$((33600 + $$ % 1000))}
 xvfb_session
 private_session_bus
 # The shell wants a system bus as well; a second private bus will do.
-exec 3>"$work/system_bus"
-dbus-daemon --session --nofork --nopidfile --print-address=3 >"$work/system_dbus.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 600); do [ -s "$work/system_bus" ] && break; sleep 0.05; done
+private_bus system_bus
 # The settings service the bus starts has the bus's folders: the shell and
 # gsettings keep to them.
 shell_env=(env HOME="$work/home" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" XDG_DATA_HOME="$XDG_DATA_HOME"
