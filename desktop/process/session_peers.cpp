@@ -68,7 +68,14 @@ std::string answering_bus_entry(const std::string& address, const std::string& r
                                 const std::string& what, std::vector<std::string>& notes) {
   for (const BusAddressEntry& entry : bus_address_entries(address)) {
     const std::string socket = bus_entry_socket(entry, runtime);
-    if (socket.empty()) continue;
+    if (socket.empty()) {
+      // Not this user's alone, whoever answers there: said as for a
+      // session manager at such an address.
+      if (entry.transport == "tcp" || entry.transport == "nonce-tcp") {
+        notes.push_back(what + " at " + entry.text + " is at a TCP address; not used");
+      }
+      continue;
+    }
     const Peer peer = try_peer(socket, bus_answers);
     if (peer == Peer::Answered) return entry.text;
     if (peer != Peer::Absent) note_unused(notes, what, socket, peer);

@@ -1,0 +1,72 @@
+#include "desktop/process/session_peers.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace tavik {
+namespace {
+
+// The variables these tests change, put back as they were.
+class SessionPeers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kNames) {
+      const char* value = getenv(name);
+      saved_.emplace_back(value != nullptr, value == nullptr ? "" : value);
+    }
+    char folder[] = "/tmp/session-peers-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    runtime_ = folder;
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);  // empty: no bus there
+  }
+  void TearDown() override {
+    for (size_t i = 0; i < saved_.size(); ++i) {
+      if (saved_[i].first) {
+        setenv(kNames[i], saved_[i].second.c_str(), 1);
+      } else {
+        unsetenv(kNames[i]);
+      }
+    }
+    rmdir(runtime_.c_str());
+  }
+
+  static constexpr const char* kNames[] = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"};
+  std::vector<std::pair<bool, std::string>> saved_;
+  std::string runtime_;
+};
+
+// A bus at a TCP address is left unused, and said, as a session manager
+// there is; the toolkit is then kept from every bus.
+TEST_F(SessionPeers, ABusAtATcpAddressIsSaidAndLeftUnused) {
+  struct Case {
+    const char* named;  // DBUS_SESSION_BUS_ADDRESS; null: unset
+    const char* on_display;
+    std::vector<std::string> notes;
+  } const cases[] = {
+      {"tcp:host=127.0.0.1,port=1", "",
+       {"bus: the bus the environment names at tcp:host=127.0.0.1,port=1 is at a TCP address; "
+        "not used"}},
+      {"nonce-tcp:host=localhost,port=2,noncefile=/tmp/n;unix:path=/nonexistent/bus", "",
+       {"bus: the bus the environment names at nonce-tcp:host=localhost,port=2,noncefile=/tmp/n "
+        "is at a TCP address; not used"}},
+      {nullptr, "tcp:host=127.0.0.1,port=1",
+       {"bus: the bus registered on the display at tcp:host=127.0.0.1,port=1 is at a TCP "
+        "address; not used"}},
+  };
+  for (const Case& c : cases) {
+    if (c.named == nullptr) {
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    } else {
+      setenv("DBUS_SESSION_BUS_ADDRESS", c.named, 1);
+    }
+    EXPECT_EQ(settle_session_bus(c.on_display), c.notes) << (c.named == nullptr ? "" : c.named) << c.on_display;
+    EXPECT_EQ(std::string(getenv("DBUS_SESSION_BUS_ADDRESS")).rfind("disabled:", 0), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace tavik
