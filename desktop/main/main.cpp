@@ -183,7 +183,13 @@ const EarlyLines* g_lines = nullptr;
 // Also where the toolkit cannot connect to the display the probe has just
 // reached: an X server that refused it, or went away.
 [[noreturn]] void end_without_display() {
-  std::fprintf(stderr, "quillop: %s\n", g_lines->no_display);
+  if (display_refused()) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "quillop: %s%s%s\n", g_lines->display_refused.before,
+                 display == nullptr ? "" : display, g_lines->display_refused.after);
+  } else {
+    std::fprintf(stderr, "quillop: %s\n", g_lines->no_display);
+  }
   end_process(3);
 }
 

@@ -1,12 +1,20 @@
 #include "desktop/process/display_probe.h"
 
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "desktop/process/display_bus.h"
+#include "desktop/process/local_peer.h"
+#include "desktop/process/peer_wire.h"
 
 namespace tavik {
 namespace {
@@ -31,16 +39,56 @@ void choose_x11(int argc, char** argv) {
   }
 }
 
+constexpr int kListenCheckMs = 1000;
+
 std::string g_display_bus;
+bool g_refused = false;
 // Held until the toolkit has a connection of its own. xcb, not Xlib: its
 // disconnect neither waits for the server nor ends the process when the
 // server has gone meanwhile.
 xcb_connection_t* g_probe = nullptr;
 
+bool tcp_listens(const std::string& host, int port) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return false;
+  bool listens = false;
+  for (addrinfo* at = found; at != nullptr && !listens; at = at->ai_next) {
+    const int fd = socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) continue;
+    if (connect(fd, at->ai_addr, at->ai_addrlen) == 0) {
+      listens = true;
+    } else if (errno == EINPROGRESS) {
+      pollfd waiting{fd, POLLOUT, 0};
+      int error = 0;
+      socklen_t size = sizeof error;
+      listens = poll(&waiting, 1, kListenCheckMs) == 1 &&
+                getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    }
+    close(fd);
+  }
+  freeaddrinfo(found);
+  return listens;
+}
+
+// libxcb says the same for a server that refused as for none there.
+bool x_server_listens() {
+  const char* display = std::getenv("DISPLAY");
+  const XServerAddress address = x_server_address(display == nullptr ? "" : display);
+  for (const std::string& socket : address.local_sockets) {
+    LocalPeer peer;
+    bool queue_full = false;
+    if (peer.connect(socket, queue_full) || queue_full) return true;
+  }
+  return address.port != 0 && tcp_listens(address.host, address.port);
+}
+
 bool x_display_answers() {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection) != 0) {
     xcb_disconnect(connection);
+    g_refused = x_server_listens();
     return false;
   }
   g_probe = connection;
@@ -56,6 +104,8 @@ bool set(const char* variable) {
 }  // namespace
 
 const std::string& bus_registered_on_display() { return g_display_bus; }
+
+bool display_refused() { return g_refused; }
 
 void release_display_probe() {
   if (g_probe == nullptr) return;

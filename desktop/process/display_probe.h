@@ -21,6 +21,12 @@ enum class DisplayKind {
 // still being set up then, the toolkit's too, were the probe's closed first.
 DisplayKind prepare_display(int argc, char** argv);
 
+// After `prepare_display` found no display: whether a server listens where
+// DISPLAY names one, so it refused the connection (most often for want of
+// its cookie: XAUTHORITY unset, as under sudo or ssh) rather than being
+// missing.
+bool display_refused();
+
 // Call once the toolkit has connected.
 void release_display_probe();
 

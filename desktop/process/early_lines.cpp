@@ -11,6 +11,9 @@ constexpr EarlyLines kEnglish = {
     "(DISPLAY set)",
     "Quillop did not start",
     "no display found; start it with QT_QPA_PLATFORM=offscreen to run without one",
+    {"the display ",
+     " refused the connection; set XAUTHORITY to its cookie file (sudo and ssh often leave it "
+     "unset)"},
     "Quillop: already running.",
     "Quillop: already running; its character comes back.",
     "cannot make the single-instance lock",
@@ -38,6 +41,9 @@ constexpr EarlyLines kGerman = {
     "läuft (DISPLAY gesetzt)",
     "Quillop ist nicht gestartet",
     "kein Bildschirm gefunden; mit QT_QPA_PLATFORM=offscreen läuft es ohne einen",
+    {"der Bildschirm ",
+     " hat die Verbindung abgelehnt; setze XAUTHORITY auf seine Cookie-Datei (sudo und ssh "
+     "lassen es oft leer)"},
     "Quillop: läuft schon.",
     "Quillop: läuft schon; sein Geist kommt zurück.",
     "kann die Sperre gegen einen zweiten Start nicht anlegen",

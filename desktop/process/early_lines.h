@@ -22,6 +22,7 @@ struct EarlyLines {
   const char* wayland_only;
   const char* not_started;  // the notification's summary
   const char* no_display;   // follows "quillop: "
+  PathWords display_refused;  // around the display's name; follows "quillop: "
   const char* already_running;
   const char* already_running_back;  // the running one took the message to come back
   const char* no_lock;  // follows "quillop: ", followed by ": " and the cause

@@ -322,4 +322,62 @@ bool ice_setup_answered(std::string_view received, bool& replied) {
   return true;
 }
 
+namespace {
+
+constexpr std::string_view kXSocketFolder = "/tmp/.X11-unix/X";
+constexpr int kXTcpPort = 6000;
+
+// "N" or "N.S": the display's number, or -1.
+int x_display_number(std::string_view text) {
+  text = text.substr(0, text.find('.'));
+  if (text.empty() || text.size() > 5) return -1;
+  int number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+}  // namespace
+
+XServerAddress x_server_address(std::string_view display) {
+  XServerAddress address;
+  const size_t colon = display.rfind(':');
+  if (!display.empty() && display.front() == '/') {  // a socket's own path
+    const bool numbered = colon != std::string_view::npos &&
+                          display.find('/', colon) == std::string_view::npos &&
+                          x_display_number(display.substr(colon + 1)) >= 0;
+    address.local_sockets.emplace_back(numbered ? display.substr(0, colon) : display);
+    return address;
+  }
+  if (colon == std::string_view::npos) return address;
+  const int number = x_display_number(display.substr(colon + 1));
+  if (number < 0) return address;
+  std::string_view host = display.substr(0, colon);
+  std::string_view protocol;
+  if (const size_t slash = host.find('/'); slash != std::string_view::npos) {
+    protocol = host.substr(0, slash);
+    host = host.substr(slash + 1);
+  }
+  if (!host.empty() && host.back() == ':') return address;  // DECnet
+  const bool local = protocol == kUnixTransport ||
+                     (protocol.empty() && (host.empty() || host == kUnixTransport));
+  if (local) {
+    const std::string path = std::string(kXSocketFolder) + std::to_string(number);
+    address.local_sockets = {"@" + path, path};
+    return address;
+  }
+  if (!protocol.empty() && protocol != "tcp" && protocol != "inet" && protocol != "inet6") {
+    return address;
+  }
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  if (host.empty()) return address;
+  address.host = std::string(host);
+  address.port = kXTcpPort + number;
+  return address;
+}
+
 }  // namespace tavik

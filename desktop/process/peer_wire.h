@@ -52,6 +52,17 @@ bool bus_hello_answered(std::string_view received, bool& replied);
 // name; "local/…" with a path, the abstract name first, then the file;
 // "unix/…" the file); none for other transports.
 std::vector<std::string> ice_id_sockets(std::string_view network_id);
+// Where an X display name ("[host]:N[.S]", "unix:N", "host:N",
+// "[::1]:N", "/path/to/socket") says its server listens: local sockets in
+// the order libxcb tries them (the abstract name first), or a host and
+// port for TCP. Nothing for a name it cannot read.
+struct XServerAddress {
+  std::vector<std::string> local_sockets;
+  std::string host;
+  int port = 0;
+};
+XServerAddress x_server_address(std::string_view display);
+
 // The byte-order message and a connection set-up, without authentication.
 std::string ice_setup_request();
 // True once the server's byte-order message and the header of its next

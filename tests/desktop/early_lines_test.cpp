@@ -41,6 +41,8 @@ TEST(EarlyLines, GermanIsWhole) {
     EXPECT_NE(std::string(de.*field), "");
     EXPECT_NE(std::string(de.*field), std::string(en.*field));
   }
+  EXPECT_NE(std::string(de.display_refused.before) + de.display_refused.after,
+            std::string(en.display_refused.before) + en.display_refused.after);
   for (const PathWords& words : de.lock_causes) {
     ASSERT_NE(words.before, nullptr);
     ASSERT_NE(words.after, nullptr);

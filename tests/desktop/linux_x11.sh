@@ -2,7 +2,8 @@
 # The real program as a Linux user starts it, on a real X server (Xvfb):
 # "--help", the refusal of a Wayland-only session (on the terminal and in
 # the log) and X11 through XWayland, an X server that refuses the toolkit
-# once the program's probe has reached it, the settings page's address on
+# once the program's probe has reached it, one that wants a cookie the
+# program was not given, the settings page's address on
 # the terminal, a panel without a tray (said once, and not after a tray
 # came, and gone as soon as one comes; a tray host that starts later, or
 # again, gets the icon, drawn at its slots' size) and a browser that does
@@ -168,6 +169,36 @@ wait_for_end "$pid"
 check "reset: and ends with 0" [ "${code:-}" = 0 ]
 kill_own TERM "$reset_server"
 wait "$reset_server" 2>/dev/null
+
+# --- An X server that lets in only holders of its cookie, started without
+# XAUTHORITY (as under sudo or ssh): code 3, and the terminal names the
+# display that refused and XAUTHORITY, not the offscreen platform. With the
+# cookie the same server lets it in.
+use_case cookie
+cookie=$root/cookie
+xauth -q -f "$cookie" add :0 . "$(mcookie)"  # any name: the server takes the key
+exec 4>"$root/display-cookie"
+Xvfb -displayfd 4 -auth "$cookie" -screen 0 640x480x24 -nolisten tcp \
+  >"$root/xvfb-cookie.log" 2>&1 &
+started+=($!)
+exec 4>&-
+check "cookie: the X server starts" within 60 [ -s "$root/display-cookie" ]
+guarded=:$(head -n1 "$root/display-cookie")
+out=$(env -u XAUTHORITY HOME="$root/cookie-home" DISPLAY="$guarded" QT_QPA_PLATFORM=xcb \
+  "$program" --port "$port" 2>&1)
+code=$?
+check "cookie: refused, ends with 3" [ "$code" = 3 ]
+check "cookie: the terminal names the display and XAUTHORITY" [ "$(tail -n1 <<<"$out")" = \
+  "quillop: the display $guarded refused the connection; set XAUTHORITY to its cookie file (sudo and ssh often leave it unset)" ]
+check "cookie: nothing stays in the runtime folder" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
+out=$(env -u XAUTHORITY HOME="$root/cookie-home" DISPLAY="$guarded" QT_QPA_PLATFORM=xcb \
+  "$program" --port "$port" --lang de 2>&1)
+check "cookie: in German too" has "der Bildschirm $guarded hat die Verbindung abgelehnt" "$out"
+out=$(XAUTHORITY=$cookie DISPLAY=$guarded QT_QPA_PLATFORM=xcb "$program" --diag 2>/dev/null)
+check "cookie: with XAUTHORITY it is let in" has '"primary"' "$out"
+out=$(env -u XAUTHORITY DISPLAY=":$((${guarded#:} + 500))" QT_QPA_PLATFORM=xcb \
+  "$program" --port "$port" 2>&1)
+check "no X server at the display: today's line" [ "$(tail -n1 <<<"$out")" = "$no_display_line" ]
 
 # --- The terminal hears where the settings page is, in the language the
 # program speaks once its settings are read (--lang, else the settings'

@@ -193,6 +193,41 @@ TEST(PeerWire, SessionManagerIdsNameTheirSocketsInTheOrderTheyAreTried) {
   EXPECT_EQ(ids, (std::vector<std::string_view>{"local/a:@/x", "unix/a:/x"}));
 }
 
+// Where a display name says the X server listens, as libxcb reads it.
+TEST(PeerWire, XDisplayNamesTheirServersAddress) {
+  struct Case {
+    const char* display;
+    std::vector<std::string> sockets;
+    std::string host;
+    int port;
+  };
+  const std::vector<std::string> zero = {"@/tmp/.X11-unix/X0", "/tmp/.X11-unix/X0"};
+  const Case cases[] = {
+      {":0", zero, "", 0},
+      {":0.1", zero, "", 0},
+      {"unix:0", zero, "", 0},
+      {"unix/host:0", zero, "", 0},
+      {":12", {"@/tmp/.X11-unix/X12", "/tmp/.X11-unix/X12"}, "", 0},
+      {"localhost:10.0", {}, "localhost", 6010},
+      {"127.0.0.1:99", {}, "127.0.0.1", 6099},
+      {"tcp/example.org:1", {}, "example.org", 6001},
+      {"[::1]:2", {}, "::1", 6002},
+      {"/run/x/socket", {"/run/x/socket"}, "", 0},
+      {"/run/x/socket:3.0", {"/run/x/socket"}, "", 0},
+      {"", {}, "", 0},
+      {"0", {}, "", 0},
+      {":", {}, "", 0},
+      {":x", {}, "", 0},
+      {"node::0", {}, "", 0},  // DECnet
+  };
+  for (const Case& c : cases) {
+    const XServerAddress address = x_server_address(c.display);
+    EXPECT_EQ(address.local_sockets, c.sockets) << c.display;
+    EXPECT_EQ(address.host, c.host) << c.display;
+    EXPECT_EQ(address.port, c.port) << c.display;
+  }
+}
+
 TEST(PeerWire, TheConnectionSetUpAndItsAnswers) {
   const std::string request = ice_setup_request();
   ASSERT_GE(request.size(), 24u);
