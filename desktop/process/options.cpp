@@ -159,18 +159,24 @@ std::string usage_text(const std::string& data_folder) {
       "  Options for tests: --test, --time HH:MM, --seed N, --weather SPEC\n"
       "\n"
       "Exit codes:\n"
-      "  0   normal end; or another Quillop runs already and was told to come back\n"
-      "  1   --quit: a running Quillop did not end\n"
-      "  2   the data folder or its log file cannot be set up\n"
-      "  3   no X11 display (Quillop runs on X11 or XWayland), or no window\n"
+      "  0   normal end; or another Quillop runs already and was told to come back;\n"
+      "      or --quit found none running\n"
+      "  1   --quit: a running Quillop did not end within 5 s\n"
+      "  2   the data folder or its log file cannot be set up; nothing is printed (a\n"
+      "      --data path that is a file or cannot be made, no write permission, a full\n"
+      "      disk)\n"
+      "  3   no X11 display (Quillop runs on X11 or XWayland), one that refuses the\n"
+      "      connection (XAUTHORITY), or no window\n"
       "  4   the single-instance lock cannot be made in the runtime folder\n"
       "  10  --quit: the running Quillop ended\n"
       "\n";
   text += "Data folder: " + (data_folder.empty() ? std::string("none found (no home folder)")
                                                  : data_folder) + "\n";
   text += "Settings page: " + settings_address(kDefaultPort) +
-          " while Quillop runs (the next free port when that one is taken; quillop.log names "
-          "it), or right-click the character and choose \"Open settings\".\n";
+          " while Quillop runs (the next free port\n"
+          "when that one is taken). The tray menu's \"Open settings\" (also on a right click\n"
+          "on the character) always opens it on the port in use; the start-up line in\n"
+          "quillop.log names it too, until the log starts afresh past 256 KiB.\n";
   return text;
 }
 

@@ -62,6 +62,13 @@ same_options() { [ -n "$help_options" ] && [ "$help_options" = "$page_options" ]
 check "the manual page lists the options --help lists" same_options
 same_options ||
   diff <(echo "$help_options") <(echo "$page_options") | sed 's/^/  --help vs page: /' >&2
+# And the exit codes --help lists, and no other.
+help_codes=$("$prefix/bin/quillop" --help | sed -n '/^Exit codes:/,/^$/p' |
+  grep -oE '^  [0-9]+ ' | tr -d ' ' | sort -n | tr '\n' ' ')
+page_codes=$(zcat "$page" | groff -man -Tascii -P-cbou 2>/dev/null |
+  sed -n '/^EXIT STATUS/,/^FILES/p' | grep -oE '^ {7}[0-9]+( |$)' | tr -d ' ' | sort -n | tr '\n' ' ')
+same_codes() { [ -n "$help_codes" ] && [ "$help_codes" = "$page_codes" ]; }
+check "the manual page lists the exit codes --help lists ($help_codes/ $page_codes)" same_codes
 
 # The installed program runs, and its autostart entry names it.
 program=$prefix/bin/quillop
