@@ -2,7 +2,9 @@
 # Makes the README's picture: the character on a small desktop of its own
 # (Xvfb, openbox, a tint2 panel with a tray), started as the end-to-end runs
 # start it. The seed, the clock, the language and the moment of the
-# animation are fixed, so a remake of the same build gives the same picture.
+# animation are fixed, and nothing in it is drawn in a font of the machine's
+# (the panel has no clock), so a remake gives the same picture on any
+# machine with the test tools.
 # Needs no display of the user's; needs the test tools
 # (tools/install-deps.sh test) and a built program.
 #   tools/desktop_picture.sh [PATH-TO-quillop [OUT.png]]
@@ -33,15 +35,16 @@ export TZ=UTC LC_ALL=C.UTF-8
 xsetroot -solid '#4f7f86'
 window_manager openbox --sm-disable
 
-# A panel along the bottom: its tray, and a clock that shows the program's
-# fixed time rather than the real one.
+# A panel along the bottom with its tray alone: a clock's text would be
+# drawn in whatever sans font the machine has, in more colours than the
+# palette holds.
 cat >"$work/tint2rc" <<'EOF'
 rounded = 0
 border_width = 0
 background_color = #23313a 100
 border_color = #000000 0
 panel_background_id = 1
-panel_items = TSE
+panel_items = TS
 panel_size = 100% 32
 panel_position = bottom center horizontal
 panel_layer = top
@@ -49,12 +52,8 @@ panel_dock = 0
 strut_policy = follow_size
 autohide = 0
 systray_padding = 6 0 6
+panel_padding = 10 0 0
 systray_icon_size = 24
-execp = new
-execp_command = echo 10:00
-execp_interval = 0
-execp_font_color = #e8e8e8 100
-execp_padding = 10 0
 EOF
 tint2 -c "$work/tint2rc" >"$work/tint2.log" 2>&1 &
 pids+=($!)
@@ -118,7 +117,9 @@ for _ in $(seq 50); do
   mv "$work/b.png" "$work/a.png"
 done
 mkdir -p "$(dirname "$out")"
-# A palette picture without dates, so that a remake is byte for byte the same.
-convert "$work/a.png" -strip -colors 64 -define png:exclude-chunks=date,time \
+# A palette picture without dates, so that a remake is byte for byte the
+# same. Without dithering: a screen of more colours than the palette would
+# otherwise come out speckled, differently on each machine.
+convert "$work/a.png" -strip +dither -colors 64 -define png:exclude-chunks=date,time \
   -define png:compression-level=9 "PNG8:$out"
-echo "picture: $out ($(stat -c %s "$out") bytes)"
+echo "picture: $out ($(stat -c %s "$out") bytes, $(identify -format %k "$work/a.png") colours on the screen)"

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The README's picture tool on the built program: it ends well and writes a
 # small palette PNG of the desktop corner, with the character and the panel
-# in it (not one flat colour), and a remake is the same file byte for byte.
-#   desktop_picture_check.sh PATH-TO-quillop
+# in it (not one flat colour), a remake is the same file byte for byte, and
+# it matches the committed picture, made on another machine, within a
+# tolerance: at most 0.05% of the pixels (152) more than 5% apart. A remake
+# on one machine differs by none; a speckled ghost or bubble, a clock in the
+# machine's font or a tray icon moved along the panel differ by hundreds.
+#   desktop_picture_check.sh PATH-TO-quillop COMMITTED.png
 set -euo pipefail
 program=$1
+committed=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 tool=$(dirname "$0")/../../tools/desktop_picture.sh
@@ -23,4 +28,14 @@ colours=$(identify -format %k "$png")
 [ "$colours" -ge 8 ] || { echo "only $colours colours"; exit 1; }
 bash "$tool" "$program" "$dir/again.png"
 cmp "$png" "$dir/again.png" || { echo "a remake differs"; exit 1; }
-echo "ok: $width x $height, $colours colours, $size bytes"
+allowed=$((width * height / 2000))
+apart=$(compare -metric AE -fuzz 5% "$png" "$committed" "$dir/diff.png" 2>&1 || true)
+[[ "$apart" =~ ^[0-9]+$ ]] || { echo "cannot compare with $committed: $apart"; exit 1; }
+if [ "$apart" -gt "$allowed" ]; then
+  cp "$png" "${TMPDIR:-/tmp}/desktop-picture-made.png"
+  cp "$dir/diff.png" "${TMPDIR:-/tmp}/desktop-picture-diff.png"
+  echo "$apart pixels differ from $committed (at most $allowed); made and difference:" \
+    "${TMPDIR:-/tmp}/desktop-picture-{made,diff}.png; remake it with tools/desktop_picture.sh"
+  exit 1
+fi
+echo "ok: $width x $height, $colours colours, $size bytes, $apart pixels apart from the committed one"
