@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # A session manager or a session bus that never answers, that another user
-# serves, or that answers its first step and then stalls or goes away,
-# never holds the start or the quit: the program leaves it unused, says so
-# in the log, serves the settings page, and SIGTERM, SIGINT, SIGHUP or
-# --quit end it soon with 0, at any moment of the start, leaving its
-# runtime folder empty. Without the bus it docks its icon in an embedded
-# tray; what it starts gets the peers the user gave it. A --quit
-# that finds the lock held by an instance that takes no messages waits its
-# 5 s and says so with 1. The toolkit would wait on such peers for ever.
+# serves, that is at a TCP address, or that answers its first step and then
+# stalls or goes away, never holds the start or the quit: the program
+# leaves it unused, says so in the log, serves the settings page, and
+# SIGTERM, SIGINT, SIGHUP or --quit end it soon with 0, at any moment of
+# the start, leaving its runtime folder empty. Without the bus it docks its
+# icon in an embedded tray; what it starts gets the peers the user gave it.
+# A --quit that finds the lock held by an instance that takes no messages
+# waits its 5 s and says so with 1. The toolkit would wait on such peers for ever.
 #   session_peers_x11.sh PATH-TO-quillop SESSION_HOST BUS_HOST TRAY_HOST
 set -uo pipefail
 source "$(dirname "$0")/../../tools/run_group.sh"
@@ -128,6 +128,16 @@ DBUS_SESSION_BUS_ADDRESS="unix:abstract=$root/bus-deaf,guid=0123456789abcdef0123
 ends_cleanly "beside a bus that never accepts"
 check "the log says it is not used" grep -qF \
   "bus: the bus the environment names at @$root/bus-deaf is not answering; not used" "$log"
+
+# A bus at a TCP address: whoever serves it there, it is left unused, and
+# the log says so as it does for a session manager there.
+use_case bus-tcp
+export QT_QPA_PLATFORM=xcb
+tcp_bus="tcp:host=127.0.0.1,port=$((port + 700))"
+DBUS_SESSION_BUS_ADDRESS=$tcp_bus start
+ends_cleanly "beside a bus at a TCP address"
+check "the log says it is not used" grep -qF \
+  "bus: the bus the environment names at $tcp_bus is at a TCP address; not used" "$log"
 
 # An abstract name has no owner: once the user's bus is gone, another user
 # may serve one at its name, answering as a bus would.
