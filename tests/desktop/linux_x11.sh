@@ -175,24 +175,26 @@ wait "$reset_server" 2>/dev/null
 # display that refused and XAUTHORITY, not the offscreen platform. With the
 # cookie the same server lets it in.
 use_case cookie
-cookie=$root/cookie
+cookie=$root/cookie.xauth  # beside the use case's own folder of that name
 xauth -q -f "$cookie" add :0 . "$(mcookie)"  # any name: the server takes the key
 exec 4>"$root/display-cookie"
 Xvfb -displayfd 4 -auth "$cookie" -screen 0 640x480x24 -nolisten tcp \
   >"$root/xvfb-cookie.log" 2>&1 &
 started+=($!)
 exec 4>&-
+check "cookie: the cookie is written" [ -s "$cookie" ]
 check "cookie: the X server starts" within 60 [ -s "$root/display-cookie" ]
 guarded=:$(head -n1 "$root/display-cookie")
+# Bounded: a server that let it in would leave it running.
 out=$(env -u XAUTHORITY HOME="$root/cookie-home" DISPLAY="$guarded" QT_QPA_PLATFORM=xcb \
-  "$program" --port "$port" 2>&1)
+  timeout 300 "$program" --port "$port" 2>&1)
 code=$?
 check "cookie: refused, ends with 3" [ "$code" = 3 ]
 check "cookie: the terminal names the display and XAUTHORITY" [ "$(tail -n1 <<<"$out")" = \
   "quillop: the display $guarded refused the connection; set XAUTHORITY to its cookie file (sudo and ssh often leave it unset)" ]
 check "cookie: nothing stays in the runtime folder" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
 out=$(env -u XAUTHORITY HOME="$root/cookie-home" DISPLAY="$guarded" QT_QPA_PLATFORM=xcb \
-  "$program" --port "$port" --lang de 2>&1)
+  timeout 300 "$program" --port "$port" --lang de 2>&1)
 check "cookie: in German too" has "der Bildschirm $guarded hat die Verbindung abgelehnt" "$out"
 out=$(XAUTHORITY=$cookie DISPLAY=$guarded QT_QPA_PLATFORM=xcb "$program" --diag 2>/dev/null)
 check "cookie: with XAUTHORITY it is let in" has '"primary"' "$out"
