@@ -176,7 +176,8 @@ wait "$reset_server" 2>/dev/null
 # cookie the same server lets it in.
 use_case cookie
 cookie=$root/cookie.xauth  # beside the use case's own folder of that name
-xauth -q -f "$cookie" add :0 . "$(mcookie)"  # any name: the server takes the key
+key=$(mcookie)
+xauth -q -f "$cookie" add :0 . "$key" 2>/dev/null  # the server takes every key listed
 exec 4>"$root/display-cookie"
 Xvfb -displayfd 4 -auth "$cookie" -screen 0 640x480x24 -nolisten tcp \
   >"$root/xvfb-cookie.log" 2>&1 &
@@ -185,6 +186,8 @@ exec 4>&-
 check "cookie: the cookie is written" [ -s "$cookie" ]
 check "cookie: the X server starts" within 60 [ -s "$root/display-cookie" ]
 guarded=:$(head -n1 "$root/display-cookie")
+# A client looks for its display's own entry, known only now.
+xauth -q -f "$cookie" add "$guarded" . "$key"
 # Bounded: a server that let it in would leave it running.
 out=$(env -u XAUTHORITY HOME="$root/cookie-home" DISPLAY="$guarded" QT_QPA_PLATFORM=xcb \
   timeout 300 "$program" --port "$port" 2>&1)
