@@ -73,8 +73,11 @@ log=$XDG_DATA_HOME/Quillop/quillop.log
 "$program" --test --port "$port" --no-intro --seed 7 --time 10:00 --lang en --scale 3 \
   >"$work/program.out" 2>&1 &
 pids+=($!)
-state() { curl -s -m 10 "http://127.0.0.1:$port/test/state"; }
-post() { curl -s -m 10 -o /dev/null -X POST --data-binary "$2" "http://127.0.0.1:$port/test/$1"; }
+# Each step waits for the program's answer however long a loaded machine
+# takes; a step that fails says which.
+trap 'echo "failed: $BASH_COMMAND" >&2' ERR
+state() { curl -s -m 300 "http://127.0.0.1:$port/test/state"; }
+post() { curl -sf -m 300 -o /dev/null -X POST --data-binary "$2" "http://127.0.0.1:$port/test/$1"; }
 until_true 120 grep -qs ", port $port" "$log"
 until_true 60 shown
 until_true 60 eval 'state | grep -q "\"tray_adds\":1"'
@@ -90,7 +93,7 @@ until_true 60 eval 'state | grep -q "\"tray_adds\":1"'
 post clock '{"stop":true}'
 post mood '{"mood":"tired"}'
 mood_is() { state | grep -qF "\"mood\":\"$1\""; }
-drawn() { curl -s -m 10 -o /dev/null "http://127.0.0.1:$port/test/frame.png"; }
+drawn() { curl -sf -m 300 -o /dev/null "http://127.0.0.1:$port/test/frame.png"; }
 steps() {  # steps N MS: N steps of MS each
   local k
   for k in $(seq "$1"); do
