@@ -116,7 +116,10 @@ void AudioService::update() {
     const bool open = output_device_.load() != 0;
     if (busy) last_sound_ms_ = now;
     if (busy && !open) {
-      if (!suspended_ && now - last_open_attempt_ms_ >= kOpenRetryMs) start_open_attempt(now);
+      // The first attempt comes at once; only a failed one waits.
+      if (!suspended_ && (!open_attempted_ || now - last_open_attempt_ms_ >= kOpenRetryMs)) {
+        start_open_attempt(now);
+      }
     } else if (open && (suspended_ || now - last_sound_ms_ > kCloseAfterSilenceMs)) {
       close_output();
     }
@@ -175,6 +178,7 @@ uint32_t AudioService::next_update_in(uint32_t now) const {
 
 void AudioService::start_open_attempt(uint32_t now) {
   last_open_attempt_ms_ = now;
+  open_attempted_ = true;
   opening_.store(true);
   const bool keep_running = mic_.capture_device() != 0;
   run_on_helper([this, now, keep_running] { open_device(now, keep_running); });
@@ -210,9 +214,17 @@ void AudioService::close_output() {
   });
 }
 
+// A sound asked before the first attempt to open a device waits for it
+// (the count at the start keeps the helper busy) instead of being rendered
+// away unheard.
+bool AudioService::awaiting_first_open() const {
+  return options_.lazy && !options_.no_output && !options_.mute && !open_attempted_ &&
+         !suspended_ && !unavailable_.load() && source_busy();
+}
+
 void AudioService::pump(uint32_t ms) {
   const uint32_t samples = ms * kSamplesPerMs;
-  if (output_device_.load() == 0 && !opening_.load() && !closing_.load()) {
+  if (output_device_.load() == 0 && !opening_.load() && !closing_.load() && !awaiting_first_open()) {
     owed_samples_ += samples;
     int16_t frame[kFrameSamples];
     while (owed_samples_ >= kFrameSamples) {

@@ -80,6 +80,7 @@ class AudioService {
   void record_samples(const int16_t* samples, uint32_t count);
   bool source_busy() const;
   void render_source(int16_t* samples, uint32_t count);
+  bool awaiting_first_open() const;
 
   AudioBackend& backend_;
   Clock clock_;
@@ -95,6 +96,7 @@ class AudioService {
   bool initialised_ = false;
   uint32_t last_tick_ms_ = 0;
   uint32_t last_open_attempt_ms_ = 0;
+  bool open_attempted_ = false;
   uint32_t last_sound_ms_ = 0;
   std::atomic<bool> counted_{false};
   std::atomic<bool> none_seen_{false};  // the last count found no output device

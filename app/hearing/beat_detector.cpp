@@ -31,6 +31,12 @@ constexpr float kSameTempo = 0.04f;
 constexpr int kAgreeToLock = 5;
 constexpr int kDisagreeToJump = 3;
 constexpr int kPhaseWindow = 400;
+// A locked beat stays where it is while its comb collects nearly as much as
+// the best one: music at twice the locked tempo has two trains of beats as
+// strong as each other, and a jump between them at every estimate would
+// make the dance limp.
+constexpr double kKeepPhaseShare = 0.75;
+constexpr double kNearPhase = 0.3;  // of the period: a move, not a jump
 
 double wrap(double value, double period) {
   double r = std::fmod(value, period);
@@ -204,7 +210,7 @@ void BeatDetector::estimate_tempo() {
   if (q < kSameTempo) {
     agree_ = 0;
     period_ += 0.3f * (candidate - period_);
-    const double found = first + find_phase(h.data(), n, period_);
+    const double found = first + find_phase(h.data(), n, period_, phase_ - first);
     double d = wrap(found - phase_, period_);
     if (d > period_ / 2.0) d -= period_;
     phase_ += std::fabs(d) <= 0.3 * period_ ? 0.4 * d : d;
@@ -215,18 +221,22 @@ void BeatDetector::estimate_tempo() {
   if (++agree_ > kDisagreeToJump) {
     agree_ = 0;
     period_ = candidate;
-    phase_ = first + find_phase(h.data(), n, period_);
+    phase_ = first + find_phase(h.data(), n, period_, phase_ - first);
     last_update_step_ = steps_;
   }
 }
 
 // The half-step offset whose comb of beats collects the most onset strength
 // over the last 4 s of the history.
-double BeatDetector::find_phase(const float* h, int n, float period) const {
+double BeatDetector::find_phase(const float* h, int n, float period, double keep) const {
   const int g = std::max(0, n - kPhaseWindow);
   const double last = n - 1;
+  const bool keeping = !std::isnan(keep);
+  const double kept = keeping ? wrap(keep - g, period) : 0.0;
   double best_sum = -1e30;
   double best_offset = 0.0;
+  double near_sum = -1e30;
+  double near_offset = 0.0;
   for (double o = 0.0; o < period; o += 0.5) {
     double sum = 0.0;
     for (double pos = g + o; pos < last; pos += period) {
@@ -238,7 +248,13 @@ double BeatDetector::find_phase(const float* h, int n, float period) const {
       best_sum = sum;
       best_offset = o;
     }
+    const double apart = std::fabs(wrap(o - kept + period / 2.0, period) - period / 2.0);
+    if (keeping && apart <= kNearPhase * period && sum > near_sum) {
+      near_sum = sum;
+      near_offset = o;
+    }
   }
+  if (keeping && best_sum > 0.0 && near_sum >= kKeepPhaseShare * best_sum) return g + near_offset;
   return g + best_offset;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace vormelind {
 
@@ -36,8 +37,11 @@ class BeatDetector {
  private:
   void step(bool own_sound);
   void estimate_tempo();
-  // The step offset (within the history of n entries) of a beat of the period.
-  double find_phase(const float* h, int n, float period) const;
+  // The step offset (within the history of n entries) of a beat of the
+  // period; near keep (a history offset, NaN for none) when a beat there is
+  // nearly as strong as the strongest.
+  double find_phase(const float* h, int n, float period,
+                    double keep = std::numeric_limits<double>::quiet_NaN()) const;
 
   float lp1_ = 0.0f;
   float lp2_ = 0.0f;

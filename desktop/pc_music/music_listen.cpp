@@ -23,6 +23,11 @@ struct MusicListen::Ears {
   bool heard = false;  // the last meter reading was loud, and not the character
 };
 
+double packet_end_ms(uint32_t now_ms, uint32_t frames, uint32_t rate, const std::optional<double>& age_ms) {
+  if (!age_ms || rate == 0) return now_ms;
+  return now_ms + frames * 1000.0 / rate - *age_ms;
+}
+
 MusicListen::~MusicListen() {
   stopping_.store(true);
   signal_wake();
@@ -172,7 +177,7 @@ void MusicListen::run() {
 // One drain of the capture; false when it ended.
 bool MusicListen::capture_pass(Ears& ears) {
   const bool ok = ears.pulse.drain_capture([&](const float* frames, uint32_t count, uint32_t channels,
-                                               bool silent) {
+                                               bool silent, const PulseLoopback::Age& age_ms) {
     const uint32_t now = sim::millis();
     ears.mono.resize(static_cast<size_t>(count / ears.resampler.ratio()) + 2);
     uint32_t produced = 0;
@@ -187,7 +192,7 @@ bool MusicListen::capture_pass(Ears& ears) {
     }
     if (test_feeding_.load()) return;
     std::lock_guard lock(mutex_);
-    feed_locked(ears.mono.data(), produced, own, now);
+    feed_locked(ears.mono.data(), produced, own, packet_end_ms(now, count, ears.pulse.rate(), age_ms));
     ears.last_feed_ms = now;
   });
   if (!ok) {

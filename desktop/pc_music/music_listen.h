@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -40,6 +41,12 @@ DanceStep next_dance_step(const MusicSnapshot& s, uint32_t now_ms, uint32_t last
                           uint32_t last_dance_ms);
 
 class PulseLoopback;
+
+// A captured packet's end on the millis() clock, so that the beats are
+// timed from when the sound played, not from when the listener drained it:
+// now, plus the packet's length, less the age of its first frame; now when
+// its age is not known.
+double packet_end_ms(uint32_t now_ms, uint32_t frames, uint32_t rate, const std::optional<double>& age_ms);
 
 // When the listener's states last changed, on the millis() clock; -1 for
 // never. For the test API.

@@ -47,6 +47,7 @@ struct PulseCalls {
   decltype(&::pa_stream_cork) stream_cork = nullptr;
   decltype(&::pa_stream_disconnect) stream_disconnect = nullptr;
   decltype(&::pa_stream_drop) stream_drop = nullptr;
+  decltype(&::pa_stream_get_latency) stream_get_latency = nullptr;
   decltype(&::pa_stream_get_state) stream_get_state = nullptr;
   decltype(&::pa_stream_new) stream_new = nullptr;
   decltype(&::pa_stream_peek) stream_peek = nullptr;
@@ -96,6 +97,7 @@ bool load_pulse(PulseCalls& calls) {
          sim::bind_symbol(library, "pa_stream_cork", calls.stream_cork) &&
          sim::bind_symbol(library, "pa_stream_disconnect", calls.stream_disconnect) &&
          sim::bind_symbol(library, "pa_stream_drop", calls.stream_drop) &&
+         sim::bind_symbol(library, "pa_stream_get_latency", calls.stream_get_latency) &&
          sim::bind_symbol(library, "pa_stream_get_state", calls.stream_get_state) &&
          sim::bind_symbol(library, "pa_stream_new", calls.stream_new) &&
          sim::bind_symbol(library, "pa_stream_peek", calls.stream_peek) &&
@@ -184,7 +186,7 @@ bool PulseLoopback::follow_meter() {
 // could be the character's own sound of a moment ago.
 bool PulseLoopback::read_peak(float& peak) {
   peak = 0.0f;
-  return drain(peak_, 1, [&](const float* values, uint32_t count, uint32_t, bool) {
+  return drain(peak_, 1, [&](const float* values, uint32_t count, uint32_t, bool, const Age&) {
     if (count > 0) peak = std::fabs(values[count - 1]);
   });
 }
@@ -194,7 +196,9 @@ bool PulseLoopback::read_peak(float& peak) {
 bool PulseLoopback::open_capture(uint32_t fragment_ms) {
   if (rate_ < kMinCaptureRate || channels_ == 0) return false;  // an unusable format
   const uint8_t channels = std::min<uint8_t>(channels_, 2);
-  capture_ = connect_stream(rate_, channels, rate_ * fragment_ms / 1000 * channels * sizeof(float), 0);
+  // The server's timing tells each packet's age, however late it is drained.
+  capture_ = connect_stream(rate_, channels, rate_ * fragment_ms / 1000 * channels * sizeof(float),
+                            PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
   capture_channels_ = channels;
   if (capturing() && metering()) cork(peak_, true);
   return capturing();
@@ -204,7 +208,7 @@ bool PulseLoopback::open_capture(uint32_t fragment_ms) {
 // likely, and must not start the next one.
 void PulseLoopback::stop_capture() {
   end_stream(capture_);
-  if (drain(peak_, 1, [](const float*, uint32_t, uint32_t, bool) {})) cork(peak_, false);
+  if (drain(peak_, 1, [](const float*, uint32_t, uint32_t, bool, const Age&) {})) cork(peak_, false);
 }
 
 bool PulseLoopback::drain_capture(const Packets& take) {
@@ -359,6 +363,17 @@ bool PulseLoopback::dispatch() {
   return context_good();
 }
 
+// For a record stream the latency is the time from the first unread frame
+// to the frame the sink plays out now: that frame's age. Unknown until the
+// server's first timing answer.
+PulseLoopback::Age PulseLoopback::first_frame_age(pa_stream* stream) const {
+  pa_usec_t latency = 0;
+  int negative = 0;
+  if (pulse_->stream_get_latency(stream, &latency, &negative) < 0) return std::nullopt;
+  const double ms = static_cast<double>(latency) / 1000.0;
+  return negative != 0 ? -ms : ms;
+}
+
 // Reads every fragment that is ready as floats; a hole counts as silence.
 bool PulseLoopback::drain(pa_stream* stream, uint32_t channels, const Packets& take) {
   if (stream == nullptr || !dispatch() || pulse_->stream_get_state(stream) != PA_STREAM_READY) {
@@ -370,11 +385,12 @@ bool PulseLoopback::drain(pa_stream* stream, uint32_t channels, const Packets& t
     if (pulse_->stream_peek(stream, &data, &bytes) < 0) return false;
     if (bytes == 0) break;  // nothing left
     const uint32_t count = static_cast<uint32_t>(bytes / sizeof(float));
+    const Age age = first_frame_age(stream);
     if (data == nullptr) {
       silence_.assign(count, 0.0f);
-      take(silence_.data(), count / channels, channels, true);
+      take(silence_.data(), count / channels, channels, true, age);
     } else {
-      take(static_cast<const float*>(data), count / channels, channels, false);
+      take(static_cast<const float*>(data), count / channels, channels, false, age);
     }
     pulse_->stream_drop(stream);
   }

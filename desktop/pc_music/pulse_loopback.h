@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,11 @@ struct PulseCalls;
 // rate only while sound is heard.
 class PulseLoopback {
  public:
-  // Frames, frame count, channels, silent.
-  using Packets = std::function<void(const float*, uint32_t, uint32_t, bool)>;
+  // The age of a packet's first frame in ms when it is read, by the sound
+  // server's timing; none while the server has not told it yet.
+  using Age = std::optional<double>;
+  // Frames, frame count, channels, silent, age.
+  using Packets = std::function<void(const float*, uint32_t, uint32_t, bool, const Age&)>;
 
   PulseLoopback() = default;
   PulseLoopback(const PulseLoopback&) = delete;
@@ -85,6 +89,7 @@ class PulseLoopback {
   void cork(pa_stream* stream, bool paused);
   void end_stream(pa_stream*& stream);
   bool drain(pa_stream* stream, uint32_t channels, const Packets& take);
+  Age first_frame_age(pa_stream* stream) const;
   bool dispatch();
 
   const PulseCalls* pulse_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -56,6 +57,81 @@ TEST(BeatDetector, LocksOnA120BpmTrackWithinEightSeconds) {
   const double period_ms = fresh.period() * BeatDetector::kStepMs;
   const double off = std::min(since, period_ms - since);
   EXPECT_LT(off, 60.0) << "steps per kick " << steps_to_kick;
+}
+
+// Noise with a kick every beat_ms (a fraction of samples allowed), each
+// kick as loud as loudness(n) says for the n-th.
+template <typename Loudness>
+std::vector<int16_t> kicks_every(double beat_ms, uint32_t seconds, Loudness loudness) {
+  std::vector<int16_t> samples(seconds * kRate);
+  uint32_t rng = 4321;
+  const double beat = beat_ms / 1000.0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    xorshift32(rng);
+    const double noise = (static_cast<double>(rng % 2001) - 1000.0) * 1.5;
+    const double at = static_cast<double>(i) / kRate;
+    const auto n = static_cast<uint32_t>(at / beat);
+    const double t = at - n * beat;
+    const double kick = 20000.0 * loudness(n) * std::exp(-t * 30.0) * std::sin(2.0 * M_PI * 60.0 * t);
+    samples[i] = static_cast<int16_t>(std::clamp(noise + kick, -32767.0, 32767.0));
+  }
+  return samples;
+}
+
+// Where the latest beat lies on a grid of grid_ms, after every 40-ms packet
+// while locked: -grid/2 .. grid/2 ms.
+std::vector<double> beat_offsets(const std::vector<int16_t>& samples, double grid_ms) {
+  BeatDetector detector;
+  std::vector<double> offsets;
+  constexpr uint32_t kPacket = 640;
+  for (size_t at = 0; at + kPacket <= samples.size(); at += kPacket) {
+    detector.feed(samples.data() + at, kPacket, false);
+    if (!detector.locked()) continue;
+    const double now_ms = (at + kPacket) * 1000.0 / kRate;
+    offsets.push_back(std::remainder(now_ms - detector.ms_since_beat(), grid_ms));
+  }
+  return offsets;
+}
+
+// Switches between two places on the grid more than 0.3 of it apart.
+int jumps(const std::vector<double>& offsets, double grid_ms) {
+  int count = 0;
+  for (size_t i = 1; i < offsets.size(); ++i) {
+    if (std::fabs(std::remainder(offsets[i] - offsets[i - 1], grid_ms)) > 0.3 * grid_ms) ++count;
+  }
+  return count;
+}
+
+// At 170 bpm the tempo locks at half of it (706 ms) and the kicks form two
+// trains, every other kick each, as strong as each other give or take the
+// kicks' own loudness: the beat stays on one train. Music whose beat really
+// moves by half a beat is still followed.
+TEST(BeatDetector, TheBeatStaysOnOneOfTwoEqualTrains) {
+  uint32_t rng = 99;
+  std::vector<double> loudness(200);
+  for (double& l : loudness) {
+    xorshift32(rng);
+    l = 0.7 + 0.3 * static_cast<double>(rng % 1001) / 1000.0;
+  }
+  const double fast_ms = 60000.0 / 170.0;
+  const std::vector<int16_t> fast = kicks_every(fast_ms, 40, [&](uint32_t n) { return loudness[n]; });
+  const std::vector<double> offsets = beat_offsets(fast, 2 * fast_ms);
+  ASSERT_GT(offsets.size(), 500u);
+  EXPECT_EQ(jumps(offsets, 2 * fast_ms), 0);
+
+  // 85 bpm, then the same a half beat later.
+  const double slow_ms = 2 * fast_ms;
+  std::vector<int16_t> moved = kicks_every(slow_ms, 20, [](uint32_t) { return 1.0; });
+  const std::vector<int16_t> later = kicks_every(slow_ms, 20, [](uint32_t) { return 1.0; });
+  // A pause up to half a beat after the next kick would have come.
+  const double next_kick_ms = std::ceil(20000.0 / slow_ms) * slow_ms;
+  const auto pause = static_cast<size_t>((next_kick_ms + slow_ms / 2 - 20000.0) * kRate / 1000);
+  moved.insert(moved.end(), pause, 0);
+  moved.insert(moved.end(), later.begin(), later.end());
+  const std::vector<double> followed = beat_offsets(moved, slow_ms);
+  ASSERT_FALSE(followed.empty());
+  const double shift = std::remainder(followed.back() - followed.front(), slow_ms);
+  EXPECT_NEAR(std::fabs(shift), slow_ms / 2, 0.1 * slow_ms);
 }
 
 TEST(BeatDetector, OwnSoundNeverLocks) {

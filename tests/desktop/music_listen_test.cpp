@@ -76,6 +76,37 @@ TEST_F(MusicListenTest, OwnSoundNeverCountsAsMusic) {
   EXPECT_FALSE(listen.snapshot().music);
 }
 
+// The listener drains the capture 20 to 100 ms late, several 10-ms packets
+// at a time. Timed from their end (the drain's time less each packet's age,
+// as the sound server reports it), the beats it names stay where the kicks
+// are; timed from the drain they would wander by as much as the drain is late.
+TEST(PacketEnd, BeatsTimedFromThePacketsStayOnTheKicksHoweverLateTheDrain) {
+  const std::vector<int16_t> track = kicks_at_120_bpm();
+  constexpr uint32_t kRate = 16000;
+  constexpr uint32_t kPacket = 160;  // 10 ms
+  vormelind::BeatDetector detector;
+  uint32_t rng = 5;
+  std::vector<double> named;  // the latest beat, as an offset on the 500-ms grid
+  uint32_t next_packet = 0;
+  for (uint32_t drain_ms = 0; next_packet + kPacket <= track.size();) {
+    rng = rng * 1664525u + 1013904223u;
+    drain_ms += 20 + (rng >> 16) % 81;
+    const uint32_t captured_ms = std::max<uint32_t>(drain_ms, 20) - 20;  // the server's own delay
+    while (next_packet + kPacket <= track.size() && (next_packet + kPacket) / 16 <= captured_ms) {
+      detector.feed(track.data() + next_packet, kPacket, false);
+      const double age_ms = drain_ms - next_packet / 16.0;
+      const double end_ms = packet_end_ms(drain_ms, kPacket, kRate, age_ms);
+      EXPECT_DOUBLE_EQ(end_ms, (next_packet + kPacket) / 16.0);
+      if (detector.locked()) named.push_back(std::remainder(end_ms - detector.ms_since_beat(), 500.0));
+      next_packet += kPacket;
+    }
+  }
+  ASSERT_GT(named.size(), 100u);
+  const auto [least, most] = std::minmax_element(named.begin(), named.end());
+  EXPECT_LT(*most - *least, 20.0);
+  EXPECT_EQ(packet_end_ms(1234, kPacket, kRate, std::nullopt), 1234.0) << "no age: the drain's time";
+}
+
 MusicSnapshot beating(float period_ms, double last_beat_ms) {
   MusicSnapshot s;
   s.music = s.beat = true;

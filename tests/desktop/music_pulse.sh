@@ -37,6 +37,14 @@ not_capturing() { ! capturing; }
 use_case listen
 start --test --time 14:00
 check "the program starts" wait_for_line "$startup_line" 60
+# A sound asked right after the program's first answer is heard: it reaches
+# the sound server as a stream at once, not some seconds after the start.
+playing_to_sink() { pactl list short sink-inputs | grep -q .; }
+sound_asked=$(mono_ns)
+http POST /api/audio/test '{"sound":"chirp"}'
+check "a test sound at the start is answered ($body)" has '"ok":true' "$body"
+check "and reaches the sound server" within 10 playing_to_sink
+took_ms "the test sound's stream, from the request" $((($(mono_ns) - sound_asked) / 1000000)) 1500
 # Listening is on from before the start-up line.
 begun=$(mono_ns)
 # The Part's times on the program's clock: the output device is looked up
@@ -85,26 +93,43 @@ done
 check "the speech went to the sink" grep -q . "$root/inputs"
 check "and opened nothing on its monitor" [ ! -s "$root/outputs" ]
 
-# Ten seconds of 120-bpm kicks in noise, as 16-bit samples at 16 kHz, played
-# over and over.
-python3 -c 'import math, random, struct, sys
+# Kicks in noise at BPM, as 16-bit samples at 16 kHz: one continuous file
+# of SECONDS, played once by one player, as a user's music plays. A player
+# started anew at a file's end would leave a gap in the music.
+kicks() {  # kicks BPM SECONDS FILE
+  python3 - "$@" <<'EOF_KICKS'
+import math, random, struct, sys
+bpm, seconds, path = float(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 random.seed(7)
+beat = 60 / bpm
 samples = []
-for i in range(160000):
-    t = (i % 8000) / 16000
-    v = (random.random() - 0.5) * 3000 + 20000 * math.exp(-t * 30) * math.sin(2 * math.pi * 60 * t)
-    samples.append(int(v))
-sys.stdout.buffer.write(struct.pack("<%dh" % len(samples), *samples))' >"$root/kicks.raw"
-# The player ends with its loop: the loop waits on it, which a signal cuts
-# short. Each new player plays to the default sink, as a user's player does.
-play() {
+for i in range(16000 * seconds):
+    t = math.fmod(i / 16000, beat)
+    samples.append(int((random.random() - 0.5) * 3000 + 20000 * math.exp(-t * 30) * math.sin(2 * math.pi * 60 * t)))
+with open(path, "wb") as out:
+    out.write(struct.pack("<%dh" % len(samples), *samples))
+EOF_KICKS
+}
+# The first music lasts as long as its checks may take on a busy machine.
+python3 - "$root/kicks.raw" <<'EOF_LONG'
+import sys
+# 20 beats of 120 bpm, repeated without a seam for ten minutes.
+import math, random, struct
+random.seed(7)
+block = struct.pack("<160000h", *[int((random.random() - 0.5) * 3000 + 20000 * math.exp(-(i % 8000) / 16000 * 30)
+                                      * math.sin(2 * math.pi * 60 * (i % 8000) / 16000)) for i in range(160000)])
+with open(sys.argv[1], "wb") as out:
+    out.write(block * 60)
+EOF_LONG
+kicks 170 120 "$root/kicks170.raw"
+# The player ends with its function: the function waits on it, which a
+# signal cuts short. It plays to the default sink, as a user's player does.
+play() {  # play FILE
   local playing=
   trap 'kill "$playing" 2>/dev/null; wait "$playing"; exit' TERM
-  while :; do
-    paplay --raw --format=s16le --rate=16000 --channels=1 "$root/kicks.raw" &
-    playing=$!
-    wait "$playing"
-  done
+  paplay --raw --format=s16le --rate=16000 --channels=1 "$1" &
+  playing=$!
+  wait "$playing"
 }
 # music_starts WHAT: a player started just now (stamped `played`) opens
 # the meter on the default sink's monitor, and the meter starts the capture.
@@ -124,9 +149,10 @@ music_starts() {
     $((heard_again_ms + slack_ms))
 }
 played=$(mono_ns)
-play &
+play "$root/kicks.raw" &
 player=$!
 music_starts "music"
+first_capture=$(state_ms capture_started_ms)
 check "and is recognised" wait_for_state '"music":true' 60
 bpm=$(state | grep -o '"bpm":[0-9.]*' | cut -d: -f2)
 check "at 117 to 123 beats a minute ($bpm)" awk -v b="${bpm:-0}" 'BEGIN { exit !(b >= 117 && b <= 123) }'
@@ -135,6 +161,19 @@ danced=$(beats_danced)
 dances_on() { now_danced=$(beats_danced); [ "${now_danced:-0}" -gt "${danced:-0}" ]; }
 check "the character dances to it" within 60 dances_on
 echo "beats danced: $danced, then $now_danced"
+# dances WHAT ARGS...: the dance over 20 s of the program's clock, held to
+# the checks named (tools/dance_steps.py); prints the figures.
+dances() {
+  local what=$1 figures code
+  shift
+  figures=$(python3 "$(dirname "$0")/../../tools/dance_steps.py" "$port" "$@")
+  code=$?
+  echo "dance, $what: $figures"
+  check "$what: ${figures%%$'\n'*}" [ "$code" -eq 0 ]
+}
+# From its first step on, the dance goes on without a stop while the music
+# plays on.
+dances "120 bpm, from the first step" --after "$first_capture" no-stop own window
 # Each value of the meter, left unread, would hold a block of libpulse's
 # shared memory while the capture runs, 50 kB a second. The pools fill
 # first: the meter's and the capture's as the music starts, the character's
@@ -149,76 +188,18 @@ stop_playing() {
   kill "$player"
   wait "$player" 2>/dev/null
 }
-# The dance on the program's clock, from the first state with a beat and
-# for 20 s of the 120-bpm music (40 beats): at least 34 steps, each for a
-# beat of its own, and each late by at most MOST ms after that beat less
-# the 45 ms lead, or by less than the beat's window (0.35 of the dance
-# interval) with "window". The state lists the latest steps with their
-# beats, so it is read once after the 20 s: a read wakes the program's
-# loop, which would dance a step it had overslept. Prints the figures.
-dances_20_s() {  # dances_20_s MOST|window
-  python3 - "$port" "$1" <<'EOF'
-import json, sys, time, urllib.request
-port, most = sys.argv[1], sys.argv[2]
-def state():
-    with urllib.request.urlopen("http://127.0.0.1:%s/test/state" % port, timeout=10) as answer:
-        return json.loads(answer.read())
-give_up = time.monotonic() + 120  # a hang only
-s = state()
-while not s["beat"] and time.monotonic() < give_up:
-    time.sleep(0.05)
-    s = state()
-period = 60000 / s["bpm"] if s["bpm"] > 0 else 500
-interval = 2 * period if period < 380 else period
-late_most = 0.35 * interval if most == "window" else float(most)
-start_ms = s["now_ms"]
-end_ms = start_ms + 20000
-time.sleep(20.3)  # the stretch itself, then one read
-s = state()
-while s["now_ms"] <= end_ms and time.monotonic() < give_up:
-    time.sleep(0.2)
-    s = state()
-steps = [(at, beat) for at, beat in s["dance_steps"] if start_ms < at <= end_ms]
-danced = len(steps)
-lates = sorted(at - (beat - 45) for at, beat in steps)
-def spread(values):
-    values = sorted(values)
-    if not values:
-        return "-"
-    return "%s, median %s, to %s" % (values[0], values[len(values) // 2], values[-1])
-steps_apart = [b[0] - a[0] for a, b in zip(steps, steps[1:])]
-beats_apart = [b[1] - a[1] for a, b in zip(steps, steps[1:])]
-print("%d of %d beats in 20 s, late by %s ms (allowed 0 to %.0f);"
-      " steps %s ms apart, their beats %s ms apart" % (
-          danced, round(20000 / interval), spread(lates), late_most,
-          spread(steps_apart), spread(beats_apart)))
-# The steps out of bounds, each with the step before it.
-for i, (at, beat) in enumerate(steps):
-    if not 0 <= at - (beat - 45) <= late_most:
-        before = "step %d ms and beat %d ms before" % (at - steps[i - 1][0], beat - steps[i - 1][1]) \
-            if i > 0 else "none before"
-        print("  late by %d ms: the step at %d ms for the beat at %d ms (%s)" % (
-            at - (beat - 45), at, beat, before))
-ok = danced >= 34 and all(0 <= late <= late_most for late in lates)
-sys.exit(0 if ok else 1)
-EOF
-}
-dance_figures=$(dances_20_s 60)
-dance_code=$?
-echo "dance, idle: $dance_figures"
-check "idle, it dances on the beat: ${dance_figures%%$'\n'*}" [ "$dance_code" -eq 0 ]
-# Beside busy cores the wakes come later, but each still in its beat's window.
+# Each step within its beat's window, idle and beside busy cores alike; how
+# close to the beat is a benchmark's figure (bench/dance_timing.sh), but a
+# program late on every beat fails the idle median.
+dances "idle, it dances on the beat" least=34 own window median=30
 busy=()
 for _ in 1 2 3; do
   (while :; do :; done) &
   busy+=($!)
 done
 started+=("${busy[@]}")
-dance_figures=$(dances_20_s window)
-dance_code=$?
+dances "beside busy cores, it dances in each beat's window" least=34 own window
 kill "${busy[@]}"
-echo "dance, beside busy cores: $dance_figures"
-check "beside busy cores, it dances in each beat's window: ${dance_figures%%$'\n'*}" [ "$dance_code" -eq 0 ]
 
 stopping=$(mono_ns)
 stop_playing
@@ -245,9 +226,13 @@ check "while the meter still reads the silent player" recording
 kill "$silence"
 check "which, once ended, leaves nothing recording the monitor" within 10 not_recording
 played=$(mono_ns)
-play &
+play "$root/kicks170.raw" &
 player=$!
 music_starts "new music"
+second_capture=$(state_ms capture_started_ms)
+# Fast music is danced on every second beat, evenly, without a stop.
+check "new music at 170 bpm is recognised" wait_for_state '"music":true' 60
+dances "170 bpm, from the first step" --after "$second_capture" no-stop even=80 own window
 
 # Another default sink, and the player moved to it: the meter follows it to
 # that sink's monitor.

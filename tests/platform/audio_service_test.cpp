@@ -47,19 +47,40 @@ TEST_F(AudioServiceTest, NothingOpensWhileNothingPlays) {
   EXPECT_EQ(source.rendered.load(), 20000u / 45 * 45 * 16 / 256 * 256);
 }
 
-TEST_F(AudioServiceTest, QueuedSoundOpensTheDeviceNoSoonerThan2000ms) {
+// A sound asked in the first seconds is heard: the first attempt to open a
+// device comes at once, and a sound asked while the start's count still
+// runs waits for it instead of being rendered away.
+TEST_F(AudioServiceTest, AQueuedSoundOpensTheDeviceAtOnceEvenAtTheStart) {
+  backend.hold_init = true;
+  AudioOptions options;
+  options.lazy = true;
+  service.init(options);  // counting on the helper thread, held
+  source.play_ms(10000);
+  tick_at(150);
+  tick_at(400);
+  EXPECT_EQ(source.rendered.load(), 0u) << "rendered away before any device was tried";
+  EXPECT_EQ(source.remaining.load(), 10000u * 16);
+  backend.release();
+  service.join_open_thread();
+  backend.hold_open = true;
+  tick_at(450);
+  EXPECT_EQ(backend.opens, 0);  // opening on the helper thread, held
+  EXPECT_TRUE(service.output_open());
+  EXPECT_EQ(source.rendered.load(), 0u);
+  backend.release();
+  service.join_open_thread();
+  EXPECT_EQ(backend.opens, 1);
+  EXPECT_EQ(service.output_device(), backend.output_id);
+}
+
+TEST_F(AudioServiceTest, QueuedSoundOpensTheDeviceOnTheFirstBusyTick) {
   init_lazy();
   tick_at(1500);
-  source.play_ms(10000);
-  tick_at(1600);  // the clock has not reached 2000 yet: rendered silently
-  EXPECT_FALSE(service.output_open());
-  EXPECT_EQ(backend.opens, 0);
-  EXPECT_LT(source.remaining.load(), 10000u * 16);  // the sound moved on
-
-  backend.hold_open = true;
-  tick_at(2000);
-  EXPECT_TRUE(service.output_open());  // while the helper thread opens
   const uint64_t before = source.rendered.load();
+  source.play_ms(10000);
+  backend.hold_open = true;
+  tick_at(1600);
+  EXPECT_TRUE(service.output_open());  // while the helper thread opens
   tick_at(2100);
   tick_at(2400);
   EXPECT_EQ(source.rendered.load(), before);  // nobody renders while opening
@@ -82,15 +103,17 @@ TEST_F(AudioServiceTest, FailedOpenIsRetriedAfter2000ms) {
   backend.open_ok = false;
   init_lazy();
   source.play_ms(60000);
-  tick_at(2000);
+  tick_at(100);
   service.join_open_thread();
   EXPECT_EQ(backend.opens, 1);
   EXPECT_FALSE(service.output_open());
-  tick_at(3000);
-  tick_at(3999);
+  const uint32_t remaining = source.remaining.load();
+  tick_at(1100);
+  EXPECT_LT(source.remaining.load(), remaining);  // meanwhile the sound moves on unheard
+  tick_at(2099);
   service.join_open_thread();
   EXPECT_EQ(backend.opens, 1);
-  tick_at(4000);
+  tick_at(2100);
   service.join_open_thread();
   EXPECT_EQ(backend.opens, 2);
 }
