@@ -39,4 +39,9 @@ SteadyTime room_deadline(const RoomEntry& entry) {
   return entry.whole ? entry.whole_at + kRoomWholeTime : entry.accepted + kRoomArrivingTime;
 }
 
+bool room_request_is_head(const RoomEntry& entry) {
+  const std::string_view in = entry.in;
+  return in.substr(std::min(in.find_first_not_of("\r\n"), in.size())).starts_with("HEAD ");
+}
+
 }  // namespace tavik

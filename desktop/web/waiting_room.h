@@ -60,4 +60,7 @@ inline SteadyTime room_floor_end(const RoomEntry& entry) { return entry.accepted
 
 SteadyTime room_deadline(const RoomEntry& entry);
 
+// Its request asks for the head of an answer only.
+bool room_request_is_head(const RoomEntry& entry);
+
 }  // namespace tavik

@@ -98,6 +98,23 @@ const char* error_word(int status) {
   }
 }
 
+Headers answer_headers(const vormelind::ApiResponse& response) {
+  Headers headers = security_headers();
+  if (!response.location.empty()) headers.emplace_back("Location", response.location);
+  headers.emplace_back("Cache-Control", response.cacheable ? "max-age=86400" : "no-store");
+  // A stored gzip stream goes out as it is, whatever the client takes.
+  if (response.data != nullptr && response.gzip) headers.emplace_back("Content-Encoding", "gzip");
+  headers.emplace_back("Content-Type", response.content_type);
+  return headers;
+}
+
+std::string_view answer_body(const vormelind::ApiResponse& response) {
+  return response.data != nullptr
+             ? std::string_view(reinterpret_cast<const char*>(response.data),
+                                static_cast<size_t>(response.size))
+             : std::string_view(response.body);
+}
+
 }  // namespace
 
 // Named, not file-private: the server's own state, which has a name outside
@@ -294,6 +311,7 @@ struct WebServer::Impl {
   void read_room(uint64_t tag, Clock::time_point now);
   RoomEntry leave_room(uint64_t tag);
   void drop_from_room(uint64_t tag);
+  void answer_busy_from_room(uint64_t tag);
   void seat_from_room(Clock::time_point now);
   void seat(uint64_t tag, Clock::time_point now);
   void add_connection(int fd, Clock::time_point now);
@@ -511,6 +529,33 @@ RoomEntry WebServer::Impl::leave_room(uint64_t tag) {
 
 // Never read whole, so never applied; closed without an answer.
 void WebServer::Impl::drop_from_room(uint64_t tag) { ::close(leave_room(tag).fd); }
+
+// A whole request that found no slot in a request's time gets the answer a
+// slot gives one the main thread did not take in that time. What it sent is
+// read and dropped first, so that closing sends no reset that could take
+// the answer with it.
+void WebServer::Impl::answer_busy_from_room(uint64_t tag) {
+  RoomEntry entry = leave_room(tag);
+  char chunk[kReadChunkBytes];
+  for (size_t dropped = 0; dropped <= kMaxLingerBytes;) {
+    ssize_t got = ::recv(entry.fd, chunk, sizeof chunk, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    dropped += static_cast<size_t>(got);
+  }
+  const vormelind::ApiResponse busy = vormelind::error_response(503, "busy");
+  const std::string_view body = answer_body(busy);
+  std::string out = answer_head(busy.status, answer_headers(busy), body.size(), true);
+  if (!room_request_is_head(entry)) out.append(body);
+  for (size_t sent_at = 0; sent_at < out.size();) {
+    ssize_t sent = ::send(entry.fd, out.data() + sent_at, out.size() - sent_at, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) break;  // a socket that takes not even this is left as it is
+    sent_at += static_cast<size_t>(sent);
+  }
+  ::shutdown(entry.fd, SHUT_WR);
+  ::close(entry.fd);
+}
 
 // A whole request takes a free slot, or the place of one that gives way;
 // then the entries still arriving fill the free slots, the oldest first.
@@ -791,18 +836,9 @@ void WebServer::Impl::take_back(WebConnection& c) {
 }
 
 void WebServer::Impl::answer(WebConnection& c, vormelind::ApiResponse&& response) {
-  Headers headers = security_headers();
-  if (!response.location.empty()) headers.emplace_back("Location", response.location);
-  headers.emplace_back("Cache-Control", response.cacheable ? "max-age=86400" : "no-store");
-  // A stored gzip stream goes out as it is, whatever the client takes.
-  if (response.data != nullptr && response.gzip) headers.emplace_back("Content-Encoding", "gzip");
-  headers.emplace_back("Content-Type", response.content_type);
-  std::string_view body = response.data != nullptr
-                              ? std::string_view(reinterpret_cast<const char*>(response.data),
-                                                 static_cast<size_t>(response.size))
-                              : std::string_view(response.body);
   uint64_t tag = c.tag;
-  queue_answer(c, response.status, std::move(headers), body, c.close_after);
+  queue_answer(c, response.status, answer_headers(response), answer_body(response),
+               c.close_after);
   auto found = connections.find(tag);
   if (found != connections.end() && found->second->phase != Phase::Waiting) slots_changed = true;
 }
@@ -943,7 +979,7 @@ void WebServer::Impl::check_deadlines(Clock::time_point now) {
     drop_from_room(*room_arriving.begin());
   }
   while (!room_whole.empty() && room_deadline(room.at(room_whole.begin()->second)) <= now) {
-    drop_from_room(room_whole.begin()->second);
+    answer_busy_from_room(room_whole.begin()->second);
   }
   if (!listening && accept_again <= now) watch_listeners(true);
 }
