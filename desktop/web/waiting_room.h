@@ -118,7 +118,8 @@ class WaitingRoom {
   void close_all();
 
  private:
-  void read(uint64_t tag, SteadyTime now);
+  // `ending`: the client said it sends no more.
+  void read(uint64_t tag, SteadyTime now, bool ending = false);
   void answer_busy(uint64_t tag);
 
   Setup setup_;
