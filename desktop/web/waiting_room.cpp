@@ -95,18 +95,17 @@ void WaitingRoom::on_event(uint64_t tag, uint32_t events, SteadyTime now) {
     drop(tag);
     return;
   }
-  read(tag, now, (events & EPOLLRDHUP) != 0);
+  read(tag, now);
 }
 
 // Reads what it can of the head and looks at what of the body waits; a
 // request that is whole joins the line for slots.
-void WaitingRoom::read(uint64_t tag, SteadyTime now, bool ending) {
+void WaitingRoom::read(uint64_t tag, SteadyTime now) {
   RoomEntry& entry = entries_.at(tag);
   if (entry.whole) return;
   char chunk[kRoomHeadBytes];
   while (entry.arrival.head_length == 0 && entry.in.size() < kRoomHeadBytes && !entry.peer_done) {
-    const size_t asked = kRoomHeadBytes - entry.in.size();
-    ssize_t got = ::recv(entry.fd, chunk, asked, 0);
+    ssize_t got = ::recv(entry.fd, chunk, kRoomHeadBytes - entry.in.size(), 0);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (got <= 0) {
@@ -116,9 +115,6 @@ void WaitingRoom::read(uint64_t tag, SteadyTime now, bool ending) {
     if (entry.in.empty()) entry.first_byte = now;
     entry.in.append(chunk, static_cast<size_t>(got));
     entry.arrival = judge_arrival(entry.in, setup_.max_head_bytes, setup_.max_head_lines);
-    // Less than asked: the socket held no more, and what comes later wakes
-    // the entry again. Only an end already told is looked for at once.
-    if (static_cast<size_t>(got) < asked && !ending) break;
   }
   int unread = 0;
   if (entry.arrival.head_length > 0 && !entry.arrival.at_once) {

@@ -118,8 +118,7 @@ class WaitingRoom {
   void close_all();
 
  private:
-  // `ending`: the client said it sends no more.
-  void read(uint64_t tag, SteadyTime now, bool ending = false);
+  void read(uint64_t tag, SteadyTime now);
   void answer_busy(uint64_t tag);
 
   Setup setup_;

@@ -279,12 +279,6 @@ struct WebServer::Impl {
   // unless a slot changes meanwhile.
   Clock::time_point seat_again{};
   bool slots_changed = false;
-  // The earliest deadline of a slot, as last counted. Between counts a
-  // slot's reads and writes only move its own later; a new phase or a new
-  // connection may move it sooner, and has it counted again. A crowd in the
-  // room then costs no look at every slot on each turn.
-  Clock::time_point slots_due = Clock::time_point::max();
-  bool recount = true;
 
   bool bind_pair(int32_t p);
   void run();
@@ -316,8 +310,7 @@ struct WebServer::Impl {
   void bound_unread(uint64_t keep);
   void deliver_answers();
   void check_deadlines(Clock::time_point now);
-  Clock::time_point first_slot_deadline();
-  int wait_ms(Clock::time_point now);
+  int wait_ms(Clock::time_point now) const;
   void update_events(WebConnection& c);
   void enter(WebConnection& c, Phase phase, Clock::time_point now);
   void close_connection(uint64_t tag);
@@ -468,7 +461,6 @@ void WebServer::Impl::seat(uint64_t tag, Clock::time_point now) {
   c->peer_done = entry.peer_done;
   c->close_after = entry.peer_done;
   c->watched = true;  // its watch changes to the slot's own
-  recount = true;
   c->events = ~0u;
   WebConnection& seated = *c;
   connections.emplace(tag, std::move(c));
@@ -553,7 +545,6 @@ void WebServer::Impl::add_connection(int fd, Clock::time_point now) {
   c->last_io = now;
   c->last_done = now;
   c->accepted = now;
-  recount = true;
   update_events(*c);
   WebConnection& added = *c;
   connections.emplace(c->tag, std::move(c));
@@ -835,24 +826,10 @@ void WebServer::Impl::deliver_answers() {
   }
 }
 
-Clock::time_point WebServer::Impl::first_slot_deadline() {
-  if (recount) {
-    slots_due = Clock::time_point::max();
-    for (const auto& [tag, c] : connections) {
-      slots_due = std::min(slots_due, deadline_of(*c, limits.request_ms));
-    }
-    recount = false;
-  }
-  return slots_due;
-}
-
 void WebServer::Impl::check_deadlines(Clock::time_point now) {
   std::vector<uint64_t> expired;
-  if (first_slot_deadline() <= now) {
-    for (const auto& [tag, c] : connections) {
-      if (deadline_of(*c, limits.request_ms) <= now) expired.push_back(tag);
-    }
-    recount = true;  // a slot's deadline may have moved later since the count
+  for (const auto& [tag, c] : connections) {
+    if (deadline_of(*c, limits.request_ms) <= now) expired.push_back(tag);
   }
   for (uint64_t tag : expired) {
     auto found = connections.find(tag);
@@ -871,9 +848,12 @@ void WebServer::Impl::check_deadlines(Clock::time_point now) {
 
 // Until the next deadline; with nothing due the thread sleeps until a
 // socket or the mailbox wakes it.
-int WebServer::Impl::wait_ms(Clock::time_point now) {
+int WebServer::Impl::wait_ms(Clock::time_point now) const {
   if (connections.empty() && room.empty() && listening) return -1;
-  Clock::time_point next = first_slot_deadline();
+  Clock::time_point next = Clock::time_point::max();
+  for (const auto& [tag, c] : connections) {
+    next = std::min(next, deadline_of(*c, limits.request_ms));
+  }
   next = std::min(next, room.next_deadline());
   if (room.first_whole() != 0) next = std::min(next, std::max(seat_again, now));
   if (!listening) next = std::min(next, std::max(accept_again, now));
@@ -897,7 +877,6 @@ void WebServer::Impl::enter(WebConnection& c, Phase phase, Clock::time_point now
   c.phase = phase;
   c.since = now;
   slots_changed = true;
-  recount = true;
 }
 
 void WebServer::Impl::close_connection(uint64_t tag) {
