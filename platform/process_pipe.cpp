@@ -3,7 +3,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,29 +53,59 @@ bool prefill_pipe(int write_fd, const std::string& text) {
   return true;
 }
 
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attr);
+// Where args[0] is run from: as it stands with a "/", else the first
+// executable file of that name on PATH. Looked up before the fork, where
+// the child may no longer look for itself.
+std::string program_path(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = ::getenv("PATH");
+  const std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
+  for (size_t at = 0; at <= dirs.size();) {
+    size_t colon = dirs.find(':', at);
+    if (colon == std::string::npos) colon = dirs.size();
+    const std::string dir = colon > at ? dirs.substr(at, colon - at) : ".";
+    const std::string candidate = dir + "/" + name;
+    struct stat info {};
+    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    at = colon + 1;
   }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-  }
-};
+  return {};
+}
 
-// Default signal dispositions and an empty mask, whatever this process uses.
-void reset_signals(posix_spawnattr_t& attr) {
-  sigset_t none;
-  sigset_t defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+// In the child between fork and exec: only calls safe in a signal handler.
+// Default dispositions and an empty mask, whatever this process uses; the
+// descriptor limit the program was started with; the pipes on 0 and 1,
+// /dev/null for the rest of the three, and no other descriptor.
+[[noreturn]] void become_child(int stdin_fd, int stdout_fd, int failed_fd, const char* program,
+                               char* const* argv) {
+  struct sigaction none {};
+  none.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction now {};
+    if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler != SIG_DFL) {
+      ::sigaction(signal, &none, nullptr);
+    }
+  }
+  sigset_t empty;
+  sigemptyset(&empty);
+  ::sigprocmask(SIG_SETMASK, &empty, nullptr);
+  give_started_descriptor_limit();
+  const int in = stdin_fd >= 0 ? stdin_fd : ::open("/dev/null", O_RDONLY);
+  const int err = ::open("/dev/null", O_WRONLY);
+  bool ready = in >= 0 && err >= 0 && ::dup2(in, 0) == 0 && ::dup2(stdout_fd, 1) == 1 &&
+               ::dup2(err, 2) == 2;
+  // The failure pipe closes on exec; everything else past the three goes now.
+  if (ready) {
+    ::close_range(3, static_cast<unsigned>(failed_fd) - 1, 0);
+    ::close_range(static_cast<unsigned>(failed_fd) + 1, ~0U, 0);
+    ::execve(program, argv, user_environ());
+  }
+  const int error = errno;
+  static_cast<void>(::write(failed_fd, &error, sizeof error));
+  ::_exit(127);
 }
 
 }  // namespace
@@ -99,23 +130,40 @@ void ProcessPipe::spawn(const std::vector<std::string>& args, const std::string*
     close_fd(in[1]);
   }
 
-  SpawnSetup setup;
-  if (in[0] >= 0) {
-    posix_spawn_file_actions_adddup2(&setup.actions, in[0], 0);
-  } else {
-    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+  const std::string program = program_path(args[0]);
+  int failed[2] = {-1, -1};
+  if (program.empty() || pipe2(failed, O_CLOEXEC) != 0) {
+    close_fd(in[0]);
+    close_fd(out[0]);
+    close_fd(out[1]);
+    return;
   }
-  posix_spawn_file_actions_adddup2(&setup.actions, out[1], 1);
-  posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
-  reset_signals(setup.attr);
-
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, argv[0], &setup.actions, &setup.attr, argv.data(),
-                       user_environ());
+  // No handler of this process may run in the child before its exec.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  pid_t pid = fork();
+  if (pid == 0) become_child(in[0], out[1], failed[1], program.c_str(), argv.data());
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  close_fd(failed[1]);
+  int error = 0;
+  ssize_t told = 0;
+  if (pid > 0) {
+    // Nothing comes when the exec went through: the pipe closed with it.
+    do {
+      told = ::read(failed[0], &error, sizeof error);
+    } while (told < 0 && errno == EINTR);
+    if (told > 0) {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+  close_fd(failed[0]);
+  const int rc = pid < 0 || told > 0 ? 1 : 0;
 
   close_fd(in[0]);
   close_fd(out[1]);

@@ -1,5 +1,6 @@
 #include "platform/user_environment.h"
 
+#include <algorithm>
 #include <string_view>
 
 extern char** environ;
@@ -11,6 +12,8 @@ namespace {
 std::vector<std::string> g_entries;
 std::vector<char*> g_pointers;
 bool g_kept = false;
+rlimit g_descriptors{};
+bool g_has_descriptors = false;
 
 std::vector<std::string> current_environment() {
   std::vector<std::string> entries;
@@ -28,6 +31,7 @@ void keep_user_environment() {
   g_entries = current_environment();
   for (std::string& entry : g_entries) g_pointers.push_back(entry.data());
   g_pointers.push_back(nullptr);
+  g_has_descriptors = ::getrlimit(RLIMIT_NOFILE, &g_descriptors) == 0;
 }
 
 std::vector<std::string> user_environment() {
@@ -43,5 +47,20 @@ std::string user_variable(const char* name) {
 }
 
 char* const* user_environ() { return g_kept ? g_pointers.data() : environ; }
+
+rlim_t started_descriptor_limit() {
+  if (g_has_descriptors) return g_descriptors.rlim_cur;
+  rlimit now{};
+  return ::getrlimit(RLIMIT_NOFILE, &now) == 0 ? now.rlim_cur : RLIM_INFINITY;
+}
+
+void give_started_descriptor_limit() {
+  if (!g_has_descriptors) return;
+  rlimit now{};
+  if (::getrlimit(RLIMIT_NOFILE, &now) != 0 || now.rlim_cur == g_descriptors.rlim_cur) return;
+  // The hard limit stays as it is now: the soft one may never pass it.
+  now.rlim_cur = std::min(g_descriptors.rlim_cur, now.rlim_max);
+  ::setrlimit(RLIMIT_NOFILE, &now);
+}
 
 }  // namespace sim

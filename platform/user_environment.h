@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -8,8 +10,9 @@
 // starts gets the user's own instead.
 namespace sim {
 
-// Takes the snapshot; call first thing in main, before any variable is set.
-// Later calls keep the first snapshot.
+// Takes the snapshot, with the soft limit on open descriptors the program
+// was started with; call first thing in main, before any variable or limit
+// is set. Later calls keep the first snapshot.
 void keep_user_environment();
 // The snapshot as "NAME=value" entries; the current environment before
 // keep_user_environment.
@@ -20,5 +23,11 @@ std::string user_variable(const char* name);
 // The same as a null-terminated array for exec and spawn calls; valid for
 // the process's lifetime once the snapshot is taken.
 char* const* user_environ();
+
+// The descriptor limit of the snapshot; the current one before it.
+rlim_t started_descriptor_limit();
+// Gives this process that limit back: for a child between fork and exec,
+// where only calls safe in a signal handler may run, which this is.
+void give_started_descriptor_limit();
 
 }  // namespace sim

@@ -37,9 +37,20 @@ run_gone_within() {  # run_gone_within SECONDS GROUP
   done
 }
 
+# Where the run's folder goes: $TMPDIR, unless it is so long that the
+# sockets deep in the run's folder (the program's, the sound server's, a
+# bus's) would pass the 107 bytes a socket's name may have; /tmp then.
+run_base() {
+  local base=${TMPDIR:-/tmp}
+  if ((${#base} > 24)) && [ -d /tmp ] && [ -w /tmp ]; then
+    base=/tmp
+  fi
+  echo "$base"
+}
+
 run_keep() {
   local dir run hold code signal
-  dir=$(mktemp -d "${TMPDIR:-/tmp}/quillop-run-XXXXXX") || exit 1
+  dir=$(mktemp -d "$(run_base)/quillop-run-XXXXXX") || exit 1
   mkdir -p "$dir/tmp" "$dir/home/.config" "$dir/home/.local/share" "$dir/home/.local/state" \
     "$dir/home/.cache" "$dir/run"
   chmod 700 "$dir/run"

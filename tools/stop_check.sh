@@ -55,6 +55,14 @@ for test in json.load(sys.stdin)["tests"]:
     print(name, " ".join(env), " ".join(test["command"]), sep="\t")' |
   grep -E "^[^	]*($only)" >"$check_dir/runs"
 
+# run_of KEEPER: the run's folder, as its processes carry it. Where the
+# temporary folder's name is long, the run's folder lies in /tmp instead.
+run_of() {
+  local file
+  for file in $(grep -lsaz "^QUILLOP_RUN_KEEPER=$1\$" /proc/[0-9]*/environ 2>/dev/null); do
+    tr '\0' '\n' <"$file" 2>/dev/null | sed -n 's/^QUILLOP_RUN=//p' && return
+  done
+}
 # marked PREFIX: the processes whose QUILLOP_RUN lies under PREFIX.
 marked() {
   grep -lsaz "^QUILLOP_RUN=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 | sort -n
@@ -66,7 +74,7 @@ snapshot() {  # snapshot FOLDER...: every entry, its size and time
 # stop_one NAME ENV COMMAND SIGNAL SECONDS: one run, stopped; its verdict.
 stop_one() {
   local name=$1 env=$2 command=$3 signal=$4 after=$5
-  local dir="$check_dir/$name-$signal-$after" keeper start ended took left locks lock code
+  local dir="$check_dir/$name-$signal-$after" keeper start ended took left locks lock code run found
   mkdir -p "$dir/home/.config" "$dir/runtime" "$dir/tmp"
   chmod 700 "$dir/runtime"
   echo "the user's own" >"$dir/home/.config/own-file"
@@ -80,7 +88,9 @@ stop_one() {
   set +m
   echo "$keeper" >"$dir/keeper"
   sleep "$after"
-  marked "$dir/tmp/" >"$dir/pids"
+  found=$(run_of "$keeper")
+  run=${found:-$dir/tmp/}
+  marked "$run" >"$dir/pids"
   start=$SECONDS
   case $signal in
     TERM) kill -TERM "$keeper" ;;
@@ -94,7 +104,7 @@ stop_one() {
   took=$((SECONDS - start))
   wait "$keeper" 2>/dev/null
   code=$?
-  left=$(marked "$dir/tmp/" | tr '\n' ' ')
+  left=$(marked "$run" | tr '\n' ' ')
   locks=""
   for lock in /tmp/.X*-lock; do
     [ -f "$lock" ] && grep -qxF "$(tr -d ' ' <"$lock")" "$dir/pids" && locks+="$lock "
@@ -106,6 +116,7 @@ stop_one() {
   [ -z "$locks" ] || { verdict=FAILED; why+=" X locks left: $locks;"; }
   diff -q "$dir/before" "$dir/after" >/dev/null || { verdict=FAILED; why+=" the user's folders changed;"; }
   [ -z "$(ls -A "$dir/tmp")" ] || { verdict=FAILED; why+=" left in the temporary folder: $(ls -A "$dir/tmp");"; }
+  [ -z "$found" ] || [ ! -e "$found" ] || { verdict=FAILED; why+=" left its folder $found;"; }
   printf '%s: %s SIG%s after %s s: ended in %s s (code %s, %s processes)%s\n' \
     "$verdict" "$name" "$signal" "$after" "$took" "$code" "$(wc -l <"$dir/pids")" "${why:+ -$why}"
   if [ "$verdict" = FAILED ]; then

@@ -255,6 +255,8 @@ void Tavik::open_settings_page() {
                        QString::fromStdString(entry.substr(equals + 1)));
   }
   opener->setProcessEnvironment(environment);
+  // Nor the descriptors the program raised for its web server.
+  opener->setChildProcessModifier([] { sim::give_started_descriptor_limit(); });
   opener->start(QStringLiteral("xdg-open"), {QString::fromStdString(address)});
 }
 

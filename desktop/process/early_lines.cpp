@@ -31,6 +31,7 @@ constexpr EarlyLines kEnglish = {
         {"cannot replace ", ""},
         {"cannot lock ", ""},
         {"", " keeps being replaced"},
+        {"", " is too long a name for a socket"},
     },
     "Quillop holds its lock but takes no messages; it did not end within 5 s",
     "Quillop was asked to quit and did not end within 5 s",
@@ -61,6 +62,7 @@ constexpr EarlyLines kGerman = {
         {"kann ", " nicht ersetzen"},
         {"kann ", " nicht sperren"},
         {"", " wird immer wieder ersetzt"},
+        {"", " ist ein zu langer Name für einen Socket"},
     },
     "Quillop hält seine Sperre, nimmt aber keine Nachrichten an; es hat sich nicht binnen 5 s "
     "beendet",

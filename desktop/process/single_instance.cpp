@@ -38,13 +38,50 @@ std::string lock_path(const std::string& folder, const std::string& name) {
   return folder + "/" + name + ".lock";
 }
 
-bool make_address(const std::string& path, sockaddr_un& address) {
+bool fill_address(const std::string& path, sockaddr_un& address) {
   std::memset(&address, 0, sizeof address);
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) return false;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   return true;
 }
+
+// The address of an instance's socket. A socket's name holds no more than
+// 107 bytes, which a deep runtime folder passes: its socket is then named
+// through a descriptor of the folder, held while the address is in use.
+class InstanceAddress {
+ public:
+  InstanceAddress(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return;
+    if (fill_address(instance_socket_path(folder, name), address_)) {
+      usable_ = true;
+      return;
+    }
+    folder_fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd_ < 0) return;
+    const std::string through = "/proc/self/fd/" + std::to_string(folder_fd_);
+    // Without /proc the short name leads nowhere, or somewhere else.
+    struct stat named {};
+    struct stat held {};
+    usable_ = ::stat(through.c_str(), &named) == 0 && ::fstat(folder_fd_, &held) == 0 &&
+              named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
+              fill_address(through + "/" + name + ".sock", address_);
+  }
+  ~InstanceAddress() {
+    if (folder_fd_ >= 0) ::close(folder_fd_);
+  }
+  InstanceAddress(const InstanceAddress&) = delete;
+  InstanceAddress& operator=(const InstanceAddress&) = delete;
+
+  bool usable() const { return usable_; }
+  const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address_); }
+  socklen_t size() const { return sizeof address_; }
+
+ private:
+  sockaddr_un address_{};
+  int folder_fd_ = -1;
+  bool usable_ = false;
+};
 
 // A folder that only this user can enter. One in a shared place (the temp
 // folder) that someone else made first, or that is a link, is refused.
@@ -198,6 +235,10 @@ InstanceLock::Result InstanceLock::acquire(const std::string& folder, const std:
   release();
   problem_ = {};
   if (folder.empty()) return fail({LockCause::NoRuntimeFolder, {}});
+  // A holder that other starts could never reach would hold its lock deaf.
+  if (!InstanceAddress(folder, name).usable()) {
+    return fail({LockCause::SocketNameTooLong, instance_socket_path(folder, name)});
+  }
   std::string path = lock_path(folder, name);
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     // Close-on-exec: a child (curl) must not keep the lock after we end.
@@ -238,12 +279,12 @@ bool instance_running(const std::string& folder, const std::string& name) {
 }
 
 bool instance_reachable(const std::string& folder, const std::string& name) {
-  sockaddr_un address{};
-  if (folder.empty() || !make_address(instance_socket_path(folder, name), address)) return false;
+  const InstanceAddress address(folder, name);
+  if (!address.usable()) return false;
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   // A datagram socket connects only where someone is bound: a stale path refuses.
-  bool bound = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  bool bound = ::connect(fd, address.get(), address.size()) == 0;
   ::close(fd);
   return bound;
 }
@@ -262,10 +303,8 @@ bool wait_until_reachable(const std::string& folder, const std::string& name, ui
 
 MessageSent send_instance_message(const std::string& folder, const std::string& name,
                                   InstanceMessage message) {
-  sockaddr_un address{};
-  if (folder.empty() || !make_address(instance_socket_path(folder, name), address)) {
-    return MessageSent::NoListener;
-  }
+  const InstanceAddress address(folder, name);
+  if (!address.usable()) return MessageSent::NoListener;
   // Non-blocking: a blocking send to an instance that takes nothing waits
   // for room in its queue for ever.
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -273,8 +312,7 @@ MessageSent send_instance_message(const std::string& folder, const std::string& 
   const std::string_view word = message_word(message);
   ssize_t sent;
   do {
-    sent = ::sendto(fd, word.data(), word.size(), MSG_NOSIGNAL,
-                    reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    sent = ::sendto(fd, word.data(), word.size(), MSG_NOSIGNAL, address.get(), address.size());
   } while (sent < 0 && errno == EINTR);
   const int error = errno;
   ::close(fd);
@@ -333,16 +371,16 @@ void InstanceServer::close() {
 }
 
 bool InstanceServer::listen(const std::string& folder, const std::string& name) {
-  sockaddr_un address{};
+  const InstanceAddress address(folder, name);
   std::string path = instance_socket_path(folder, name);
-  if (folder.empty() || !make_address(path, address)) return false;
+  if (!address.usable()) return false;
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   int on = 1;
   // With SO_PASSCRED the kernel attaches the sender's real ids to every datagram.
   bool ok = ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) == 0;
   remove_anything_at(path);
-  ok = ok && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ok = ok && ::bind(fd, address.get(), address.size()) == 0;
   ok = ok && ::chmod(path.c_str(), kFileMode) == 0;
   if (!ok) {
     ::close(fd);

@@ -38,6 +38,7 @@ enum class LockCause : uint8_t {
   CannotReplaceFile,
   CannotLock,
   KeepsBeingReplaced,
+  SocketNameTooLong,  // and the system offers no shorter way to it
   Count,
 };
 

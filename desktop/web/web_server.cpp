@@ -6,7 +6,6 @@
 #include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,7 +18,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -96,6 +94,23 @@ const char* error_word(int status) {
     case 505: return "http_version";
     default: return "bad_request";
   }
+}
+
+Headers answer_headers(const vormelind::ApiResponse& response) {
+  Headers headers = security_headers();
+  if (!response.location.empty()) headers.emplace_back("Location", response.location);
+  headers.emplace_back("Cache-Control", response.cacheable ? "max-age=86400" : "no-store");
+  // A stored gzip stream goes out as it is, whatever the client takes.
+  if (response.data != nullptr && response.gzip) headers.emplace_back("Content-Encoding", "gzip");
+  headers.emplace_back("Content-Type", response.content_type);
+  return headers;
+}
+
+std::string_view answer_body(const vormelind::ApiResponse& response) {
+  return response.data != nullptr
+             ? std::string_view(reinterpret_cast<const char*>(response.data),
+                                static_cast<size_t>(response.size))
+             : std::string_view(response.body);
 }
 
 }  // namespace
@@ -259,14 +274,7 @@ struct WebServer::Impl {
   // who_gives_way's own, kept for their capacity.
   std::vector<YoungSince> young_silent;
   std::vector<YoungSince> young_arriving;
-  // The room: its entries by tag; those still arriving in the order they
-  // were taken in (the tags' order); the whole ones in the order they
-  // became whole, which is the order they take slots.
-  std::unordered_map<uint64_t, RoomEntry> room;
-  std::set<uint64_t> room_arriving;
-  std::set<std::pair<Clock::time_point, uint64_t>> room_whole;
-  size_t room_capacity = 0;
-  std::atomic<size_t> in_room{0};
+  WaitingRoom room;
   // A whole entry waits for a slot: none may give way before this time
   // unless a slot changes meanwhile.
   Clock::time_point seat_again{};
@@ -284,16 +292,6 @@ struct WebServer::Impl {
   Leaving who_gives_way(Clock::time_point now);
   void give_way(WebConnection& c);
   bool take_accept_token(Clock::time_point now);
-  struct RoomVictim {
-    uint64_t tag;            // 0 when none may go
-    Clock::time_point next;  // when time alone lets one go
-  };
-  RoomVictim room_victim(Clock::time_point now);
-  void take_in(int fd, Clock::time_point now);
-  void on_room_event(uint64_t tag, uint32_t events, Clock::time_point now);
-  void read_room(uint64_t tag, Clock::time_point now);
-  RoomEntry leave_room(uint64_t tag);
-  void drop_from_room(uint64_t tag);
   void seat_from_room(Clock::time_point now);
   void seat(uint64_t tag, Clock::time_point now);
   void add_connection(int fd, Clock::time_point now);
@@ -349,8 +347,8 @@ void WebServer::Impl::run() {
         accept_all(listeners[tag - kListenTag]);
       } else if (auto found = connections.find(tag); found != connections.end()) {
         on_event(*found->second, events[i].events, Clock::now());
-      } else if (room.count(tag) != 0) {
-        on_room_event(tag, events[i].events, Clock::now());
+      } else if (room.holds(tag)) {
+        room.on_event(tag, events[i].events, Clock::now());
       }
     }
     check_deadlines(Clock::now());
@@ -395,9 +393,9 @@ void WebServer::Impl::accept_all(int listener) {
   for (int accepted = 0; accepted < kAcceptBatch; ++accepted) {
     const auto now = Clock::now();
     const bool to_slot = room.empty() && connections.size() < limits.max_connections;
-    RoomVictim victim{0, Clock::time_point::max()};
-    if (!to_slot && room.size() >= room_capacity) {
-      victim = room_victim(now);
+    WaitingRoom::Victim victim{0, Clock::time_point::max()};
+    if (!to_slot && room.full()) {
+      victim = room.victim(now);
       if (victim.tag == 0) {
         pause_accepting(victim.next, true);
         return;
@@ -416,106 +414,20 @@ void WebServer::Impl::accept_all(int listener) {
       }
       return;
     }
-    if (victim.tag != 0) drop_from_room(victim.tag);
+    if (victim.tag != 0) room.drop(victim.tag);
     // Its floor starts no sooner than it was taken in.
     if (to_slot) {
       add_connection(fd, Clock::now());
     } else {
-      take_in(fd, Clock::now());
+      room.take_in(next_tag++, fd, Clock::now());
     }
   }
 }
-
-// The oldest entry still arriving, once past its floor; it is read once
-// more first, so that what it sent before is never lost by a late look.
-WebServer::Impl::RoomVictim WebServer::Impl::room_victim(Clock::time_point now) {
-  while (!room_arriving.empty()) {
-    const uint64_t tag = *room_arriving.begin();
-    const SteadyTime floor = room_floor_end(room.at(tag));
-    if (now < floor) return {0, floor};
-    read_room(tag, now);
-    if (room_arriving.count(tag) != 0) return {tag, now};
-  }
-  return {0, Clock::time_point::max()};  // every entry is whole: one leaves for a slot first
-}
-
-void WebServer::Impl::take_in(int fd, Clock::time_point now) {
-  const uint64_t tag = next_tag++;
-  RoomEntry& entry = room[tag];
-  entry.fd = fd;
-  entry.accepted = now;
-  room_arriving.insert(tag);
-  ++in_room;
-  // Edge-triggered: a body left unread in the socket would otherwise wake
-  // the thread again and again; each new arrival still wakes it once.
-  epoll_event event{};
-  event.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
-  event.data.u64 = tag;
-  ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
-  // What is there already arrived at the accept.
-  read_room(tag, now);
-}
-
-void WebServer::Impl::on_room_event(uint64_t tag, uint32_t events, Clock::time_point now) {
-  if ((events & (EPOLLERR | EPOLLHUP)) != 0) {
-    drop_from_room(tag);
-    return;
-  }
-  read_room(tag, now);
-}
-
-// Reads what it can of the head and looks at what of the body waits; a
-// request that is whole joins the line for slots.
-void WebServer::Impl::read_room(uint64_t tag, Clock::time_point now) {
-  RoomEntry& entry = room.at(tag);
-  if (entry.whole) return;
-  char chunk[kRoomHeadBytes];
-  while (entry.arrival.head_length == 0 && entry.in.size() < kRoomHeadBytes && !entry.peer_done) {
-    ssize_t got = ::recv(entry.fd, chunk, kRoomHeadBytes - entry.in.size(), 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    if (got <= 0) {
-      entry.peer_done = true;
-      break;
-    }
-    if (entry.in.empty()) entry.first_byte = now;
-    entry.in.append(chunk, static_cast<size_t>(got));
-    entry.arrival = judge_arrival(entry.in, limits.max_head_bytes, limits.max_head_lines);
-  }
-  int unread = 0;
-  if (entry.arrival.head_length > 0 && !entry.arrival.at_once) {
-    ::ioctl(entry.fd, FIONREAD, &unread);
-  }
-  if (entry.arrival.whole(entry.in.size(), static_cast<size_t>(std::max(unread, 0)))) {
-    entry.whole = true;
-    entry.whole_at = now;
-    room_arriving.erase(tag);
-    room_whole.emplace(now, tag);
-    return;
-  }
-  if (entry.peer_done) drop_from_room(tag);
-}
-
-RoomEntry WebServer::Impl::leave_room(uint64_t tag) {
-  auto node = room.extract(tag);
-  RoomEntry& entry = node.mapped();
-  if (entry.whole) {
-    room_whole.erase({entry.whole_at, tag});
-  } else {
-    room_arriving.erase(tag);
-  }
-  --in_room;
-  if (!listening && awaiting_room) watch_listeners(true);
-  return std::move(entry);
-}
-
-// Never read whole, so never applied; closed without an answer.
-void WebServer::Impl::drop_from_room(uint64_t tag) { ::close(leave_room(tag).fd); }
 
 // A whole request takes a free slot, or the place of one that gives way;
 // then the entries still arriving fill the free slots, the oldest first.
 void WebServer::Impl::seat_from_room(Clock::time_point now) {
-  while (!room_whole.empty()) {
+  while (room.first_whole() != 0) {
     if (connections.size() >= limits.max_connections) {
       if (!slots_changed && now < seat_again) return;
       slots_changed = false;
@@ -526,17 +438,17 @@ void WebServer::Impl::seat_from_room(Clock::time_point now) {
       }
       give_way(*leaving.connection);
     }
-    seat(room_whole.begin()->second, now);
+    seat(room.first_whole(), now);
   }
-  while (connections.size() < limits.max_connections && !room_arriving.empty()) {
-    seat(*room_arriving.begin(), now);
+  while (connections.size() < limits.max_connections && room.first_arriving() != 0) {
+    seat(room.first_arriving(), now);
   }
 }
 
 // From the room to a slot, with its times: its floor and its request's
 // time run from when it came, not from now.
 void WebServer::Impl::seat(uint64_t tag, Clock::time_point now) {
-  RoomEntry entry = leave_room(tag);
+  RoomEntry entry = room.leave(tag);
   int yes = 1;
   ::setsockopt(entry.fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   auto c = std::make_unique<WebConnection>();
@@ -791,18 +703,9 @@ void WebServer::Impl::take_back(WebConnection& c) {
 }
 
 void WebServer::Impl::answer(WebConnection& c, vormelind::ApiResponse&& response) {
-  Headers headers = security_headers();
-  if (!response.location.empty()) headers.emplace_back("Location", response.location);
-  headers.emplace_back("Cache-Control", response.cacheable ? "max-age=86400" : "no-store");
-  // A stored gzip stream goes out as it is, whatever the client takes.
-  if (response.data != nullptr && response.gzip) headers.emplace_back("Content-Encoding", "gzip");
-  headers.emplace_back("Content-Type", response.content_type);
-  std::string_view body = response.data != nullptr
-                              ? std::string_view(reinterpret_cast<const char*>(response.data),
-                                                 static_cast<size_t>(response.size))
-                              : std::string_view(response.body);
   uint64_t tag = c.tag;
-  queue_answer(c, response.status, std::move(headers), body, c.close_after);
+  queue_answer(c, response.status, answer_headers(response), answer_body(response),
+               c.close_after);
   auto found = connections.find(tag);
   if (found != connections.end() && found->second->phase != Phase::Waiting) slots_changed = true;
 }
@@ -939,12 +842,7 @@ void WebServer::Impl::check_deadlines(Clock::time_point now) {
     take_back(c);
     answer(c, vormelind::error_response(503, "busy"));
   }
-  while (!room_arriving.empty() && room_deadline(room.at(*room_arriving.begin())) <= now) {
-    drop_from_room(*room_arriving.begin());
-  }
-  while (!room_whole.empty() && room_deadline(room.at(room_whole.begin()->second)) <= now) {
-    drop_from_room(room_whole.begin()->second);
-  }
+  room.end_overdue(now);
   if (!listening && accept_again <= now) watch_listeners(true);
 }
 
@@ -956,11 +854,8 @@ int WebServer::Impl::wait_ms(Clock::time_point now) const {
   for (const auto& [tag, c] : connections) {
     next = std::min(next, deadline_of(*c, limits.request_ms));
   }
-  if (!room_arriving.empty()) next = std::min(next, room_deadline(room.at(*room_arriving.begin())));
-  if (!room_whole.empty()) {
-    next = std::min(next, room_deadline(room.at(room_whole.begin()->second)));
-    next = std::min(next, std::max(seat_again, now));
-  }
+  next = std::min(next, room.next_deadline());
+  if (room.first_whole() != 0) next = std::min(next, std::max(seat_again, now));
   if (!listening) next = std::min(next, std::max(accept_again, now));
   return next == Clock::time_point::max() ? -1 : millis_until(next, now);
 }
@@ -1015,11 +910,7 @@ void WebServer::Impl::shut_down() {
     }
     close_connection(tag);
   }
-  for (auto& [tag, entry] : room) ::close(entry.fd);
-  room.clear();
-  in_room = 0;
-  room_arriving.clear();
-  room_whole.clear();
+  room.close_all();
   for (int fd : listeners) ::close(fd);
   listeners.clear();
   ::close(epoll);
@@ -1036,7 +927,6 @@ int32_t WebServer::start(int32_t port, vormelind::ApiBridge* bridge, bool test,
   impl.bridge = bridge;
   impl.test = test;
   impl.limits = limits;
-  impl.room_capacity = room_for_descriptors(limits);
   impl.tokens_at = Clock::now();
   int32_t bound = 0;
   for (int32_t p = port; p < port + kPortAttempts && bound == 0; ++p) {
@@ -1063,6 +953,14 @@ int32_t WebServer::start(int32_t port, vormelind::ApiBridge* bridge, bool test,
   }
   impl.listening = true;
   impl.port = bound;
+  const vormelind::ApiResponse busy = vormelind::error_response(503, "busy");
+  const std::string_view busy_body = answer_body(busy);
+  impl.room.open({impl.epoll, room_for_descriptors(limits), limits.max_head_bytes,
+                  limits.max_head_lines,
+                  answer_head(busy.status, answer_headers(busy), busy_body.size(), true),
+                  std::string(busy_body), [&impl] {
+                    if (!impl.listening && impl.awaiting_room) impl.watch_listeners(true);
+                  }});
   impl.thread = std::thread([&impl] { impl.run(); });
   return bound;
 }
@@ -1078,8 +976,8 @@ int32_t WebServer::port() const { return impl_->port; }
 
 size_t WebServer::waiting() const { return impl_->waiting.load(); }
 
-size_t WebServer::room_capacity() const { return impl_->room_capacity; }
+size_t WebServer::room_capacity() const { return impl_->room.capacity(); }
 
-size_t WebServer::in_room() const { return impl_->in_room.load(); }
+size_t WebServer::in_room() const { return impl_->room.count(); }
 
 }  // namespace tavik

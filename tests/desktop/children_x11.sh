@@ -35,6 +35,7 @@ mkdir -p "$root/bin"
 cat >"$root/bin/xdg-open" <<EOF
 #!/bin/sh
 printf '%s\\n' "\$@" >"$root/opener.args"
+ulimit -Sn >"$root/opener.nofile"
 env >"$root/opener.tmp" && mv "$root/opener.tmp" "$root/opener.env"
 EOF
 chmod +x "$root/bin/xdg-open"
@@ -55,9 +56,10 @@ use_case opener
 check "a tray host runs" start_tray_host opener
 case_mark=$root/opener
 # The user chose scaling and said nothing of the platform; the program sets
-# both for itself.
-env -u QT_QPA_PLATFORM QT_ENABLE_HIGHDPI_SCALING=1 QUILLOP_CASE="$case_mark" \
-  PATH="$root/bin:$PATH" "$program" --port "$port" --no-intro --test >/dev/null 2>&1 &
+# both for itself, and raises its descriptor limit for its web server.
+(ulimit -Sn 1000 && exec env -u QT_QPA_PLATFORM QT_ENABLE_HIGHDPI_SCALING=1 \
+  QUILLOP_CASE="$case_mark" PATH="$root/bin:$PATH" \
+  "$program" --port "$port" --no-intro --test >/dev/null 2>&1) &
 pid=$!
 started+=("$pid")
 check "the program runs" wait_for_line "$startup_line"
@@ -69,6 +71,8 @@ check "with the user's scaling" grep -qx "QT_ENABLE_HIGHDPI_SCALING=1" <<<"$open
 check "without the program's platform choice" bash -c '! grep -q "^QT_QPA_PLATFORM=" <<<"$1"' _ "$opened"
 check "without the program's event loop choice" bash -c '! grep -q "^QT_NO_GLIB=" <<<"$1"' _ "$opened"
 check "with the rest of what the user set" grep -qx "QUILLOP_CASE=$case_mark" <<<"$opened"
+check "with the descriptor limit the program was started with" \
+  [ "$(cat "$root/opener.nofile")" = 1000 ]
 "$program" --quit >/dev/null
 check "the program ends" wait_for_end "$pid"
 check "nothing it started is left running" within 10 nothing_marked

@@ -84,6 +84,9 @@ TEST(EarlyLines, LockCausesInTheNamedLanguage) {
        "kann /run/q/Quillop.lock nicht sperren: " + std::string(std::strerror(ENOLCK))},
       {{LockCause::KeepsBeingReplaced, "/run/q/Quillop.lock", 0},
        "/run/q/Quillop.lock keeps being replaced", "/run/q/Quillop.lock wird immer wieder ersetzt"},
+      {{LockCause::SocketNameTooLong, "/run/q/Quillop.sock", 0},
+       "/run/q/Quillop.sock is too long a name for a socket",
+       "/run/q/Quillop.sock ist ein zu langer Name für einen Socket"},
   };
   static_assert(std::size(cases) == static_cast<size_t>(LockCause::Count) - 1);
   for (const Case& c : cases) {

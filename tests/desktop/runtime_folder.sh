@@ -9,7 +9,8 @@
 # the other brings it back, every time; a termination signal as soon as the
 # program answers ends it with 0 and leaves the folder empty; a stopped
 # instance holds neither a second start nor --quit; a folder of its own
-# keeps nothing of the sound library's.
+# keeps nothing of the sound library's; a folder however deep takes
+# messages.
 #   runtime_folder.sh PATH-TO-quillop
 set -uo pipefail
 source "$(dirname "$0")/../../tools/run_group.sh"
@@ -338,6 +339,39 @@ for planted in none file link; do
       check "$what: the link stays" [ -L "$own/pulse" ]
       check "$what: and what it names" [ -d "$root/$what/elsewhere" ] ;;
   esac
+  unset TMPDIR
+done
+
+# --- A runtime folder so deep that the socket's path passes what a
+# socket's name may hold, the program's own in a long temporary folder or
+# the session's: the program takes messages there all the same.
+deep=$(printf '/%040d' 1 2)
+for where in tmpdir session; do
+  what=deep-$where
+  use_case "$what"
+  if [ "$where" = tmpdir ]; then
+    unset XDG_RUNTIME_DIR
+    export TMPDIR=$root/$what/tmp$deep
+    folder=$TMPDIR/quillop-$(id -u)
+    mkdir -p "$TMPDIR"
+  else
+    export XDG_RUNTIME_DIR=$root/$what/run$deep
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    folder=$XDG_RUNTIME_DIR/quillop
+  fi
+  check "$what: the socket's path is longer than a socket's name may be" \
+    [ ${#folder} -gt 100 ]
+  start
+  check "$what: the program runs" wait_for_line "$startup_line"
+  check "$what: it takes messages in that folder" within 30 test -S "$folder/Quillop.sock"
+  "$program" --port "$port" --no-intro >/dev/null 2>&1
+  check "$what: a second start ends with 0" [ $? -eq 0 ]
+  check "$what: and brings it back" wait_for_line "shell: asked to come back" 30
+  "$program" --quit >/dev/null 2>"$root/$what.quit"
+  check "$what: --quit ends it with 10" [ $? -eq 10 ]
+  check "$what: saying nothing" [ ! -s "$root/$what.quit" ]
+  check "$what: it ends" wait_for_end "$pid" 60
+  check "$what: and leaves its folder empty" [ -z "$(ls -A "$folder")" ]
   unset TMPDIR
 done
 

@@ -383,6 +383,55 @@ TEST_F(SingleInstance, MessagesReachTheListeningInstanceOnly) {
   EXPECT_TRUE(drain(server).empty());
 }
 
+// However deep the runtime folder, the instance takes its messages there,
+// an instance in another process is asked to quit and waited for, and its
+// socket goes with it.
+TEST_F(SingleInstance, ADeepRuntimeFolderStillTakesMessages) {
+  const std::string base = runtime_folder();
+  for (const size_t depth : {size_t{0}, size_t{120}, size_t{400}}) {
+    std::string folder = base;
+    while (folder.size() < base.size() + depth) folder += "/" + std::string(40, 'd');
+    std::filesystem::create_directories(folder);
+    const std::string socket = folder + "/Quillop.sock";
+    InstanceLock lock;
+    ASSERT_EQ(lock.acquire(folder, kInstanceName), InstanceLock::Result::Acquired) << socket;
+    InstanceServer server;
+    ASSERT_TRUE(server.listen(folder, kInstanceName)) << socket;
+    EXPECT_TRUE(std::filesystem::is_socket(socket)) << socket;
+    EXPECT_TRUE(instance_reachable(folder, kInstanceName)) << socket;
+    EXPECT_EQ(send_instance_message(folder, kInstanceName, InstanceMessage::ComeBack),
+              MessageSent::Queued) << socket;
+    EXPECT_EQ(drain(server), std::vector<InstanceMessage>{InstanceMessage::ComeBack}) << socket;
+    server.close();
+    lock.release();
+    EXPECT_TRUE(names_in(folder).empty()) << socket;
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      InstanceLock held;
+      InstanceServer listening;
+      char byte = held.acquire(folder, kInstanceName) == InstanceLock::Result::Acquired &&
+                          listening.listen(folder, kInstanceName)
+                      ? '1'
+                      : '0';
+      (void)!write(ready[1], &byte, 1);
+      exit_on_message(listening, InstanceMessage::Quit, 500);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, '1') << socket;
+    EXPECT_EQ(ask_instances_to_quit(folder), 10) << socket;
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << socket;
+    close(ready[0]);
+    close(ready[1]);
+  }
+}
+
 TEST_F(SingleInstance, AStaleSocketIsReplacedAndNotMistakenForAnInstance) {
   std::string folder = runtime_folder();
   {

@@ -1406,6 +1406,51 @@ TEST_F(WebServerTest, UnreadAnswersGiveWayOldestFirst) {
   EXPECT_GT(got[2], kAnswerBytes);  // its head and the whole body
 }
 
+// The one slot stays with a request the main thread never takes, one
+// pipelined behind another: whole requests in the room meanwhile get the
+// busy answer a slot gives, once they have waited a request's time there,
+// never a close without an answer.
+TEST_F(WebServerTest, AWholeRequestThatFindsNoSlotInTimeIsAnsweredBusy) {
+  ConnectionLimits limits;
+  limits.max_connections = 1;
+  ASSERT_EQ(server_.start(port_, &bridge_, false, limits), port_);  // nobody pumps
+  const std::string get = "GET /api/info HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n";
+  const int slot = connect_to(port_);
+  ASSERT_GE(slot, 0);
+  ASSERT_TRUE(send_text(slot, get + get));
+  ASSERT_TRUE(eventually([&] { return bridge_.queued() == 1; }, Millis(10000)));
+  struct Case {
+    const char* name;
+    std::string request;
+    bool has_body;
+  };
+  const Case cases[] = {
+      {"a GET", get, true},
+      {"a HEAD", "HEAD /api/info HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n", false},
+      {"a save whose body waits unread", save_request(host_, std::string(60000, ' '), false),
+       true},
+  };
+  std::vector<int> waiting;
+  const auto sent = std::chrono::steady_clock::now();
+  for (const Case& c : cases) {
+    waiting.push_back(connect_to(port_));
+    ASSERT_GE(waiting.back(), 0);
+    ASSERT_TRUE(send_text(waiting.back(), c.request)) << c.name;
+  }
+  const std::vector<std::string> answers = read_until_closed(waiting, Millis(60000));
+  const auto took = std::chrono::steady_clock::now() - sent;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string& answer = answers[i];
+    EXPECT_EQ(answer.rfind("HTTP/1.1 503", 0), 0u) << cases[i].name << ": " << answer;
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos) << cases[i].name;
+    EXPECT_EQ(answer.ends_with("{\"error\":\"busy\"}"), cases[i].has_body)
+        << cases[i].name << ": " << answer;
+    ::close(waiting[i]);
+  }
+  EXPECT_GE(took, Millis(kGatewayTimeoutMs));
+  ::close(slot);
+}
+
 TEST_F(WebServerTest, StopAnswersAWaitingRequestBusyAtOnce) {
   // Nobody pumps: the request waits for a main thread that never comes.
   port_ = server_.start(port_, &bridge_, false);

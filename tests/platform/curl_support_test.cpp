@@ -1,6 +1,7 @@
 #include "platform/curl_support.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -148,6 +149,34 @@ TEST(ProcessPipe, ChildGetsTheEnvironmentTheUserStartedWith) {
       },
       ::testing::ExitedWithCode(0), "");
   unsetenv("QUILLOP_USER_SET");
+}
+
+// The program raises its own descriptor limit for its web server; what it
+// starts gets the one it was started with. In a child process of the test,
+// as the snapshot is taken once.
+TEST(ProcessPipe, ChildGetsTheDescriptorLimitTheProgramStartedWith) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 2048) GTEST_SKIP() << "hard limit";
+  EXPECT_EXIT(
+      {
+        rlimit started = limit;
+        started.rlim_cur = 1000;
+        if (setrlimit(RLIMIT_NOFILE, &started) != 0) std::_Exit(2);
+        keep_user_environment();
+        rlimit raised = started;
+        raised.rlim_cur = 2048;
+        if (setrlimit(RLIMIT_NOFILE, &raised) != 0) std::_Exit(3);
+        ProcessPipe child;
+        child.spawn({"sh", "-c", "ulimit -Sn"});
+        char buffer[32] = {};
+        const size_t n = child.read(buffer, sizeof buffer);
+        child.wait();
+        rlimit after{};
+        getrlimit(RLIMIT_NOFILE, &after);
+        std::_Exit(std::string(buffer, n) == "1000\n" && after.rlim_cur == 2048 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ProcessPipe, ChildInheritsNoOtherDescriptor) {
