@@ -99,7 +99,7 @@ std::atomic<int> g_main_end_code{0};
 // the runtime files') must not hold this end: its line, the flush, and the
 // runtime files with the locks get this long, each on a thread of its own;
 // what has not finished by then is left undone.
-constexpr auto kHeldEndStepsMs = std::chrono::milliseconds(250);
+constexpr auto kHeldEndStepsMs = std::chrono::milliseconds(200);
 
 void write_line(const std::string& line) {
   size_t done = 0;
@@ -124,7 +124,8 @@ void write_line(const std::string& line) {
   if (g_shell.load() != nullptr) {
     steps.emplace_back([line = "shell: " + std::string(why) + "\n"] { write_line(line); });
   }
-  steps.emplace_back([] { std::fflush(nullptr); });
+  // The error stream writes at once; its lock may be the held thread's.
+  steps.emplace_back([] { std::fflush(stdout); });
   steps.emplace_back([] {
     remove_runtime_files();
     release_locks();
