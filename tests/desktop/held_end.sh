@@ -96,5 +96,30 @@ check "stalled-disk: the desktop settings are the old ones, whole" \
   [ "$(cat "$documents/desktop.json")" = "$desktop" ]
 check "stalled-disk: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
 
+# The runtime folder stalled from the signal on: the main thread saves and
+# is then held inside its own end, removing the runtime files. The watch
+# ends the program all the same, with the main thread's code, 2.5 s after
+# the signal; the kernel lets go of the lock, and the next start runs.
+use_case runtime-folder
+hold=$root/runtime-folder/hold
+LD_PRELOAD=$preload QUILLOP_HOLD_FLAG=$hold QUILLOP_HOLD_FOLDER=$XDG_RUNTIME_DIR/quillop \
+  QUILLOP_END_STAMP=$root/runtime-folder/ended start
+check "runtime-folder: the program runs" wait_for_line "$startup_line" 60
+touch "$hold"
+signalled=$(mono_ns)
+kill -TERM "$pid"
+check "runtime-folder: a removal is held" within 30 test -e "$hold.held"
+check "runtime-folder: the program ends" wait_for_end "$pid" 60
+rm -f "$hold"
+check "runtime-folder: with 0" [ "${code:-}" = 0 ]
+took_ms "runtime-folder: the end, from the signal" \
+  "$(ended_after "$root/runtime-folder/ended" "$signalled")" $((end_ms + slack_ms)) "$end_ms"
+check "runtime-folder: the watch's line is in the log" \
+  grep -Eq "^shell: the main thread is held after saving; ending, [0-9]+ ms after the signal$" "$log"
+start
+check "runtime-folder: the next start runs" wait_for_line "$startup_line" 60 2
+"$program" --quit >/dev/null 2>&1
+check "runtime-folder: and ends" wait_for_end "$pid" 60
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -2,8 +2,9 @@
 // while the file $QUILLOP_HOLD_FLAG exists, after making
 // "$QUILLOP_HOLD_FLAG.held" to say that one holds. What is held:
 //   QUILLOP_HOLD_RENAME=END   a rename() onto a path that ends in END;
-//   QUILLOP_HOLD_FOLDER=PATH  every open, mkdir and rename in that folder,
-//                             and every write to a file in it;
+//   QUILLOP_HOLD_FOLDER=PATH  every open, mkdir, rename and removal in that
+//                             folder, and every write to a file in it (a
+//                             formatted one with its stream's lock);
 //   QUILLOP_HOLD_LOG=TEXT     a line to the error stream that begins with
 //                             TEXT, with the stream's lock, as a write does.
 // QUILLOP_END_STAMP=FILE: the process's end (_Exit) writes the time on the
@@ -98,6 +99,26 @@ int renameat(int from_at, const char* from, int to_at, const char* to) {
   return REAL(renameat)(from_at, from, to_at, to);
 }
 
+int remove(const char* path) {
+  if (in_folder(AT_FDCWD, path)) hold();
+  return REAL(remove)(path);
+}
+
+int unlink(const char* path) {
+  if (in_folder(AT_FDCWD, path)) hold();
+  return REAL(unlink)(path);
+}
+
+int unlinkat(int at, const char* path, int flags) {
+  if (in_folder(at, path)) hold();
+  return REAL(unlinkat)(at, path, flags);
+}
+
+int rmdir(const char* path) {
+  if (in_folder(AT_FDCWD, path)) hold();
+  return REAL(rmdir)(path);
+}
+
 int mkdir(const char* path, mode_t mode) {
   if (in_folder(AT_FDCWD, path)) hold();
   return REAL(mkdir)(path, mode);
@@ -150,7 +171,8 @@ ssize_t write(int fd, const void* data, size_t size) {
 
 int vfprintf(FILE* stream, const char* format, va_list arguments) {
   const char* text = getenv("QUILLOP_HOLD_LOG");
-  if (text != NULL && stream == stderr && strncmp(format, text, strlen(text)) == 0 && flag_up()) {
+  if ((text != NULL && stream == stderr && strncmp(format, text, strlen(text)) == 0 && flag_up()) ||
+      fd_in_folder(fileno(stream))) {
     flockfile(stream);
     hold();
     funlockfile(stream);
