@@ -14,6 +14,8 @@ sanitizer=$(ldd "$program" | awk '/libasan/ {print $3}')
 preload="${sanitizer:+$sanitizer }$hold_library"
 end_ms=2500          # the end, once a signal is taken up
 save_finish_ms=5000  # a save still finishing is waited for this much longer
+# The watch's line for a main thread held after it saved for the signal.
+saved_and_held="^shell: the main thread is held after saving; ending, [0-9]+ ms after the signal\$"
 
 # The program's end (its _Exit, stamped by the preloaded library) from a
 # stamp taken before the signal, in ms.
@@ -60,7 +62,7 @@ check "log-line: with 0" [ "${code:-}" = 0 ]
 took_ms "log-line: the end, from the signal" "$(ended_after "$root/log-line/ended" "$signalled")" \
   $((end_ms + slack_ms)) "$end_ms"
 check "log-line: the watch's line is in the log" \
-  grep -Eq "^shell: the main thread is held after saving; ending, [0-9]+ ms after the signal$" "$log"
+  grep -Eq "$saved_and_held" "$log"
 check "log-line: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
 
 # Every open, write, rename and mkdir in the data folder held from the
@@ -115,7 +117,7 @@ check "runtime-folder: with 0" [ "${code:-}" = 0 ]
 took_ms "runtime-folder: the end, from the signal" \
   "$(ended_after "$root/runtime-folder/ended" "$signalled")" $((end_ms + slack_ms)) "$end_ms"
 check "runtime-folder: the watch's line is in the log" \
-  grep -Eq "^shell: the main thread is held after saving; ending, [0-9]+ ms after the signal$" "$log"
+  grep -Eq "$saved_and_held" "$log"
 start
 check "runtime-folder: the next start runs" wait_for_line "$startup_line" 60 2
 "$program" --quit >/dev/null 2>&1
