@@ -162,7 +162,11 @@ void AudioService::run_on_helper(std::function<void()> job) {
     job();
     backend_.end_thread();
     opening_.store(false);
-    helper_busy_.store(false);
+    {
+      const std::lock_guard lock(helper_mutex_);
+      helper_busy_.store(false);
+    }
+    helper_ended_.notify_all();
   });
 }
 
@@ -199,6 +203,16 @@ void AudioService::open_device(uint32_t now, bool keep_running) {
 
 void AudioService::join_open_thread() {
   if (open_thread_.joinable()) open_thread_.join();
+}
+
+// False when the helper is still at work after `most`; it stays joinable.
+bool AudioService::wait_for_helper(std::chrono::milliseconds most) {
+  {
+    std::unique_lock lock(helper_mutex_);
+    if (!helper_ended_.wait_for(lock, most, [this] { return !helper_busy_.load(); })) return false;
+  }
+  join_open_thread();
+  return true;
 }
 
 // The id is cleared first, and the main thread renders again only once the
@@ -269,7 +283,7 @@ size_t AudioService::recorded_sample_count() {
 }
 
 bool AudioService::record_wav() {
-  join_open_thread();
+  wait_for_helper(std::chrono::milliseconds(kHelperEndWaitMs));
   const uint32_t output = output_device_.exchange(0);
   const uint32_t capture = mic_.capture_device();
   mic_.set_capture_device(0);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -59,6 +61,10 @@ class AudioService {
   bool play_sound_id(vormelind::SoundId id);
 
   // Joins the helper thread, closes the devices and writes the recording.
+  // The helper is waited for kHelperEndWaitMs at most: one held inside the
+  // sound library (its start or end may not return) is left there, as the
+  // process ends without destroying it.
+  static constexpr uint32_t kHelperEndWaitMs = 1000;
   bool record_wav();
   void join_open_thread();
 
@@ -72,6 +78,7 @@ class AudioService {
   static void on_capture(void* user_data, uint8_t* buffer, int length);
   // Runs the job on the helper thread once the one before it has ended.
   void run_on_helper(std::function<void()> job);
+  bool wait_for_helper(std::chrono::milliseconds most);
   void open_device(uint32_t now, bool keep_running);
   void count_output_devices(uint32_t now, bool keep_running);
   void start_open_attempt(uint32_t now);
@@ -92,6 +99,8 @@ class AudioService {
   std::atomic<bool> helper_busy_{false};  // opening, closing or counting
   std::atomic<bool> unavailable_{false};  // the subsystem would not start: sound off
   std::thread open_thread_;
+  std::mutex helper_mutex_;  // with helper_ended_, for a bounded wait
+  std::condition_variable helper_ended_;
   bool suspended_ = false;
   bool initialised_ = false;
   uint32_t last_tick_ms_ = 0;

@@ -9,9 +9,12 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@
 
 #include "core/platform_services.h"
 #include "core/version.h"
+#include "desktop/process/bounded_steps.h"
 #include "desktop/process/data_folder.h"
 #include "desktop/process/desktop_notice.h"
 #include "desktop/process/early_lines.h"
@@ -51,7 +55,7 @@ constexpr int kExitNoLock = 4;
 
 // Held from becoming the instance until the process ends. Taken and let
 // go by one party at a time: an end that comes from the termination watch
-// while the main thread takes one waits for it, then lets go of it.
+// while the main thread takes one waits for it a bounded time.
 InstanceLock g_instance_lock;
 InstanceLock g_older_instance_lock;
 std::mutex g_locks_mutex;
@@ -79,30 +83,72 @@ void end_with_the_display() {
   end_process(0);
 }
 
-// A termination signal that the main thread could not take up in time.
-// Before the shell runs there is nothing to save, and no log to say it in.
-void end_while_held(const char* why) {
-  if (g_shell.load() != nullptr) sim::log_printf("shell: %s\n", why);
-  end_process(0);
+// Their files go with them; the kernel would only drop the locks.
+void release_locks() {
+  const std::lock_guard<std::mutex> guard(g_locks_mutex);
+  g_older_instance_lock.release();
+  g_instance_lock.release();
 }
 
-// Every way out ends here. Worker threads may still run (transports, the
-// audio opener), so static destructors must not: they would pull objects
-// away from under those threads. The main thread and the termination
-// watch may both come: the first one ends the process.
+// Set by the first thread that ends the process; the main thread's code
+// is set before, for the watch that finds it ending.
+std::atomic<bool> g_ending{false};
+std::atomic<int> g_main_end_code{0};
+
+// A stalled disk or a lock the held main thread keeps (the error stream's,
+// the runtime files') must not hold this end: its line, the flush, and the
+// runtime files with the locks get this long, each on a thread of its own;
+// what has not finished by then is left undone.
+constexpr auto kHeldEndStepsMs = std::chrono::milliseconds(200);
+
+void write_line(const std::string& line) {
+  size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// A termination signal that the main thread could not take up in time, or
+// a main thread held after taking it up, ends here, on the watch's thread.
+// Before the shell runs there is nothing to save, and no log to say it in.
+// A main thread whose own end began first and is held there (a flush into
+// a full pipe, a stalled runtime folder) is ended with its own code.
+[[noreturn]] void end_while_held(const char* why) {
+  const auto deadline = std::chrono::steady_clock::now() + kHeldEndStepsMs;
+  const bool main_ending = g_ending.exchange(true);
+  std::vector<std::function<void()>> steps;
+  // Not through the error stream's lock, which the main thread may hold.
+  if (g_shell.load() != nullptr) {
+    steps.emplace_back([line = "shell: " + std::string(why) + "\n"] { write_line(line); });
+  }
+  // The error stream writes at once; its lock may be the held thread's.
+  steps.emplace_back([] { std::fflush(stdout); });
+  steps.emplace_back([] {
+    remove_runtime_files();
+    release_locks();
+  });
+  sim::end_all_children();
+  run_steps_until(std::move(steps), deadline);
+  std::_Exit(main_ending ? g_main_end_code.load() : 0);
+}
+
+// Every other way out ends here. Worker threads may still run (transports,
+// the audio opener), so static destructors must not: they would pull
+// objects away from under those threads. Once the watch ends the process,
+// it ends it alone.
 [[noreturn]] void end_process(int code) {
-  static std::atomic<bool> ending{false};
-  if (ending.exchange(true)) {
+  g_main_end_code.store(code);
+  if (g_ending.exchange(true)) {
     for (;;) ::pause();
   }
   sim::end_all_children();  // a download still running must not outlive the program
   std::fflush(nullptr);
   // While the lock is held, nothing at these paths is another instance's.
   remove_runtime_files();
-  // Their files go with them; the kernel would only drop the locks.
-  const std::lock_guard<std::mutex> guard(g_locks_mutex);
-  g_older_instance_lock.release();
-  g_instance_lock.release();
+  release_locks();
   std::_Exit(code);
 }
 

@@ -5,7 +5,7 @@
 # with 0 without it. The document stays whole (the old one, as the rename
 # never came), the runtime folder is left empty, the log says that a save
 # was still finishing, and the next start reads the old document.
-#   held_save.sh PATH-TO-quillop PATH-TO-hold_rename
+#   held_save.sh PATH-TO-quillop PATH-TO-held_calls
 set -uo pipefail
 
 program=$1
@@ -68,12 +68,18 @@ save_settings() {
 held_save settings-before settings.json "$take_up_ms" save_settings
 # The sibling the cut write left is never read: the next start reads the
 # old settings, and the next save of the document replaces the sibling.
-check "settings-before: the cut write left its sibling" \
-  test -e "$XDG_DATA_HOME/Quillop/settings.json.neu"
+sibling=$XDG_DATA_HOME/Quillop/settings.json.neu
+cut_settings='"volume": ?23([^0-9]|$)'
+check "settings-before: the cut write left its sibling, whole" grep -Eq "$cut_settings" "$sibling"
 start --test
 check "settings-before: the next start runs" wait_for_line "$startup_line" 60 3
 http GET /api/settings
 check "settings-before: with the old settings" grep -Eq '"volume": ?40[,}]' <<<"$body"
+http PUT /api/settings '{"volume":31}'
+check "settings-before: the next save of the settings replaces the sibling" \
+  eval '! grep -Eq "$cut_settings" "$sibling" 2>/dev/null'
+check "settings-before: and stores its own" \
+  grep -Eq '"volume": ?31([^0-9]|$)' "$XDG_DATA_HOME/Quillop/settings.json"
 "$program" --quit >/dev/null 2>&1
 check "settings-before: and ends" wait_for_end "$pid" 60
 # The signal's own save of the desktop settings, after the main thread

@@ -402,6 +402,40 @@ TEST_F(AudioServiceTest, RecordingIsWrittenAtExit) {
   std::filesystem::remove_all(dir);
 }
 
+// The sound library's end may never return (its threads wait for a core);
+// the program's end waits for it a bounded time only, and still closes
+// the devices and writes the recording.
+TEST_F(AudioServiceTest, TheEndLeavesAHelperHeldInTheSoundLibrary) {
+  const auto dir = std::filesystem::temp_directory_path() / "quillop_held_end_test";
+  std::filesystem::create_directories(dir);
+  AudioOptions options;
+  options.lazy = true;
+  options.wav_path = (dir / "out.wav").string();
+  backend.output_devices = 0;
+  backend.hold_quit = true;  // the count at the start ends the subsystem
+  service.init(options);
+  source.play_ms(100);
+  tick_at(320);
+
+  ::testing::internal::CaptureStdout();
+  const auto began = std::chrono::steady_clock::now();
+  const bool written = service.record_wav();
+  const auto took = std::chrono::steady_clock::now() - began;
+  ::testing::internal::GetCapturedStdout();
+  int quits = 0;
+  {
+    const std::lock_guard lock(backend.mutex);
+    quits = backend.quits;
+  }
+  backend.release();
+  service.join_open_thread();
+  EXPECT_EQ(quits, 0) << "the helper was still held";
+  EXPECT_LE(took, std::chrono::milliseconds(AudioService::kHelperEndWaitMs + 200));
+  EXPECT_TRUE(written);
+  EXPECT_EQ(std::filesystem::file_size(options.wav_path), 44u + 2 * 20 * 256);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(AudioServiceTest, NoPathRecordsNothing) {
   init_lazy();
   source.play_ms(100);
