@@ -149,11 +149,16 @@ check "the top panel goes" panel_gone
 check "its going is handled" within 20 handled
 
 # grab_and_hold X Y: the user takes the character by its body and holds
-# it with the feet at (X, Y); the button stays down.
+# it with the feet at (X, Y); the button stays down. The hand waits for
+# the body: a character that has just come back is still appearing, and a
+# press where it is not yet drawn goes through it, as on any screen.
 grab_and_hold() {
   screen_feet
   local grip_x=$feet_x grip_y=$((feet_y - 30 * scale)) step
   "$probe" move "$grip_x" "$grip_y"
+  whole() { http GET /test/state && [ "$(field moment)" = false ]; }
+  check "the body is under the hand at ($grip_x, $grip_y)" \
+    within 10 eval 'whole && "$probe" over "$(window)" >/dev/null'
   "$probe" button down
   for step in 1 2 3 4; do
     "$probe" move $((grip_x + ($1 - feet_x) * step / 4)) $((grip_y + ($2 - feet_y) * step / 4))
