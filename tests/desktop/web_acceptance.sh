@@ -546,8 +546,46 @@ moved=$(grep -o "web: port $taken is taken, using [0-9]*" "$log" | tail -n 1 | g
 check "to one of the next nine" [ "${moved:-0}" -gt "$taken" -a "${moved:-0}" -le $((taken + 9)) ]
 check "and the start-up line names it" wait_for_line "$startup_line ${moved:-0}"
 port=${moved:-0}
-check "the character says its port moved" \
-  state_until "\"bubble\":\"My port is a different one today, Claude can't reach me right now.\"" 10
+# The port's line waits for its turn on the program's clock: never in the
+# first 2500 ms, and once the character is out, whole and 350 ms past any
+# other bubble (a tired one at night says a line of its own first), on the
+# next turn of its loop. Read from the program's state: the latest time the
+# line may come, and the last read before it showed, the earliest it can
+# have come.
+port_line="My port is a different one today, Claude can't reach me right now."
+port_hint() {
+  local free=2500 busy=false now before=-1 deadline=$((SECONDS + 60))
+  port_seen_ms= port_late_ms=
+  while ((SECONDS < deadline)); do
+    http GET /test/state
+    now=$(state_ms now_ms "$body")
+    if [ -n "$now" ]; then
+      if body_has "\"bubble\":\"$port_line\""; then
+        port_seen_ms=$now
+        port_late_ms=$((before > free ? before - free : 0))
+        return 0
+      fi
+      if ! body_has '"visible":true' || body_has '"moment":true' || ! body_has '"bubble":""'; then
+        busy=true
+      elif $busy; then
+        busy=false
+        free=$((now + 350 > free ? now + 350 : free))
+      fi
+      # Free to speak for longer than the line would have lasted: lost.
+      $busy || ((now - free <= 1200 + slack_ms + 7000)) || return 1
+      before=$now
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+check "the character says its port moved" port_hint
+check "not in its first 2500 ms (seen at ${port_seen_ms:-none})" \
+  eval '[ -n "$port_seen_ms" ] && [ "$port_seen_ms" -ge 2500 ]'
+# One turn of the loop: its longest wait is the second of its housekeeping
+# and the 200 ms that may slip.
+took_ms "the port's line after the character was free to speak, at least" "$port_late_ms" \
+  $((1200 + slack_ms))
 "$program" --quit >/dev/null
 wait_for_end "$pid"
 use_case plain

@@ -36,6 +36,10 @@
 //   x11_probe button down|up      presses or lets go of the left button
 //                                 (XTest), as a mouse does
 //   x11_probe time                prints the X server's time now (ms)
+//   x11_probe over WINDOW         prints 1 when the pointer is over the
+//                                 window with that id (inside its shape,
+//                                 in whatever frame holds it), else 0;
+//                                 exits 0 only for 1
 //   x11_probe heights WINDOW      prints "ready" and the height of the
 //                                 window with that id, then its height at
 //                                 each change, and "gone" once it is
@@ -200,6 +204,23 @@ int glide(Display* d, int x, int y, int dx, int ms) {
     if (i < dx) nanosleep(&pause, nullptr);
   }
   return 0;
+}
+
+// Follows the pointer down the tree from the root, as the X server does
+// to find the window a press goes to.
+int over(Display* d, Window window) {
+  Window at = DefaultRootWindow(d);
+  Window child = 0;
+  Window root_return;
+  int rx, ry, wx, wy;
+  unsigned mask;
+  bool found = false;
+  while (XQueryPointer(d, at, &root_return, &child, &rx, &ry, &wx, &wy, &mask) && child != 0) {
+    at = child;
+    if (at == window) found = true;
+  }
+  std::printf("%d\n", found ? 1 : 0);
+  return found ? 0 : 1;
 }
 
 int press_button(Display* d, const char* how) {
@@ -368,6 +389,8 @@ int main(int argc, char** argv) {
     code = press_key(d, argv[2]);
   } else if (argc == 3 && std::strcmp(argv[1], "button") == 0) {
     code = press_button(d, argv[2]);
+  } else if (argc == 3 && std::strcmp(argv[1], "over") == 0) {
+    code = over(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
   } else if (argc == 2 && std::strcmp(argv[1], "time") == 0) {
     code = server_time(d);
   } else if (argc == 3 && std::strcmp(argv[1], "heights") == 0) {
@@ -377,7 +400,7 @@ int main(int argc, char** argv) {
                  "usage: x11_probe wait-map | check NAME X Y | pixel NAME X Y | shaped NAME | "
                  "root RRGGBB | close NAME | move X Y | stamped-move X Y | glide X Y DX MS | "
                  "front SECONDS | cover | "
-                 "key KEYSYM | button down|up | time | heights WINDOW\n");
+                 "key KEYSYM | button down|up | time | over WINDOW | heights WINDOW\n");
   }
   XCloseDisplay(d);
   return code;
