@@ -113,7 +113,8 @@ endfunction()
 # tests/<folder>, registered with CTest as one test. One process per program
 # keeps the run's cost with the work, not with the number of cases (each
 # process pays the sanitizers' start-up); --gtest_brief=1 still names every
-# failing case.
+# failing case. Each runs as a run of its own (tests/own_run.sh): a runtime
+# folder and home of its own, as a new account's, removed at its end.
 # The program's sources compile as one unit (quillop_one_unit, ALONE names
 # the exceptions): compiled one by one, each test file spent most of its time
 # on the same test-framework and JSON templates, most of the test build.
@@ -141,7 +142,7 @@ function(quillop_tests folder)
     QUILLOP_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   quillop_one_unit(${folder}_tests ${ARG_ALONE})
   add_test(NAME ${folder}_tests
-    COMMAND ${folder}_tests --gtest_brief=1
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/own_run.sh $<TARGET_FILE:${folder}_tests> --gtest_brief=1
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${folder}_tests PROPERTIES
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;QT_QPA_PLATFORM=offscreen")

@@ -276,6 +276,10 @@ int Tavik::run(const Options& given) {
                   vormelind::kBuildId, network.port);
   started_line_ms = sim::millis();
   last_housekeeping_ms = started_line_ms;
+  // Joined once the documents it may ask to save have been read, and
+  // before this start's own save, which waits on the disk: its requests are
+  // taken by the loop.
+  session_.start(session_manager);
   create_tray();
   hints.port_moved = network.port != 0 && network.port != options.port;
   if (desktop.last_version != vormelind::kDesktopVersion) {
@@ -298,9 +302,6 @@ int Tavik::run(const Options& given) {
       serve_requests();
     });
   }
-  // Joined once the documents it may ask to save have been read; its
-  // requests are taken by the loop.
-  session_.start(session_manager);
   if (session_.request_fd() >= 0) {
     loop_->watch(session_.request_fd(), [this] { take_session_requests(); });
   }

@@ -50,13 +50,29 @@ run_base() {
 
 run_keep() {
   local dir run hold code signal
+  # The run ends with whatever started it (ctest), however that ends: the
+  # keeper takes SIGTERM when its parent goes, as without a terminal no
+  # hangup comes. The keeper is the same process after the exec; a parent
+  # gone before it shows in a new parent id.
+  if [ "${QUILLOP_RUN_WATCHED:-}" != "$$" ]; then
+    QUILLOP_RUN_WATCHED=$$ QUILLOP_RUN_PARENT=$PPID \
+      exec setpriv --pdeathsig TERM -- "$BASH" "$0" "$@"
+  fi
+  [ "$PPID" = "${QUILLOP_RUN_PARENT:-}" ] || exit 143
+  unset QUILLOP_RUN_WATCHED QUILLOP_RUN_PARENT
   dir=$(mktemp -d "$(run_base)/quillop-run-XXXXXX") || exit 1
-  mkdir -p "$dir/tmp" "$dir/home/.config" "$dir/home/.local/share" "$dir/home/.local/state" \
-    "$dir/home/.cache" "$dir/run"
-  chmod 700 "$dir/run"
-  # Another user a run starts (as some runs do) reaches its own files in it.
+  # Whatever the umask: another user of the machine neither reads the run's
+  # settings and logs by their fixed names, nor plants files for the program
+  # under test, nor writes to the guard.
+  (
+    umask 077
+    mkdir -p "$dir/tmp" "$dir/home/.config" "$dir/home/.local/share" "$dir/home/.local/state" \
+      "$dir/home/.cache" "$dir/run"
+    mkfifo -m 600 "$dir/guard"
+  ) || exit 1
+  # Another user a run starts (as some runs do) reaches only what the run
+  # hands it, under its temporary folder.
   chmod 711 "$dir" "$dir/tmp"
-  mkfifo "$dir/guard"
   # The pipe to the keeper's stand-in: only the keeper holds it open to write.
   exec {hold}<>"$dir/guard"
   # Job control only while starting it: the run's own process group.

@@ -13,22 +13,81 @@ xvfb_cleanup() {
 }
 trap xvfb_cleanup EXIT
 
+# A display number no X server holds: no lock file, and no socket in the
+# file system or the abstract namespace. From FROM up, else from a number
+# picked at random, so that runs beside each other seldom pick the same.
+free_display() {  # free_display [FROM]
+  local n=${1:-$((100 + RANDOM % 800))} last
+  last=$((n + 100))
+  for ((; n < last; n++)); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    awk -v path="@/tmp/.X11-unix/X$n" '$NF == path { found = 1 } END { exit !found }' \
+      /proc/net/unix && continue
+    echo "$n"
+    return 0
+  done
+  return 1
+}
+
+# x_server_try NAME DISPLAY COMMAND [ARG...]: the X server started, on
+# DISPLAY (":N") or on one it picks itself when that is empty; DISPLAY
+# names it once it listens, x_server_pid is its process. Its output goes to
+# $work/NAME.
+x_server_try() {
+  local out=$work/$1 file=$work/$1.display display=$2 server deadline=$((SECONDS + 60))
+  shift 2
+  rm -f "$file"
+  exec 3>"$file"
+  # -displayfd says when it listens, also on a display it is given.
+  "$@" $display -displayfd 3 >>"$out" 2>&1 &
+  server=$!
+  exec 3>&-
+  until [ -s "$file" ]; do
+    if ! kill -0 "$server" 2>/dev/null || ((SECONDS >= deadline)); then
+      kill -KILL "$server" 2>/dev/null
+      wait "$server" 2>/dev/null
+      return 1
+    fi
+    sleep 0.05
+  done
+  pids+=("$server")
+  x_server_pid=$server
+  export DISPLAY=":$(head -n1 "$file")"
+}
+
+# x_server NAME COMMAND [ARG...]: the X server started whatever other X
+# servers the machine runs. Left to pick its display, a server gives up on
+# one whose socket another holds; then a free one is picked here and given
+# to it, a few times over.
+x_server() {
+  local name=$1 display try
+  shift
+  x_server_pid=""
+  x_server_try "$name" "" "$@" && return 0
+  for try in 1 2 3 4 5; do
+    # Another cause (a driver, a module) is not a display's.
+    grep -qE "server already running|listening sockets|socket to listen on" "$work/$name" ||
+      return 1
+    display=$(free_display) || return 1
+    echo "$1 gave no display; its last words:"
+    tail -n 4 "$work/$name" | sed 's/^/  /'
+    echo "starting $1 on :$display, a display no X server holds (try $try of 5)"
+    : >"$work/$name"
+    x_server_try "$name" ":$display" "$@" && return 0
+  done
+  return 1
+}
+
 # -noreset: an X server resets when its last client leaves and drops every
 # connection still being set up then. A run's short clients (xprop, xdotool)
 # come and go beside a window manager or program just starting, whose
 # connection the server would refuse; a desktop session never resets either.
 xvfb_session() {  # xvfb_session [XVFB_OPTION...]
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
-  exec 3>&-
-  if [ ! -s "$work/display" ]; then
+  if ! x_server xvfb.log Xvfb -noreset -screen 0 1920x1080x24 -nolisten tcp "$@"; then
     echo "Xvfb gave no display"
     cat "$work/xvfb.log"
     exit 1
   fi
-  export DISPLAY=":$(head -n1 "$work/display")"
   export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run"
   export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -245,13 +304,6 @@ Section "Screen"
 EndSection
 CONF
   mkdir -p "$work/xorg.conf.d"
-  rm -f "$work/xorg-display"
-  exec 3>"$work/xorg-display"
-  Xorg -config "$config" -configdir "$work/xorg.conf.d" -logfile "$work/xorg.log" \
-    -displayfd 3 -nolisten tcp -noreset -sharevts -novtswitch >"$work/xorg.out" 2>&1 &
-  pids+=($!)
-  exec 3>&-
-  for _ in $(seq 600); do [ -s "$work/xorg-display" ] && break; sleep 0.05; done
-  [ -s "$work/xorg-display" ] || return 1
-  export DISPLAY=":$(head -n1 "$work/xorg-display")"
+  x_server xorg.out Xorg -config "$config" -configdir "$work/xorg.conf.d" -logfile "$work/xorg.log" \
+    -nolisten tcp -noreset -sharevts -novtswitch
 }

@@ -32,6 +32,8 @@ class NotifierHosts::Watch {
       : owner(notifier_hosts_wire::kService, QDBusConnection::sessionBus(),
               QDBusServiceWatcher::WatchForOwnerChange) {
     retry.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: the offers are 3000 ms apart.
+    retry.setTimerType(Qt::PreciseTimer);
     for (QTimer* relay : {&host_came, &host_left, &items_changed}) {
       relay->setSingleShot(true);
       relay->setInterval(0);

@@ -284,6 +284,8 @@ void TrayIcon::make_icon(const std::string& title, uint32_t asked_ms) {
                    });
   retry_ = std::make_unique<QTimer>();
   retry_->setSingleShot(true);
+  // A coarse timer may fire up to 5 % early: the tries are 3000 ms apart.
+  retry_->setTimerType(Qt::PreciseTimer);
   QObject::connect(retry_.get(), &QTimer::timeout, [this] { add(); });
   // What the toolkit made shows as the icon does: its item is on the bus
   // from then on, registered with the watcher. An embedded icon shows

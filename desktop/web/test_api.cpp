@@ -306,6 +306,9 @@ std::string test_state_json(Tavik& shell) {
   document["clock_origin_ns"] = origin_ns >= 0 ? Json(origin_ns) : Json(nullptr);
   document["look_ms"] = window.last_look_ms();
   document["started_line_ms"] = shell.started_line_ms;
+  // The housekeeping's last run, so that a test places a cause at a known
+  // moment of its period.
+  document["housekeeping_ms"] = shell.last_housekeeping_ms;
   document["log_restart_ms"] = shell.log_restart_ms;
   document["fullscreen_seen_ms"] = shell.fullscreen_seen_ms;
   document["fullscreen_gone_ms"] = shell.fullscreen_gone_ms;

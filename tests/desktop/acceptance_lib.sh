@@ -143,6 +143,35 @@ took_ms() {
 after() {
   [ -n "$1" ] && [ -n "$2" ] && [ "$2" -ge 0 ] && echo $(($2 - $1))
 }
+# Causes seen at the once-a-second housekeeping are made early in its
+# period: after_housekeeping returns once it has run again, its time on the
+# program's clock in `housekeeping_at`. The run that sees such a cause must
+# then come within one period of that run, which a cause made at any moment
+# would show only when it fell late in the period. The state is read only
+# before the cause.
+after_housekeeping() {
+  local before now deadline=$((SECONDS + 30))
+  before=$(state_ms housekeeping_ms)
+  while ((SECONDS < deadline)); do
+    now=$(state_ms housekeeping_ms)
+    if [ -n "$before" ] && [ -n "$now" ] && [ "$now" != "$before" ]; then
+      housekeeping_at=$now
+      return 0
+    fi
+    sleep 0.01
+  done
+  return 1
+}
+# seen_within_period WHAT RUN CAUSE SEEN: the cause (made after
+# after_housekeeping gave RUN) before the next run was due, and seen by it.
+seen_within_period() {
+  local early
+  early=$(after "$2" "$3")
+  check "$1: the cause early in the housekeeping's period (${early:-no} ms after its run)" \
+    in_bounds "$early" 999 0
+  took_ms "$1, from the housekeeping's run before the cause" "$(after "$2" "$4")" \
+    $((1200 + slack_ms))
+}
 # A signal's whole end, held main thread or not, unless a save was finishing.
 whole_end_ms=3000
 # The program's own time from a signal to its end in order, as its log says it.

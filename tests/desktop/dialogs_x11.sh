@@ -8,14 +8,17 @@
 # the menu open, every way to end the program (--quit,
 # SIGTERM, SIGINT, SIGHUP, the session manager's end of the session, the
 # menu's and the test API's quit) ends it the usual way: saved, its runtime
-# files gone, exit code 0; so does the X server going away under it.
-#   dialogs_x11.sh PATH-TO-quillop X11_PROBE SESSION_HOST
+# files gone, exit code 0; so does the X server going away under it. The
+# program joins the session manager while its start's save waits on a
+# stalled disk.
+#   dialogs_x11.sh PATH-TO-quillop X11_PROBE SESSION_HOST HOLD_RENAME
 set -uo pipefail
 source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 probe=$2
 session_host=$3
+hold_library=$4
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
@@ -188,6 +191,11 @@ expected_answer() {  # what the asking side hears
 # --quit's own wait: every way to end the program has no longer than that.
 quit_wait_ms=5000
 saved_at() { stat -c %.9Y "$XDG_DATA_HOME/Quillop/$1" 2>/dev/null; }
+# Looked at anew on each try.
+registered_more_than() { [ "$(grep -c registered "$root/session.out")" -gt "$1" ]; }
+# The sanitizers' runtime, where the program has one, must load first.
+sanitizer=$(ldd "$program" | awk '/libasan/ {print $3}')
+preload="${sanitizer:+$sanitizer }$hold_library"
 
 for dialog in about menu; do
   for way in --quit SIGTERM SIGINT SIGHUP session menu test-api; do
@@ -196,14 +204,19 @@ for dialog in about menu; do
     export QT_QPA_PLATFORM=xcb
     joined=$(grep -c registered "$root/session.out")
     if [ "$way" = session ]; then
-      SESSION_MANAGER=$(cat "$root/session.address") start --test --lang en
+      # The start's save is held in its rename, as on a disk that stalls.
+      touch "$root/hold"
+      LD_PRELOAD=$preload QUILLOP_HOLD_RENAME=/desktop.json QUILLOP_HOLD_FLAG=$root/hold \
+        SESSION_MANAGER=$(cat "$root/session.address") start --test --lang en
     else
       start --test --lang en
     fi
     wait_for_line "$startup_line" || { check "$what: the program runs" false; kill -KILL "$pid"; continue; }
     if [ "$way" = session ]; then
-      check "$what: the program joins the session" \
-        within 10 [ "$(grep -c registered "$root/session.out")" -gt "$joined" ]
+      check "$what: the program joins the session while its start's save waits on the disk" \
+        within 10 registered_more_than "$joined"
+      rm -f "$root/hold"
+      check "$what: the start's save is done" within 10 saved_at desktop.json
     fi
     before=$(saved_at desktop.json)
     "open_$dialog" || { check "$what: it opens" false; kill -KILL "$pid"; continue; }
@@ -240,14 +253,9 @@ check "and was never told it had not saved" [ "$(grep -c "not saved" "$root/sess
 # manager ends: the same usual end, with the About box open
 use_case display-gone
 export QT_QPA_PLATFORM=xcb
-exec 4>"$root/display2"
-Xvfb -displayfd 4 -noreset -screen 0 1280x800x24 -nolisten tcp >"$root/xvfb2.log" 2>&1 &
-xvfb2=$!
-started+=("$xvfb2")
-within 10 [ -s "$root/display2" ]
-exec 4>&-
 own_display=$DISPLAY
-export DISPLAY=":$(head -n1 "$root/display2")"
+check "a second X server starts" x_server xvfb2.log Xvfb -noreset -screen 0 1280x800x24 -nolisten tcp
+xvfb2=$x_server_pid
 start --test --lang en
 check "on a display of its own the program runs" wait_for_line "$startup_line"
 check "the About box opens there" open_about

@@ -135,13 +135,10 @@ done
 # would reset and drop that connection, were the program's probe not still
 # connected. The program runs.
 use_case gate-reset
-exec 4>"$root/display-reset"
-Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp >"$root/xvfb-reset.log" 2>&1 &
-reset_server=$!
-started+=("$reset_server")
-exec 4>&-
-check "a resetting X server starts" within 60 [ -s "$root/display-reset" ]
-resetting=:$(head -n1 "$root/display-reset")
+own_display=$DISPLAY
+check "a resetting X server starts" x_server xvfb-reset.log Xvfb -screen 0 1280x800x24 -nolisten tcp
+resetting=$DISPLAY reset_server=$x_server_pid
+export DISPLAY=$own_display
 other="other client $RANDOM"
 # A holder stays connected until the other client is up: each look for it
 # is a client of its own, whose leaving would reset the server under the
@@ -335,8 +332,9 @@ check "no tray host is said once only" [ "$(grep -c "tray: no tray host" "$log")
 
 # --- A window in front that grows to fill the screen sends the character
 # away (the server's notices tell, no one polls); it comes back once no
-# window is in front. The probe stamps each cause just before it makes it;
-# the run watches the X server, not the program, until it has come back.
+# window is in front. The probe stamps each cause just before it makes it,
+# each early in the housekeeping's period; from the first cause the run
+# watches the X server, not the program, until it has come back.
 away_fullscreen() {  # away_fullscreen yes|no: within 30 s
   for _ in $(seq 300); do
     http GET /test/state
@@ -348,14 +346,25 @@ away_fullscreen() {  # away_fullscreen yes|no: within 30 s
 on_screen() { [ "$("$probe" check Quillop 5 5 | cut -d' ' -f1)" = 1 ]; }
 off_screen() { ! on_screen; }
 stamp_of() { sed -n "s/^$1 //p" "$root/front.out"; }  # stamp_of full|gone
-"$probe" front 4 >"$root/front.out" &
+mkfifo "$root/front.cue"
+"$probe" front <"$root/front.cue" >"$root/front.out" &
 front=$!
 started+=("$front")
+exec {front_cue}>"$root/front.cue"
+check "a small window is in front" within 30 grep -qx small "$root/front.out"
+# Two of the housekeeping's looks at it.
+after_housekeeping && after_housekeeping
 check "a small window in front leaves it out" away_fullscreen no
-for _ in $(seq 1500); do grep -q full "$root/front.out" && break; sleep 0.02; done
+check "the housekeeping runs before the window grows" after_housekeeping
+full_run=$housekeeping_at
+echo grow >&"$front_cue"
 check "the window in front grows to fill the screen: away" within 30 off_screen
 http GET /test/state
 check "away for the fullscreen window" has '"away":["fullscreen"]' "$body"
+check "the housekeeping runs before the window goes" after_housekeeping
+gone_run=$housekeeping_at
+echo go >&"$front_cue"
+exec {front_cue}>&-
 wait "$front"
 check "no window in front: back" within 30 on_screen
 # Seen at the once-a-second housekeeping (whose wait may run 200 ms past
@@ -364,10 +373,10 @@ check "no window in front: back" within 30 on_screen
 http GET /test/state
 full_at=$(on_clock "$(stamp_of full)" "$body")
 gone_at=$(on_clock "$(stamp_of gone)" "$body")
-took_ms "a fullscreen window in front, seen" \
-  "$(after "$full_at" "$(state_ms fullscreen_seen_ms "$body")")" $((1200 + slack_ms))
-took_ms "the fullscreen window gone, seen" \
-  "$(after "$gone_at" "$(state_ms fullscreen_gone_ms "$body")")" $((1200 + slack_ms))
+seen_within_period "a fullscreen window in front, seen" "$full_run" "$full_at" \
+  "$(state_ms fullscreen_seen_ms "$body")"
+seen_within_period "the fullscreen window gone, seen" "$gone_run" "$gone_at" \
+  "$(state_ms fullscreen_gone_ms "$body")"
 took_ms "the character back after the fullscreen window went" \
   "$(after "$gone_at" "$(state_ms fullscreen_ended_ms "$body")")" $((1200 + 2000 + 1200 + slack_ms))
 took_ms "the character kept away after the window was seen gone" \
@@ -435,6 +444,8 @@ check "idle for a while: the server watches for input" watching
 reported=$(state_field presence_ms)
 sleep 2
 check "and no presence is reported meanwhile" [ "$(state_field presence_ms)" = "$reported" ]
+check "the housekeeping runs before the input" after_housekeeping
+input_run=$housekeeping_at
 input=$("$probe" stamped-move 5 5)
 # Reported at the next housekeeping second; nothing outside shows it.
 presence_bound_ms=$((1200 + slack_ms))
@@ -442,8 +453,9 @@ wait_past "$input" "$presence_bound_ms"
 http GET /test/state
 presence=$(sed -n 's/.*"presence_ms":\([0-9]*\).*/\1/p' <<<"$body")
 check "a move is reported as presence" [ "$presence" != "$reported" ]
-took_ms "an input after a while idle, reported as presence" \
-  "$(after "$(on_clock "$input" "$body")" "$presence")" "$presence_bound_ms"
+[ "$presence" != "$reported" ] || presence=""
+seen_within_period "an input after a while idle, reported as presence" "$input_run" \
+  "$(on_clock "$input" "$body")" "$presence"
 check "and the watch has ended" has '"input_watch":false' "$body"
 "$program" --quit >/dev/null
 wait_for_end "$pid"

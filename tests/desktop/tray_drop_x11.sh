@@ -96,6 +96,18 @@ start_shell dropper 5
 check "dropped five times" within 120 has_lines "$out" '^dropped ' 5
 check "the program gives up" wait_for_line "tray: the StatusNotifier watcher kept no item" 60
 check "after five offers" [ "$(count "$out" '^item ')" = 5 ]
+# Each offer after a drop comes 3000 ms after it, on the watcher's clock:
+# the drop stamped before the watcher tells of it, the offer as it comes.
+# Besides the program's own lateness, the news of the drop and the offer
+# each cross the bus.
+offer_spacings=$(awk '$1 == "dropped" { dropped = $NF }
+  $1 == "item" && dropped { print int(($NF - dropped) / 1000000); dropped = 0 }' "$out")
+check "four offers after a drop" [ "$(wc -w <<<"$offer_spacings")" = 4 ]
+offer=2
+for spacing in $offer_spacings; do
+  took_ms "offer $offer, from the drop before it" "$spacing" $((3000 + 2 * slack_ms)) 3000
+  offer=$((offer + 1))
+done
 check "with no tray, that is said" wait_for_line "tray: no tray host" 150
 check "in a bubble too" within 10 says "$no_tray_hint"
 dbus-send --session --type=method_call --dest=org.kde.StatusNotifierWatcher \

@@ -31,6 +31,8 @@ out=$2
 sleep 1000 &
 (trap '' TERM; exec sleep 1000) &
 printf '%s\n' "$TMPDIR" "$HOME" "$XDG_RUNTIME_DIR" "$QUILLOP_USER_HOME" "${DISPLAY-none}" >"$out.env"
+stat -c '%a %n' "$HOME" "$HOME/.local" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" \
+  "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$QUILLOP_RUN/guard" "$QUILLOP_RUN" "$TMPDIR" >"$out.modes"
 echo "$QUILLOP_RUN" >"$out.ready"
 sleep "$3"
 RUN
@@ -62,7 +64,11 @@ ended_within() {
 }
 
 mkdir -p "$root/user"
+# Under a umask that lets anyone write.
+umask_before=$(umask)
+umask 000
 start end 0
+umask "$umask_before"
 check "its end: the keeper ends" ended_within 20
 check "with all of the run ended, its folder removed" none_left
 check "and the run's code" [ "$code" -eq 0 ]
@@ -72,6 +78,20 @@ check "and its home" [ "${env[1]}" = "$run_folder/home" ]
 check "and its runtime folder" [ "${env[2]}" = "$run_folder/run" ]
 check "the user's home is noted" [ "${env[3]}" = "$root/user" ]
 check "no display is named" [ "${env[4]}" = none ]
+# Another user of the machine reaches nothing of the run's but its
+# temporary folder's entries by name.
+wanted_modes="700 $run_folder/home
+700 $run_folder/home/.local
+700 $run_folder/home/.config
+700 $run_folder/home/.local/share
+700 $run_folder/home/.local/state
+700 $run_folder/home/.cache
+700 $run_folder/run
+600 $run_folder/guard
+711 $run_folder
+711 $run_folder/tmp"
+check "the run's home, its folders and the guard are the run's alone, whatever the umask" \
+  [ "$(cat "$root/end.modes")" = "$wanted_modes" ]
 
 # Each stop while the run waits on a foreground command of 1000 s: ended
 # within the 5 s that a process ignoring SIGTERM is given, and a margin.
@@ -90,6 +110,21 @@ for stop in "TERM 143" "INT 130" "HUP 129" "KILL 137"; do
     until none_left || ((SECONDS > deadline)); do sleep 0.05; done
   fi
   check "SIG$signal: with all of the run ended, its folder removed" none_left
+done
+
+# The run's starter (ctest) ends, by SIGTERM or outright, with no terminal
+# to send a hangup: the run ends with it.
+for signal in TERM KILL; do
+  rm -f "$root/starter-$signal.ready"
+  setsid bash -c 'bash "$1/run.sh" "$2" "$1/starter-$3" 1000 & wait' starter "$root" "$tools" \
+    "$signal" </dev/null >/dev/null 2>&1 &
+  starter=$!
+  for _ in $(seq 600); do [ -s "$root/starter-$signal.ready" ] && break; sleep 0.05; done
+  run_folder=$(cat "$root/starter-$signal.ready")
+  kill -s "$signal" "$starter"
+  deadline=$((SECONDS + 15))
+  until none_left || ((SECONDS > deadline)); do sleep 0.05; done
+  check "its starter ended by SIG$signal: with all of the run ended, its folder removed" none_left
 done
 
 echo "$failed failed"

@@ -18,11 +18,12 @@
 // it reads them again a second later and, finding none kept to compare
 // with, drops the item with the extension's warning. Prints "ready" once
 // it owns the name, then a line for each thing that happens:
-//   "item SERVICE"     an item registered (under SERVICE) and was taken
+//   "item SERVICE NS"  an item registered (under SERVICE) and was taken,
+//                      the monotonic clock (ns) as the registration came
 //   "again SERVICE"    an item it holds registered once more
 //   "built ID"         it has the item's Id and Menu
-//   "dropped ID"       it dropped the item
-//   "gone ID"          the item's connection left the bus
+//   "dropped ID NS"    it dropped the item, the clock just before it tells
+//   "gone ID NS"       the item's connection left the bus
 //   "host"             another host registered
 // Runs until it is ended. DBUS_SESSION_BUS_ADDRESS names the bus.
 //   watcher_host [DROPS [MS [WAYS]]]   WAYS: words joined by commas
@@ -42,6 +43,9 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <time.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -72,8 +76,16 @@ const char kIntrospection[] =
     "<method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
     "<arg type=\"v\" direction=\"out\"/></method></interface></node>";
 
-void say(const QString& what, const QString& service = {}) {
+int64_t monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// STAMP, when given, is the monotonic clock's at what was said.
+void say(const QString& what, const QString& service = {}, int64_t stamp = -1) {
   QString line = service.isEmpty() ? what : what + QLatin1Char(' ') + service;
+  if (stamp >= 0) line += QLatin1Char(' ') + QString::number(stamp);
   std::printf("%s\n", line.toUtf8().constData());
   std::fflush(stdout);
 }
@@ -159,6 +171,7 @@ class Watcher final : public QDBusVirtualObject {
     if (item.connection.isEmpty()) {
       return QStringLiteral("Impossible to register an indicator for parameters '%1'").arg(service);
     }
+    const int64_t came = monotonic_ns();
     const bool by_name = service != item.connection && !service.startsWith(QLatin1Char('/'));
     const QString id = by_name ? service : item.connection + QLatin1Char('@') + item.path;
     if (items_.contains(id)) {
@@ -170,7 +183,7 @@ class Watcher final : public QDBusVirtualObject {
     names_.addWatchedService(item.connection);
     // GNOME Shell tells of the item with its answer.
     if (!silent_) signal(QStringLiteral("StatusNotifierItemRegistered"), id);
-    say(QStringLiteral("item"), service);
+    say(QStringLiteral("item"), service, came);
     build(id, by_name);
     if (drops_ <= 0) return {};
     --drops_;
@@ -283,13 +296,14 @@ class Watcher final : public QDBusVirtualObject {
   }
 
   void leave(const QString& id, const QString& why) {
+    const int64_t left = monotonic_ns();
     const QString connection = items_.take(id).connection;
     order_.removeAll(id);
     bool watched = false;
     for (const Item& item : items_) watched = watched || item.connection == connection;
     if (!watched) names_.removeWatchedService(connection);
     signal(QStringLiteral("StatusNotifierItemUnregistered"), id);
-    say(why, id);
+    say(why, id, left);
   }
 
   QVariant property(const QString& name) const {

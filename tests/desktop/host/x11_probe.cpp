@@ -20,13 +20,13 @@
 //                                 over MS ms; prints the monotonic clock
 //                                 (ns) just before the first and the last
 //                                 move
-//   x11_probe front SECONDS       maps a small window and names it the
-//                                 active one, as a window manager does;
-//                                 after two seconds (two of the shell's
-//                                 looks at it) it grows to fill the
-//                                 screen ("full" and the monotonic clock
-//                                 in ns just before), after SECONDS more
-//                                 no window is active and it ends ("gone"
+//   x11_probe front               maps a small window and names it the
+//                                 active one, as a window manager does
+//                                 ("small"); at the next line read from
+//                                 stdin it grows to fill the screen
+//                                 ("full" and the monotonic clock in ns
+//                                 just before), at the line after no
+//                                 window is active and it ends ("gone"
 //                                 and the clock just before)
 //   x11_probe cover               maps a full-screen window, as a video
 //                                 player does under a window manager;
@@ -238,7 +238,14 @@ void set_active(Display* d, Window window) {
   XSync(d, False);
 }
 
-int front(Display* d, int seconds) {
+// Each step when the caller says, so that it places the cause in the
+// program's period.
+bool cue() {
+  char line[64];
+  return std::fgets(line, sizeof line, stdin) != nullptr;
+}
+
+int front(Display* d) {
   constexpr unsigned kSmallSide = 200;
   Window root = DefaultRootWindow(d);
   Window window = XCreateSimpleWindow(d, root, 0, 0, kSmallSide, kSmallSide, 0, 0, 0);
@@ -247,13 +254,11 @@ int front(Display* d, int seconds) {
   set_active(d, window);
   std::printf("small\n");
   std::fflush(stdout);
-  timespec small{2, 0};
-  nanosleep(&small, nullptr);
+  if (!cue()) return 1;
   print_stamp(d, "full");
   XResizeWindow(d, window, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
   XSync(d, False);
-  timespec rest{seconds, 0};
-  nanosleep(&rest, nullptr);
+  if (!cue()) return 1;
   print_stamp(d, "gone");
   set_active(d, 0);
   XDestroyWindow(d, window);
@@ -381,8 +386,8 @@ int main(int argc, char** argv) {
     code = glide(d, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   } else if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
     code = close_window(d, argv[2]);
-  } else if (argc == 3 && std::strcmp(argv[1], "front") == 0) {
-    code = front(d, std::atoi(argv[2]));
+  } else if (argc == 2 && std::strcmp(argv[1], "front") == 0) {
+    code = front(d);
   } else if (argc == 2 && std::strcmp(argv[1], "cover") == 0) {
     code = cover(d);
   } else if (argc == 3 && std::strcmp(argv[1], "key") == 0) {
@@ -399,7 +404,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: x11_probe wait-map | check NAME X Y | pixel NAME X Y | shaped NAME | "
                  "root RRGGBB | close NAME | move X Y | stamped-move X Y | glide X Y DX MS | "
-                 "front SECONDS | cover | "
+                 "front | cover | "
                  "key KEYSYM | button down|up | time | over WINDOW | heights WINDOW\n");
   }
   XCloseDisplay(d);
