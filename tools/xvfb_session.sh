@@ -119,6 +119,13 @@ shown() {
   [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"
 }
 gone() { ! shown; }
+# under_hand PROBE: the character has appeared and the pointer is over it,
+# as the X server finds the window for a press. A character that has just
+# come back is still appearing, and a press where it is not yet drawn goes
+# through the window.
+under_hand() {
+  http GET /test/state && [[ $body == *'"moment":false'* ]] && "$1" over "$(window)" >/dev/null
+}
 
 # The user goes to workspace N of the window manager. A plain window left
 # behind on the workspace before tells when the switch is done: the window
@@ -128,9 +135,11 @@ hidden_away() { ! viewable "$1"; }
 # Alt+drag, as a user moves a window through the window manager: from the
 # screen point (X, Y) by (DX, DY), in steps.
 # The pointer stops at the screen's edges.
-alt_drag() {  # alt_drag X Y DX DY
+alt_drag() {  # alt_drag X Y DX DY: by the character's body, once it is under the hand
   local k x y
-  xdotool mousemove "$1" "$2" keydown alt mousedown 1
+  xdotool mousemove "$1" "$2"
+  [ -z "${probe:-}" ] || within 10 under_hand "$probe"
+  xdotool keydown alt mousedown 1
   for k in $(seq 10); do
     x=$(($1 + $3 * k / 10))
     y=$(($2 + $4 * k / 10))

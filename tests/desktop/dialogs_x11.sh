@@ -11,7 +11,7 @@
 # files gone, exit code 0; so does the X server going away under it. The
 # program joins the session manager while its start's save waits on a
 # stalled disk.
-#   dialogs_x11.sh PATH-TO-quillop X11_PROBE SESSION_HOST HOLD_RENAME
+#   dialogs_x11.sh PATH-TO-quillop X11_PROBE SESSION_HOST HELD_CALLS
 set -uo pipefail
 source "$(dirname "$0")/../../tools/run_group.sh"
 
@@ -93,7 +93,9 @@ check "Escape closes it" within 10 box_gone
 # Chosen from the menu the program draws, the box belongs to no window and
 # carries the time of the choice, and the window manager gives it the focus.
 read -r ax ay < <(anchor_now)
-xdotool mousemove "$ax" $((ay - 120)) click 3
+xdotool mousemove "$ax" $((ay - 120))
+check "the character is under the hand" within 10 under_hand "$probe"
+xdotool click 3
 check "a right click on the character opens its menu" within 30 menu_open
 since=$("$probe" time)
 for key in Up Up Up Return; do "$probe" key "$key"; done  # About, above Hide and Quit

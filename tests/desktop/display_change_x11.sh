@@ -148,11 +148,6 @@ check "top panel: the window stayed mapped" eval '! unmapped'
 check "the top panel goes" panel_gone
 check "its going is handled" within 20 handled
 
-# The character has appeared and the pointer is over it, as the X server
-# finds the window for a press.
-under_hand() {
-  http GET /test/state && [ "$(field moment)" = false ] && "$probe" over "$(window)" >/dev/null
-}
 # grab_and_hold X Y: the user takes the character by its body and holds
 # it with the feet at (X, Y); the button stays down. The hand waits for
 # the body: a character that has just come back is still appearing, and a
@@ -161,7 +156,7 @@ grab_and_hold() {
   screen_feet
   local grip_x=$feet_x grip_y=$((feet_y - 30 * scale)) step
   "$probe" move "$grip_x" "$grip_y"
-  check "the body is under the hand at ($grip_x, $grip_y)" within 10 under_hand
+  check "the body is under the hand at ($grip_x, $grip_y)" within 10 under_hand "$probe"
   "$probe" button down
   for step in 1 2 3 4; do
     "$probe" move $((grip_x + ($1 - feet_x) * step / 4)) $((grip_y + ($2 - feet_y) * step / 4))

@@ -121,6 +121,7 @@ drag() {
   program_feet
   local grip_x=$feet_x grip_y=$((feet_y - 30 * scale))
   "$probe" move "$grip_x" "$grip_y"
+  check "$edge: the body is under the hand" within 10 under_hand "$probe"
   "$probe" button down
   for step in 1 2 3 4; do
     "$probe" move $((grip_x + (to_x - grip_x) * step / 4)) $((grip_y + (to_y - grip_y) * step / 4))

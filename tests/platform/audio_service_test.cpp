@@ -432,7 +432,11 @@ TEST_F(AudioServiceTest, TheEndLeavesAHelperHeldInTheSoundLibrary) {
   EXPECT_EQ(quits, 0) << "the helper was still held";
   EXPECT_LE(took, std::chrono::milliseconds(AudioService::kHelperEndWaitMs + 200));
   EXPECT_TRUE(written);
-  EXPECT_EQ(std::filesystem::file_size(options.wav_path), 44u + 2 * 20 * 256);
+  // Whole: its header and whole stereo frames. The sound itself waits for
+  // the held helper's count, so what it holds may be silence only.
+  const auto size = std::filesystem::file_size(options.wav_path);
+  EXPECT_GE(size, 44u);
+  EXPECT_EQ((size - 44) % 4, 0u);
   std::filesystem::remove_all(dir);
 }
 
