@@ -36,20 +36,7 @@ root=$(mktemp -d -t quillop-dance-XXXXXX)
 trap 'rm -rf "$root"' EXIT
 
 # One continuous file of kicks at BPM, 16-bit samples at 16 kHz.
-kicks() {  # kicks BPM SECONDS FILE
-  python3 - "$@" <<'EOF'
-import math, random, struct, sys
-bpm, seconds, path = float(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-random.seed(7)
-beat = 60 / bpm
-samples = []
-for i in range(16000 * seconds):
-    t = math.fmod(i / 16000, beat)
-    samples.append(int((random.random() - 0.5) * 3000 + 20000 * math.exp(-t * 30) * math.sin(2 * math.pi * 60 * t)))
-with open(path, "wb") as out:
-    out.write(struct.pack("<%dh" % len(samples), *samples))
-EOF
-}
+kicks() { python3 "$here/../tools/kicks.py" "$@"; }  # kicks BPM SECONDS FILE
 
 state() { curl -s -m 10 "http://127.0.0.1:$port/test/state"; }
 

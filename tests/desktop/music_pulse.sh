@@ -96,20 +96,7 @@ check "and opened nothing on its monitor" [ ! -s "$root/outputs" ]
 # Kicks in noise at BPM, as 16-bit samples at 16 kHz: one continuous file
 # of SECONDS, played once by one player, as a user's music plays. A player
 # started anew at a file's end would leave a gap in the music.
-kicks() {  # kicks BPM SECONDS FILE
-  python3 - "$@" <<'EOF_KICKS'
-import math, random, struct, sys
-bpm, seconds, path = float(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-random.seed(7)
-beat = 60 / bpm
-samples = []
-for i in range(16000 * seconds):
-    t = math.fmod(i / 16000, beat)
-    samples.append(int((random.random() - 0.5) * 3000 + 20000 * math.exp(-t * 30) * math.sin(2 * math.pi * 60 * t)))
-with open(path, "wb") as out:
-    out.write(struct.pack("<%dh" % len(samples), *samples))
-EOF_KICKS
-}
+kicks() { python3 "$(dirname "$0")/../../tools/kicks.py" "$@"; }  # kicks BPM SECONDS FILE
 # The first music lasts as long as its checks may take on a busy machine.
 python3 - "$root/kicks.raw" <<'EOF_LONG'
 import sys
