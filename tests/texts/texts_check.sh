@@ -7,6 +7,8 @@
 #   a word broken by a careless renaming ("tavike") is caught.
 #   texts_check.sh SHOWN_TEXTS SOURCE_DIR
 set -euo pipefail
+# The words hold umlauts: split them as UTF-8 whatever locale the caller has.
+export LC_ALL=C.UTF-8
 extract=$1
 src=$2
 here=$(dirname "$0")
