@@ -192,6 +192,7 @@ bool MusicListen::capture_pass(Ears& ears) {
     }
     if (test_feeding_.load()) return;
     std::lock_guard lock(mutex_);
+    times_.last_loud_ms = ears.last_loud_ms;
     feed_locked(ears.mono.data(), produced, own, packet_end_ms(now, count, ears.pulse.rate(), age_ms));
     ears.last_feed_ms = now;
   });
@@ -229,6 +230,8 @@ void MusicListen::meter_pass(Ears& ears) {
     if (pulse.open_capture(kCaptureDrainMs)) {
       ears.resampler = vormelind::MonoResampler(pulse.rate());
       ears.last_loud_ms = ears.last_feed_ms = sim::millis();
+      std::lock_guard lock(mutex_);
+      times_.last_loud_ms = ears.last_loud_ms;
     } else {
       pulse.release();
     }

@@ -57,6 +57,7 @@ struct ListenTimes {
   int64_t capture_ended_ms = -1;
   int64_t meter_ms = -1;            // the meter opened on meter_device
   int64_t meter_loud_ms = -1;       // its first loud reading of the last sound
+  int64_t last_loud_ms = -1;        // the capture's last loud packet not the character's
   std::string meter_device;         // the monitor it reads; empty while closed
 };
 

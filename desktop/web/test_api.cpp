@@ -338,6 +338,7 @@ std::string test_state_json(Tavik& shell) {
   document["meter_device"] = heard.meter_device;
   document["meter_ms"] = heard.meter_ms;
   document["meter_loud_ms"] = heard.meter_loud_ms;
+  document["last_loud_ms"] = heard.last_loud_ms;
   document["beats_danced"] = shell.beats_danced;
   if (!music.music) {
     document["since_beat_ms"] = -1;

@@ -13,6 +13,8 @@
 # stalled disk.
 #   dialogs_x11.sh PATH-TO-quillop X11_PROBE SESSION_HOST HELD_CALLS
 set -uo pipefail
+# xwininfo prints the German title ("Über Quillop") as UTF-8 only in such a locale.
+export LC_ALL=C.UTF-8
 source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1

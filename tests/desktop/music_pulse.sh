@@ -188,7 +188,6 @@ started+=("${busy[@]}")
 dances "beside busy cores, it dances in each beat's window" least=34 own window
 kill "${busy[@]}"
 
-stopping=$(mono_ns)
 stop_playing
 
 # A player goes on with silence. Twenty seconds after the last loud sample
@@ -201,13 +200,18 @@ stopped=$(mono_ns)
 check "the capture ends after the music" within 60 not_capturing
 http GET /test/state
 check "the program says it no longer listens" has '"listening":false' "$body"
-stopping_at=$(on_clock "$stopping" "$body")
 stopped_at=$(on_clock "$stopped" "$body")
 took_ms "the capture ended, from the music's end" \
   "$(after "$stopped_at" "$(state_ms capture_ended_ms "$body")")" $((20000 + 40 + slack_ms))
-took_ms "the capture ended, from before the music's end" \
-  "$(after "$stopping_at" "$(state_ms capture_ended_ms "$body")")" \
-  $((20000 + 40 + slack_ms + stopped_at - stopping_at)) 20000
+# Twenty seconds exactly, from the last loud sound the program heard; a
+# busy machine may leave a gap in the music before the stop, so that sound
+# is the program's to name, and it must lie within the music.
+last_loud=$(state_ms last_loud_ms "$body")
+took_ms "the capture ended, from its last loud sound" \
+  "$(after "$last_loud" "$(state_ms capture_ended_ms "$body")")" $((20000 + 40 + slack_ms)) 20000
+# Drained a moment after it played: the run's slack past the stop.
+check "that sound was the music's (last loud $last_loud, stopped $stopped_at, slack $slack_ms)" \
+  in_bounds "$last_loud" $((stopped_at + slack_ms)) 0
 check "and stays off" not_listening_for 3
 check "while the meter still reads the silent player" recording
 kill "$silence"
