@@ -1,5 +1,7 @@
 #include "platform/user_environment.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <string_view>
 
@@ -47,12 +49,6 @@ std::string user_variable(const char* name) {
 }
 
 char* const* user_environ() { return g_kept ? g_pointers.data() : environ; }
-
-rlim_t started_descriptor_limit() {
-  if (g_has_descriptors) return g_descriptors.rlim_cur;
-  rlimit now{};
-  return ::getrlimit(RLIMIT_NOFILE, &now) == 0 ? now.rlim_cur : RLIM_INFINITY;
-}
 
 void give_started_descriptor_limit() {
   if (!g_has_descriptors) return;

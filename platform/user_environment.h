@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/resource.h>
-
 #include <string>
 #include <vector>
 
@@ -24,9 +22,7 @@ std::string user_variable(const char* name);
 // the process's lifetime once the snapshot is taken.
 char* const* user_environ();
 
-// The descriptor limit of the snapshot; the current one before it.
-rlim_t started_descriptor_limit();
-// Gives this process that limit back: for a child between fork and exec,
+// Gives this process the snapshot's descriptor limit back: for a child between fork and exec,
 // where only calls safe in a signal handler may run, which this is.
 void give_started_descriptor_limit();
 

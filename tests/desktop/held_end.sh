@@ -25,6 +25,21 @@ ended_after() {
   [ -n "$ended" ] && echo $(((ended - $2) / 1000000))
 }
 
+# signal_while_held CASE HELD BOUND_MS: SIGTERM now; the case's hold is
+# taken (HELD says where), the program ends with 0 all the same, BOUND_MS
+# after the signal, and the hold is lifted.
+signal_while_held() {
+  local case=$1 held=$2 bound=$3 signalled
+  signalled=$(mono_ns)
+  kill -TERM "$pid"
+  check "$case: $held" within 30 test -e "$hold.held"
+  check "$case: the program ends" wait_for_end "$pid" 60
+  rm -f "$hold"
+  check "$case: with 0" [ "${code:-}" = 0 ]
+  took_ms "$case: the end, from the signal" "$(ended_after "$root/$case/ended" "$signalled")" \
+    $((bound + slack_ms)) "$bound"
+}
+
 # The sound library's end, held for ever since the start (after the devices
 # are counted), holds neither the end nor `--quit`, which sees it end within
 # its 5000 ms.
@@ -53,14 +68,7 @@ touch "$hold"
 LD_PRELOAD=$preload QUILLOP_HOLD_FLAG=$hold QUILLOP_HOLD_LOG="shell: ended in order" \
   QUILLOP_END_STAMP=$root/log-line/ended start
 check "log-line: the program runs" wait_for_line "$startup_line" 60
-signalled=$(mono_ns)
-kill -TERM "$pid"
-check "log-line: the main thread is held in its line" within 30 test -e "$hold.held"
-check "log-line: the program ends" wait_for_end "$pid" 60
-rm -f "$hold"
-check "log-line: with 0" [ "${code:-}" = 0 ]
-took_ms "log-line: the end, from the signal" "$(ended_after "$root/log-line/ended" "$signalled")" \
-  $((end_ms + slack_ms)) "$end_ms"
+signal_while_held log-line "the main thread is held in its line" "$end_ms"
 check "log-line: the watch's line is in the log" \
   grep -Eq "$saved_and_held" "$log"
 check "log-line: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
@@ -83,15 +91,7 @@ LD_PRELOAD=$preload QUILLOP_HOLD_FLAG=$hold QUILLOP_HOLD_FOLDER=$documents \
   QUILLOP_END_STAMP=$root/stalled-disk/ended start
 check "stalled-disk: the program runs" wait_for_line "$startup_line" 60 2
 touch "$hold"
-signalled=$(mono_ns)
-kill -TERM "$pid"
-check "stalled-disk: the end's save is held" within 30 test -e "$hold.held"
-check "stalled-disk: the program ends" wait_for_end "$pid" 60
-rm -f "$hold"
-check "stalled-disk: with 0" [ "${code:-}" = 0 ]
-took_ms "stalled-disk: the end, from the signal" \
-  "$(ended_after "$root/stalled-disk/ended" "$signalled")" \
-  $((end_ms + save_finish_ms + slack_ms)) $((end_ms + save_finish_ms))
+signal_while_held stalled-disk "the end's save is held" $((end_ms + save_finish_ms))
 check "stalled-disk: the settings are the old ones, whole" \
   [ "$(cat "$documents/settings.json")" = "$settings" ]
 check "stalled-disk: the desktop settings are the old ones, whole" \
@@ -108,14 +108,7 @@ LD_PRELOAD=$preload QUILLOP_HOLD_FLAG=$hold QUILLOP_HOLD_FOLDER=$XDG_RUNTIME_DIR
   QUILLOP_END_STAMP=$root/runtime-folder/ended start
 check "runtime-folder: the program runs" wait_for_line "$startup_line" 60
 touch "$hold"
-signalled=$(mono_ns)
-kill -TERM "$pid"
-check "runtime-folder: a removal is held" within 30 test -e "$hold.held"
-check "runtime-folder: the program ends" wait_for_end "$pid" 60
-rm -f "$hold"
-check "runtime-folder: with 0" [ "${code:-}" = 0 ]
-took_ms "runtime-folder: the end, from the signal" \
-  "$(ended_after "$root/runtime-folder/ended" "$signalled")" $((end_ms + slack_ms)) "$end_ms"
+signal_while_held runtime-folder "a removal is held" "$end_ms"
 check "runtime-folder: the watch's line is in the log" \
   grep -Eq "$saved_and_held" "$log"
 start
