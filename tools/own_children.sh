@@ -13,7 +13,11 @@ kill_own() {  # kill_own SIGNAL PID...
   local signal=$1 pid
   shift
   for pid in "$@"; do
-    own_child "$pid" && kill -s "$signal" "$pid" 2>/dev/null
+    # A child reaped between the look and the kill is gone already: no
+    # failure, which would end a caller under `set -e` in its exit trap.
+    if own_child "$pid"; then
+      kill -s "$signal" "$pid" 2>/dev/null || true
+    fi
   done
   return 0
 }

@@ -14,7 +14,12 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 tool=$(dirname "$0")/../../tools/desktop_picture.sh
 
-bash "$tool" "$program" "$dir/desktop.png"
+made() {  # made OUT.png: the tool's picture, or the check ends saying how the tool did
+  local code=0
+  bash "$tool" "$program" "$1" || code=$?
+  [ "$code" -eq 0 ] || { echo "the picture tool ended with $code"; exit 1; }
+}
+made "$dir/desktop.png"
 png=$dir/desktop.png
 [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || { echo "no PNG"; exit 1; }
 # IHDR: width, height, bit depth, colour type 3 (a palette).
@@ -26,7 +31,7 @@ size=$(stat -c %s "$png")
 [ "$size" -lt 100000 ] || { echo "$size bytes"; exit 1; }
 colours=$(identify -format %k "$png")
 [ "$colours" -ge 8 ] || { echo "only $colours colours"; exit 1; }
-bash "$tool" "$program" "$dir/again.png"
+made "$dir/again.png"
 cmp "$png" "$dir/again.png" || { echo "a remake differs"; exit 1; }
 allowed=$((width * height / 2000))
 apart=$(compare -metric AE -fuzz 5% "$png" "$committed" "$dir/diff.png" 2>&1 || true)

@@ -123,8 +123,10 @@ play() {  # play FILE
 music_starts() {
   check "$1: a player opens the meter" within 10 recording
   check "$1: music starts the capture" within 60 capturing
+  # The server lists the capture as the program opens it; the program
+  # says so once the stream is ready, a moment later on a busy machine.
+  check "$1: the program says it listens" within 10 state_has '"listening":true'
   http GET /test/state
-  check "$1: the program says it listens" has '"listening":true' "$body"
   took_ms "$1: the meter opened, from the player's start" \
     "$(after "$(on_clock "$played" "$body")" "$(state_ms meter_ms "$body")")" \
     $((lookup_ms + slack_ms))
@@ -198,8 +200,8 @@ paplay --raw --format=s16le --rate=16000 --channels=1 -d music /dev/zero &
 silence=$!
 stopped=$(mono_ns)
 check "the capture ends after the music" within 60 not_capturing
+check "the program says it no longer listens" within 10 state_has '"listening":false'
 http GET /test/state
-check "the program says it no longer listens" has '"listening":false' "$body"
 stopped_at=$(on_clock "$stopped" "$body")
 took_ms "the capture ended, from the music's end" \
   "$(after "$stopped_at" "$(state_ms capture_ended_ms "$body")")" $((20000 + 40 + slack_ms))

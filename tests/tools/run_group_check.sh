@@ -127,5 +127,21 @@ for signal in TERM KILL; do
   check "its starter ended by SIG$signal: with all of the run ended, its folder removed" none_left
 done
 
+# Ending its children, a script under `set -e` goes on past one that ended
+# and was reaped between the look and the kill: children that end by
+# themselves, ended many times over, gave such a moment within a few rounds.
+ends_children_that_go_meanwhile() {
+  bash -c 'set -e
+    source "$1/own_children.sh"
+    for _ in $(seq 400); do
+      children=()
+      for _ in 1 2 3 4 5 6; do sleep "0.00$((RANDOM % 3))" & children+=($!); done
+      kill_own TERM "${children[@]}"
+      wait || true
+    done
+    echo through' race "$tools" 2>/dev/null | grep -qx through
+}
+check "ending children that end meanwhile does not end a set -e script" ends_children_that_go_meanwhile
+
 echo "$failed failed"
 [ "$failed" -eq 0 ]
