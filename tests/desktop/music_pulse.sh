@@ -240,8 +240,8 @@ done
 other_monitor=$(pactl list short sources | awk '$2 == "other.monitor" {print $1}')
 records_from() { pactl list short source-outputs | awk -v s="$1" '$2 == s {f = 1} END {exit !f}'; }
 check "the meter follows the player to another default sink" within 10 records_from "$other_monitor"
+check "the program names that sink's monitor" within 10 state_has '"meter_device":"other.monitor"'
 http GET /test/state
-check "the program names that sink's monitor" has '"meter_device":"other.monitor"' "$body"
 took_ms "the meter on the new default sink, from the change" \
   "$(after "$(on_clock "$moved" "$body")" "$(state_ms meter_ms "$body")")" $((lookup_ms + slack_ms))
 stop_playing
