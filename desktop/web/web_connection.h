@@ -42,6 +42,9 @@ struct WebConnection {
   // slot without finishing a request, or with its answer unread.
   SteadyTime last_done{};
   SteadyTime accepted{};
+  // The earliest of its deadlines the server has queued; none is later than
+  // its deadline now.
+  SteadyTime queued = SteadyTime::max();
 };
 
 // What the choice of who gives way reads of it.

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <queue>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -263,6 +264,11 @@ struct WebServer::Impl {
   std::atomic<bool> stopping{false};
   std::thread thread;
   std::unordered_map<uint64_t, std::unique_ptr<WebConnection>> connections;
+  // The slots' deadlines, soonest first, so that a turn reads the due ones
+  // rather than every slot. An entry may be stale: its connection gone, or
+  // its deadline moved later; it is checked when it comes due.
+  using Due = std::pair<Clock::time_point, uint64_t>;
+  std::priority_queue<Due, std::vector<Due>, std::greater<>> deadlines;
   uint64_t next_tag = kFirstConnectionTag;
   uint64_t requests = 0;
   // Requests not yet handed to the main thread, in the order they go: one
@@ -313,6 +319,7 @@ struct WebServer::Impl {
   int wait_ms(Clock::time_point now) const;
   void update_events(WebConnection& c);
   void enter(WebConnection& c, Phase phase, Clock::time_point now);
+  void track(WebConnection& c);
   void close_connection(uint64_t tag);
   void shut_down();
 };
@@ -464,6 +471,7 @@ void WebServer::Impl::seat(uint64_t tag, Clock::time_point now) {
   c->events = ~0u;
   WebConnection& seated = *c;
   connections.emplace(tag, std::move(c));
+  track(seated);
   slots_changed = true;
   seated.in = std::move(entry.in);
   if (!seated.in.empty()) enter(seated, Phase::Reading, entry.first_byte);
@@ -548,6 +556,7 @@ void WebServer::Impl::add_connection(int fd, Clock::time_point now) {
   update_events(*c);
   WebConnection& added = *c;
   connections.emplace(c->tag, std::move(c));
+  track(added);
   // Read before it can be chosen to give way: a request already sent moves
   // it on at once.
   receive(added, now);
@@ -828,9 +837,20 @@ void WebServer::Impl::deliver_answers() {
 
 void WebServer::Impl::check_deadlines(Clock::time_point now) {
   std::vector<uint64_t> expired;
-  for (const auto& [tag, c] : connections) {
-    if (deadline_of(*c, limits.request_ms) <= now) expired.push_back(tag);
+  while (!deadlines.empty() && deadlines.top().first <= now) {
+    const auto [due, tag] = deadlines.top();
+    deadlines.pop();
+    auto found = connections.find(tag);
+    if (found == connections.end()) continue;
+    WebConnection& c = *found->second;
+    if (due == c.queued) c.queued = Clock::time_point::max();
+    if (deadline_of(c, limits.request_ms) <= now) {
+      expired.push_back(tag);
+    } else {
+      track(c);
+    }
   }
+  if (connections.empty()) deadlines = {};
   for (uint64_t tag : expired) {
     auto found = connections.find(tag);
     if (found == connections.end()) continue;
@@ -850,10 +870,7 @@ void WebServer::Impl::check_deadlines(Clock::time_point now) {
 // socket or the mailbox wakes it.
 int WebServer::Impl::wait_ms(Clock::time_point now) const {
   if (connections.empty() && room.empty() && listening) return -1;
-  Clock::time_point next = Clock::time_point::max();
-  for (const auto& [tag, c] : connections) {
-    next = std::min(next, deadline_of(*c, limits.request_ms));
-  }
+  Clock::time_point next = deadlines.empty() ? Clock::time_point::max() : deadlines.top().first;
   next = std::min(next, room.next_deadline());
   if (room.first_whole() != 0) next = std::min(next, std::max(seat_again, now));
   if (!listening) next = std::min(next, std::max(accept_again, now));
@@ -877,6 +894,16 @@ void WebServer::Impl::enter(WebConnection& c, Phase phase, Clock::time_point now
   c.phase = phase;
   c.since = now;
   slots_changed = true;
+  track(c);
+}
+
+// Only a new phase or its start brings a deadline sooner; more bytes move
+// it later, which the queue learns when the earlier one comes due.
+void WebServer::Impl::track(WebConnection& c) {
+  const Clock::time_point due = deadline_of(c, limits.request_ms);
+  if (due >= c.queued) return;
+  c.queued = due;
+  deadlines.emplace(due, c.tag);
 }
 
 void WebServer::Impl::close_connection(uint64_t tag) {

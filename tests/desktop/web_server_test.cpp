@@ -1348,6 +1348,19 @@ TEST_F(WebServerTest, TricklingEndsWithinThePhasesTotal) {
   }
 }
 
+// With the request's own time longer than the linger's, the linger that
+// follows a refusal still ends in its 2 s, not at a phase's earlier time.
+TEST_F(WebServerTest, TheLingerEndsInItsOwnTimeAfterLongerPhases) {
+  ASSERT_EQ(start(), port_);
+  const Holding refused = holdings(host_)[1];
+  int fd = connect_to(port_);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(send_text(fd, refused.opener));
+  Millis took = trickle_until_closed(fd, refused.trickle, Millis(100), Millis(8000));
+  ::close(fd);
+  EXPECT_LT(took, Millis(4000));
+}
+
 // A full server has nothing to do until a client does something.
 TEST_F(WebServerTest, TheServerThreadRestsWithMoreConnectionsThanSlots) {
   constexpr size_t kOverTheCap = 8;
