@@ -9,15 +9,7 @@ set -uo pipefail
 source "$(dirname "$0")/../../tools/run_group.sh"
 
 root=$(mktemp -d)
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then
-    echo "ok: $1"
-  else
-    echo "FAILED: $1"
-    failed=$((failed + 1))
-  fi
-}
+source "$(dirname "$0")/tool_checks.sh"
 
 # The run: a loop of short children, a long sleep, one that ignores
 # SIGTERM; then it says where it is, and waits in the foreground as long as
@@ -143,5 +135,4 @@ ends_children_that_go_meanwhile() {
 }
 check "ending children that end meanwhile does not end a set -e script" ends_children_that_go_meanwhile
 
-echo "$failed failed"
-[ "$failed" -eq 0 ]
+checks_end

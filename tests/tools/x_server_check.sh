@@ -10,15 +10,7 @@ source "$(dirname "$0")/../../tools/run_group.sh"
 tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 source "$tools/xvfb_session.sh"
 
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then
-    echo "ok: $1"
-  else
-    echo "FAILED: $1"
-    failed=$((failed + 1))
-  fi
-}
+source "$(dirname "$0")/tool_checks.sh"
 
 # hold N KIND: a socket at display N, as another X server holds it:
 # "abstract", "file" or both.
@@ -123,5 +115,4 @@ check "a lock file, a socket file and an abstract socket each hold a display" \
   [ "$(free_display "$first")" = $((first + 3)) ]
 rm -f "/tmp/.X$first-lock"
 
-echo "$failed failed"
-[ "$failed" -eq 0 ]
+checks_end
