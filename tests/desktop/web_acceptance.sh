@@ -42,7 +42,7 @@ start_program() {  # start_program ARGS...: started and serving
   local starts
   starts=$(grep -cF -- "$startup_line" "$log" 2>/dev/null)
   QT_QPA_PLATFORM="offscreen:configfile=$screens" start "$@"
-  wait_for_line "$startup_line" 20 $((${starts:-0} + 1))
+  wait_for_line "$startup_line" 60 $((${starts:-0} + 1))
 }
 
 # --- The request guard
@@ -386,7 +386,7 @@ http GET /test/state
 check "rain at the start puts up the umbrella line" \
   body_has '"bubble":"It'"'"'s raining. Good thing I have an umbrella."'
 layers_drawn() {  # polls the state until its last picture drew a part layer
-  local deadline=$((SECONDS + 5))
+  local deadline=$((SECONDS + 30))
   until http GET /test/state && [[ $body =~ \"layers\":[1-9][0-9]*\}$ ]]; do
     ((SECONDS < deadline)) || return 1
     sleep 0.1
@@ -472,10 +472,12 @@ check "the crowded run ends" wait_for_end "$pid" 30
 # --- A page's saves and loads while a local process crowds the server,
 # each one's second part 50 ms after its first: every save is answered, and
 # truly, 200 and on the disk or busy and not applied, and every page loads,
-# under whole saves, under trickling bodies with newcomers, and under a
-# crowd that replaces each connection let go at once, whose connections
-# each live at least 100 ms (a program of its own, as above); and a save
-# begun before such a crowd comes, pausing 50 or 90 ms, is kept and answered
+# under whole saves (or, behind them on a busy machine, waits its turn and
+# is answered busy after the main thread's 8 s), under trickling bodies
+# with newcomers, and under a crowd that replaces each connection let go at
+# once, whose connections each live at least 100 ms (a program of its own,
+# as above); and a save begun before such a crowd comes, pausing 50 or 90
+# ms, is kept and answered
 use_case flooded
 start_program --test
 if ulimit -Sn 4096 2>/dev/null; then

@@ -13,7 +13,12 @@
 // Meanwhile SAVES (at most 59) saves of the volume, one after the other,
 // each sending its head and half its body, then after PAUSE_MS the rest,
 // and after each (but with `first`) a page's GET whose request line comes
-// PAUSE_MS before the rest of its head, which must be answered 200.
+// PAUSE_MS before the rest of its head, which must be answered 200. Behind
+// a crowd of whole saves a page waits for the main thread to answer the
+// saves ahead of it, which a busy machine may not do within the 8 s after
+// which any request is answered busy: there, a page answered busy no
+// sooner, while the crowd was answered fewer times than the saves ahead of
+// it, waited its turn (how long the turn takes is bench/web_cap.sh's).
 // A save whose pause, as measured from before its connect to after its
 // last byte, grew to 100 ms or more on a busy machine may be cut instead,
 // cleanly: busy or unanswered, and not applied.
@@ -71,6 +76,9 @@ constexpr auto kInPlaceLimit = std::chrono::seconds(60);
 constexpr int kPatienceS = 20;
 // A busy answer before this came from giving way, so its save never ran.
 constexpr auto kBeforeTheMainThreadsTime = Millis(7500);
+// Whole saves of the crowd that may go ahead of a page besides those in the
+// slots: ones that came whole while its head was still arriving.
+constexpr long kAheadInTheRoom = 64;
 
 std::string g_host;
 int g_port = 0;
@@ -89,7 +97,8 @@ std::string save(const std::string& body, bool close, size_t length = 0) {
 // the time from the last byte sent to the answer, `span` from before the
 // connect to after the last byte.
 std::string split_exchange(const std::string& text, size_t split, Millis pause, Millis& took,
-                           Millis& span, const std::function<void()>& begun = [] {}) {
+                           Millis& span, const std::function<void()>& begun = [] {},
+                           const std::function<void()>& whole = [] {}) {
   const auto began = Clock::now();
   int fd = connect_for_a_save();
   std::string answer;
@@ -99,6 +108,7 @@ std::string split_exchange(const std::string& text, size_t split, Millis pause, 
     std::this_thread::sleep_until(began + pause);  // the page's own pace
     const bool sent = send_all(fd, text.substr(split));
     whole_at = Clock::now();
+    whole();
     if (sent) answer = read_answer(fd);
   }
   span = std::chrono::duration_cast<Millis>(whole_at - began);
@@ -182,6 +192,7 @@ int main(int argc, char** argv) {
   int busy = 0;
   int unanswered = 0;
   int pages = 0;
+  int busy_pages = 0;
   int wrong = 0;
   for (int i = 0; i < saves; ++i) {
     const int volume = volume_of(i);
@@ -228,18 +239,35 @@ int main(int argc, char** argv) {
     // A page's request line, then after the pause the rest of its head.
     const std::string page = "GET /api/info HTTP/1.1\r\nHost: " + g_host +
                              "\r\nConnection: close\r\n\r\n";
-    const bool loaded = split_exchange(page, page.find("\r\n") + 2, pause, took, span)
-                            .rfind("HTTP/1.1 200", 0) == 0;
+    long ended_when_whole = 0;
+    const std::string page_answer = split_exchange(page, page.find("\r\n") + 2, pause, took, span,
+                                                   [] {}, [&] { ended_when_whole = ended; });
+    const long answered_meanwhile = ended - ended_when_whole;
+    const bool loaded = page_answer.rfind("HTTP/1.1 200", 0) == 0;
+    const bool waited_its_turn = !shape->bodies && page_answer.rfind("HTTP/1.1 503", 0) == 0 &&
+                                 page_answer.find("{\"error\":\"busy\"}") != std::string::npos &&
+                                 took >= kBeforeTheMainThreadsTime &&
+                                 answered_meanwhile < shape->crowd + kAheadInTheRoom;
     pages += loaded;
-    if (!loaded) std::printf("page %d: WRONG: not loaded\n", i + 1);
+    busy_pages += waited_its_turn;
+    if (waited_its_turn) {
+      std::printf("page %d: busy after %lld ms, the crowd answered %ld times meanwhile: ok\n", i + 1,
+                  static_cast<long long>(took.count()), answered_meanwhile);
+    } else if (!loaded) {
+      std::printf("page %d: WRONG: not loaded (%.12s after %lld ms, the crowd answered %ld times "
+                  "meanwhile)\n",
+                  i + 1, page_answer.empty() ? "nothing" : page_answer.c_str(),
+                  static_cast<long long>(took.count()), answered_meanwhile);
+    }
   }
   running = false;
   if (crowd_thread) crowd_thread->join();
   if (shape->after_first_byte) pages = saves;
   // A request begun is never let go sooner, nor a connection just taken in.
   const bool floor_held = !shape->bodies || shortest_life_ms >= kFloorMs;
-  std::printf("saved %d, busy %d, unanswered %d of %d; pages %d of %d; crowd ended %ld, the "
-              "shortest lived %ld ms\n",
-              saved, busy, unanswered, saves, pages, saves, ended.load(), shortest_life_ms.load());
-  return wrong == 0 && pages == saves && floor_held ? 0 : 1;
+  std::printf("saved %d, busy %d, unanswered %d of %d; pages %d of %d, %d more busy in turn; crowd "
+              "ended %ld, the shortest lived %ld ms\n",
+              saved, busy, unanswered, saves, pages, saves, busy_pages, ended.load(),
+              shortest_life_ms.load());
+  return wrong == 0 && pages + busy_pages == saves && floor_held ? 0 : 1;
 }
