@@ -439,18 +439,34 @@ watching() {  # within a minute of the last input
   for _ in $(seq 600); do [ "$(state_field input_watch)" = true ] && return 0; sleep 0.1; done
   return 1
 }
+# Reported at the next housekeeping second; nothing outside shows it.
+presence_bound_ms=$((1200 + slack_ms))
+# idle_then_move: idle for a while, then a move just after a housekeeping
+# run, its time in `input`, the run's in `input_run`, the state after the
+# bound in `body`. A move that a busy machine made late in the period is
+# made again, after another while idle: only an early one shows a longer
+# period every time.
+idle_then_move() {
+  http POST /test/idle '{"ms":5000}'
+  check "idle for a while: the server watches for input" watching
+  reported=$(state_field presence_ms)
+  after_housekeeping || return 1
+  input_run=$housekeeping_at
+  input=$("$probe" stamped-move 5 5)
+  wait_past "$input" "$presence_bound_ms"
+  http GET /test/state
+  early=$(after "$input_run" "$(on_clock "$input" "$body")")
+  in_bounds "$early" 999 0
+}
 http POST /test/idle '{"ms":5000}'
 check "idle for a while: the server watches for input" watching
 reported=$(state_field presence_ms)
 sleep 2
 check "and no presence is reported meanwhile" [ "$(state_field presence_ms)" = "$reported" ]
-check "the housekeeping runs before the input" after_housekeeping
-input_run=$housekeeping_at
-input=$("$probe" stamped-move 5 5)
-# Reported at the next housekeeping second; nothing outside shows it.
-presence_bound_ms=$((1200 + slack_ms))
-wait_past "$input" "$presence_bound_ms"
-http GET /test/state
+for try in 1 2 3 4 5; do
+  idle_then_move && break
+  echo "the move came ${early:-?} ms after the housekeeping's run, late in its period: again ($try of 5)"
+done
 presence=$(sed -n 's/.*"presence_ms":\([0-9]*\).*/\1/p' <<<"$body")
 check "a move is reported as presence" [ "$presence" != "$reported" ]
 [ "$presence" != "$reported" ] || presence=""
