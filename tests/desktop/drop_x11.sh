@@ -90,7 +90,9 @@ settled() {
   [ "$screen_x $screen_y" = "$feet_x $feet_y" ]
 }
 stored() { cat "$XDG_DATA_HOME/Quillop/desktop.json" 2>/dev/null; }
-stored_changed() { [ "$(stored)" != "$before" ]; }
+# The place alone: the document also changes for other reasons, and a store
+# of the move before may land late.
+stored_changed() { [ "$(stored_pixels)" != "$before" ]; }
 stored_pixels() {  # the stored place in pixels of the whole screen
   stored | tr -d ' \r\n' | sed -n 's/.*"place":{[^}]*"x":\([-0-9.e]*\),"y":\([-0-9.e]*\).*/\1 \2/p' |
     awk -v w="$screen_w" -v h="$screen_h" '{ printf "(%.1f,%.1f) x %s y %s", $1 * w, $2 * h, $1, $2 }'
@@ -129,7 +131,7 @@ drag() {
   check "$edge: held at ($want_x, $want_y)" within 10 feet_at "$want_x" "$want_y"
   local held="program ($feet_x,$feet_y) X server ($screen_x,$screen_y)"
   [ -z "$shots" ] || import -window root "$shots/${wm}_held_${edge// /_}.png" 2>/dev/null
-  before=$(stored)
+  before=$(stored_pixels)
   "$probe" button up
   check "$edge: the place is stored" within 10 stored_changed
   # The program has chosen again by the time the place is stored; the X
@@ -166,7 +168,7 @@ report "after a new start: program ($feet_x,$feet_y) X server ($screen_x,$screen
 wm_move() {
   local edge=$1 dx=$2 dy=$3 axis=$4 limit=$5
   program_feet
-  before=$(stored)
+  before=$(stored_pixels)
   alt_drag $((feet_x - 8 * scale)) $((feet_y - 30 * scale)) "$dx" "$dy"
   check "$edge (window manager): the place is stored" within 10 stored_changed
   check "$edge (window manager): the window stands where the program put it" within 10 settled
