@@ -441,15 +441,17 @@ watching() {  # within a minute of the last input
 }
 # Reported at the next housekeeping second; nothing outside shows it.
 presence_bound_ms=$((1200 + slack_ms))
-# idle_then_move: idle for a while, then a move just after a housekeeping
-# run, its time in `input`, the run's in `input_run`, the state after the
-# bound in `body`. A move that a busy machine made late in the period is
-# made again, after another while idle: only an early one shows a longer
-# period every time.
-idle_then_move() {
+go_idle() {  # the presence reported so far in `reported`
   http POST /test/idle '{"ms":5000}'
   check "idle for a while: the server watches for input" watching
   reported=$(state_field presence_ms)
+}
+# move_after_housekeeping: a move just after a housekeeping run, its time
+# in `input`, the run's in `input_run`, the state after the bound in
+# `body`; false when a busy machine made it late in the period. Such a move
+# is made again, after another while idle: only an early one shows a
+# longer period every time.
+move_after_housekeeping() {
   after_housekeeping || return 1
   input_run=$housekeeping_at
   input=$("$probe" stamped-move 5 5)
@@ -458,14 +460,14 @@ idle_then_move() {
   early=$(after "$input_run" "$(on_clock "$input" "$body")")
   in_bounds "$early" 999 0
 }
-http POST /test/idle '{"ms":5000}'
-check "idle for a while: the server watches for input" watching
-reported=$(state_field presence_ms)
+go_idle
 sleep 2
 check "and no presence is reported meanwhile" [ "$(state_field presence_ms)" = "$reported" ]
 for try in 1 2 3 4 5; do
-  idle_then_move && break
+  move_after_housekeeping && break
+  ((try < 5)) || break
   echo "the move came ${early:-?} ms after the housekeeping's run, late in its period: again ($try of 5)"
+  go_idle
 done
 presence=$(sed -n 's/.*"presence_ms":\([0-9]*\).*/\1/p' <<<"$body")
 check "a move is reported as presence" [ "$presence" != "$reported" ]
