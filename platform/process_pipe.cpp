@@ -77,8 +77,8 @@ std::string program_path(const std::string& name) {
 
 // In the child between fork and exec: only calls safe in a signal handler.
 // Default dispositions and an empty mask, whatever this process uses; the
-// descriptor limit the program was started with; the pipes on 0 and 1,
-// /dev/null for the rest of the three, and no other descriptor.
+// pipes on 0 and 1, /dev/null for the rest of the three, no other
+// descriptor, and the descriptor limit the program was started with.
 [[noreturn]] void become_child(int stdin_fd, int stdout_fd, int failed_fd, const char* program,
                                char* const* argv) {
   struct sigaction none {};
@@ -92,7 +92,6 @@ std::string program_path(const std::string& name) {
   sigset_t empty;
   sigemptyset(&empty);
   ::sigprocmask(SIG_SETMASK, &empty, nullptr);
-  give_started_descriptor_limit();
   const int in = stdin_fd >= 0 ? stdin_fd : ::open("/dev/null", O_RDONLY);
   const int err = ::open("/dev/null", O_WRONLY);
   bool ready = in >= 0 && err >= 0 && ::dup2(in, 0) == 0 && ::dup2(stdout_fd, 1) == 1 &&
@@ -101,6 +100,9 @@ std::string program_path(const std::string& name) {
   if (ready) {
     ::close_range(3, static_cast<unsigned>(failed_fd) - 1, 0);
     ::close_range(static_cast<unsigned>(failed_fd) + 1, ~0U, 0);
+    // Last: with a crowd held, the lowest free descriptor lies above the
+    // started limit, and an open under it would fail.
+    give_started_descriptor_limit();
     ::execve(program, argv, user_environ());
   }
   const int error = errno;

@@ -152,31 +152,44 @@ TEST(ProcessPipe, ChildGetsTheEnvironmentTheUserStartedWith) {
 }
 
 // The program raises its own descriptor limit for its web server; what it
-// starts gets the one it was started with. In a child process of the test,
-// as the snapshot is taken once.
+// starts gets the one it was started with, also while a crowd holds every
+// descriptor under that limit and more. In a child process of the test, as
+// the snapshot is taken once.
 TEST(ProcessPipe, ChildGetsTheDescriptorLimitTheProgramStartedWith) {
+  constexpr rlim_t kStartedLimit = 1000;
+  constexpr rlim_t kRaisedLimit = 2048;
   rlimit limit{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 2048) GTEST_SKIP() << "hard limit";
-  EXPECT_EXIT(
-      {
-        rlimit started = limit;
-        started.rlim_cur = 1000;
-        if (setrlimit(RLIMIT_NOFILE, &started) != 0) std::_Exit(2);
-        keep_user_environment();
-        rlimit raised = started;
-        raised.rlim_cur = 2048;
-        if (setrlimit(RLIMIT_NOFILE, &raised) != 0) std::_Exit(3);
-        ProcessPipe child;
-        child.spawn({"sh", "-c", "ulimit -Sn"});
-        char buffer[32] = {};
-        const size_t n = child.read(buffer, sizeof buffer);
-        child.wait();
-        rlimit after{};
-        getrlimit(RLIMIT_NOFILE, &after);
-        std::_Exit(std::string(buffer, n) == "1000\n" && after.rlim_cur == 2048 ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < kRaisedLimit) GTEST_SKIP() << "hard limit";
+  struct Case {
+    const char* name;
+    int held_below;  // every descriptor under this is open when the child starts
+  };
+  for (const Case& c : {Case{"few open", 0}, Case{"a crowd past the started limit", 1100}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          rlimit started = limit;
+          started.rlim_cur = kStartedLimit;
+          if (setrlimit(RLIMIT_NOFILE, &started) != 0) std::_Exit(2);
+          keep_user_environment();
+          rlimit raised = started;
+          raised.rlim_cur = kRaisedLimit;
+          if (setrlimit(RLIMIT_NOFILE, &raised) != 0) std::_Exit(3);
+          for (int fd = open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0 && fd < c.held_below - 1;
+               fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+          }
+          ProcessPipe child;
+          child.spawn({"sh", "-c", "ulimit -Sn"});
+          char buffer[32] = {};
+          const size_t n = child.read(buffer, sizeof buffer);
+          child.wait();
+          rlimit after{};
+          getrlimit(RLIMIT_NOFILE, &after);
+          std::_Exit(std::string(buffer, n) == "1000\n" && after.rlim_cur == kRaisedLimit ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(ProcessPipe, ChildInheritsNoOtherDescriptor) {
