@@ -66,7 +66,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "A small animated pixel ghost in a transparent window that stays on top of\n\
 the desktop, with a tray icon and a settings page in the browser. It reacts\n\
 to the pointer, the time of day and the music the computer plays, and it\n\
-keeps a timer. Weather, calendar and Home Assistant join in when switched on.")
+keeps a timer. Its modules join in as set on the settings page: weather,\n\
+calendar, Home Assistant, music and the coding-assistant status.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -43,14 +43,14 @@ std::string default_data_dir() {
 bool prepare_data_folder(const std::string& path, bool named_by_user) {
   if (path.empty() || !make_folder_levels(path)) return false;
   if (!named_by_user) return ::chmod(path.c_str(), kPrivateFolderMode) == 0;
-  warn_if_shared(path);
   return true;
 }
 
-void warn_if_shared(const std::string& path) {
-  if (readable_by_others(path)) {
-    log_printf("storage: data folder %s can be read by other users\n", path.c_str());
-  }
+void warn_if_shared(const std::string& path, int terminal_fd) {
+  if (!readable_by_others(path)) return;
+  const std::string line = "storage: data folder " + path + " can be read by other users\n";
+  log_printf("%s", line.c_str());
+  if (terminal_fd >= 0) (void)!::write(terminal_fd, line.data(), line.size());
 }
 
 bool ensure_data_folder(const std::string& path) {

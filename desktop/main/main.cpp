@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -290,9 +291,14 @@ bool open_data_folder_and_log(const Options& options) {
   bool named = !options.data.empty();
   std::string folder = named ? options.data : data_folder();
   const std::string entered = enter_data_folder(folder, named);
-  if (entered.empty() || !open_log()) return false;
-  if (named) sim::warn_if_shared(entered);
-  return true;
+  if (entered.empty()) return false;
+  // A copy of the terminal: the shared-folder line goes there as well, and
+  // only once the log is open, as a start that ends here says nothing.
+  const int terminal = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  const bool opened = open_log();
+  if (opened && named) sim::warn_if_shared(entered, terminal);
+  if (terminal >= 0) ::close(terminal);
+  return opened;
 }
 
 // Started from a launcher, no one reads the terminal: the log and, where

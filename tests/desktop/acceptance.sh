@@ -87,11 +87,26 @@ check "the program ends once the character is gone" wait_for_end "$pid"
 check "and with 0" [ "${code:-}" = 0 ]
 check "the tap during the vanish is on disk" [ "$(taps_on_disk)" = 1 ]
 
-# --- The data folder
+# --- The data folder. One that cannot be set up ends the start with 2 and
+# not a word, also one that others may read: that is said only once there
+# is a log to say it in. As root, whom no mode binds, the folder is root's
+# and the user nobody starts the program in folders of its own.
 use_case folder
 touch "$root/folder/plain-file"
-"$program" --data "$root/folder/plain-file/data" >/dev/null 2>&1
-check "--data below a regular file ends 2" [ $? -eq 2 ]
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 711 "$root"
+  chown -R 65534:65534 "$root/folder"
+  mkdir -m 755 "$root/folder/theirs"
+  as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+else
+  mkdir -m 555 "$root/folder/theirs"
+  as_other=()
+fi
+for row in "below a regular file:plain-file/data" "in a folder others read but it may not write:theirs"; do
+  "${as_other[@]}" "$program" --data "$root/folder/${row#*:}" >"$root/folder.out" 2>&1
+  check "--data ${row%%:*} ends 2" [ $? -eq 2 ]
+  check "and says nothing" [ ! -s "$root/folder.out" ]
+done
 check "and leaves no instance running" bash -c "'$program' --diag | grep -q '\"running\": false'"
 
 use_case named
@@ -105,10 +120,14 @@ check "and with 0" [ "${code:-}" = 0 ]
 
 use_case shared
 mkdir -m 755 "$root/shared/open"
-start --data "$root/shared/open"
+"$program" --port "$port" --no-intro --data "$root/shared/open" >/dev/null 2>"$root/shared.err" &
+pid=$!
+started+=("$pid")
 log=$root/shared/open/quillop.log
 check "a named folder others can read starts all the same" wait_for_line "$startup_line"
-check "and the log says others can read it" grep -qF "data folder $root/shared/open can be read by other users" "$log"
+shared_line="data folder $root/shared/open can be read by other users"
+check "and the log says others can read it" grep -qF "$shared_line" "$log"
+check "and so does the terminal" grep -qF "$shared_line" "$root/shared.err"
 kill -TERM "$pid"
 wait_for_end "$pid"
 

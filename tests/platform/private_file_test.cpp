@@ -1,5 +1,6 @@
 #include "platform/private_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,9 +136,19 @@ TEST_F(PrivateFile, DataFolderOfOurOwnIsTightenedOneTheUserNamedIsOnlyReported) 
   chmod(file("named").c_str(), 0755);
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(prepare_data_folder(file("named"), true));
-  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // no log yet to say it in
   EXPECT_EQ(file_mode(file("named")), 0755u);
-  EXPECT_EQ(log, "storage: data folder " + file("named") + " can be read by other users\n");
+
+  // Once the log is open: the line goes to the log and to the terminal.
+  const std::string line = "storage: data folder " + file("named") + " can be read by other users\n";
+  const int terminal = ::open(file("terminal").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(terminal, 0);
+  ::testing::internal::CaptureStderr();
+  warn_if_shared(file("named"), terminal);
+  warn_if_shared(file("own"), terminal);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), line);
+  ::close(terminal);
+  EXPECT_EQ(read_text(file("terminal")), line);
 
   ASSERT_TRUE(prepare_data_folder(file("a/b/c"), false));
   EXPECT_EQ(file_mode(file("a/b/c")), 0700u);
