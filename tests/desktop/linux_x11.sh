@@ -353,8 +353,8 @@ front=$!
 started+=("$front")
 exec {front_cue}>"$root/front.cue"
 check "a small window is in front" within 30 grep -qx small "$root/front.out"
-# Two of the housekeeping's looks at it.
-after_housekeeping && after_housekeeping
+# Six of the housekeeping's looks at it, which time its period.
+housekeeping_period
 check "a small window in front leaves it out" away_fullscreen no
 check "the housekeeping runs before the window grows" after_housekeeping
 full_run=$housekeeping_at
