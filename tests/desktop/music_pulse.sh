@@ -190,6 +190,7 @@ started+=("${busy[@]}")
 dances "beside busy cores, it dances in each beat's window" least=34 own window
 kill "${busy[@]}"
 
+stopping=$(mono_ns)
 stop_playing
 
 # A player goes on with silence. Twenty seconds after the last loud sample
@@ -211,9 +212,12 @@ took_ms "the capture ended, from the music's end" \
 last_loud=$(state_ms last_loud_ms "$body")
 took_ms "the capture ended, from its last loud sound" \
   "$(after "$last_loud" "$(state_ms capture_ended_ms "$body")")" $((20000 + 40 + slack_ms)) 20000
-# Drained a moment after it played: the run's slack past the stop.
-check "that sound was the music's (last loud $last_loud, stopped $stopped_at, slack $slack_ms)" \
-  in_bounds "$last_loud" $((stopped_at + slack_ms)) 0
+# Drained a moment after it played: the run's slack past the stop. The
+# music is loud in every packet, and the longest gap ever seen in it was
+# 37 ms: the last loud sound comes within a second before the stop.
+stopping_at=$(on_clock "$stopping" "$body")
+check "that sound was the music's end (last loud $last_loud, stopping $stopping_at, stopped $stopped_at, slack $slack_ms)" \
+  in_bounds "$last_loud" $((stopped_at + slack_ms)) "${stopping_at:+$((stopping_at - 1000))}"
 check "and stays off" not_listening_for 3
 check "while the meter still reads the silent player" recording
 kill "$silence"
