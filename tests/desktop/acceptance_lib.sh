@@ -41,9 +41,11 @@ use_case() {
   log=$dir/data/Quillop/quillop.log
 }
 
-# Starts the program in the background; `pid` is its process.
+# Starts the program in the background; `pid` is its process. It runs
+# under a user's umask, not the run's own 077, under which any folder or
+# file it made would be private whatever mode it gave it.
 start() {
-  "$program" --port "$port" --no-intro "$@" >/dev/null 2>&1 &
+  (umask 022 && exec "$program" --port "$port" --no-intro "$@") >/dev/null 2>&1 &
   pid=$!
   started+=("$pid")
 }

@@ -47,7 +47,7 @@ check "and reaches the sound server" within 10 playing_to_sink
 took_ms "the test sound's stream, from the request" $((($(mono_ns) - sound_asked) / 1000000)) 1500
 # Listening is on from before the start-up line.
 begun=$(mono_ns)
-# The Part's times on the program's clock: the output device is looked up
+# The listener's times on the program's clock: the output device is looked up
 # every 2000 ms, the meter read every 1000 ms (and a loud reading once more
 # 350 ms later, so that the character's own sound is not taken for music),
 # the capture drained every 40 ms and ended 20000 ms after the last loud
