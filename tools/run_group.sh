@@ -61,15 +61,15 @@ run_keep() {
   [ "$PPID" = "${QUILLOP_RUN_PARENT:-}" ] || exit 143
   unset QUILLOP_RUN_WATCHED QUILLOP_RUN_PARENT
   dir=$(mktemp -d "$(run_base)/quillop-run-XXXXXX") || exit 1
-  # Whatever the umask: another user of the machine neither reads the run's
-  # settings and logs by their fixed names, nor plants files for the program
-  # under test, nor writes to the guard.
-  (
-    umask 077
-    mkdir -p "$dir/tmp" "$dir/home/.config" "$dir/home/.local/share" "$dir/home/.local/state" \
-      "$dir/home/.cache" "$dir/run"
-    mkfifo -m 600 "$dir/guard"
-  ) || exit 1
+  # Whatever the caller's umask, the run's own commands run under 077:
+  # another user of the machine neither reads the run's settings and logs by
+  # their fixed names, nor plants files for the program under test, nor
+  # writes to the guard or to what the run makes by name in its folders. A
+  # program under test is started with a user's umask of its own.
+  umask 077
+  mkdir -p "$dir/tmp" "$dir/home/.config" "$dir/home/.local/share" "$dir/home/.local/state" \
+    "$dir/home/.cache" "$dir/run" || exit 1
+  mkfifo -m 600 "$dir/guard" || exit 1
   # Another user a run starts (as some runs do) reaches only what the run
   # hands it, under its temporary folder.
   chmod 711 "$dir" "$dir/tmp"

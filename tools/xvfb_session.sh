@@ -6,8 +6,16 @@
 source "$(dirname "${BASH_SOURCE[0]}")/own_children.sh"
 pids=()
 work=$(mktemp -d)
+# An X server ended by SIGTERM removes its socket and lock, which one killed
+# cannot; one that takes more than 2 s is killed all the same, so that a
+# stopped run still ends at once.
 xvfb_cleanup() {
+  local pid end=$((${EPOCHREALTIME/[.,]/} + 2000000))
   kill_own TERM "${pids[@]}"
+  for pid in "${pids[@]}"; do
+    while own_child "$pid" && ((${EPOCHREALTIME/[.,]/} < end)); do sleep 0.05; done
+  done
+  kill_own KILL "${pids[@]}"
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -53,6 +61,7 @@ x_server_try() {
   pids+=("$server")
   x_server_pid=$server
   export DISPLAY=":$(head -n1 "$file")"
+  echo "$(basename "$1") listens on $DISPLAY"
 }
 
 # x_server NAME COMMAND [ARG...]: the X server started whatever other X

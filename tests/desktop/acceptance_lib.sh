@@ -41,9 +41,11 @@ use_case() {
   log=$dir/data/Quillop/quillop.log
 }
 
-# Starts the program in the background; `pid` is its process.
+# Starts the program in the background; `pid` is its process. It runs
+# under a user's umask, not the run's own 077, under which any folder or
+# file it made would be private whatever mode it gave it.
 start() {
-  "$program" --port "$port" --no-intro "$@" >/dev/null 2>&1 &
+  (umask 022 && exec "$program" --port "$port" --no-intro "$@") >/dev/null 2>&1 &
   pid=$!
   started+=("$pid")
 }
@@ -161,6 +163,32 @@ after_housekeeping() {
     sleep 0.01
   done
   return 1
+}
+# The housekeeping's period, held once a run: one cause seen within a
+# period and the slack cannot tell a 1500-ms period from a late run of a
+# 1000-ms one, but the middle of five gaps between six runs in a row can.
+# A run comes on the first turn of the loop at least 1000 ms after the last,
+# and the loop waits at most 100 ms, so the gaps are 1000 to 1100 ms on the
+# program's clock. The reads wake the loop: this holds the period's length,
+# not whether the loop wakes by itself for it.
+housekeeping_period() {
+  local last now runs=() gaps=() i median deadline=$((SECONDS + 60))
+  last=$(state_ms housekeeping_ms)
+  while ((${#runs[@]} < 6)); do
+    ((SECONDS < deadline)) || break
+    now=$(state_ms housekeeping_ms)
+    if [ -n "$now" ] && [ "$now" != "$last" ]; then
+      [ -z "$last" ] || runs+=("$now")
+      last=$now
+    fi
+    sleep 0.01
+  done
+  for ((i = 1; i < ${#runs[@]}; i++)); do
+    gaps+=($((runs[i] - runs[i - 1])))
+  done
+  echo "the housekeeping's runs: ${runs[*]:-none}; gaps ${gaps[*]:-none} ms"
+  ((${#gaps[@]} == 5)) && median=$(printf '%s\n' "${gaps[@]}" | sort -n | sed -n 3p)
+  took_ms "the housekeeping's period, the middle of five gaps" "${median:-}" 1100 1000
 }
 # seen_within_period WHAT RUN CAUSE SEEN: the cause (made after
 # after_housekeeping gave RUN) before the next run was due, and seen by it.

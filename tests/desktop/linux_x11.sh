@@ -175,14 +175,12 @@ use_case cookie
 cookie=$root/cookie.xauth  # beside the use case's own folder of that name
 key=$(mcookie)
 xauth -q -f "$cookie" add :0 . "$key" 2>/dev/null  # the server takes every key listed
-exec 4>"$root/display-cookie"
-Xvfb -displayfd 4 -auth "$cookie" -screen 0 640x480x24 -nolisten tcp \
-  >"$root/xvfb-cookie.log" 2>&1 &
-started+=($!)
-exec 4>&-
 check "cookie: the cookie is written" [ -s "$cookie" ]
-check "cookie: the X server starts" within 60 [ -s "$root/display-cookie" ]
-guarded=:$(head -n1 "$root/display-cookie")
+own_display=$DISPLAY
+check "cookie: the X server starts" x_server xvfb-cookie.log Xvfb -auth "$cookie" \
+  -screen 0 640x480x24 -nolisten tcp
+guarded=${x_server_pid:+$DISPLAY} cookie_server=$x_server_pid
+export DISPLAY=$own_display
 # A client looks for its display's own entry, known only now.
 xauth -q -f "$cookie" add "$guarded" . "$key"
 # Bounded: a server that let it in would leave it running.
@@ -201,6 +199,9 @@ check "cookie: with XAUTHORITY it is let in" has '"primary"' "$out"
 out=$(env -u XAUTHORITY DISPLAY=":$((${guarded#:} + 500))" QT_QPA_PLATFORM=xcb \
   "$program" --port "$port" 2>&1)
 check "no X server at the display: today's line" [ "$(tail -n1 <<<"$out")" = "$no_display_line" ]
+# Ended as the resetting one is: a killed server leaves its socket behind.
+kill_own TERM "$cookie_server"
+wait "$cookie_server" 2>/dev/null
 
 # --- The terminal hears where the settings page is, in the language the
 # program speaks once its settings are read (--lang, else the settings'
@@ -352,8 +353,8 @@ front=$!
 started+=("$front")
 exec {front_cue}>"$root/front.cue"
 check "a small window is in front" within 30 grep -qx small "$root/front.out"
-# Two of the housekeeping's looks at it.
-after_housekeeping && after_housekeeping
+# Six of the housekeeping's looks at it, which time its period.
+housekeeping_period
 check "a small window in front leaves it out" away_fullscreen no
 check "the housekeeping runs before the window grows" after_housekeeping
 full_run=$housekeeping_at

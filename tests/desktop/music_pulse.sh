@@ -47,7 +47,7 @@ check "and reaches the sound server" within 10 playing_to_sink
 took_ms "the test sound's stream, from the request" $((($(mono_ns) - sound_asked) / 1000000)) 1500
 # Listening is on from before the start-up line.
 begun=$(mono_ns)
-# The Part's times on the program's clock: the output device is looked up
+# The listener's times on the program's clock: the output device is looked up
 # every 2000 ms, the meter read every 1000 ms (and a loud reading once more
 # 350 ms later, so that the character's own sound is not taken for music),
 # the capture drained every 40 ms and ended 20000 ms after the last loud
@@ -190,6 +190,7 @@ started+=("${busy[@]}")
 dances "beside busy cores, it dances in each beat's window" least=34 own window
 kill "${busy[@]}"
 
+stopping=$(mono_ns)
 stop_playing
 
 # A player goes on with silence. Twenty seconds after the last loud sample
@@ -211,9 +212,12 @@ took_ms "the capture ended, from the music's end" \
 last_loud=$(state_ms last_loud_ms "$body")
 took_ms "the capture ended, from its last loud sound" \
   "$(after "$last_loud" "$(state_ms capture_ended_ms "$body")")" $((20000 + 40 + slack_ms)) 20000
-# Drained a moment after it played: the run's slack past the stop.
-check "that sound was the music's (last loud $last_loud, stopped $stopped_at, slack $slack_ms)" \
-  in_bounds "$last_loud" $((stopped_at + slack_ms)) 0
+# Drained a moment after it played: the run's slack past the stop. The
+# music is loud in every packet, and the longest gap ever seen in it was
+# 37 ms: the last loud sound comes within a second before the stop.
+stopping_at=$(on_clock "$stopping" "$body")
+check "that sound was the music's end (last loud $last_loud, stopping $stopping_at, stopped $stopped_at, slack $slack_ms)" \
+  in_bounds "$last_loud" $((stopped_at + slack_ms)) "${stopping_at:+$((stopping_at - 1000))}"
 check "and stays off" not_listening_for 3
 check "while the meter still reads the silent player" recording
 kill "$silence"

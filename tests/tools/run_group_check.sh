@@ -22,7 +22,8 @@ out=$2
 (while :; do sleep 0.2; done) &
 sleep 1000 &
 (trap '' TERM; exec sleep 1000) &
-printf '%s\n' "$TMPDIR" "$HOME" "$XDG_RUNTIME_DIR" "$QUILLOP_USER_HOME" "${DISPLAY-none}" >"$out.env"
+printf '%s\n' "$TMPDIR" "$HOME" "$XDG_RUNTIME_DIR" "$QUILLOP_USER_HOME" "${DISPLAY-none}" "$(umask)" \
+  >"$out.env"
 stat -c '%a %n' "$HOME" "$HOME/.local" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" \
   "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$QUILLOP_RUN/guard" "$QUILLOP_RUN" "$TMPDIR" >"$out.modes"
 echo "$QUILLOP_RUN" >"$out.ready"
@@ -70,6 +71,7 @@ check "and its home" [ "${env[1]}" = "$run_folder/home" ]
 check "and its runtime folder" [ "${env[2]}" = "$run_folder/run" ]
 check "the user's home is noted" [ "${env[3]}" = "$root/user" ]
 check "no display is named" [ "${env[4]}" = none ]
+check "its own commands run under umask 077, whatever the caller's" [ "${env[5]}" = 0077 ]
 # Another user of the machine reaches nothing of the run's but its
 # temporary folder's entries by name.
 wanted_modes="700 $run_folder/home

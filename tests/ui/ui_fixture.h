@@ -32,8 +32,8 @@ class UiFixture : public ::testing::Test {
   uint32_t alpha(int32_t x, int32_t y) const { return pixel(x, y) >> 24; }
   uint32_t rgb(int32_t x, int32_t y) const { return pixel(x, y) & 0xFFFFFF; }
 
-  // A plain object as the Parts build them: no styles, not clickable, not
-  // scrollable.
+  // A plain object, as the tiles and screens build theirs: no styles, not
+  // clickable, not scrollable.
   ui::Object* plain(ui::Object& parent) {
     ui::Object* o = ui::Object::create(parent);
     o->remove_flag(ui::ObjectFlag::Clickable);
