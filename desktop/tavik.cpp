@@ -529,6 +529,7 @@ bool Tavik::save_for_session() {
 }
 
 void Tavik::end_of_session() {
+  begin_end_stretch(EndStretch::Quitting);
   sim::log_printf("shell: the session ends\n");
   quit(true);
 }

@@ -193,11 +193,12 @@ static void monotonic_text(char* text, size_t size) {
 
 ssize_t sendto(int fd, const void* data, size_t size, int flags, const struct sockaddr* to,
                socklen_t to_size) {
+  const char* stamp = getenv("QUILLOP_SEND_STAMP");
+  if (stamp == NULL) return REAL(sendto)(fd, data, size, flags, to, to_size);
   char began[32];
   monotonic_text(began, sizeof began);
   ssize_t sent = REAL(sendto)(fd, data, size, flags, to, to_size);
-  const char* stamp = getenv("QUILLOP_SEND_STAMP");
-  if (stamp != NULL && sent >= 0) make_file_as(stamp, began, O_EXCL);
+  if (sent >= 0) make_file_as(stamp, began, O_EXCL);
   return sent;
 }
 
