@@ -373,6 +373,7 @@ void Tavik::note_display_change() {
 }
 
 void Tavik::quit(bool now) {
+  begin_end_stretch(EndStretch::Quitting);
   tray.close_menu();
   app.save_journal();
   save_desktop_settings(desktop);
@@ -381,6 +382,7 @@ void Tavik::quit(bool now) {
   } else {
     away_flags |= kAwayQuit;  // the character vanishes first
   }
+  end_stretch_finished();
 }
 
 void Tavik::end_without_display() {
@@ -505,6 +507,8 @@ void Tavik::listen_for_instances() {
 
 void Tavik::on_instance_message(InstanceMessage message) {
   if (message == InstanceMessage::Quit) {
+    // Its line may be held as well (a stalled log).
+    begin_end_stretch(EndStretch::Quitting);
     sim::log_printf("shell: asked to quit\n");
     quit(false);
     return;
@@ -525,13 +529,15 @@ bool Tavik::save_for_session() {
 }
 
 void Tavik::end_of_session() {
+  begin_end_stretch(EndStretch::Quitting);
   sim::log_printf("shell: the session ends\n");
   quit(true);
 }
 
 // The instance's socket and the tray icon's folder go with the process's
-// end, by path.
+// end, by path. Bounded until the process has ended, that end included.
 void Tavik::shut_down() {
+  begin_end_stretch(EndStretch::ShuttingDown);
   // What changed while the character vanished is kept as well.
   app.save_journal();
   session_.stop();

@@ -112,8 +112,9 @@ void write_line(const std::string& line) {
   }
 }
 
-// A termination signal that the main thread could not take up in time, or
-// a main thread held after taking it up, ends here, on the watch's thread.
+// A termination signal that the main thread could not take up in time, a
+// main thread held after taking it up, or one held in a quit or in the
+// shutdown past its bound, ends here, on the watch's thread.
 // Before the shell runs there is nothing to save, and no log to say it in.
 // A main thread whose own end began first and is held there (a flush into
 // a full pipe, a stalled runtime folder) is ended with its own code.

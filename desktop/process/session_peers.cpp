@@ -139,6 +139,12 @@ std::string answering_session_manager(const std::string& network_ids,
   if (network_ids.empty()) return {};
   const size_t notes_before = notes.size();
   for (std::string_view id : split_list(network_ids, ',')) {
+    // Not this user's alone, whoever answers there: never asked.
+    if (id.substr(0, id.find('/')) == "tcp") {
+      notes.push_back("session: the session manager at " + std::string(id) +
+                      " is at a TCP address; not used");
+      continue;
+    }
     for (const std::string& socket : ice_id_sockets(id)) {
       const Peer peer = try_peer(socket, session_manager_answers);
       if (peer == Peer::Answered) return std::string(id);

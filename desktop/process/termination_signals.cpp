@@ -39,6 +39,14 @@ std::mutex g_mutex;
 std::condition_variable g_changed;
 Turn g_turn = Turn::Waiting;
 
+// The end's stretch the main thread is in, if any.
+struct Stretch {
+  bool running = false;
+  EndStretch kind = EndStretch::Quitting;
+  Clock::time_point began;
+};
+Stretch g_stretch;
+
 // write() is safe in a signal handler; the counters stay readable.
 void on_signal(int) {
   // clock_gettime is safe in a signal handler; the steady clock reads it.
@@ -56,6 +64,14 @@ long long ms_since(Clock::time_point since) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
 }
 
+std::string saves_said(sim::SavesAtClose saves, long long waited_ms) {
+  if (saves == sim::SavesAtClose::Finished) return "a save was finishing; ";
+  if (saves == sim::SavesAtClose::Cut) {
+    return "a save was still finishing after " + std::to_string(waited_ms) + " ms; ";
+  }
+  return {};
+}
+
 // What held the end, with its own time: a save still finishing at the
 // bound makes it later than the bound.
 std::string why_held(Turn turn, sim::SavesAtClose saves, long long waited_ms,
@@ -67,11 +83,7 @@ std::string why_held(Turn turn, sim::SavesAtClose saves, long long waited_ms,
     if (turn == Turn::Saved) why += " after saving";
     if (turn == Turn::Saving) why += " while saving";
   }
-  why += "; ";
-  if (saves == SavesAtClose::Finished) why += "a save was finishing; ";
-  if (saves == SavesAtClose::Cut) {
-    why += "a save was still finishing after " + std::to_string(waited_ms) + " ms; ";
-  }
+  why += "; " + saves_said(saves, waited_ms);
   if (saves == SavesAtClose::Cut) {
     why += "ending without it";
   } else if (turn == Turn::Saved) {
@@ -84,10 +96,58 @@ std::string why_held(Turn turn, sim::SavesAtClose saves, long long waited_ms,
   return why + ", " + std::to_string(ms_since(since)) + " ms after the signal";
 }
 
-void watch(void (*end_held)(const char* why)) {
-  pollfd signalled{g_watch_fd, POLLIN, 0};
-  while (::poll(&signalled, 1, -1) <= 0) {
+std::string why_stretch_held(const Stretch& stretch, sim::SavesAtClose saves,
+                             long long waited_ms) {
+  const bool quitting = stretch.kind == EndStretch::Quitting;
+  std::string why = quitting ? "the main thread is held while quitting; "
+                             : "the main thread is held in its shutdown; ";
+  why += saves_said(saves, waited_ms);
+  why += saves == sim::SavesAtClose::Cut ? "ending without it" : "ending";
+  return why + ", " + std::to_string(ms_since(stretch.began)) +
+         (quitting ? " ms after it was asked to quit" : " ms after the shutdown began");
+}
+
+// Past its stretch's bound the main thread gets no more turns, a signal's
+// included: the end is the watch's from here.
+void end_held_stretch(std::unique_lock<std::mutex>& lock, void (*end_held)(const char* why)) {
+  const Stretch stretch = g_stretch;
+  g_turn = Turn::Without;
+  lock.unlock();
+  const auto closing = Clock::now();
+  const sim::SavesAtClose saves =
+      sim::close_saves(std::chrono::milliseconds(kTerminationSaveFinishMs));
+  end_held(why_stretch_held(stretch, saves, ms_since(closing)).c_str());
+}
+
+// Until a signal comes (true): a stretch of an end asked another way that
+// runs past its bound is ended here meanwhile.
+bool watch_stretches(void (*end_held)(const char* why)) {
+  for (;;) {
+    int timeout_ms = -1;
+    {
+      std::unique_lock<std::mutex> lock(g_mutex);
+      if (g_stretch.running) {
+        const auto left = g_stretch.began + std::chrono::milliseconds(kEndStretchMs) - Clock::now();
+        if (left <= Clock::duration::zero()) {
+          end_held_stretch(lock, end_held);
+          return false;
+        }
+        timeout_ms = static_cast<int>(
+            std::chrono::ceil<std::chrono::milliseconds>(left).count());
+      }
+    }
+    pollfd woken{g_watch_fd, POLLIN, 0};
+    if (::poll(&woken, 1, timeout_ms) > 0) {
+      uint64_t count = 0;
+      static_cast<void>(::read(g_watch_fd, &count, sizeof count));
+    }
+    // Set before the wake-up is written: a signal is never drained unseen.
+    if (termination_requested()) return true;
   }
+}
+
+void watch(void (*end_held)(const char* why)) {
+  if (!watch_stretches(end_held)) return;
   const auto since = Clock::time_point(std::chrono::nanoseconds(g_signalled_ns.load()));
   std::unique_lock<std::mutex> lock(g_mutex);
   const bool taken_up = g_changed.wait_until(
@@ -148,6 +208,23 @@ void termination_saved() {
   if (g_turn != Turn::Saving) return;
   g_turn = Turn::Saved;
   g_changed.notify_all();
+}
+
+void begin_end_stretch(EndStretch stretch) {
+  if (g_watch_fd < 0) return;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_stretch.running && g_stretch.kind == stretch) return;
+    g_stretch = {true, stretch, Clock::now()};
+  }
+  // The watch sets its wait by the new bound.
+  const uint64_t one = 1;
+  static_cast<void>(::write(g_watch_fd, &one, sizeof one));
+}
+
+void end_stretch_finished() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_stretch.running = false;
 }
 
 long long ms_since_termination() {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Ends that something holds: the sound library's end, the main thread inside
-# a log line, and the data folder's disk, stalled. Each ends within its
-# bound all the same, with its runtime folder left empty.
+# a log line, the data folder's disk and the runtime folder, stalled; each
+# end asked by a signal and by --quit. Each ends within its bound all the
+# same, with 0, its runtime folder left empty where that folder answers,
+# and the next start runs.
 #   held_end.sh PATH-TO-quillop PATH-TO-held_calls FOLDER-OF-THE-HELD-SOUND-LIBRARY
 set -uo pipefail
 
@@ -12,32 +14,54 @@ source "$(dirname "$0")/acceptance_lib.sh"
 
 sanitizer=$(ldd "$program" | awk '/libasan/ {print $3}')
 preload="${sanitizer:+$sanitizer }$hold_library"
-end_ms=2500          # the end, once a signal is taken up
+end_ms=2500          # the end, once a signal is taken up; a quit's stretch
 save_finish_ms=5000  # a save still finishing is waited for this much longer
-# The watch's line for a main thread held after it saved for the signal.
+vanish_ms=380        # the character's vanish, between a quit's two stretches
+held_steps_ms=200    # the held end's own steps, where one of them is held
+# The watch's lines for a main thread held after it saved for the signal,
+# and held in a quit's first stretch.
 saved_and_held="^shell: the main thread is held after saving; ending, [0-9]+ ms after the signal\$"
+held_quitting="^shell: the main thread is held while quitting; ending, [0-9]+ ms after it was asked to quit\$"
+# The watch's time from the start of a quit's shutdown to a held end.
+held_shutdown_ms() {
+  sed -n 's/^shell: the main thread is held in its shutdown; ending, \([0-9]*\) ms after the shutdown began$/\1/p' \
+    "$log" | tail -1
+}
 
 # The program's end (its _Exit, stamped by the preloaded library) from a
-# stamp taken before the signal, in ms.
+# stamp taken before its cause, in ms.
 ended_after() {
   local ended
   ended=$(cat "$1" 2>/dev/null)
-  [ -n "$ended" ] && echo $(((ended - $2) / 1000000))
+  [ -n "$ended" ] && [ -n "$2" ] && echo $(((ended - $2) / 1000000))
 }
 
-# signal_while_held CASE HELD BOUND_MS: SIGTERM now; the case's hold is
-# taken (HELD says where), the program ends with 0 all the same, BOUND_MS
-# after the signal, and the hold is lifted.
-signal_while_held() {
-  local case=$1 held=$2 bound=$3 signalled
-  signalled=$(mono_ns)
-  kill -TERM "$pid"
-  check "$case: $held" within 30 test -e "$hold.held"
-  check "$case: the program ends" wait_for_end "$pid" 60
+# end_while_held ROW WAY HELD MOST [LEAST]: the end asked now, by SIGTERM or
+# by --quit (WAY); the row's hold is taken (HELD says where), the program
+# ends with 0 all the same, LEAST (MOST when not given) to MOST ms after the
+# cause, and the hold is lifted. --quit sees the end within its 5000 ms. Its
+# cause is its message, stamped as it is sent: the asking start's own
+# start-up, slow under the sanitizers, comes before.
+end_while_held() {
+  local row=$1 way=$2 held=$3 most=$4 least=${5:-$4} asked quitter=
+  if [ "$way" = SIGTERM ]; then
+    asked=$(mono_ns)
+    kill -TERM "$pid"
+  else
+    LD_PRELOAD=$preload QUILLOP_SEND_STAMP=$root/$row/asked "$program" --quit >/dev/null 2>&1 &
+    quitter=$!
+    started+=("$quitter")
+  fi
+  check "$row: $held" within 30 test -e "$hold.held"
+  check "$row: the program ends" wait_for_end "$pid" 60
   rm -f "$hold"
-  check "$case: with 0" [ "${code:-}" = 0 ]
-  took_ms "$case: the end, from the signal" "$(ended_after "$root/$case/ended" "$signalled")" \
-    $((bound + slack_ms)) "$bound"
+  check "$row: with 0" [ "${code:-}" = 0 ]
+  [ -n "$quitter" ] && asked=$(cat "$root/$row/asked" 2>/dev/null)
+  took_ms "$row: the end, from the $way" "$(ended_after "$root/$row/ended" "${asked:-}")" \
+    $((most + slack_ms)) "$least"
+  [ -n "$quitter" ] || return 0
+  check "$row: --quit ends" wait_for_end "$quitter" 30
+  check "$row: and saw the program end (${code:-})" [ "${code:-}" = 10 ]
 }
 
 # The sound library's end, held for ever since the start (after the devices
@@ -59,62 +83,103 @@ check "sound-end: with 0" [ "${code:-}" = 0 ]
 check "sound-end: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
 rm -f "$hold"
 
-# The main thread held inside its log line after it took the signal up and
-# saved, with the error stream's lock: the end comes 2.5 s after the signal,
-# and the watch's own line is in the log.
-use_case log-line
-hold=$root/log-line/hold
-touch "$hold"
-LD_PRELOAD=$preload QUILLOP_HOLD_FLAG=$hold QUILLOP_HOLD_LOG="shell: ended in order" \
-  QUILLOP_END_STAMP=$root/log-line/ended start
-check "log-line: the program runs" wait_for_line "$startup_line" 60
-signal_while_held log-line "the main thread is held in its line" "$end_ms"
-check "log-line: the watch's line is in the log" \
-  grep -Eq "$saved_and_held" "$log"
-check "log-line: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
+# held_row CASE WAY: the case's hold from the end's cause on, the end asked
+# the WAY (SIGTERM or --quit); the next start runs all the same.
+held_row() {
+  local case=$1 way=$2 row=$1-${2#--} documents settings desktop runs
+  use_case "$row"
+  hold=$root/$row/hold
+  local stamp=$root/$row/ended
+  case $case in
+    # The main thread held inside its first log line after the cause, with
+    # the error stream's lock: for a signal, its line that it ended in
+    # order, after it saved; for a quit, its line that it was asked, before
+    # it saves. The end comes 2.5 s after the cause, and the watch's own
+    # line is in the log.
+    log-line)
+      local line="shell: asked to quit" said=$held_quitting
+      [ "$way" = SIGTERM ] && line="shell: ended in order" said=$saved_and_held
+      touch "$hold"
+      LD_PRELOAD=$preload QUILLOP_HOLD_FLAG=$hold QUILLOP_HOLD_LOG=$line \
+        QUILLOP_END_STAMP=$stamp start
+      check "$row: the program runs" wait_for_line "$startup_line" 60
+      end_while_held "$row" "$way" "the main thread is held in its line" "$end_ms"
+      check "$row: the watch's line is in the log" grep -Eq "$said" "$log"
+      check "$row: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
+      ;;
+    # Every open, write, rename and mkdir in the data folder held from the
+    # cause on, as a file server that stopped answering holds them. A
+    # signal's end is held in its save, which is cut after its 5000 ms; a
+    # quit's in its line that it was asked, in the log there, before its
+    # saves, and it ends at its first stretch's bound. The watch's line
+    # cannot be written, and the end comes all the same. The documents stay
+    # the old ones, whole.
+    stalled-disk)
+      start
+      check "$row: a first run" wait_for_line "$startup_line" 60
+      "$program" --quit >/dev/null 2>&1
+      check "$row: which ends" wait_for_end "$pid" 60
+      documents=$XDG_DATA_HOME/Quillop
+      settings=$(cat "$documents/settings.json")
+      desktop=$(cat "$documents/desktop.json")
+      check "$row: its documents are stored" [ -n "$settings" -a -n "$desktop" ]
+      LD_PRELOAD=$preload QUILLOP_HOLD_FLAG=$hold QUILLOP_HOLD_FOLDER=$documents \
+        QUILLOP_END_STAMP=$stamp start
+      check "$row: the program runs" wait_for_line "$startup_line" 60 2
+      touch "$hold"
+      if [ "$way" = SIGTERM ]; then
+        end_while_held "$row" "$way" "the end's save is held" $((end_ms + save_finish_ms))
+      else
+        end_while_held "$row" "$way" "the line that it was asked is held" "$end_ms"
+      fi
+      check "$row: the settings are the old ones, whole" \
+        [ "$(cat "$documents/settings.json")" = "$settings" ]
+      check "$row: the desktop settings are the old ones, whole" \
+        [ "$(cat "$documents/desktop.json")" = "$desktop" ]
+      check "$row: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
+      ;;
+    # The runtime folder stalled from the cause on: the main thread saves
+    # and is then held inside its own end, removing the runtime files. For
+    # a signal, the watch ends the program with the main thread's code 2.5 s
+    # after the signal; for a quit, 2.5 s after its shutdown began, which
+    # follows the character's vanish, and the watch's own removal, held as
+    # well, gets its 200 ms. The kernel lets go of the lock.
+    runtime-folder)
+      LD_PRELOAD=$preload QUILLOP_HOLD_FLAG=$hold QUILLOP_HOLD_FOLDER=$XDG_RUNTIME_DIR/quillop \
+        QUILLOP_END_STAMP=$stamp start
+      check "$row: the program runs" wait_for_line "$startup_line" 60
+      touch "$hold"
+      if [ "$way" = SIGTERM ]; then
+        end_while_held "$row" "$way" "a removal is held" "$end_ms"
+        check "$row: the watch's line is in the log" grep -Eq "$saved_and_held" "$log"
+      else
+        # From the quit: its saves (its first stretch, whose time the
+        # machine's disk sets), the vanish, and the shutdown's stretch.
+        end_while_held "$row" "$way" "a removal is held" \
+          $((2 * end_ms + vanish_ms + held_steps_ms)) $((end_ms + vanish_ms))
+        took_ms "$row: the end, from its shutdown's start by the watch" "$(held_shutdown_ms)" \
+          $((end_ms + slack_ms)) "$end_ms"
+      fi
+      ;;
+  esac
+  runs=$(grep -cF -- "$startup_line" "$log")
+  start
+  check "$row: the next start runs" wait_for_line "$startup_line" 60 $((runs + 1))
+  "$program" --quit >/dev/null 2>&1
+  check "$row: and ends" wait_for_end "$pid" 60
+}
 
-# Every open, write, rename and mkdir in the data folder held from the
-# signal on, as a file server that stopped answering holds them: the end's
-# save is cut after its 5000 ms, the watch's line cannot be written, and
-# the end comes all the same. The documents stay the old ones, whole.
-use_case stalled-disk
-start
-check "stalled-disk: a first run" wait_for_line "$startup_line" 60
-"$program" --quit >/dev/null 2>&1
-check "stalled-disk: which ends" wait_for_end "$pid" 60
-documents=$XDG_DATA_HOME/Quillop
-settings=$(cat "$documents/settings.json")
-desktop=$(cat "$documents/desktop.json")
-check "stalled-disk: its documents are stored" [ -n "$settings" -a -n "$desktop" ]
-hold=$root/stalled-disk/hold
-LD_PRELOAD=$preload QUILLOP_HOLD_FLAG=$hold QUILLOP_HOLD_FOLDER=$documents \
-  QUILLOP_END_STAMP=$root/stalled-disk/ended start
-check "stalled-disk: the program runs" wait_for_line "$startup_line" 60 2
-touch "$hold"
-signal_while_held stalled-disk "the end's save is held" $((end_ms + save_finish_ms))
-check "stalled-disk: the settings are the old ones, whole" \
-  [ "$(cat "$documents/settings.json")" = "$settings" ]
-check "stalled-disk: the desktop settings are the old ones, whole" \
-  [ "$(cat "$documents/desktop.json")" = "$desktop" ]
-check "stalled-disk: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
-
-# The runtime folder stalled from the signal on: the main thread saves and
-# is then held inside its own end, removing the runtime files. The watch
-# ends the program all the same, with the main thread's code, 2.5 s after
-# the signal; the kernel lets go of the lock, and the next start runs.
-use_case runtime-folder
-hold=$root/runtime-folder/hold
-LD_PRELOAD=$preload QUILLOP_HOLD_FLAG=$hold QUILLOP_HOLD_FOLDER=$XDG_RUNTIME_DIR/quillop \
-  QUILLOP_END_STAMP=$root/runtime-folder/ended start
-check "runtime-folder: the program runs" wait_for_line "$startup_line" 60
-touch "$hold"
-signal_while_held runtime-folder "a removal is held" "$end_ms"
-check "runtime-folder: the watch's line is in the log" \
-  grep -Eq "$saved_and_held" "$log"
-start
-check "runtime-folder: the next start runs" wait_for_line "$startup_line" 60 2
-"$program" --quit >/dev/null 2>&1
-check "runtime-folder: and ends" wait_for_end "$pid" 60
+rows=(
+  "log-line SIGTERM"
+  "log-line --quit"
+  "stalled-disk SIGTERM"
+  "stalled-disk --quit"
+  "runtime-folder SIGTERM"
+  "runtime-folder --quit"
+)
+for row in "${rows[@]}"; do
+  held_row $row
+done
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

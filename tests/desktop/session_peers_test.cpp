@@ -68,5 +68,25 @@ TEST_F(SessionPeers, ABusAtATcpAddressIsSaidAndLeftUnused) {
   }
 }
 
+// A session manager at a TCP address is never asked, and said so; one at a
+// local address where none listens is said to answer nowhere.
+TEST_F(SessionPeers, ASessionManagerAtATcpAddressIsSaidAndLeftUnused) {
+  const std::string absent = "local/host:" + runtime_ + "/ice";
+  struct Case {
+    std::string ids;
+    std::vector<std::string> notes;
+  } const cases[] = {
+      {"tcp/host:5000", {"session: the session manager at tcp/host:5000 is at a TCP address; not used"}},
+      {absent + ",tcp/127.0.0.1:5001",
+       {"session: the session manager at tcp/127.0.0.1:5001 is at a TCP address; not used"}},
+      {absent, {"session: no session manager answers at " + absent + "; not used"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> notes;
+    EXPECT_EQ(answering_session_manager(c.ids, notes), "") << c.ids;
+    EXPECT_EQ(notes, c.notes) << c.ids;
+  }
+}
+
 }  // namespace
 }  // namespace tavik

@@ -36,7 +36,7 @@ struct Ending {
 };
 
 // Runs `main_thread` in a child that watches the signals and is sent
-// `signal_number` first; gives how the child ended.
+// `signal_number` first (none when 0); gives how the child ended.
 template <typename MainThread>
 Ending run_child(int signal_number, MainThread main_thread) {
   int why[2];
@@ -47,7 +47,7 @@ Ending run_child(int signal_number, MainThread main_thread) {
     ::close(why[0]);
     g_why_fd = why[1];
     watch_termination_signals(end_held);
-    ::kill(::getpid(), signal_number);
+    if (signal_number != 0) ::kill(::getpid(), signal_number);
     main_thread();
     ::_exit(7);
   }
@@ -66,21 +66,23 @@ Ending run_child(int signal_number, MainThread main_thread) {
 // Unless a save is still finishing, the end comes within this of the signal.
 constexpr long long kWholeEndMs = 3000;
 
-// The watch's time from the signal to the end, as `why` says it after
-// `said`; -1 when it says something else.
-long long said_ms(const std::string& why, const std::string& said) {
+// The watch's time from `since` (the signal) to the end, as `why` says it
+// after `said`; -1 when it says something else.
+long long said_ms(const std::string& why, const std::string& said,
+                  const std::string& since = "the signal") {
   std::smatch found;
-  const std::regex pattern("^" + said + ", ([0-9]+) ms after the signal$");
+  const std::regex pattern("^" + said + ", ([0-9]+) ms after " + since + "$");
   return std::regex_match(why, found, pattern) ? std::stoll(found[1].str()) : -1;
 }
 
 // The child ended with 0, the watch saying `said` (a pattern) at least
-// `at_least_ms` after the signal and within `most_ms`; gives that time.
+// `at_least_ms` after `since` and within `most_ms`; gives that time.
 long long expect_watch_ended(const Ending& ending, const std::string& said, long long at_least_ms,
-                             long long most_ms = kWholeEndMs) {
+                             long long most_ms = kWholeEndMs,
+                             const std::string& since = "the signal") {
   EXPECT_TRUE(WIFEXITED(ending.status));
   EXPECT_EQ(WEXITSTATUS(ending.status), 0);
-  const long long ms = said_ms(ending.why, said);
+  const long long ms = said_ms(ending.why, said, since);
   EXPECT_GE(ms, at_least_ms) << ending.why;
   EXPECT_LT(ms, most_ms) << ending.why;
   EXPECT_GE(ending.took.count(), ms);
@@ -192,6 +194,65 @@ TEST(TerminationSignals, ASaveFinishingAtTheBoundIsWaitedForABoundedTime) {
     SCOPED_TRACE(c.what);
     const Ending ending = run_child(SIGTERM, [&c] { main_thread_then(c.then, c.take_up); });
     expect_watch_ended(ending, c.said, c.at_least_ms, kHeldSaveEndMs);
+  }
+}
+
+void sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// An end asked without a signal: a main thread held in one of its stretches
+// is ended at that stretch's bound, counted from the stretch's own start,
+// with a save still finishing waited for as after a signal.
+TEST(TerminationSignals, AnEndHeldInAStretchIsEndedAtItsBound) {
+  const std::string asked = "it was asked to quit";
+  const std::string shutdown = "the shutdown began";
+  struct Case {
+    const char* what;
+    void (*main_thread)();
+    std::string said;
+    std::string since;
+    long long at_least_ms;
+    long long most_ms;
+    long long whole_most_ms;  // from the child's start
+  };
+  const Case cases[] = {
+      {"held while quitting",
+       [] {
+         begin_end_stretch(EndStretch::Quitting);
+         hold();
+       },
+       "the main thread is held while quitting; ending", asked, kEndStretchMs, kWholeEndMs,
+       kWholeEndMs},
+      // The request's line and the quit's saves are one stretch: the
+      // quit's own start keeps the request's.
+      {"held in the quit's saves after a slow line",
+       [] {
+         begin_end_stretch(EndStretch::Quitting);
+         sleep_ms(kEndStretchMs / 2);
+         begin_end_stretch(EndStretch::Quitting);
+         hold();
+       },
+       "the main thread is held while quitting; ending", asked, kEndStretchMs, kWholeEndMs,
+       kWholeEndMs},
+      // The vanish between the stretches is not cut, however long.
+      {"a save held in the shutdown after a long vanish",
+       [] {
+         begin_end_stretch(EndStretch::Quitting);
+         end_stretch_finished();
+         sleep_ms(kWholeEndMs);
+         begin_end_stretch(EndStretch::ShuttingDown);
+         const sim::SaveTurn writing;
+         hold();
+       },
+       "the main thread is held in its shutdown; a save was still finishing after [0-9]+ ms; "
+       "ending without it",
+       shutdown, kEndStretchMs + kTerminationSaveFinishMs, kWholeEndMs + kTerminationSaveFinishMs,
+       2 * kWholeEndMs + kTerminationSaveFinishMs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Ending ending = run_child(0, c.main_thread);
+    expect_watch_ended(ending, c.said, c.at_least_ms, c.most_ms, c.since);
+    EXPECT_LT(ending.took.count(), c.whole_most_ms);
   }
 }
 

@@ -8,7 +8,9 @@
 //   QUILLOP_HOLD_LOG=TEXT     a line to the error stream that begins with
 //                             TEXT, with the stream's lock, as a write does.
 // QUILLOP_END_STAMP=FILE: the process's end (_Exit) writes the time on the
-// monotonic clock, in ns, to FILE. Every other call goes through at once.
+// monotonic clock, in ns, to FILE; QUILLOP_SEND_STAMP=FILE: the first
+// sendto() that sends writes the time it began. Every other call goes
+// through at once.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -36,12 +39,14 @@ static int flag_up(void) {
 }
 
 // Made through the system call itself: none of the calls held here.
-static void make_file(const char* path, const char* text) {
-  int fd = (int)syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+static void make_file_as(const char* path, const char* text, int flags) {
+  int fd = (int)syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
   if (fd < 0) return;
   if (text != NULL) syscall(SYS_write, fd, text, strlen(text));
   syscall(SYS_close, fd);
 }
+
+static void make_file(const char* path, const char* text) { make_file_as(path, text, O_TRUNC); }
 
 static void hold(void) {
   const char* flag = getenv("QUILLOP_HOLD_FLAG");
@@ -180,13 +185,28 @@ int vfprintf(FILE* stream, const char* format, va_list arguments) {
   return REAL(vfprintf)(stream, format, arguments);
 }
 
+static void monotonic_text(char* text, size_t size) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  snprintf(text, size, "%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+}
+
+ssize_t sendto(int fd, const void* data, size_t size, int flags, const struct sockaddr* to,
+               socklen_t to_size) {
+  const char* stamp = getenv("QUILLOP_SEND_STAMP");
+  if (stamp == NULL) return REAL(sendto)(fd, data, size, flags, to, to_size);
+  char began[32];
+  monotonic_text(began, sizeof began);
+  ssize_t sent = REAL(sendto)(fd, data, size, flags, to, to_size);
+  if (sent >= 0) make_file_as(stamp, began, O_EXCL);
+  return sent;
+}
+
 void _Exit(int code) {
   const char* stamp = getenv("QUILLOP_END_STAMP");
   if (stamp != NULL) {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
     char text[32];
-    snprintf(text, sizeof text, "%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    monotonic_text(text, sizeof text);
     make_file(stamp, text);
   }
   REAL(_Exit)(code);
