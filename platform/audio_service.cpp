@@ -116,10 +116,8 @@ void AudioService::update() {
     const bool open = output_device_.load() != 0;
     if (busy) last_sound_ms_ = now;
     if (busy && !open) {
-      // The first attempt comes at once; only a failed one waits.
-      if (!suspended_ && (!open_attempted_ || now - last_open_attempt_ms_ >= kOpenRetryMs)) {
-        start_open_attempt(now);
-      }
+      // The last attempt counts from 0: the first needs a reading of 2000.
+      if (!suspended_ && now - last_open_attempt_ms_ >= kOpenRetryMs) start_open_attempt(now);
     } else if (open && (suspended_ || now - last_sound_ms_ > kCloseAfterSilenceMs)) {
       close_output();
     }
@@ -161,7 +159,6 @@ void AudioService::run_on_helper(std::function<void()> job) {
   open_thread_ = std::thread([this, job = std::move(job)] {
     job();
     backend_.end_thread();
-    opening_.store(false);
     {
       const std::lock_guard lock(helper_mutex_);
       helper_busy_.store(false);
@@ -182,7 +179,6 @@ uint32_t AudioService::next_update_in(uint32_t now) const {
 
 void AudioService::start_open_attempt(uint32_t now) {
   last_open_attempt_ms_ = now;
-  open_attempted_ = true;
   opening_.store(true);
   const bool keep_running = mic_.capture_device() != 0;
   run_on_helper([this, now, keep_running] { open_device(now, keep_running); });
@@ -191,14 +187,14 @@ void AudioService::start_open_attempt(uint32_t now) {
 // Runs on the helper thread; a failure stays silent and is retried later.
 // One that found no device counts them, and the subsystem ends.
 void AudioService::open_device(uint32_t now, bool keep_running) {
-  if (!start_backend()) return;
-  const uint32_t device = backend_.open(false, &AudioService::on_output, this);
+  const bool started = start_backend();
+  const uint32_t device = started ? backend_.open(false, &AudioService::on_output, this) : 0;
   output_device_.exchange(device);
-  if (device != 0) {
-    backend_.pause(device, false);
-    return;
-  }
-  count_output_devices(now, keep_running);
+  if (device != 0) backend_.pause(device, false);
+  // Answered: the sound waits no longer, whatever the count and the end
+  // after a failure may hold up.
+  opening_.store(false);
+  if (started && device == 0) count_output_devices(now, keep_running);
 }
 
 void AudioService::join_open_thread() {
@@ -216,29 +212,22 @@ bool AudioService::wait_for_helper(std::chrono::milliseconds most) {
 }
 
 // The id is cleared first, and the main thread renders again only once the
-// close has waited for a running device callback.
+// close has waited for a running device callback; the subsystem's end, which
+// may never return, holds only the helper.
 void AudioService::close_output() {
   const uint32_t device = output_device_.exchange(0);
   const bool end_subsystem = options_.lazy && mic_.capture_device() == 0;
   closing_.store(true);
   run_on_helper([this, device, end_subsystem] {
     if (device != 0) backend_.close(device);
-    if (end_subsystem && backend_.was_init()) backend_.quit();
     closing_.store(false);
+    if (end_subsystem && backend_.was_init()) backend_.quit();
   });
-}
-
-// A sound asked before the first attempt to open a device waits for it
-// (the count at the start keeps the helper busy) instead of being rendered
-// away unheard.
-bool AudioService::awaiting_first_open() const {
-  return options_.lazy && !options_.no_output && !options_.mute && !open_attempted_ &&
-         !suspended_ && !unavailable_.load() && source_busy();
 }
 
 void AudioService::pump(uint32_t ms) {
   const uint32_t samples = ms * kSamplesPerMs;
-  if (output_device_.load() == 0 && !opening_.load() && !closing_.load() && !awaiting_first_open()) {
+  if (output_device_.load() == 0 && !opening_.load() && !closing_.load()) {
     owed_samples_ += samples;
     int16_t frame[kFrameSamples];
     while (owed_samples_ >= kFrameSamples) {

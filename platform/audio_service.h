@@ -26,13 +26,16 @@ struct AudioOptions {
 };
 
 // Drives the sound engine: opens an output device only while something is
-// to be heard (on a helper thread, at most every 2000 ms), closes it after
-// 3000 ms of silence or while the character is away, and while no device
-// is open renders the engine on the main thread so sounds keep their time.
+// to be heard (on a helper thread, at most every 2000 ms, the first at a
+// clock reading of 2000), closes it after 3000 ms of silence or while the
+// character is away, and while no device is open renders the engine on the
+// main thread so sounds keep their time.
 // Lazily, the audio subsystem itself starts with the first device and ends
 // with each close: idle, it keeps no threads and no sound server busy. The
 // subsystem starts and ends, and counts its devices, on the helper thread
-// only: the caller never waits for it.
+// only: the caller never waits for it. A sound waits only while a device
+// is being opened or closed; while the helper counts or ends the subsystem,
+// which may never return, the main thread renders it unheard.
 class AudioService {
  public:
   using Clock = std::function<uint32_t()>;
@@ -87,7 +90,6 @@ class AudioService {
   void record_samples(const int16_t* samples, uint32_t count);
   bool source_busy() const;
   void render_source(int16_t* samples, uint32_t count);
-  bool awaiting_first_open() const;
 
   AudioBackend& backend_;
   Clock clock_;
@@ -105,7 +107,6 @@ class AudioService {
   bool initialised_ = false;
   uint32_t last_tick_ms_ = 0;
   uint32_t last_open_attempt_ms_ = 0;
-  bool open_attempted_ = false;
   uint32_t last_sound_ms_ = 0;
   std::atomic<bool> counted_{false};
   std::atomic<bool> none_seen_{false};  // the last count found no output device

@@ -83,6 +83,29 @@ check "sound-end: with 0" [ "${code:-}" = 0 ]
 check "sound-end: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
 rm -f "$hold"
 
+# The sound library's end held for ever after the start's count, which
+# found an output device: a test sound asked right after the hold, and
+# another once the program's clock reads 4 s, when an open would be due,
+# are each played out unheard; neither waits for the held end.
+use_case sound-count
+hold=$root/sound-count/hold
+touch "$hold"
+LD_LIBRARY_PATH="$sound_folder${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" QUILLOP_HOLD_FLAG=$hold \
+  QUILLOP_SOUND_DEVICES=1 start --test
+check "sound-count: the program runs" wait_for_line "$startup_line" 60
+check "sound-count: the sound library's end is held" within 30 test -e "$hold.held"
+not_playing() { http GET /api/audio && has '"playing":false' "$body"; }
+clock_past() { local now; now=$(state_ms now_ms) && [ -n "$now" ] && [ "$now" -ge "$1" ]; }
+for at in 0 4000; do
+  check "sound-count: the program's clock reads $at ms" within 30 clock_past "$at"
+  http POST /api/audio/test '{"sound":"chirp"}'
+  check "sound-count: a test sound at $at ms is answered ($body)" has '"ok":true' "$body"
+  check "sound-count: and has played out within 5 s" within 5 not_playing
+done
+http POST /test/quit '{"now":true}'
+check "sound-count: the program ends" wait_for_end "$pid" 60
+rm -f "$hold"
+
 # held_row CASE WAY: the case's hold from the end's cause on, the end asked
 # the WAY (SIGTERM or --quit); the next start runs all the same.
 held_row() {

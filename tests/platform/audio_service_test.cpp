@@ -16,15 +16,18 @@ namespace {
 using testing::FakeBackend;
 using testing::FakeSource;
 
-class AudioServiceTest : public ::testing::Test {
- protected:
-  AudioServiceTest() : service(backend, [this] { return now_ms; }) { service.set_source(&source); }
+// A service over a fake backend and engine, on a clock the test sets.
+struct Rig {
+  Rig() : service(backend, [this] { return now_ms; }) { service.set_source(&source); }
 
   // The devices are counted at the start, on the helper thread.
-  void init_lazy() {
+  void start_lazy() {
     AudioOptions options;
     options.lazy = true;
     service.init(options);
+  }
+  void init_lazy() {
+    start_lazy();
     service.join_open_thread();
   }
   // One main-loop tick at the given clock reading.
@@ -39,6 +42,8 @@ class AudioServiceTest : public ::testing::Test {
   AudioService service;
 };
 
+class AudioServiceTest : public ::testing::Test, protected Rig {};
+
 TEST_F(AudioServiceTest, NothingOpensWhileNothingPlays) {
   init_lazy();
   for (uint32_t t = 0; t <= 20000; t += 45) tick_at(t);
@@ -47,40 +52,79 @@ TEST_F(AudioServiceTest, NothingOpensWhileNothingPlays) {
   EXPECT_EQ(source.rendered.load(), 20000u / 45 * 45 * 16 / 256 * 256);
 }
 
-// A sound asked in the first seconds is heard: the first attempt to open a
-// device comes at once, and a sound asked while the start's count still
-// runs waits for it instead of being rendered away.
-TEST_F(AudioServiceTest, AQueuedSoundOpensTheDeviceAtOnceEvenAtTheStart) {
-  backend.hold_init = true;
-  AudioOptions options;
-  options.lazy = true;
-  service.init(options);  // counting on the helper thread, held
-  source.play_ms(10000);
-  tick_at(150);
-  tick_at(400);
-  EXPECT_EQ(source.rendered.load(), 0u) << "rendered away before any device was tried";
-  EXPECT_EQ(source.remaining.load(), 10000u * 16);
-  backend.release();
-  service.join_open_thread();
-  backend.hold_open = true;
-  tick_at(450);
-  EXPECT_EQ(backend.opens, 0);  // opening on the helper thread, held
-  EXPECT_TRUE(service.output_open());
-  EXPECT_EQ(source.rendered.load(), 0u);
-  backend.release();
-  service.join_open_thread();
-  EXPECT_EQ(backend.opens, 1);
-  EXPECT_EQ(service.output_device(), backend.output_id);
+// Until an open starts, a sound is rendered unheard, as when no device is
+// open: before the clock reads 2000, and while the helper is held in a step
+// of the program's own (counting the devices, ending the subsystem), from
+// which the sound library may never return. Meanwhile no open starts.
+TEST_F(AudioServiceTest, ASoundIsRenderedUnheardUntilAnOpenStarts) {
+  struct Case {
+    const char* what;
+    uint32_t asked_ms;
+    void (*prepare)(Rig&);
+  };
+  const Case cases[] = {
+      {"before the clock reads 2000", 100, [](Rig& rig) { rig.init_lazy(); }},
+      {"the start's count held", 2000,
+       [](Rig& rig) {
+         rig.backend.hold_init = true;
+         rig.start_lazy();
+         rig.backend.wait_until_held();
+       }},
+      {"the end after the start's count held", 2000,
+       [](Rig& rig) {
+         rig.backend.hold_quit = true;
+         rig.start_lazy();
+         rig.backend.wait_until_held();
+       }},
+      {"the end after a failed open held", 2045,
+       [](Rig& rig) {
+         rig.backend.open_ok = false;
+         rig.init_lazy();
+         rig.source.play_ms(10);
+         rig.backend.hold_quit = true;
+         rig.tick_at(2000);
+         rig.backend.wait_until_held();
+       }},
+      {"the end after a close held", 5046,
+       [](Rig& rig) {
+         rig.init_lazy();
+         rig.source.play_ms(10);
+         rig.tick_at(2000);
+         rig.service.join_open_thread();
+         rig.source.remaining = 0;  // played on the device
+         rig.backend.hold_quit = true;
+         rig.tick_at(5001);
+         rig.backend.wait_until_held();
+       }},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    c.prepare(rig);
+    const int opens = rig.backend.opens;
+    rig.source.play_ms(300);
+    for (uint32_t t = c.asked_ms; t <= c.asked_ms + 2500; t += 45) rig.tick_at(t);
+    EXPECT_FALSE(rig.source.busy()) << c.what << ": the sound waited";
+    EXPECT_EQ(rig.backend.opens, opens) << c.what;
+    EXPECT_FALSE(rig.service.output_open()) << c.what;
+    rig.backend.release();
+    rig.service.join_open_thread();
+  }
 }
 
-TEST_F(AudioServiceTest, QueuedSoundOpensTheDeviceOnTheFirstBusyTick) {
+// The first busy tick at a reading of 2000 or later starts the open; only
+// while it runs does the sound wait, for the device.
+TEST_F(AudioServiceTest, TheFirstBusyTickFrom2000OpensTheDevice) {
   init_lazy();
-  tick_at(1500);
-  const uint64_t before = source.rendered.load();
   source.play_ms(10000);
+  tick_at(1500);
+  tick_at(1999);
+  EXPECT_FALSE(service.output_open());
+  const uint64_t before = source.rendered.load();
+  EXPECT_GT(before, 0u);  // unheard meanwhile
   backend.hold_open = true;
-  tick_at(1600);
+  tick_at(2000);
   EXPECT_TRUE(service.output_open());  // while the helper thread opens
+  backend.wait_until_held();
   tick_at(2100);
   tick_at(2400);
   EXPECT_EQ(source.rendered.load(), before);  // nobody renders while opening
@@ -103,17 +147,17 @@ TEST_F(AudioServiceTest, FailedOpenIsRetriedAfter2000ms) {
   backend.open_ok = false;
   init_lazy();
   source.play_ms(60000);
-  tick_at(100);
+  tick_at(2000);
   service.join_open_thread();
   EXPECT_EQ(backend.opens, 1);
   EXPECT_FALSE(service.output_open());
   const uint32_t remaining = source.remaining.load();
-  tick_at(1100);
+  tick_at(3000);
   EXPECT_LT(source.remaining.load(), remaining);  // meanwhile the sound moves on unheard
-  tick_at(2099);
+  tick_at(3999);
   service.join_open_thread();
   EXPECT_EQ(backend.opens, 1);
-  tick_at(2100);
+  tick_at(4000);
   service.join_open_thread();
   EXPECT_EQ(backend.opens, 2);
 }
@@ -344,13 +388,21 @@ TEST_F(AudioServiceTest, TheCallerNeverWaitsForTheSoundSystemToStartOrEnd) {
   service.join_open_thread();
   ASSERT_NE(service.output_device(), 0u);
   source.remaining = 0;
+  const int holds = backend.holds;
+  backend.hold_close = true;
   backend.hold_quit = true;
   auto ticked = std::async(std::launch::async, [this] { tick_at(75001); });
   const bool went_on = ticked.wait_for(kHang) == std::future_status::ready;
   if (went_on) {
-    const uint64_t rendered = source.rendered.load();
+    backend.wait_until_held(holds + 1);
+    uint64_t rendered = source.rendered.load();
     tick_at(75100);  // no rendering while the device may still call back
     EXPECT_EQ(source.rendered.load(), rendered);
+    backend.let_go(backend.hold_close);
+    backend.wait_until_held(holds + 2);  // closed; the end is held
+    rendered = source.rendered.load();
+    tick_at(75200);
+    EXPECT_GT(source.rendered.load(), rendered) << "the end held the engine";
   }
   backend.release();
   ticked.wait();
@@ -432,11 +484,8 @@ TEST_F(AudioServiceTest, TheEndLeavesAHelperHeldInTheSoundLibrary) {
   EXPECT_EQ(quits, 0) << "the helper was still held";
   EXPECT_LE(took, std::chrono::milliseconds(AudioService::kHelperEndWaitMs + 200));
   EXPECT_TRUE(written);
-  // Whole: its header and whole stereo frames. The sound itself waits for
-  // the held helper's count, so what it holds may be silence only.
-  const auto size = std::filesystem::file_size(options.wav_path);
-  EXPECT_GE(size, 44u);
-  EXPECT_EQ((size - 44) % 4, 0u);
+  // The sound was rendered meanwhile on the main thread.
+  EXPECT_EQ(std::filesystem::file_size(options.wav_path), 44u + 2 * 20 * 256);
   std::filesystem::remove_all(dir);
 }
 

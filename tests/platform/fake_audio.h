@@ -52,7 +52,7 @@ class FakeBackend : public AudioBackend {
   }
   uint32_t open(bool capture, AudioCallback cb, void* user_data) override {
     std::unique_lock lock(mutex);
-    released.wait(lock, [this] { return !hold_open; });
+    hold(lock, hold_open);
     opens++;
     if (!open_ok) return 0;
     const uint32_t id = next_id++;
@@ -66,7 +66,8 @@ class FakeBackend : public AudioBackend {
     pauses.push_back({device, paused});
   }
   void close(uint32_t device) override {
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
+    hold(lock, hold_close);
     closed.push_back(device);
   }
   const char* error() override { return "no such device"; }
@@ -78,19 +79,35 @@ class FakeBackend : public AudioBackend {
       hold_open = false;
       hold_init = false;
       hold_quit = false;
+      hold_close = false;
+    }
+    released.notify_all();
+  }
+  // Lets the calls held by one of the flags go on.
+  void let_go(bool& held) {
+    {
+      std::lock_guard lock(mutex);
+      held = false;
     }
     released.notify_all();
   }
   void wait_while(const bool& held) {
     std::unique_lock lock(mutex);
-    released.wait(lock, [&held] { return !held; });
+    hold(lock, held);
+  }
+  // Returns once `count` calls have been held since the start.
+  void wait_until_held(int count = 1) {
+    std::unique_lock lock(mutex);
+    released.wait(lock, [this, count] { return holds >= count; });
   }
 
   std::mutex mutex;
-  std::condition_variable released;
+  std::condition_variable released;  // also told when a call is held
+  int holds = 0;
   bool hold_open = false;
   bool hold_init = false;
   bool hold_quit = false;
+  bool hold_close = false;
   bool init_ok = true;
   bool open_ok = true;
   int output_devices = 1;
@@ -105,6 +122,14 @@ class FakeBackend : public AudioBackend {
   void* user = nullptr;
   std::vector<std::pair<uint32_t, bool>> pauses;
   std::vector<uint32_t> closed;
+
+ private:
+  void hold(std::unique_lock<std::mutex>& lock, const bool& held) {
+    if (!held) return;
+    holds++;
+    released.notify_all();
+    released.wait(lock, [&held] { return !held; });
+  }
 };
 
 }  // namespace sim::testing

@@ -1,6 +1,7 @@
 // Stands in for the sound library, under its name, for the calls the
-// program makes: a subsystem that starts and knows no device, and whose
-// end is held while the file $QUILLOP_HOLD_FLAG exists, after making
+// program makes: a subsystem that starts and knows no device (or as many
+// output devices as $QUILLOP_SOUND_DEVICES says, none of which opens), and
+// whose end is held while the file $QUILLOP_HOLD_FLAG exists, after making
 // "$QUILLOP_HOLD_FLAG.held" to say that it holds (its own threads that a
 // busy machine does not run, or a sound server that stopped answering).
 #define _GNU_SOURCE
@@ -62,6 +63,6 @@ int SDL_SetHint(const char* name, const char* value) {
 }
 
 int SDL_GetNumAudioDevices(int capture) {
-  (void)capture;
-  return 0;
+  const char* devices = getenv("QUILLOP_SOUND_DEVICES");
+  return capture || devices == NULL ? 0 : atoi(devices);
 }
