@@ -118,9 +118,15 @@ class Crowd {
       }
       if (!ended) continue;
       bool again = found->second.again;
-      auto lived = std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::steady_clock::now() - found->second.opened);
+      const auto now = std::chrono::steady_clock::now();
+      auto lived = std::chrono::duration_cast<std::chrono::milliseconds>(now - found->second.opened);
       shortest_life_ = std::min(shortest_life_, lived);
+      if (keeps_ends_) {
+        // The answer, if any, came before the end and waits unread.
+        char first;
+        const bool answered = ::recv(fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+        ends_.push_back({found->second.opened, now, answered});
+      }
       ::close(fd);
       fds_.erase(found);
       ++ended_;
@@ -152,6 +158,17 @@ class Crowd {
   }
 
   long ended() const { return ended_; }
+
+  // Each connection's end as seen here: when it was opened (before its
+  // connect), when its end was seen, and whether an answer came before it.
+  struct End {
+    std::chrono::steady_clock::time_point opened;
+    std::chrono::steady_clock::time_point ended;
+    bool answered;
+  };
+  // Ends are kept from now on, until taken.
+  void keep_ends() { keeps_ends_ = true; }
+  std::vector<End> take_ends() { return std::exchange(ends_, {}); }
   // The shortest time from opening one to seeing the server end it.
   std::chrono::milliseconds shortest_life() const { return shortest_life_; }
 
@@ -166,6 +183,8 @@ class Crowd {
   int epoll_;
   std::unordered_map<int, State> fds_;
   long ended_ = 0;
+  bool keeps_ends_ = false;
+  std::vector<End> ends_;
   std::chrono::milliseconds shortest_life_ = std::chrono::milliseconds::max();
 };
 

@@ -30,7 +30,10 @@
 # Keys: a shape of web_cap with its count (body512, reconnect700, hold520,
 # byte5000, close1500 for close99),
 # or split-SHAPE-COUNT-PAUSE_MS for saves and pages split so far apart.
-# Ends with the figures side by side, one line per shape.
+# Ends with the figures side by side, one line per shape, and each
+# program's crowd turnover, server thread's time per connection ended and
+# pages' p50 and p90 as ratios to the first program's. A busy machine's
+# load drifts within a run: give the programs as A B B A (or more rounds).
 # --shapes "KEY..." runs only those (keys as in the list below).
 #   bench/web_cap.sh [--seconds N] [--saves N] [--port P] [--shapes KEYS] WEB_CAP PROGRAM...
 set -euo pipefail
@@ -81,12 +84,12 @@ sample_descriptors() {
   done
 }
 
-declare -A figure
+declare -A figure turnover cost pages clients
 # measure NAME KEY ARGS...: runs web_cap with ARGS on a fresh start of the
 # program NAME and records its line, with the server thread's CPU share and
 # the program's peaks.
 measure() {
-  local name=$1 key=$2 dir before after began line share memory sampler
+  local name=$1 key=$2 dir before after began line share memory sampler client
   shift 2
   port=$((port + 10))
   [ "$port" -lt $((base_port + 90)) ] || port=$base_port
@@ -98,15 +101,31 @@ measure() {
   sampler=$!
   before=$(server_ticks)
   began=$(date +%s.%N)
-  line=$(QUILLOP_SETTINGS_FILE=$dir/data/Quillop/settings.json "$web_cap" "$port" "$@")
+  # The client's own CPU too: where it nears a core per crowd thread, the
+  # client, not the server, sets the turnover.
+  client=$( { TIMEFORMAT='%U %S'; time QUILLOP_SETTINGS_FILE=$dir/data/Quillop/settings.json \
+    "$web_cap" "$port" "$@" >"$work/line" 2>"$work/errors"; } 2>&1)
+  cat "$work/errors" >&2
+  line=$(<"$work/line")
   after=$(server_ticks)
-  share=$(awk -v a="${before:-0}" -v b="${after:-0}" -v t0="$began" -v t1="$(date +%s.%N)" \
+  local ended_at
+  ended_at=$(date +%s.%N)
+  share=$(awk -v a="${before:-0}" -v b="${after:-0}" -v t0="$began" -v t1="$ended_at" \
     -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", (b - a) / hz / (t1 - t0)}')
+  clients[$name,$key]=$(awk -v t0="$began" -v t1="$ended_at" -v u="${client% *}" -v s="${client#* }" \
+    'BEGIN {printf "%.2f", (u + s) / (t1 - t0)}')
   memory=$(awk '/^VmHWM/ {printf "%.0f", $2 / 1024}' /proc/"$pid"/status 2>/dev/null)
   rm -f "$work/sampling"
   wait "$sampler" 2>/dev/null || true
   stop_offscreen
-  figure[$name,$key]="$line; server thread $share of a core; peak $(cat "$work/descriptors") descriptors, ${memory:-?} MiB resident"
+  # The crowd's turnover, and what each connection ended cost the thread.
+  turnover[$name,$key]=$(sed -n 's/.*crowd ended \([0-9]*\)\/s.*/\1/p' <<<"$line")
+  cost[$name,$key]=$(awk -v s="$share" -v t="${turnover[$name,$key]:-0}" \
+    'BEGIN {if (t > 0) printf "%.0f", s * 1e6 / t}')
+  pages[$name,$key]=$(sed -n 's/.*fresh loaded [0-9]* of [0-9]*, p50 \([0-9]*\) ms, p90 \([0-9]*\) ms.*/\1 \2/p' <<<"$line")
+  local per=
+  [ -z "${cost[$name,$key]}" ] || per="; ${cost[$name,$key]} µs of the server thread per connection ended"
+  figure[$name,$key]="$line; server thread $share of a core$per; client ${clients[$name,$key]} of a core; peak $(cat "$work/descriptors") descriptors, ${memory:-?} MiB resident"
   echo "[$name] ${figure[$name,$key]}"
 }
 
@@ -154,3 +173,19 @@ echo "== side by side (programs in the order given)"
 for key in "${keys[@]}"; do
   for name in "${names[@]}"; do echo "[$name] ${figure[$name,$key]}"; done
 done
+
+# ratio A B: B over A to two places, or - when either is missing or A is 0.
+ratio() {
+  awk -v a="${1:-}" -v b="${2:-}" 'BEGIN {
+    if (a == "" || b == "" || a + 0 == 0) print "-"; else printf "%.2f", b / a }'
+}
+if [ "${#names[@]}" -gt 1 ]; then
+  echo "== each to [0]: turnover, µs per connection ended, page p50, page p90 (and the client's share)"
+  for key in "${keys[@]}"; do
+    read -r p50_first p90_first <<<"${pages[0,$key]:-}"
+    for name in "${names[@]}"; do
+      read -r p50 p90 <<<"${pages[$name,$key]:-}"
+      echo "$key [$name]: turnover ${turnover[$name,$key]:-?}/s ×$(ratio "${turnover[0,$key]:-}" "${turnover[$name,$key]:-}"), ${cost[$name,$key]:-?} µs ×$(ratio "${cost[0,$key]:-}" "${cost[$name,$key]:-}"), p50 ×$(ratio "${p50_first:-}" "${p50:-}"), p90 ×$(ratio "${p90_first:-}" "${p90:-}") (client ${clients[$name,$key]:-?})"
+    done
+  done
+fi

@@ -17,8 +17,10 @@
 // a crowd of whole saves a page waits for the main thread to answer the
 // saves ahead of it, which a busy machine may not do within the 8 s after
 // which any request is answered busy: there, a page answered busy no
-// sooner, while the crowd was answered fewer times than the saves ahead of
-// it, waited its turn (how long the turn takes is bench/web_cap.sh's).
+// sooner waited its turn (how long the turn takes is bench/web_cap.sh's).
+// Whatever its answer, a page is never put behind later saves: no crowd
+// save whose connection opened more than the slack after the page was
+// whole is answered more than the slack before it.
 // A save whose pause, as measured from before its connect to after its
 // last byte, grew to 100 ms or more on a busy machine may be cut instead,
 // cleanly: busy or unanswered, and not applied.
@@ -46,6 +48,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/loopback.h"
 
@@ -76,9 +79,8 @@ constexpr auto kInPlaceLimit = std::chrono::seconds(60);
 constexpr int kPatienceS = 20;
 // A busy answer before this came from giving way, so its save never ran.
 constexpr auto kBeforeTheMainThreadsTime = Millis(7500);
-// Whole saves of the crowd that may go ahead of a page besides those in the
-// slots: ones that came whole while its head was still arriving.
-constexpr long kAheadInTheRoom = 64;
+// The run's slack: how late a loaded machine may see or do a thing.
+constexpr auto kSlack = Millis(500);
 
 std::string g_host;
 int g_port = 0;
@@ -156,9 +158,13 @@ int main(int argc, char** argv) {
   std::atomic<bool> running{true};
   std::atomic<long> ended{0};
   std::atomic<long> shortest_life_ms{Millis::max().count()};
+  // The crowd's saves answered, read once its thread has ended.
+  std::vector<Crowd::End> crowd_answers;
   auto run_crowd = [&] {
     Crowd crowd(g_port, opener);
     Crowd newcomers(g_port, opener);
+    crowd.keep_ends();
+    newcomers.keep_ends();
     for (int i = 0; i < shape->crowd; ++i) crowd.open(true);
     Trickle trickle(crowd, newcomers, shape->byte_every, shape->new_per_second);
     const long ended_before = ended;
@@ -167,6 +173,11 @@ int main(int argc, char** argv) {
       ended = ended_before + crowd.ended();
       shortest_life_ms = std::min<long>(shortest_life_ms, crowd.shortest_life().count());
       if (shape->bodies) trickle.step();
+      for (Crowd* one : {&crowd, &newcomers}) {
+        for (const Crowd::End& end : one->take_ends()) {
+          if (end.answered) crowd_answers.push_back(end);
+        }
+      }
     }
   };
   std::unique_ptr<std::thread> crowd_thread;
@@ -194,6 +205,15 @@ int main(int argc, char** argv) {
   int pages = 0;
   int busy_pages = 0;
   int wrong = 0;
+  // Each page, judged once the crowd has ended and every answer it had is
+  // seen.
+  struct Page {
+    int number;
+    std::string answer;
+    Millis took;
+    Clock::time_point whole_at = Clock::now();  // a connect that failed sends nothing
+  };
+  std::vector<Page> page_answers;
   for (int i = 0; i < saves; ++i) {
     const int volume = volume_of(i);
     const std::string body = "{\"volume\":" + std::to_string(volume) + "}";
@@ -239,29 +259,43 @@ int main(int argc, char** argv) {
     // A page's request line, then after the pause the rest of its head.
     const std::string page = "GET /api/info HTTP/1.1\r\nHost: " + g_host +
                              "\r\nConnection: close\r\n\r\n";
-    long ended_when_whole = 0;
+    Clock::time_point whole_at = Clock::now();  // a connect that failed sends nothing
     const std::string page_answer = split_exchange(page, page.find("\r\n") + 2, pause, took, span,
-                                                   [] {}, [&] { ended_when_whole = ended; });
-    const long answered_meanwhile = ended - ended_when_whole;
-    const bool loaded = page_answer.rfind("HTTP/1.1 200", 0) == 0;
-    const bool waited_its_turn = !shape->bodies && page_answer.rfind("HTTP/1.1 503", 0) == 0 &&
-                                 page_answer.find("{\"error\":\"busy\"}") != std::string::npos &&
-                                 took >= kBeforeTheMainThreadsTime &&
-                                 answered_meanwhile < shape->crowd + kAheadInTheRoom;
-    pages += loaded;
-    busy_pages += waited_its_turn;
-    if (waited_its_turn) {
-      std::printf("page %d: busy after %lld ms, the crowd answered %ld times meanwhile: ok\n", i + 1,
-                  static_cast<long long>(took.count()), answered_meanwhile);
-    } else if (!loaded) {
-      std::printf("page %d: WRONG: not loaded (%.12s after %lld ms, the crowd answered %ld times "
-                  "meanwhile)\n",
-                  i + 1, page_answer.empty() ? "nothing" : page_answer.c_str(),
-                  static_cast<long long>(took.count()), answered_meanwhile);
-    }
+                                                   [] {}, [&] { whole_at = Clock::now(); });
+    page_answers.push_back({i + 1, page_answer, took, whole_at});
   }
   running = false;
   if (crowd_thread) crowd_thread->join();
+  for (const Page& page : page_answers) {
+    // Its answer's time to the millisecond below, which only makes the
+    // hold stricter.
+    const Clock::time_point answered_at = page.whole_at + page.took;
+    long overtaken = 0;
+    for (const Crowd::End& save : crowd_answers) {
+      overtaken += save.opened > page.whole_at + kSlack && save.ended < answered_at - kSlack;
+    }
+    const bool loaded = page.answer.rfind("HTTP/1.1 200", 0) == 0;
+    const bool waited_its_turn = !shape->bodies && page.answer.rfind("HTTP/1.1 503", 0) == 0 &&
+                                 page.answer.find("{\"error\":\"busy\"}") != std::string::npos &&
+                                 page.took >= kBeforeTheMainThreadsTime;
+    if (overtaken > 0) {
+      std::printf("page %d: WRONG: %.12s after %lld ms, behind %ld saves of the crowd opened "
+                  "after it was whole\n",
+                  page.number, page.answer.empty() ? "nothing" : page.answer.c_str(),
+                  static_cast<long long>(page.took.count()), overtaken);
+      continue;
+    }
+    pages += loaded;
+    busy_pages += waited_its_turn;
+    if (waited_its_turn) {
+      std::printf("page %d: busy after %lld ms, behind no later save: ok\n", page.number,
+                  static_cast<long long>(page.took.count()));
+    } else if (!loaded) {
+      std::printf("page %d: WRONG: not loaded (%.12s after %lld ms)\n", page.number,
+                  page.answer.empty() ? "nothing" : page.answer.c_str(),
+                  static_cast<long long>(page.took.count()));
+    }
+  }
   if (shape->after_first_byte) pages = saves;
   // A request begun is never let go sooner, nor a connection just taken in.
   const bool floor_held = !shape->bodies || shortest_life_ms >= kFloorMs;
