@@ -35,10 +35,20 @@ constexpr double kNearPhase = 0.3;  // of the period: a move, not a jump
 constexpr double kPhasePull = 0.4;
 // A locked beat jumps only when the same far comb wins this many estimates
 // in a row. Music at twice the locked tempo has two trains of beats as
-// strong as each other, whose lead mostly swaps from one estimate to the
-// next: a jump at each swap would make the dance limp. A train that is
-// really stronger wins every time, so the beat still goes to it.
-constexpr int kFarEstimatesToJump = 3;
+// strong as each other, whose lead swaps back and forth: a jump at each
+// swap would make the dance limp. A train that is really stronger wins
+// every time, so the beat still goes to it. Successive estimates share
+// most of their history, so a lead that chance gives one of two equal
+// trains lasts a few estimates: three were too few at 170-190 bpm.
+constexpr int kFarEstimatesToJump = 4;
+// A far comb counts only when its onsets beat the near comb's by this
+// share, summed over the beats both combs have: a comb that starts early in
+// the history has one beat more than one that starts late, and two equal
+// trains differ by about a percent.
+constexpr double kFarLead = 1.015;
+// Steps either side of a beat whose onset strength counts as its onset:
+// the whole onset, however it falls across the steps.
+constexpr int kOnsetReach = 2;
 
 double wrap(double value, double period) {
   double r = std::fmod(value, period);
@@ -220,7 +230,7 @@ void BeatDetector::estimate_tempo() {
     agree_ = 0;
     period_ += 0.3f * (candidate - period_);
     const PhaseFound found = find_phase(h.data(), n, period_, phase_ - first);
-    follow_phase({first + found.best, first + found.near});
+    follow_phase({first + found.best, first + found.near, found.far_leads});
     last_update_step_ = steps_;
     return;
   }
@@ -237,9 +247,9 @@ void BeatDetector::estimate_tempo() {
 // found holds step numbers; near is the best within kNearPhase of the phase.
 void BeatDetector::follow_phase(const PhaseFound& found) {
   const double d = apart(found.best, phase_, period_);
-  if (std::fabs(d) <= kNearPhase * period_) {
+  if (std::fabs(d) <= kNearPhase * period_ || !found.far_leads) {
     far_estimates_ = 0;
-    phase_ += kPhasePull * d;
+    phase_ += kPhasePull * apart(found.near, phase_, period_);
     return;
   }
   const bool same_far =
@@ -263,7 +273,7 @@ BeatDetector::PhaseFound BeatDetector::find_phase(const float* h, int n, float p
   const double centre = wrap(around - g, period);
   double best_sum = -1e30;
   double near_sum = -1e30;
-  PhaseFound found{0.0, 0.0};
+  PhaseFound found{0.0, 0.0, false};
   for (double o = 0.0; o < period; o += 0.5) {
     double sum = 0.0;
     for (double pos = g + o; pos < last; pos += period) {
@@ -280,6 +290,21 @@ BeatDetector::PhaseFound BeatDetector::find_phase(const float* h, int n, float p
       found.near = g + o;
     }
   }
+  auto beats = [&](double from) {
+    int count = 0;
+    for (double pos = from; pos < last; pos += period) ++count;
+    return count;
+  };
+  auto onsets = [&](double from, int count) {
+    double sum = 0.0;
+    for (int k = 0; k < count; ++k) {
+      const int at = static_cast<int>(std::lround(from + k * period));
+      for (int i = std::max(0, at - kOnsetReach); i <= std::min(n - 1, at + kOnsetReach); ++i) sum += h[i];
+    }
+    return sum;
+  };
+  const int both = std::min(beats(found.best), beats(found.near));
+  found.far_leads = onsets(found.best, both) > kFarLead * onsets(found.near, both);
   return found;
 }
 

@@ -36,10 +36,12 @@ class BeatDetector {
  private:
   // Step offsets within the history of n entries of the comb of beats of
   // the period that collects the most onset strength: the strongest of all,
-  // and the strongest near a given offset.
+  // and the strongest near a given offset; far_leads when the strongest
+  // also leads the near one beat for beat.
   struct PhaseFound {
     double best;
     double near;
+    bool far_leads;
   };
 
   void step(bool own_sound);

@@ -78,6 +78,14 @@ std::vector<int16_t> kicks_every(double beat_ms, uint32_t seconds, Loudness loud
   return samples;
 }
 
+// The same track with its first samples silent instead: it starts that much
+// later against the steps and the estimates.
+std::vector<int16_t> starting_after(std::vector<int16_t> track, size_t silent) {
+  track.insert(track.begin(), silent, 0);
+  track.resize(track.size() - silent);
+  return track;
+}
+
 // Where the latest beat lies on a grid of grid_ms (-grid/2 .. grid/2 ms),
 // after every 40-ms packet while locked.
 struct BeatSeen {
@@ -157,13 +165,23 @@ TEST(BeatDetector, TheBeatFollowsTheStrongerOfTwoTrains) {
     return on_beat == changed ? 1.0 : 0.8;
   };
   const HalfBeatLater moved = half_beat_later(2 * fast_ms);
+  auto steady = [](uint32_t) { return 1.0; };
   const Case cases[] = {
       {"two equal trains at 170 bpm", kicks_every(fast_ms, 40, [&](uint32_t n) { return varying[n]; }),
        2 * fast_ms, std::nan(""), 0.0, 0},
+      // Every kick as loud: which train leads is left to where the history
+      // ends, how each onset falls across the steps and the noise; starts
+      // where that once made the beat hop.
+      {"steady kicks at 170 bpm", starting_after(kicks_every(fast_ms, 40, steady), 328), 2 * fast_ms,
+       std::nan(""), 0.0, 0},
+      {"steady kicks at 175 bpm", starting_after(kicks_every(60000.0 / 175.0, 40, steady), 164),
+       2 * 60000.0 / 175.0, std::nan(""), 0.0, 0},
+      {"steady kicks at 180 bpm", starting_after(kicks_every(60000.0 / 180.0, 40, steady), 820),
+       2 * 60000.0 / 180.0, std::nan(""), 0.0, 0},
       {"the beat louder after 15 s of a louder off-beat", kicks_every(250.0, 45, beat_louder_after_change),
        500.0, 0.0, change_ms + 5000.0, 1},
       {"85 bpm, then a half beat later", moved.track, 2 * fast_ms, std::fmod(moved.resumed_ms, 2 * fast_ms),
-       moved.resumed_ms + 3000.0, 1},
+       moved.resumed_ms + 4000.0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
