@@ -31,17 +31,35 @@ constexpr float kSameTempo = 0.04f;
 constexpr int kAgreeToLock = 5;
 constexpr int kDisagreeToJump = 3;
 constexpr int kPhaseWindow = 400;
-// A locked beat stays where it is while its comb collects nearly as much as
-// the best one: music at twice the locked tempo has two trains of beats as
-// strong as each other, and a jump between them at every estimate would
-// make the dance limp.
-constexpr double kKeepPhaseShare = 0.75;
 constexpr double kNearPhase = 0.3;  // of the period: a move, not a jump
+constexpr double kPhasePull = 0.4;
+// A locked beat jumps only when the same far comb wins this many estimates
+// in a row. Music at twice the locked tempo has two trains of beats as
+// strong as each other, whose lead swaps back and forth: a jump at each
+// swap would make the dance limp. A train that is really stronger wins
+// every time, so the beat still goes to it. Successive estimates share
+// most of their history, so a lead that chance gives one of two equal
+// trains lasts a few estimates: three were too few at 170-190 bpm.
+constexpr int kFarEstimatesToJump = 4;
+// A far comb counts only when its onsets beat the near comb's by this
+// share, summed over the beats both combs have: a comb that starts early in
+// the history has one beat more than one that starts late, and two equal
+// trains differ by about a percent.
+constexpr double kFarLead = 1.015;
+// Steps either side of a beat whose onset strength counts as its onset:
+// the whole onset, however it falls across the steps.
+constexpr int kOnsetReach = 2;
 
 double wrap(double value, double period) {
   double r = std::fmod(value, period);
   if (r < 0) r += period;
   return r;
+}
+
+// From b to a, the shorter way round the period's circle.
+double apart(double a, double b, double period) {
+  const double d = wrap(a - b, period);
+  return d > period / 2.0 ? d - period : d;
 }
 
 }  // namespace
@@ -198,8 +216,9 @@ void BeatDetector::estimate_tempo() {
     agree_ = (q < kSameTempo || agree_ == 0) ? agree_ + 1 : 1;
     last_candidate_step_ = steps_;
     period_ = candidate;
-    phase_ = first + find_phase(h.data(), n, period_);
+    phase_ = first + find_phase(h.data(), n, period_).best;
     last_update_step_ = steps_;
+    far_estimates_ = 0;
     if (agree_ >= kAgreeToLock) {
       locked_ = true;
       agree_ = 0;
@@ -210,10 +229,8 @@ void BeatDetector::estimate_tempo() {
   if (q < kSameTempo) {
     agree_ = 0;
     period_ += 0.3f * (candidate - period_);
-    const double found = first + find_phase(h.data(), n, period_, phase_ - first);
-    double d = wrap(found - phase_, period_);
-    if (d > period_ / 2.0) d -= period_;
-    phase_ += std::fabs(d) <= 0.3 * period_ ? 0.4 * d : d;
+    const PhaseFound found = find_phase(h.data(), n, period_, phase_ - first);
+    follow_phase({first + found.best, first + found.near, found.far_leads});
     last_update_step_ = steps_;
     return;
   }
@@ -221,22 +238,42 @@ void BeatDetector::estimate_tempo() {
   if (++agree_ > kDisagreeToJump) {
     agree_ = 0;
     period_ = candidate;
-    phase_ = first + find_phase(h.data(), n, period_, phase_ - first);
+    phase_ = first + find_phase(h.data(), n, period_).best;
+    far_estimates_ = 0;
     last_update_step_ = steps_;
   }
 }
 
-// The half-step offset whose comb of beats collects the most onset strength
-// over the last 4 s of the history.
-double BeatDetector::find_phase(const float* h, int n, float period, double keep) const {
+// found holds step numbers; near is the best within kNearPhase of the phase.
+void BeatDetector::follow_phase(const PhaseFound& found) {
+  const double d = apart(found.best, phase_, period_);
+  if (std::fabs(d) <= kNearPhase * period_ || !found.far_leads) {
+    far_estimates_ = 0;
+    phase_ += kPhasePull * apart(found.near, phase_, period_);
+    return;
+  }
+  const bool same_far =
+      far_estimates_ > 0 && std::fabs(apart(found.best, far_best_, period_)) <= kNearPhase * period_;
+  far_estimates_ = same_far ? far_estimates_ + 1 : 1;
+  far_best_ = found.best;
+  if (far_estimates_ >= kFarEstimatesToJump) {
+    far_estimates_ = 0;
+    phase_ += d;
+    return;
+  }
+  phase_ += kPhasePull * apart(found.near, phase_, period_);
+}
+
+// Half-step offsets, combs over the last 4 s of the history; around is a
+// history offset.
+BeatDetector::PhaseFound BeatDetector::find_phase(const float* h, int n, float period,
+                                                  double around) const {
   const int g = std::max(0, n - kPhaseWindow);
   const double last = n - 1;
-  const bool keeping = !std::isnan(keep);
-  const double kept = keeping ? wrap(keep - g, period) : 0.0;
+  const double centre = wrap(around - g, period);
   double best_sum = -1e30;
-  double best_offset = 0.0;
   double near_sum = -1e30;
-  double near_offset = 0.0;
+  PhaseFound found{0.0, 0.0, false};
   for (double o = 0.0; o < period; o += 0.5) {
     double sum = 0.0;
     for (double pos = g + o; pos < last; pos += period) {
@@ -246,16 +283,29 @@ double BeatDetector::find_phase(const float* h, int n, float period, double keep
     }
     if (sum > best_sum) {
       best_sum = sum;
-      best_offset = o;
+      found.best = g + o;
     }
-    const double apart = std::fabs(wrap(o - kept + period / 2.0, period) - period / 2.0);
-    if (keeping && apart <= kNearPhase * period && sum > near_sum) {
+    if (std::fabs(apart(o, centre, period)) <= kNearPhase * period && sum > near_sum) {
       near_sum = sum;
-      near_offset = o;
+      found.near = g + o;
     }
   }
-  if (keeping && best_sum > 0.0 && near_sum >= kKeepPhaseShare * best_sum) return g + near_offset;
-  return g + best_offset;
+  auto beats = [&](double from) {
+    int count = 0;
+    for (double pos = from; pos < last; pos += period) ++count;
+    return count;
+  };
+  auto onsets = [&](double from, int count) {
+    double sum = 0.0;
+    for (int k = 0; k < count; ++k) {
+      const int at = static_cast<int>(std::lround(from + k * period));
+      for (int i = std::max(0, at - kOnsetReach); i <= std::min(n - 1, at + kOnsetReach); ++i) sum += h[i];
+    }
+    return sum;
+  };
+  const int both = std::min(beats(found.best), beats(found.near));
+  found.far_leads = onsets(found.best, both) > kFarLead * onsets(found.near, both);
+  return found;
 }
 
 double BeatDetector::ms_since_beat() const {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 
 namespace vormelind {
 
@@ -35,13 +34,20 @@ class BeatDetector {
   uint32_t last_update_step() const { return last_update_step_; }
 
  private:
+  // Step offsets within the history of n entries of the comb of beats of
+  // the period that collects the most onset strength: the strongest of all,
+  // and the strongest near a given offset; far_leads when the strongest
+  // also leads the near one beat for beat.
+  struct PhaseFound {
+    double best;
+    double near;
+    bool far_leads;
+  };
+
   void step(bool own_sound);
   void estimate_tempo();
-  // The step offset (within the history of n entries) of a beat of the
-  // period; near keep (a history offset, NaN for none) when a beat there is
-  // nearly as strong as the strongest.
-  double find_phase(const float* h, int n, float period,
-                    double keep = std::numeric_limits<double>::quiet_NaN()) const;
+  PhaseFound find_phase(const float* h, int n, float period, double around = 0.0) const;
+  void follow_phase(const PhaseFound& found);
 
   float lp1_ = 0.0f;
   float lp2_ = 0.0f;
@@ -62,6 +68,8 @@ class BeatDetector {
   uint32_t last_voiced_step_ = 0;
   float period_ = kResetPeriod;
   double phase_ = 0.0;
+  int32_t far_estimates_ = 0;  // in a row, each best near the one before
+  double far_best_ = 0.0;      // the latest far estimate's best, a step number
 };
 
 // Mixes interleaved float frames of any rate of at least 16 kHz down to

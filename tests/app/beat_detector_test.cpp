@@ -78,60 +78,129 @@ std::vector<int16_t> kicks_every(double beat_ms, uint32_t seconds, Loudness loud
   return samples;
 }
 
-// Where the latest beat lies on a grid of grid_ms, after every 40-ms packet
-// while locked: -grid/2 .. grid/2 ms.
-std::vector<double> beat_offsets(const std::vector<int16_t>& samples, double grid_ms) {
+// The same track with its first samples silent instead: it starts that much
+// later against the steps and the estimates.
+std::vector<int16_t> starting_after(std::vector<int16_t> track, size_t silent) {
+  track.insert(track.begin(), silent, 0);
+  track.resize(track.size() - silent);
+  return track;
+}
+
+// Where the latest beat lies on a grid of grid_ms (-grid/2 .. grid/2 ms),
+// after every 40-ms packet while locked.
+struct BeatSeen {
+  double at_ms;
+  double offset_ms;
+};
+
+std::vector<BeatSeen> beats_seen(const std::vector<int16_t>& samples, double grid_ms) {
   BeatDetector detector;
-  std::vector<double> offsets;
+  std::vector<BeatSeen> seen;
   constexpr uint32_t kPacket = 640;
   for (size_t at = 0; at + kPacket <= samples.size(); at += kPacket) {
     detector.feed(samples.data() + at, kPacket, false);
     if (!detector.locked()) continue;
     const double now_ms = (at + kPacket) * 1000.0 / kRate;
-    offsets.push_back(std::remainder(now_ms - detector.ms_since_beat(), grid_ms));
+    seen.push_back({now_ms, std::remainder(now_ms - detector.ms_since_beat(), grid_ms)});
   }
-  return offsets;
+  return seen;
 }
 
-// Switches between two places on the grid more than 0.3 of it apart.
-int jumps(const std::vector<double>& offsets, double grid_ms) {
+// Moves between two places on the grid more than 0.3 of it apart.
+int jumps(const std::vector<BeatSeen>& seen, double grid_ms) {
   int count = 0;
-  for (size_t i = 1; i < offsets.size(); ++i) {
-    if (std::fabs(std::remainder(offsets[i] - offsets[i - 1], grid_ms)) > 0.3 * grid_ms) ++count;
+  for (size_t i = 1; i < seen.size(); ++i) {
+    if (std::fabs(std::remainder(seen[i].offset_ms - seen[i - 1].offset_ms, grid_ms)) > 0.3 * grid_ms) {
+      ++count;
+    }
   }
   return count;
 }
 
-// At 170 bpm the tempo locks at half of it (706 ms) and the kicks form two
-// trains, every other kick each, as strong as each other give or take the
-// kicks' own loudness: the beat stays on one train. Music whose beat really
-// moves by half a beat is still followed.
-TEST(BeatDetector, TheBeatStaysOnOneOfTwoEqualTrains) {
+// 85 bpm for 20 s, then a pause up to half a beat after the next kick would
+// have come, and the same again: the beat moves by half a beat.
+struct HalfBeatLater {
+  std::vector<int16_t> track;
+  double resumed_ms;
+};
+
+HalfBeatLater half_beat_later(double beat_ms) {
+  HalfBeatLater moved{kicks_every(beat_ms, 20, [](uint32_t) { return 1.0; }), 0.0};
+  const std::vector<int16_t> later = kicks_every(beat_ms, 20, [](uint32_t) { return 1.0; });
+  moved.resumed_ms = std::ceil(20000.0 / beat_ms) * beat_ms + beat_ms / 2;
+  const auto pause = static_cast<size_t>((moved.resumed_ms - 20000.0) * kRate / 1000);
+  moved.track.insert(moved.track.end(), pause, 0);
+  moved.track.insert(moved.track.end(), later.begin(), later.end());
+  return moved;
+}
+
+// Two trains of kicks half a locked beat apart. Where they are as strong as
+// each other (music at twice the locked tempo, the kicks' own loudness
+// varying), the lead swaps between them from estimate to estimate and the
+// beat stays on one. Where one is stronger each time, the beat goes to it
+// and stays: a louder train after a weaker one, music whose beat really
+// moves by half a beat.
+TEST(BeatDetector, TheBeatFollowsTheStrongerOfTwoTrains) {
+  struct Case {
+    const char* name;
+    std::vector<int16_t> track;
+    double grid_ms;      // the locked beat
+    double train_ms;     // where the stronger train lies on that grid; NaN for neither
+    double from_ms;      // every locked beat from here on lies on it
+    int most_moves;      // between places on the grid, over the whole track
+  };
+  const double fast_ms = 60000.0 / 170.0;  // locked at half of it
   uint32_t rng = 99;
-  std::vector<double> loudness(200);
-  for (double& l : loudness) {
+  std::vector<double> varying(200);
+  for (double& l : varying) {
     xorshift32(rng);
     l = 0.7 + 0.3 * static_cast<double>(rng % 1001) / 1000.0;
   }
-  const double fast_ms = 60000.0 / 170.0;
-  const std::vector<int16_t> fast = kicks_every(fast_ms, 40, [&](uint32_t n) { return loudness[n]; });
-  const std::vector<double> offsets = beat_offsets(fast, 2 * fast_ms);
-  ASSERT_GT(offsets.size(), 500u);
-  EXPECT_EQ(jumps(offsets, 2 * fast_ms), 0);
-
-  // 85 bpm, then the same a half beat later.
-  const double slow_ms = 2 * fast_ms;
-  std::vector<int16_t> moved = kicks_every(slow_ms, 20, [](uint32_t) { return 1.0; });
-  const std::vector<int16_t> later = kicks_every(slow_ms, 20, [](uint32_t) { return 1.0; });
-  // A pause up to half a beat after the next kick would have come.
-  const double next_kick_ms = std::ceil(20000.0 / slow_ms) * slow_ms;
-  const auto pause = static_cast<size_t>((next_kick_ms + slow_ms / 2 - 20000.0) * kRate / 1000);
-  moved.insert(moved.end(), pause, 0);
-  moved.insert(moved.end(), later.begin(), later.end());
-  const std::vector<double> followed = beat_offsets(moved, slow_ms);
-  ASSERT_FALSE(followed.empty());
-  const double shift = std::remainder(followed.back() - followed.front(), slow_ms);
-  EXPECT_NEAR(std::fabs(shift), slow_ms / 2, 0.1 * slow_ms);
+  // 120 bpm with a kick between each two beats: for 15 s the off-beat
+  // kicks are louder, then the beat's, the off-beat's at 0.8 of them.
+  const double change_ms = 15000.0;
+  auto beat_louder_after_change = [&](uint32_t n) {
+    const bool on_beat = n % 2 == 0;
+    const bool changed = n * 250.0 >= change_ms;
+    return on_beat == changed ? 1.0 : 0.8;
+  };
+  const HalfBeatLater moved = half_beat_later(2 * fast_ms);
+  auto steady = [](uint32_t) { return 1.0; };
+  const Case cases[] = {
+      {"two equal trains at 170 bpm", kicks_every(fast_ms, 40, [&](uint32_t n) { return varying[n]; }),
+       2 * fast_ms, std::nan(""), 0.0, 0},
+      // Every kick as loud: which train leads is left to where the history
+      // ends, how each onset falls across the steps and the noise; starts
+      // where that once made the beat hop.
+      {"steady kicks at 170 bpm", starting_after(kicks_every(fast_ms, 40, steady), 328), 2 * fast_ms,
+       std::nan(""), 0.0, 0},
+      {"steady kicks at 175 bpm", starting_after(kicks_every(60000.0 / 175.0, 40, steady), 164),
+       2 * 60000.0 / 175.0, std::nan(""), 0.0, 0},
+      {"steady kicks at 180 bpm", starting_after(kicks_every(60000.0 / 180.0, 40, steady), 820),
+       2 * 60000.0 / 180.0, std::nan(""), 0.0, 0},
+      {"the beat louder after 15 s of a louder off-beat", kicks_every(250.0, 45, beat_louder_after_change),
+       500.0, 0.0, change_ms + 5000.0, 1},
+      {"85 bpm, then a half beat later", moved.track, 2 * fast_ms, std::fmod(moved.resumed_ms, 2 * fast_ms),
+       moved.resumed_ms + 4000.0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<BeatSeen> seen = beats_seen(c.track, c.grid_ms);
+    ASSERT_GT(seen.size(), 500u);
+    EXPECT_LE(jumps(seen, c.grid_ms), c.most_moves);
+    if (std::isnan(c.train_ms)) continue;
+    int checked = 0;
+    int off_train = 0;
+    double first_off_ms = 0.0;
+    for (const BeatSeen& b : seen) {
+      if (b.at_ms < c.from_ms) continue;
+      ++checked;
+      if (std::fabs(std::remainder(b.offset_ms - c.train_ms, c.grid_ms)) <= 0.1 * c.grid_ms) continue;
+      if (off_train++ == 0) first_off_ms = b.at_ms;
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_EQ(off_train, 0) << "of " << checked << ", the first at " << first_off_ms << " ms";
+  }
 }
 
 TEST(BeatDetector, OwnSoundNeverLocks) {
