@@ -16,7 +16,9 @@ source "$(dirname "$0")/acceptance_lib.sh"
 port=${QUILLOP_TEST_PORT:-$((22000 + $$ % 1400))}
 prefix=$root/prefix
 
-cmake --install "$build" --prefix "$prefix" --strip >/dev/null
+# Installed and packed as a user or a packager would, under their umask,
+# not the run's own 077, which would leave every installed folder private.
+(umask 022 && cmake --install "$build" --prefix "$prefix" --strip >/dev/null)
 check "cmake --install succeeds" [ $? -eq 0 ]
 check "the program is installed" [ -x "$prefix/bin/quillop" ]
 stripped() { ! readelf -S "$1" | grep -qE '\.(debug_info|symtab) '; }
@@ -85,7 +87,7 @@ check "and it ends on --quit" wait_for_end "$pid"
 
 # The Debian package: the same files under /usr and the libraries' packages.
 if command -v dpkg-shlibdeps >/dev/null; then
-  (cd "$root" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/deb" >/dev/null 2>&1)
+  (umask 022 && cd "$root" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/deb" >/dev/null 2>&1)
   deb=$(ls "$root"/deb/quillop_*.deb 2>/dev/null | head -1)
   check "cpack -G DEB makes a package" [ -f "$deb" ]
   depends=$(dpkg-deb -f "$deb" Depends 2>/dev/null)
