@@ -107,16 +107,24 @@ std::string why_stretch_held(const Stretch& stretch, sim::SavesAtClose saves,
          (quitting ? " ms after it was asked to quit" : " ms after the shutdown began");
 }
 
-// Past its stretch's bound the main thread gets no more turns, a signal's
-// included: the end is the watch's from here.
-void end_held_stretch(std::unique_lock<std::mutex>& lock, void (*end_held)(const char* why)) {
-  const Stretch stretch = g_stretch;
+// The main thread gets no more turns, a signal's included: a save still
+// finishing gets its time, and the end is the watch's from here.
+template <typename Why>
+void end_without_main_thread(std::unique_lock<std::mutex>& lock,
+                             void (*end_held)(const char* why), Why why) {
   g_turn = Turn::Without;
   lock.unlock();
   const auto closing = Clock::now();
   const sim::SavesAtClose saves =
       sim::close_saves(std::chrono::milliseconds(kTerminationSaveFinishMs));
-  end_held(why_stretch_held(stretch, saves, ms_since(closing)).c_str());
+  end_held(why(saves, ms_since(closing)).c_str());
+}
+
+void end_held_stretch(std::unique_lock<std::mutex>& lock, void (*end_held)(const char* why)) {
+  const Stretch stretch = g_stretch;
+  end_without_main_thread(lock, end_held, [&](sim::SavesAtClose saves, long long waited_ms) {
+    return why_stretch_held(stretch, saves, waited_ms);
+  });
 }
 
 // Until a signal comes (true): a stretch of an end asked another way that
@@ -161,12 +169,9 @@ void watch(void (*end_held)(const char* why)) {
                          [] { return false; });
   }
   const Turn turn = g_turn;
-  g_turn = Turn::Without;
-  lock.unlock();
-  const auto closing = Clock::now();
-  const sim::SavesAtClose saves =
-      sim::close_saves(std::chrono::milliseconds(kTerminationSaveFinishMs));
-  end_held(why_held(turn, saves, ms_since(closing), since).c_str());
+  end_without_main_thread(lock, end_held, [&](sim::SavesAtClose saves, long long waited_ms) {
+    return why_held(turn, saves, waited_ms, since);
+  });
 }
 
 }  // namespace
