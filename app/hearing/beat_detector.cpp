@@ -252,8 +252,8 @@ void BeatDetector::follow_phase(const PhaseFound& found) {
     phase_ += kPhasePull * apart(found.near, phase_, period_);
     return;
   }
-  const bool same_far =
-      far_estimates_ > 0 && std::fabs(apart(found.best, far_best_, period_)) <= kNearPhase * period_;
+  const bool same_far = far_estimates_ > 0 &&
+                        std::fabs(apart(found.best, far_best_, period_)) <= kNearPhase * period_;
   far_estimates_ = same_far ? far_estimates_ + 1 : 1;
   far_best_ = found.best;
   if (far_estimates_ >= kFarEstimatesToJump) {
@@ -299,7 +299,8 @@ BeatDetector::PhaseFound BeatDetector::find_phase(const float* h, int n, float p
     double sum = 0.0;
     for (int k = 0; k < count; ++k) {
       const int at = static_cast<int>(std::lround(from + k * period));
-      for (int i = std::max(0, at - kOnsetReach); i <= std::min(n - 1, at + kOnsetReach); ++i) sum += h[i];
+      const int to = std::min(n - 1, at + kOnsetReach);
+      for (int i = std::max(0, at - kOnsetReach); i <= to; ++i) sum += h[i];
     }
     return sum;
   };

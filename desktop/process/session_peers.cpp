@@ -63,16 +63,20 @@ void note_unused(std::vector<std::string>& notes, const std::string& what, const
   notes.push_back(what + " at " + socket + " is " + why + "; not used");
 }
 
+// A peer at a TCP address is not this user's alone, whoever answers there:
+// it is never asked.
+void note_tcp(std::vector<std::string>& notes, const std::string& what, std::string_view address) {
+  notes.push_back(what + " at " + std::string(address) + " is at a TCP address; not used");
+}
+
 // The first entry of a bus address whose server is ours and answers.
 std::string answering_bus_entry(const std::string& address, const std::string& runtime,
                                 const std::string& what, std::vector<std::string>& notes) {
   for (const BusAddressEntry& entry : bus_address_entries(address)) {
     const std::string socket = bus_entry_socket(entry, runtime);
     if (socket.empty()) {
-      // Not this user's alone, whoever answers there: said as for a
-      // session manager at such an address.
       if (entry.transport == "tcp" || entry.transport == "nonce-tcp") {
-        notes.push_back(what + " at " + entry.text + " is at a TCP address; not used");
+        note_tcp(notes, what, entry.text);
       }
       continue;
     }
@@ -139,10 +143,8 @@ std::string answering_session_manager(const std::string& network_ids,
   if (network_ids.empty()) return {};
   const size_t notes_before = notes.size();
   for (std::string_view id : split_list(network_ids, ',')) {
-    // Not this user's alone, whoever answers there: never asked.
     if (id.substr(0, id.find('/')) == "tcp") {
-      notes.push_back("session: the session manager at " + std::string(id) +
-                      " is at a TCP address; not used");
+      note_tcp(notes, "session: the session manager", id);
       continue;
     }
     for (const std::string& socket : ice_id_sockets(id)) {

@@ -135,7 +135,8 @@ bool watch_stretches(void (*end_held)(const char* why)) {
     {
       std::unique_lock<std::mutex> lock(g_mutex);
       if (g_stretch.running) {
-        const auto left = g_stretch.began + std::chrono::milliseconds(kEndStretchMs) - Clock::now();
+        const auto left =
+            g_stretch.began + std::chrono::milliseconds(kTerminationEndMs) - Clock::now();
         if (left <= Clock::duration::zero()) {
           end_held_stretch(lock, end_held);
           return false;

@@ -41,11 +41,10 @@ long long ms_since_termination();
 // test API, a log that cannot restart) is bounded by the same watch, in two
 // stretches: from the request until the character's vanish begins (the
 // request's line and the quit's saves), and from the shutdown's first save
-// until the process ends. Each has kEndStretchMs from its own start; a save
-// still finishing then is waited for as after a signal, and the process
-// ends through `end_held`. The vanish between them is not cut: a drag may
+// until the process ends. Each has kTerminationEndMs from its own start; a
+// save still finishing then is waited for as after a signal, and the
+// process ends through `end_held`. The vanish between them is not cut: a drag may
 // hold it, and it holds nothing else.
-inline constexpr uint32_t kEndStretchMs = 2500;
 enum class EndStretch : uint8_t { Quitting, ShuttingDown };
 // A stretch of the same kind already running keeps its start. Without the
 // watch, nothing is bounded.

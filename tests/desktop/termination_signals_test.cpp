@@ -220,18 +220,18 @@ TEST(TerminationSignals, AnEndHeldInAStretchIsEndedAtItsBound) {
          begin_end_stretch(EndStretch::Quitting);
          hold();
        },
-       "the main thread is held while quitting; ending", asked, kEndStretchMs, kWholeEndMs,
+       "the main thread is held while quitting; ending", asked, kTerminationEndMs, kWholeEndMs,
        kWholeEndMs},
       // The request's line and the quit's saves are one stretch: the
       // quit's own start keeps the request's.
       {"held in the quit's saves after a slow line",
        [] {
          begin_end_stretch(EndStretch::Quitting);
-         sleep_ms(kEndStretchMs / 2);
+         sleep_ms(kTerminationEndMs / 2);
          begin_end_stretch(EndStretch::Quitting);
          hold();
        },
-       "the main thread is held while quitting; ending", asked, kEndStretchMs, kWholeEndMs,
+       "the main thread is held while quitting; ending", asked, kTerminationEndMs, kWholeEndMs,
        kWholeEndMs},
       // The vanish between the stretches is not cut, however long.
       {"a save held in the shutdown after a long vanish",
@@ -245,7 +245,7 @@ TEST(TerminationSignals, AnEndHeldInAStretchIsEndedAtItsBound) {
        },
        "the main thread is held in its shutdown; a save was still finishing after [0-9]+ ms; "
        "ending without it",
-       shutdown, kEndStretchMs + kTerminationSaveFinishMs, kWholeEndMs + kTerminationSaveFinishMs,
+       shutdown, kTerminationEndMs + kTerminationSaveFinishMs, kWholeEndMs + kTerminationSaveFinishMs,
        2 * kWholeEndMs + kTerminationSaveFinishMs},
   };
   for (const Case& c : cases) {
