@@ -1,7 +1,9 @@
 #include "core/text_helpers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace vormelind {
@@ -34,6 +36,42 @@ void strip_trailing_slashes(std::string& text) {
   while (!text.empty() && text.back() == '/') text.pop_back();
 }
 
+// Whether a number that no double can hold is beyond the largest (overflow)
+// rather than below the smallest (underflow). Such a number lies hundreds of
+// powers of ten from 1, so the place of its leading digit plus its exponent
+// decides. A long double cannot: "1e5000" is out of its range too.
+bool overflows(std::string_view digits, std::chars_format format) {
+  const bool hex = format == std::chars_format::hex;
+  const size_t marker = digits.find_first_of(hex ? "pP" : "eE");
+  std::string_view mantissa = digits.substr(0, marker);
+  int64_t lead = 0;  // power of the base at the leading non-zero digit
+  int64_t place = static_cast<int64_t>(mantissa.find('.'));
+  if (place < 0) place = static_cast<int64_t>(mantissa.size());
+  int64_t index = 0;
+  for (char c : mantissa) {
+    if (c == '.') continue;
+    if (c != '0') {
+      lead = place - 1 - index;
+      break;
+    }
+    ++index;
+  }
+  constexpr int64_t kExponentCap = int64_t{1} << 40;  // far beyond any range, far from wrapping
+  int64_t exponent = 0;
+  bool exponent_negative = false;
+  if (marker != std::string_view::npos) {
+    std::string_view text = digits.substr(marker + 1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+      exponent_negative = text.front() == '-';
+      text.remove_prefix(1);
+    }
+    for (char c : text) exponent = std::min(exponent * 10 + (c - '0'), kExponentCap);
+  }
+  if (exponent_negative) exponent = -exponent;
+  // A hexadecimal digit is four binary places; its exponent counts binary places.
+  return (hex ? lead * 4 : lead) + exponent >= 0;
+}
+
 // Reads an unsigned number (no sign, no "0x") completely. std::from_chars is
 // used because strtod follows the process locale, which the desktop shell
 // sets from the environment (a German locale would take "1,5", not "1.5").
@@ -44,12 +82,15 @@ bool read_unsigned_number(std::string_view digits, std::chars_format format, dou
   if (ptr != end) return false;
   if (ec == std::errc()) return true;
   if (ec != std::errc::result_out_of_range) return false;
-  // strtod gives infinity on overflow and a tiny value on underflow.
+  // strtod gives infinity on overflow and zero (or a tiny value) on underflow.
   long double wide = 0;
   auto [wide_ptr, wide_ec] = std::from_chars(digits.data(), end, wide, format);
-  if (wide_ptr != end || wide_ec != std::errc()) return false;
-  out = wide > std::numeric_limits<double>::max() ? std::numeric_limits<double>::infinity()
-                                                   : static_cast<double>(wide);
+  if (wide_ptr == end && wide_ec == std::errc()) {
+    out = wide > std::numeric_limits<double>::max() ? std::numeric_limits<double>::infinity()
+                                                     : static_cast<double>(wide);
+    return true;
+  }
+  out = overflows(digits, format) ? std::numeric_limits<double>::infinity() : 0.0;
   return true;
 }
 

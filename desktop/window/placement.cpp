@@ -1,6 +1,8 @@
 #include "desktop/window/placement.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "desktop/window/window_geometry.h"
 
@@ -32,8 +34,13 @@ int32_t fallback_monitor(const std::vector<MonitorInfo>& monitors) {
   return found;
 }
 
+// A hand-edited stored fraction may be huge: the position is held to what a
+// 32-bit coordinate can say before it is converted, and the clamp that follows
+// then puts it on the work area's edge.
 int32_t at_fraction(int32_t low, int32_t high, double fraction) {
-  return low + static_cast<int32_t>((high - low) * fraction + 0.5);
+  double position = low + std::trunc((double{high} - low) * fraction + 0.5);
+  if (std::isnan(position)) return low;
+  return static_cast<int32_t>(std::clamp(position, double{INT32_MIN}, double{INT32_MAX}));
 }
 
 }  // namespace

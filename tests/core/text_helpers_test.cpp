@@ -63,6 +63,11 @@ TEST(ParseNumber, StrtodSyntax) {
       {" 42 ", 42},     {"1e3", 1000},    {"-2.5", -2.5}, {"+7", 7},       {".5", 0.5},
       {"5.", 5},        {"0x1A", 26},     {"-0x1p-2", -0.25}, {"1E+2", 100}, {"\t-0\n", 0},
       {"inf", HUGE_VAL}, {"-Infinity", -HUGE_VAL}, {"1e999", HUGE_VAL}, {"1e-999", 0},
+      // Beyond even a long double's range: strtod still gives infinity or zero.
+      {"1e5000", HUGE_VAL}, {"-1e5000", -HUGE_VAL}, {"1e-5000", 0}, {"-1e-5000", 0},
+      {"0x1p99999", HUGE_VAL}, {"-0x1p99999", -HUGE_VAL}, {"0x1p-99999", 0},
+      {"0.0000001e4940", HUGE_VAL}, {"100000e-4960", 0}, {"0x.001p99999", HUGE_VAL},
+      {"1e99999999999999999999999", HUGE_VAL}, {"1e-99999999999999999999999", 0},
   };
   for (const Case& c : cases) {
     double value = 99;

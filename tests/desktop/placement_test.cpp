@@ -128,6 +128,31 @@ TEST(PlacementTest, StoredMonitorFoundByNameAfterAResolutionChange) {
   EXPECT_EQ(choice.y, 1400);
 }
 
+// A stored fraction far outside 0..1 (a hand-edited file) still lands on the
+// work area's edge on its side, in x and in y.
+TEST(PlacementTest, StoredFractionsPlaceTheFeet) {
+  struct Case {
+    double x, y;
+    int32_t want_x, want_y;
+  };
+  const Case cases[] = {
+      {0.5, 1.0, 960, 1040},        {0, 0, 63, 174},
+      {2.0, 2.0, 1857, 1040},       {1.2e6, 0.5, 1857, 520},
+      {0.5, 2.1e6, 960, 1040},      {1e300, 1e300, 1857, 1040},
+      {-1.2e6, -2.1e6, 63, 174},    {-1e300, 0.5, 63, 520},
+  };
+  for (const Case& c : cases) {
+    for (int32_t left : {0, 1920}) {
+      MonitorChoice choice =
+          choose_monitor(place_on("mon-a", "DP-1", 1920, 1080, c.x, c.y), {full_hd("mon-a", left)},
+                         3, false);
+      EXPECT_TRUE(choice.usable);
+      EXPECT_EQ(choice.x, left + c.want_x) << c.x << " on a monitor at " << left;
+      EXPECT_EQ(choice.y, c.want_y) << c.y << " on a monitor at " << left;
+    }
+  }
+}
+
 TEST(PlacementTest, FindSavedMonitor) {
   std::vector<MonitorInfo> twins = {full_hd("same", 0),
                                     monitor("same", "DP-2", {1920, 0, 4480, 1440},
