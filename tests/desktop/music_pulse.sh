@@ -194,6 +194,22 @@ started+=("${busy[@]}")
 dances "beside busy cores, it dances in each beat's window" least=34 own window
 kill "${busy[@]}"
 
+# A packet heard while the character's own sound plays, and for 350 ms
+# after, is never loud: a greeting of its own over the stop would move the
+# last loud sound away from the music's end. So it is silent over the stop,
+# its sound switched off (which empties its queue and fades a clip that
+# plays) for 2 s before, longer than that fade and those 350 ms.
+sound_switch() {  # sound_switch on|off: the tray's switch, and its setting
+  http GET /api/settings
+  has "\"sound\": $([ "$1" = on ] && echo true || echo false)" "$body" && return 0
+  http POST /test/command '{"id":300}'
+  http GET /api/settings
+  check "the sound is switched $1" has "\"sound\": $([ "$1" = on ] && echo true || echo false)" "$body"
+}
+not_playing() { http GET /api/audio && has '"playing":false' "$body"; }
+sound_switch off
+check "and no sound of its own plays" within 10 not_playing
+wait_past "$(mono_ns)" 2000
 stopping=$(mono_ns)
 stop_playing
 
@@ -226,6 +242,7 @@ check "and stays off" not_listening_for 3
 check "while the meter still reads the silent player" recording
 kill "$silence"
 check "which, once ended, leaves nothing recording the monitor" within 10 not_recording
+sound_switch on
 played=$(mono_ns)
 play "$root/kicks170.raw" &
 player=$!
