@@ -18,6 +18,7 @@ end_ms=2500          # the end, once a signal is taken up; a quit's stretch
 save_finish_ms=5000  # a save still finishing is waited for this much longer
 vanish_ms=380        # the character's vanish, between a quit's two stretches
 held_steps_ms=200    # the held end's own steps, where one of them is held
+quit_wait_ms=5000    # how long --quit waits for the end before it gives 1
 # The watch's lines for a main thread held after it saved for the signal,
 # and held in a quit's first stretch.
 saved_and_held="^shell: the main thread is held after saving; ending, [0-9]+ ms after the signal\$"
@@ -41,14 +42,19 @@ ended_after() {
 # ends with 0 all the same, LEAST (MOST when not given) to MOST ms after the
 # cause, and the hold is lifted. --quit sees the end within its 5000 ms. Its
 # cause is its message, stamped as it is sent: the asking start's own
-# start-up, slow under the sanitizers, comes before.
+# start-up, slow under the sanitizers, comes before. With `late_end` set, an
+# end after --quit's wait is right too, and --quit then gives 1: only when
+# the end came no sooner than its wait from the message, and --quit itself
+# took its whole wait.
 end_while_held() {
-  local row=$1 way=$2 held=$3 most=$4 least=${5:-$4} asked quitter=
+  local row=$1 way=$2 held=$3 most=$4 least=${5:-$4} asked quitter= launched end_took quit_took
   if [ "$way" = SIGTERM ]; then
     asked=$(mono_ns)
     kill -TERM "$pid"
   else
-    LD_PRELOAD=$preload QUILLOP_SEND_STAMP=$root/$row/asked "$program" --quit >/dev/null 2>&1 &
+    launched=$(mono_ns)
+    LD_PRELOAD=$preload QUILLOP_SEND_STAMP=$root/$row/asked QUILLOP_END_STAMP=$root/$row/quit-ended \
+      "$program" --quit >/dev/null 2>&1 &
     quitter=$!
     started+=("$quitter")
   fi
@@ -57,10 +63,17 @@ end_while_held() {
   rm -f "$hold"
   check "$row: with 0" [ "${code:-}" = 0 ]
   [ -n "$quitter" ] && asked=$(cat "$root/$row/asked" 2>/dev/null)
-  took_ms "$row: the end, from the $way" "$(ended_after "$root/$row/ended" "${asked:-}")" \
-    $((most + slack_ms)) "$least"
+  end_took=$(ended_after "$root/$row/ended" "${asked:-}")
+  took_ms "$row: the end, from the $way" "$end_took" $((most + slack_ms)) "$least"
   [ -n "$quitter" ] || return 0
   check "$row: --quit ends" wait_for_end "$quitter" 30
+  if [ -n "${late_end:-}" ] && [ "${code:-}" = 1 ]; then
+    quit_took=$(ended_after "$root/$row/quit-ended" "$launched")
+    check "$row: --quit gave up (1) after its whole wait (${quit_took:-none} ms) on an end that came after it (${end_took:-none} ms)" \
+      in_bounds "${end_took:-0}" $((most + slack_ms)) $((quit_wait_ms - 100))
+    check "$row: --quit took its whole wait" in_bounds "${quit_took:-0}" 60000 "$quit_wait_ms"
+    return 0
+  fi
   check "$row: and saw the program end (${code:-})" [ "${code:-}" = 10 ]
 }
 
@@ -178,7 +191,8 @@ held_row() {
       else
         # From the quit: its saves (its first stretch, whose time the
         # machine's disk sets), the vanish, and the shutdown's stretch.
-        end_while_held "$row" "$way" "a removal is held" \
+        # With slow saves that may come after --quit's own wait.
+        late_end=1 end_while_held "$row" "$way" "a removal is held" \
           $((2 * end_ms + vanish_ms + held_steps_ms)) $((end_ms + vanish_ms))
         took_ms "$row: the end, from its shutdown's start by the watch" "$(held_shutdown_ms)" \
           $((end_ms + slack_ms)) "$end_ms"
