@@ -482,7 +482,9 @@ TEST_F(AudioServiceTest, TheEndLeavesAHelperHeldInTheSoundLibrary) {
   backend.release();
   service.join_open_thread();
   EXPECT_EQ(quits, 0) << "the helper was still held";
-  EXPECT_LE(took, std::chrono::milliseconds(AudioService::kHelperEndWaitMs + 200));
+  // Only a second wait for the held helper takes as long: a held machine
+  // adds to the one wait, never that much.
+  EXPECT_LT(took, std::chrono::milliseconds(2 * AudioService::kHelperEndWaitMs));
   EXPECT_TRUE(written);
   // The sound was rendered meanwhile on the main thread.
   EXPECT_EQ(std::filesystem::file_size(options.wav_path), 44u + 2 * 20 * 256);

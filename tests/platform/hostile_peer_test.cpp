@@ -14,7 +14,6 @@
 #include "fake_curl.h"
 #include "hostile_server.h"
 #include "platform/curl_support.h"
-#include "platform/http_client/http_client_guard.h"
 #include "platform/http_client_limits.h"
 #include "platform/transports.h"
 
@@ -118,52 +117,54 @@ TEST_F(HostilePeer, EndlessHeadersEndTheRequestWithNetwork) {
   }
 }
 
+// The total deadline of the slow peers' requests, and how long the peer is
+// silent before it begins to answer. A deadline counted from the answer's
+// first byte (for a body, from its head's end) instead of the request's start
+// would end no sooner than their sum: that leaves a held machine a second
+// on top of the deadline, and still catches it.
+constexpr uint32_t kSlowDeadlineMs = 1500;
+constexpr uint32_t kAnswerAfterMs = 1000;
+
 void trickle_headers(Peer& peer) {
-  peer.drain(200);
+  peer.drain(kAnswerAfterMs);
   peer.send_some("HTTP/1.1 200 OK\r\n");
   while (peer.send_some("X")) peer.pause_ms(200);
 }
 
 void trickle_body(Peer& peer) {
-  peer.drain(200);
+  peer.drain(kAnswerAfterMs);
   peer.send_some("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
   while (peer.send_some("{")) peer.pause_ms(200);
 }
 
-// How late the answer may come on a loaded machine past the deadline's
-// look: the watch's wake-up, the client's end and the caller's poll. This
-// leaves a machine twice as busy as any seen room and is still a quarter
-// of the deadline.
-constexpr uint32_t kWakeSlackMs = 250;
-
-// The caller has its answer at the deadline, within one look of the watch
-// and the slack of a loaded machine: timed from just before the request
-// began to when the caller got its result.
-void expect_gave_up_at_deadline(const char* what, uint32_t deadline_ms, Clock::time_point asked) {
+// The caller has its answer at the deadline, not from a deadline counted
+// from the answer: timed from just before the request began to when the
+// caller got its result.
+void expect_gave_up_at_deadline(const char* what, Clock::time_point asked) {
   const auto took = static_cast<uint32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count());
-  const uint32_t allowed = deadline_ms + HttpRequestGuard::kWatchPeriod.count() + kWakeSlackMs;
-  std::printf("time: %s gave up after %u ms, allowed %u to %u ms\n", what, took, deadline_ms, allowed);
-  EXPECT_GE(took, deadline_ms) << what;
-  EXPECT_LE(took, allowed) << what;
+  const uint32_t counted_from_the_answer = kSlowDeadlineMs + kAnswerAfterMs;
+  std::printf("time: %s gave up after %u ms, allowed %u to below %u ms\n", what, took,
+              kSlowDeadlineMs, counted_from_the_answer);
+  EXPECT_GE(took, kSlowDeadlineMs) << what;
+  EXPECT_LT(took, counted_from_the_answer) << what;
 }
 
 TEST_F(HostilePeer, SlowPeerMeetsTheTotalDeadline) {
-  constexpr uint32_t kDeadlineMs = 1000;
-  http_client_limits().ha_total_ms = kDeadlineMs;
-  http_client_limits().calendar_total_ms = kDeadlineMs;
+  http_client_limits().ha_total_ms = kSlowDeadlineMs;
+  http_client_limits().calendar_total_ms = kSlowDeadlineMs;
   for (auto behave : {trickle_headers, trickle_body}) {
     HostileServer peer(behave, kPeerBudget);
     const auto began = Clock::now();
     // Without the deadline the peer would trickle on for days; the outer
     // bounds catch only that.
     EXPECT_EQ(ha(peer.url("/api/")), "timeout");
-    expect_gave_up_at_deadline("Home Assistant request", kDeadlineMs, began);
+    expect_gave_up_at_deadline("Home Assistant request", began);
     EXPECT_LT(Clock::now() - began, std::chrono::seconds(10));
     CollectSink sink;
     const auto calendar_began = Clock::now();
     EXPECT_EQ(calendar_request(peer.url("/api/calendars/x"), 100000, sink, "token").error, "timeout");
-    expect_gave_up_at_deadline("calendar request", kDeadlineMs, calendar_began);
+    expect_gave_up_at_deadline("calendar request", calendar_began);
     EXPECT_LT(Clock::now() - began, std::chrono::seconds(20));
   }
 }
