@@ -205,7 +205,10 @@ void AudioService::join_open_thread() {
 bool AudioService::wait_for_helper(std::chrono::milliseconds most) {
   {
     std::unique_lock lock(helper_mutex_);
-    if (!helper_ended_.wait_for(lock, most, [this] { return !helper_busy_.load(); })) return false;
+    if (!helper_ended_.wait_for(lock, most, [this] { return !helper_busy_.load(); })) {
+      ++helper_waits_run_out_;
+      return false;
+    }
   }
   join_open_thread();
   return true;

@@ -69,6 +69,8 @@ class AudioService {
   // process ends without destroying it.
   static constexpr uint32_t kHelperEndWaitMs = 1000;
   bool record_wav();
+  // How many waits for the helper ran out: each cost its whole bound.
+  uint32_t helper_waits_run_out() const { return helper_waits_run_out_; }
   void join_open_thread();
 
   MicInput& mic() { return mic_; }
@@ -112,6 +114,7 @@ class AudioService {
   std::atomic<bool> none_seen_{false};  // the last count found no output device
   std::atomic<uint32_t> counted_ms_{0};
   uint32_t owed_samples_ = 0;
+  uint32_t helper_waits_run_out_ = 0;
   std::mutex recording_mutex_;
   std::vector<int16_t> recorded_samples_;
   MicInput mic_;

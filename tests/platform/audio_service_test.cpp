@@ -482,9 +482,12 @@ TEST_F(AudioServiceTest, TheEndLeavesAHelperHeldInTheSoundLibrary) {
   backend.release();
   service.join_open_thread();
   EXPECT_EQ(quits, 0) << "the helper was still held";
-  // Only a second wait for the held helper takes as long: a held machine
-  // adds to the one wait, never that much.
-  EXPECT_LT(took, std::chrono::milliseconds(2 * AudioService::kHelperEndWaitMs));
+  // One wait, whole: counted, as a held machine may stretch its time past
+  // what a second wait would take; the outer bound only catches a wait far
+  // longer than its own.
+  EXPECT_EQ(service.helper_waits_run_out(), 1u) << "waited for the held helper more than once";
+  EXPECT_GE(took, std::chrono::milliseconds(AudioService::kHelperEndWaitMs));
+  EXPECT_LT(took, std::chrono::milliseconds(5 * AudioService::kHelperEndWaitMs));
   EXPECT_TRUE(written);
   // The sound was rendered meanwhile on the main thread.
   EXPECT_EQ(std::filesystem::file_size(options.wav_path), 44u + 2 * 20 * 256);
