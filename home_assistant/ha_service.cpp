@@ -204,6 +204,9 @@ void HaService::on_states_answer(const HaHttpResult& result, uint32_t now_ms) {
     if (entry != nullptr) mark_missing(*entry, now_ms);
   } else {
     on_http_error(result, now_ms);  // the entry stays due, first once the pause ends
+    // Unless its answer is too large: it will be again, and as the first
+    // candidate it would keep every other entity from being asked.
+    if (entry != nullptr && ha_too_large(result)) entry->next_refresh_ms = now_ms + kSlowRefreshMs;
   }
 }
 

@@ -97,7 +97,7 @@ void HaService::on_list_answer(const HaHttpResult& result, uint32_t now_ms) {
           reader.error() != nullptr && std::strcmp(reader.error(), "low_memory") == 0;
       list_.error = low_memory ? "low_memory" : "invalid_answer";
     }
-  } else if (result.status == 0 && result.error == "too_large") {
+  } else if (ha_too_large(result)) {
     list_.error = "too_large";
   } else {
     list_.error = ha_result_word(result);

@@ -140,6 +140,30 @@ TEST_F(HaServiceCycle, InvalidStateAnswerAsksForThatEntityAgainAfter30s) {
   EXPECT_EQ(step(30100), "/api/states/light.a");
 }
 
+// An answer over the cap will be over it again: that entity waits 30 s, so
+// the others are asked once the back-off ends.
+TEST_F(HaServiceCycle, TooLargeAnswerLetsTheOtherEntitiesBeAsked) {
+  service.configure(ha_config({{"sensor.big", false}, {"light.a", false}}), 0);
+  ASSERT_EQ(step(0), "/api/states/sensor.big");
+  EXPECT_EQ(answer_and_step(100, 0, "", "too_large"), "");
+  EXPECT_EQ(service.link_state(), HaLinkState::Unreachable);
+  EXPECT_EQ(service.error(), "unreachable:too_large");
+  EXPECT_EQ(step(5099), "");  // the back-off stays
+  EXPECT_EQ(step(5100), "/api/states/light.a");
+  EXPECT_EQ(answer_and_step(5200, 200, state_body("light.a", "on")), "");
+  EXPECT_EQ(service.link_state(), HaLinkState::Ok);
+  EXPECT_EQ(service.error(), "");
+  EXPECT_EQ(step(30099), "");
+  EXPECT_EQ(step(30100), "/api/states/sensor.big");
+}
+
+TEST_F(HaServiceCycle, AnyOtherFailureAsksForThatEntityFirstAgain) {
+  service.configure(ha_config({{"sensor.big", false}, {"light.a", false}}), 0);
+  step(0);
+  answer_and_step(100, 0, "", "timeout");
+  EXPECT_EQ(step(5100), "/api/states/sensor.big");
+}
+
 TEST_F(HaServiceCycle, OfflineTransportWhileARefreshIsDue) {
   service.configure(ha_config({{"light.a", true}}), 0);
   transport.online = false;

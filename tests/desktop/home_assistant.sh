@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The Home Assistant module against a stand-in server: beside a tracked
+# sensor whose state answer is over the program's 64 KiB cap, a rule's
+# entity changes on the server, and the program shows the change and fires
+# the rule within 20 s on its own clock.
+#   home_assistant.sh PATH-TO-quillop
+set -uo pipefail
+source "$(dirname "$0")/../../tools/run_group.sh"
+
+program=$1
+source "$(dirname "$0")/acceptance_lib.sh"
+
+# The door's state is read from a file at each request; every request's
+# path is noted, one a line.
+echo off >"$root/door"
+python3 -u - "$root/ha_port" "$root/door" "$root/ha_asked" >/dev/null 2>"$root/ha.err" <<'HA' &
+import http.server, json, sys
+port_file, door_file, asked_file = sys.argv[1:4]
+big = json.dumps({"entity_id": "sensor.big", "state": "12",
+                  "attributes": {"friendly_name": "Big", "sources": "x" * 70000}})
+class Ha(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        with open(asked_file, "a") as asked:
+            asked.write(self.path + "\n")
+        status, body = 404, '{"message":"Entity not found."}'
+        if self.headers.get("Authorization") != "Bearer e2e-token":
+            status, body = 401, "{}"
+        elif self.path == "/api/states/sensor.big":
+            status, body = 200, big
+        elif self.path == "/api/states/input_boolean.door":
+            state = open(door_file).read().strip()
+            status, body = 200, json.dumps({"entity_id": "input_boolean.door", "state": state,
+                                            "attributes": {"friendly_name": "Door"}})
+        data = body.encode()
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+    def log_message(self, *args): pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Ha)
+open(port_file, "w").write(str(server.server_port))
+server.serve_forever()
+HA
+ha_server=$!
+started+=("$ha_server")
+for _ in $(seq 600); do [ -s "$root/ha_port" ] && break; sleep 0.05; done
+ha_url="http://127.0.0.1:$(cat "$root/ha_port")"
+
+asked() { grep -cxF "/api/states/$1" "$root/ha_asked" 2>/dev/null; }
+door_shows() {  # door_shows STATE: /api/ha shows the door's state as STATE
+  http GET /api/ha
+  grep -q "\"entity_id\":\"input_boolean.door\"[^}]*\"state\":\"$1\"" <<<"$body"
+}
+
+use_case large_entity
+start --test
+check "the program runs" wait_for_line "$startup_line"
+# The large sensor comes second, so it is not the one asked first at the start.
+http PUT /api/settings "{\"modules\":{\"home_assistant\":true},\"home_assistant\":{
+  \"url\":\"$ha_url\",\"token\":\"e2e-token\",\"rules\":[
+  {\"entity\":\"input_boolean.door\",\"match\":\"on\",\"reaction\":\"say\",\"text\":\"Door open\"},
+  {\"entity\":\"sensor.big\",\"match\":\"*\",\"reaction\":\"happy\"}]}}"
+check "Home Assistant is set up" has "\"url\": \"$ha_url\"" "$body"
+check "the program reads the door" within 60 door_shows off
+check "the large sensor's answer is over the cap" \
+  wait_for_line "sim: ha GET /api/states/sensor.big -> 0 too_large"
+
+state=$(curl -s -m 10 "http://127.0.0.1:$port/test/state")
+changed=$(mono_ns)
+echo on >"$root/door.new" && mv "$root/door.new" "$root/door"
+changed_ms=$(on_clock "$changed" "$state")
+seen_ms=
+within 60 door_shows on && seen_ms=$(state_ms now_ms)
+echo "asked by then: the door $(asked input_boolean.door) times, the large sensor $(asked sensor.big)"
+took_ms "the door's change shown, from the change" "$(after "$changed_ms" "$seen_ms")" 20000
+check "and its rule fired" wait_for_line "ha: rule 0 fired (say)" 10
+
+"$program" --quit >/dev/null
+check "the program ends" wait_for_end "$pid"
+kill "$ha_server"
+wait "$ha_server" 2>/dev/null
+
+[ "$failed" -eq 0 ] || { grep -F "sim: ha " "$log" | tail -5; tail -5 "$root/ha.err"; } >&2
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
