@@ -49,6 +49,10 @@ enum class EndStretch : uint8_t { Quitting, ShuttingDown };
 // A stretch of the same kind already running keeps its start. Without the
 // watch, nothing is bounded.
 void begin_end_stretch(EndStretch stretch);
+// An end asked on another thread (the session's end) while the main thread
+// may be held: begins the stretch unless one of either kind runs, which
+// keeps its start. Safe from any thread.
+void begin_end_stretch_unless_ending(EndStretch stretch);
 void end_stretch_finished();
 
 }  // namespace tavik
