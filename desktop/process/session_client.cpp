@@ -19,6 +19,7 @@
 
 #include "core/platform_services.h"
 #include "desktop/process/session_peers.h"
+#include "desktop/process/termination_signals.h"
 
 namespace tavik {
 
@@ -30,6 +31,7 @@ struct SessionClient::Shared {
   uint32_t save_round = 0;
   uint32_t taken_round = 0;
   uint32_t saved_round = 0;
+  uint32_t answered_round = 0;
   bool save_written = false;
   bool end_asked = false;
   bool stopping = false;
@@ -133,35 +135,35 @@ void on_sm_error(SmcConn, Bool, int, unsigned long, int, int severity, SmPointer
 
 // Every save is answered once the main thread has saved, or has had its
 // time: saved only when the main thread wrote the documents for this very
-// request, else the protocol's "not saved".
+// request, else the protocol's "not saved". Nothing here writes to the log,
+// which a stalled disk may hold: the main thread says what went wrong once
+// it has saved.
 void on_save_yourself(SmcConn connection, SmPointer data, int, Bool, int, Bool) {
   Talk& talk = *static_cast<Talk*>(data);
   SessionClient::Shared& shared = talk.shared;
   talk.alarm.disarm();
-  bool answered = false;
   bool written = false;
   {
     std::unique_lock<std::mutex> lock(shared.mutex);
     const uint32_t round = ++shared.save_round;
     shared.save_asked = true;
     signal_fd(shared.request_fd);
-    answered = shared.changed.wait_for(lock, kSaveWait, [&] {
+    const bool answered = shared.changed.wait_for(lock, kSaveWait, [&] {
       return shared.saved_round == round || shared.stopping;
     }) && shared.saved_round == round;
     written = answered && shared.save_written;
-  }
-  if (!answered) {
-    sim::log_printf("session: the main thread did not save in time; the session is told so\n");
-  } else if (!written) {
-    sim::log_printf("session: the documents could not be saved; the session is told so\n");
+    shared.answered_round = round;
   }
   talk.alarm.arm();
   SmcSaveYourselfDone(connection, written ? True : False);
 }
 
+// The main thread may be held (in a save on a stalled disk): the end's
+// bound starts here, unless an end already runs.
 void on_die(SmcConn, SmPointer data) {
   Talk& talk = *static_cast<Talk*>(data);
   talk.died = true;
+  begin_end_stretch_unless_ending(EndStretch::Quitting);
   std::lock_guard<std::mutex> lock(talk.shared.mutex);
   talk.shared.end_asked = true;
   signal_fd(talk.shared.request_fd);
@@ -301,10 +303,20 @@ bool SessionClient::take_save() {
 }
 
 void SessionClient::saved(bool written) {
-  std::lock_guard<std::mutex> lock(shared_->mutex);
-  shared_->saved_round = shared_->taken_round;
-  shared_->save_written = written;
-  shared_->changed.notify_all();
+  bool late = false;
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    // Answered before this, the session heard "not saved".
+    late = shared_->answered_round == shared_->taken_round;
+    shared_->saved_round = shared_->taken_round;
+    shared_->save_written = written;
+    shared_->changed.notify_all();
+  }
+  if (late) {
+    sim::log_printf("session: the main thread did not save in time; the session was told so\n");
+  } else if (!written) {
+    sim::log_printf("session: the documents could not be saved; the session is told so\n");
+  }
 }
 
 bool SessionClient::take_end() {

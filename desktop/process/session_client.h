@@ -32,10 +32,12 @@ class SessionClient {
   // The session is about to end or be saved: the caller saves, then says
   // with saved() whether the documents were written; until then, or for a
   // few seconds, the session waits. Only a save said written within that
-  // time is answered as saved.
+  // time is answered as saved. saved() logs any other answer: the answer
+  // itself waits on no log, which a stalled disk may hold.
   bool take_save();
   void saved(bool written);
-  // The session ends: the program ends.
+  // The session ends: the program ends. Its end is bounded from the
+  // session's word, as a quit's, however long the main thread is held.
   bool take_end();
 
   // Leaves the session (the program ends on its own), waiting a moment at

@@ -175,6 +175,20 @@ void watch(void (*end_held)(const char* why)) {
   });
 }
 
+// A stretch running keeps its start when of the same kind, or of any kind
+// when `any_keeps`.
+void begin_stretch(EndStretch stretch, bool any_keeps) {
+  if (g_watch_fd < 0) return;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_stretch.running && (any_keeps || g_stretch.kind == stretch)) return;
+    g_stretch = {true, stretch, Clock::now()};
+  }
+  // The watch sets its wait by the new bound.
+  const uint64_t one = 1;
+  static_cast<void>(::write(g_watch_fd, &one, sizeof one));
+}
+
 }  // namespace
 
 void watch_termination_signals(void (*end_held)(const char* why)) {
@@ -216,17 +230,9 @@ void termination_saved() {
   g_changed.notify_all();
 }
 
-void begin_end_stretch(EndStretch stretch) {
-  if (g_watch_fd < 0) return;
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_stretch.running && g_stretch.kind == stretch) return;
-    g_stretch = {true, stretch, Clock::now()};
-  }
-  // The watch sets its wait by the new bound.
-  const uint64_t one = 1;
-  static_cast<void>(::write(g_watch_fd, &one, sizeof one));
-}
+void begin_end_stretch(EndStretch stretch) { begin_stretch(stretch, false); }
+
+void begin_end_stretch_unless_ending(EndStretch stretch) { begin_stretch(stretch, true); }
 
 void end_stretch_finished() {
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -38,17 +38,22 @@ void termination_saved();
 long long ms_since_termination();
 
 // An end asked another way (another start's --quit, the tray menu, the
-// test API, a log that cannot restart) is bounded by the same watch, in two
-// stretches: from the request until the character's vanish begins (the
-// request's line and the quit's saves), and from the shutdown's first save
-// until the process ends. Each has kTerminationEndMs from its own start; a
-// save still finishing then is waited for as after a signal, and the
-// process ends through `end_held`. The vanish between them is not cut: a drag may
-// hold it, and it holds nothing else.
+// test API, a log that cannot restart, the session's end) is bounded by
+// the same watch, in two stretches: from the request until the
+// character's vanish begins (the request's line and the quit's saves), and
+// from the shutdown's first save until the process ends. Each has
+// kTerminationEndMs from its own start; a save still finishing then is
+// waited for as after a signal, and the process ends through `end_held`.
+// The vanish between them is not cut: a drag may hold it, and it holds
+// nothing else.
 enum class EndStretch : uint8_t { Quitting, ShuttingDown };
 // A stretch of the same kind already running keeps its start. Without the
 // watch, nothing is bounded.
 void begin_end_stretch(EndStretch stretch);
+// An end asked on another thread (the session's end) while the main thread
+// may be held: begins the stretch unless one of either kind runs, which
+// keeps its start. Safe from any thread.
+void begin_end_stretch_unless_ending(EndStretch stretch);
 void end_stretch_finished();
 
 }  // namespace tavik

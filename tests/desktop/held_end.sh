@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Ends that something holds: the sound library's end, the main thread inside
 # a log line, the data folder's disk and the runtime folder, stalled; each
-# end asked by a signal and by --quit. Each ends within its bound all the
-# same, with 0, its runtime folder left empty where that folder answers,
-# and the next start runs.
-#   held_end.sh PATH-TO-quillop PATH-TO-held_calls FOLDER-OF-THE-HELD-SOUND-LIBRARY
+# end asked by a signal and by --quit, and a logout that the session
+# manager asks. Each ends within its bound all the same, with 0, its
+# runtime folder left empty where that folder answers, and the next start
+# runs.
+#   held_end.sh PATH-TO-quillop PATH-TO-held_calls FOLDER-OF-THE-HELD-SOUND-LIBRARY SESSION_HOST
 set -uo pipefail
 
 program=$1
 hold_library=$2
 sound_folder=$3
+session_host=$4
 source "$(dirname "$0")/acceptance_lib.sh"
 
 sanitizer=$(ldd "$program" | awk '/libasan/ {print $3}')
@@ -216,6 +218,86 @@ rows=(
 )
 for row in "${rows[@]}"; do
   held_row $row
+done
+
+# A logout while the data folder's disk holds the program, the hold taken
+# as the session manager ends the session and never let go: the journal's
+# rename, or every call in the data folder, the log's included. The session
+# manager hears "not saved" once the session's wait for the main thread's
+# save runs out, and its die bounds the end as a quit's: the stretch, then
+# the save still finishing. A tap just before makes the journal's save
+# due. The settings stay whole: the next start reads the name saved before
+# the logout.
+session_wait_ms=5000  # the session's wait for the main thread's save
+state_has() { http GET /test/state && has "$1" "$body"; }
+# Each line the session manager says, after the time it was read on the
+# monotonic clock, in ns.
+stamped() {
+  local line
+  while IFS= read -r line; do echo "$(mono_ns) $line"; done
+}
+heard_at() { sed -n "s/^\([0-9]*\) $1\$/\1/p" "$2" | head -1; }  # heard_at LINE FILE
+ms_between() { [ -n "$1" ] && [ -n "$2" ] && echo $((($2 - $1) / 1000000)); }
+
+logout_row() {  # logout_row CASE: journal-rename or data-folder
+  local case=$1 row=logout-$1 name="Held at logout" manager said asked documents runs least
+  use_case "$row"
+  documents=$XDG_DATA_HOME/Quillop
+  hold=$root/$row/hold
+  said=$root/$row/session.out
+  "$session_host" "$root/$row/address" > >(stamped >"$said") 2>/dev/null &
+  manager=$!
+  started+=("$manager")
+  check "$row: a session manager listens" within 60 [ -s "$root/$row/address" ]
+  local session=$(cat "$root/$row/address") stamp=$root/$row/ended
+  if [ "$case" = journal-rename ]; then
+    LD_PRELOAD=$preload QUILLOP_HOLD_FLAG=$hold QUILLOP_HOLD_RENAME=/journal.json \
+      QUILLOP_END_STAMP=$stamp SESSION_MANAGER=$session start --test
+  else
+    LD_PRELOAD=$preload QUILLOP_HOLD_FLAG=$hold QUILLOP_HOLD_FOLDER=$documents \
+      QUILLOP_END_STAMP=$stamp SESSION_MANAGER=$session start --test
+  fi
+  check "$row: the program runs" wait_for_line "$startup_line" 60
+  check "$row: and joins the session" within 60 grep -q " registered\$" "$said"
+  http PUT /api/settings "{\"name\":\"$name\"}"
+  check "$row: a name is saved" grep -Eq "\"name\": ?\"$name\"" "$documents/settings.json"
+  check "$row: the character is out" within 60 state_has '"visible":true'
+  http POST /test/tap
+  check "$row: a tap is counted" within 10 state_has '"taps":1'
+  touch "$hold"
+  asked=$(mono_ns)
+  kill -USR1 "$manager"
+  check "$row: the program ends" wait_for_end "$pid" 60
+  rm -f "$hold"
+  check "$row: with 0" [ "${code:-}" = 0 ]
+  took_ms "$row: the session manager hears \"not saved\", from the session's end" \
+    "$(ms_between "$asked" "$(heard_at "not saved" "$said")")" $((session_wait_ms + 1000)) \
+    "$session_wait_ms"
+  # Held in the journal's save, the end waits for it too; with the whole
+  # folder held, the main thread may be held in a line before its save.
+  least=$((session_wait_ms + end_ms))
+  [ "$case" = journal-rename ] && least=$((least + save_finish_ms))
+  took_ms "$row: the end, from the session's end" "$(ended_after "$stamp" "$asked")" \
+    $((session_wait_ms + end_ms + save_finish_ms + slack_ms + 1000)) "$least"
+  [ "$case" = journal-rename ] &&
+    check "$row: the watch's line says the save was cut" grep -Eq "^shell: the main thread is held \
+while quitting; a save was still finishing after [0-9]+ ms; ending without it" "$log"
+  check "$row: the settings are whole, with the name" \
+    grep -Eq "\"name\": ?\"$name\"" "$documents/settings.json"
+  kill -TERM "$manager"
+  runs=$(grep -cF -- "$startup_line" "$log")
+  start
+  check "$row: the next start runs" wait_for_line "$startup_line" 60 $((runs + 1))
+  http GET /api/settings
+  check "$row: and reads the name" grep -Eq "\"name\": ?\"$name\"" <<<"$body"
+  "$program" --quit >/dev/null 2>&1
+  quit_code=$?
+  check "$row: --quit ends it (${quit_code})" [ "$quit_code" = 10 ]
+  check "$row: and it ends" wait_for_end "$pid" 60
+}
+
+for case in journal-rename data-folder; do
+  logout_row "$case"
 done
 
 echo "$passed passed, $failed failed"

@@ -344,7 +344,8 @@ done
 # page's request is answered busy, never cut; a signal ends the program
 # soon with 0, leaving its runtime folder empty and the documents as they
 # were, and the log says it did not save; --quit waits its 5 s and says 1;
-# a save the session manager asks for is answered "not saved".
+# a save the session manager asks for is answered "not saved", and its end
+# of the session ends the program as a held quit's would.
 documents() { (cd "$XDG_DATA_HOME/Quillop" && ls -A | grep -v '^quillop.log$' | xargs -r md5sum); }
 said_held="shell: the main thread is held; ending without saving, "
 # The program's own time from the signal to its end, as the log says it.
@@ -400,8 +401,9 @@ for way in SIGTERM SIGINT SIGHUP; do
 done
 
 # The session client has joined once the first call is over; the tray
-# icon's calls hold the main thread then.
-what="held by a bus that stalls after its first words, --quit and a save"
+# icon's calls hold the main thread then. The session's end then ends the
+# program as a held quit ends, from the session's word.
+what="held by a bus that stalls after its first words, --quit and a logout"
 use_case held-quit
 export QT_QPA_PLATFORM=xcb
 "$session_host" "$root/held.address" >"$root/held-session.out" 2>&1 &
@@ -409,11 +411,10 @@ held_sm=$!
 started+=("$held_sm")
 check "$what: a session manager listens" within 60 [ -s "$root/held.address" ]
 both_joined() { [ "$(grep -c registered "$root/held-session.out")" -ge 2 ]; }
+said_quitting="shell: the main thread is held while quitting; ending, "
+end_ms=2500  # a held quit's stretch
 if SESSION_MANAGER=$(cat "$root/held.address") held_start && within 90 both_joined &&
   within 90 peer_did "unanswered Introspect"; then
-  kill -USR1 "$held_sm"
-  check "$what: the session's save is answered not saved" \
-    within 60 grep -qx "not saved" "$root/held-session.out"
   asked_at=$(now_ms)
   said=$("$program" --quit 2>&1)
   quit_code=$?
@@ -421,9 +422,21 @@ if SESSION_MANAGER=$(cat "$root/held.address") held_start && within 90 both_join
   echo "$what: --quit said $quit_code after $took ms"
   check "$what: --quit says 1" [ "$quit_code" -eq 1 ]
   check "$what: after its wait" [ "$took" -ge 5000 ]
-  check "$what: the session's end is logged as not saved" \
-    grep -qF "session: the main thread did not save in time" "$log"
-  held_end SIGTERM
+  before=$(documents)
+  kill -USR1 "$held_sm"
+  check "$what: the session's save is answered not saved" \
+    within 60 grep -qx "not saved" "$root/held-session.out"
+  if wait_for_end "$pid" 60; then
+    check "$what: the session's end ends it with 0" [ "$code" = 0 ]
+  else
+    check "$what: the session's end ends it" false
+    kill -KILL "$pid"
+  fi
+  took_ms "$what: the end, from the session's die by its own clock" \
+    "$(sed -n "s/^$said_quitting\([0-9]*\) ms after it was asked to quit\$/\1/p" "$log")" \
+    "$whole_end_ms" "$end_ms"
+  check "$what: its runtime folder is left empty" [ -z "$(ls -A "$XDG_RUNTIME_DIR/quillop")" ]
+  check "$what: the documents are as they were" [ "$(documents)" = "$before" ]
 else
   check "$what: the toolkit holds the main thread with the session joined" false
   kill -KILL "$pid"

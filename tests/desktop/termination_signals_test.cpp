@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <regex>
 #include <string>
 #include <thread>
@@ -13,16 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/save_gate.h"
+#include "tests/desktop/held_end_fixture.h"
 
 namespace tavik {
 namespace {
-
-// The child's end, as the program's: says why on a pipe and ends with 0.
-int g_why_fd = -1;
-void end_held(const char* why) {
-  static_cast<void>(::write(g_why_fd, why, std::strlen(why)));
-  ::_exit(0);
-}
 
 // A main thread that never comes back.
 [[noreturn]] void hold() {
@@ -62,9 +55,6 @@ Ending run_child(int signal_number, MainThread main_thread) {
       std::chrono::steady_clock::now() - began);
   return ending;
 }
-
-// Unless a save is still finishing, the end comes within this of the signal.
-constexpr long long kWholeEndMs = 3000;
 
 // The watch's time from `since` (the signal) to the end, as `why` says it
 // after `said`; -1 when it says something else.
@@ -232,6 +222,24 @@ TEST(TerminationSignals, AnEndHeldInAStretchIsEndedAtItsBound) {
          hold();
        },
        "the main thread is held while quitting; ending", asked, kTerminationEndMs, kWholeEndMs,
+       kWholeEndMs},
+      // The session's end, from the session's own thread.
+      {"held as the session ends",
+       [] {
+         std::thread([] { begin_end_stretch_unless_ending(EndStretch::Quitting); }).join();
+         hold();
+       },
+       "the main thread is held while quitting; ending", asked, kTerminationEndMs, kWholeEndMs,
+       kWholeEndMs},
+      // ... which keeps the start of the shutdown it comes in.
+      {"held in the shutdown as the session ends",
+       [] {
+         begin_end_stretch(EndStretch::ShuttingDown);
+         sleep_ms(kTerminationEndMs / 2);
+         std::thread([] { begin_end_stretch_unless_ending(EndStretch::Quitting); }).join();
+         hold();
+       },
+       "the main thread is held in its shutdown; ending", shutdown, kTerminationEndMs, kWholeEndMs,
        kWholeEndMs},
       // The vanish between the stretches is not cut, however long.
       {"a save held in the shutdown after a long vanish",

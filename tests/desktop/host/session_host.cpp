@@ -5,8 +5,12 @@
 //                               SIGUSR1 the session ends, as at a logout:
 //                               every client is asked to save (shutdown,
 //                               no interaction) and, once it has, told to
-//                               die. Prints "registered", "saved" (or
-//                               "not saved", as the client answers) and
+//                               die. On SIGUSR2 a logout is asked and
+//                               then cancelled: every client is asked to
+//                               save so and, once it has, told that the
+//                               shutdown is cancelled ("cancelled").
+//                               Prints "registered", "saved" (or "not
+//                               saved", as the client answers) and
 //                               "closed" as clients do so; ends on SIGTERM.
 //   session_host ADDRESS_FILE STEP  a session manager that answers the ICE
 //                               connection set-up and then fails its
@@ -38,6 +42,16 @@ std::vector<SmsConn> g_clients;
 enum class Stall { None, Protocol, Register, Close };
 Stall g_stall = Stall::None;
 
+// The clients asked to save as newcomers, because the session ends, or for
+// a logout that is then cancelled, until they answer.
+std::set<SmsConn> g_newcomers;
+std::set<SmsConn> g_ending;
+std::set<SmsConn> g_cancelling;
+
+void forget(SmsConn conn) {
+  for (std::set<SmsConn>* asked : {&g_newcomers, &g_ending, &g_cancelling}) asked->erase(conn);
+}
+
 void say(const char* line) {
   std::printf("%s\n", line);
   std::fflush(stdout);
@@ -57,28 +71,43 @@ Status register_client(SmsConn conn, SmPointer, char* previous_id) {
   if (id == nullptr) return 0;
   SmsRegisterClientReply(conn, id);
   // A new client is asked to save once, as the protocol wants.
-  if (previous_id == nullptr) SmsSaveYourself(conn, SmSaveLocal, False, SmInteractStyleNone, False);
+  if (previous_id == nullptr) {
+    g_newcomers.insert(conn);
+    SmsSaveYourself(conn, SmSaveLocal, False, SmInteractStyleNone, False);
+  }
   say("registered");
   return 1;
 }
 
-// The clients asked to save because the session ends; a client that joins
-// later is asked to save only as a newcomer.
-std::set<SmsConn> g_ending;
+void ask_to_save_for_logout(SmsConn conn) {
+  SmsSaveYourself(conn, SmSaveBoth, True, SmInteractStyleNone, False);
+}
 
 void save_yourself_done(SmsConn conn, SmPointer, Bool success) {
-  if (g_ending.erase(conn) == 0) {
+  // A logout asked meanwhile is asked of a newcomer once its own save is done.
+  if (g_newcomers.erase(conn) != 0) {
+    SmsSaveComplete(conn);
+    if (g_ending.count(conn) != 0 || g_cancelling.count(conn) != 0) ask_to_save_for_logout(conn);
+    return;
+  }
+  const bool ending = g_ending.erase(conn) != 0;
+  if (!ending && g_cancelling.erase(conn) == 0) {
     SmsSaveComplete(conn);
     return;
   }
   say(success ? "saved" : "not saved");
-  SmsDie(conn);
+  if (ending) {
+    SmsDie(conn);
+  } else {
+    SmsShutdownCancelled(conn);
+    say("cancelled");
+  }
 }
 
 void close_connection(SmsConn conn, SmPointer, int count, char** reasons) {
   SmFreeReasons(count, reasons);
   IceConn ice = SmsGetIceConnection(conn);
-  g_ending.erase(conn);
+  forget(conn);
   SmsCleanUp(conn);
   IceSetShutdownNegotiation(ice, False);
   IceCloseConnection(ice);
@@ -94,7 +123,7 @@ void keep_running(IceConn) {}
 void forget_client_on(IceConn ice) {
   for (size_t i = 0; i < g_clients.size(); ++i) {
     if (SmsGetIceConnection(g_clients[i]) != ice) continue;
-    g_ending.erase(g_clients[i]);
+    forget(g_clients[i]);
     SmsCleanUp(g_clients[i]);
     g_clients.erase(g_clients.begin() + static_cast<long>(i));
     say("closed");
@@ -136,10 +165,13 @@ Status new_client(SmsConn conn, SmPointer, unsigned long* mask, SmsCallbacks* ca
   return 1;
 }
 
-void end_session() {
+// Every client is asked to save as for a logout (one save at a time, as
+// the protocol wants); once it has, the set it joins says what follows:
+// g_ending, the die; g_cancelling, the logout cancelled.
+void ask_logout(std::set<SmsConn>& then) {
   for (SmsConn conn : g_clients) {
-    g_ending.insert(conn);
-    SmsSaveYourself(conn, SmSaveBoth, True, SmInteractStyleNone, False);
+    then.insert(conn);
+    if (g_newcomers.count(conn) == 0) ask_to_save_for_logout(conn);
   }
 }
 
@@ -195,6 +227,7 @@ int main(int argc, char** argv) {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGUSR1);
+  sigaddset(&signals, SIGUSR2);
   sigaddset(&signals, SIGTERM);
   sigprocmask(SIG_BLOCK, &signals, nullptr);
   const int signal_fd = signalfd(-1, &signals, SFD_CLOEXEC);
@@ -210,8 +243,9 @@ int main(int argc, char** argv) {
     if (poll(fds.data(), fds.size(), -1) < 0) continue;
     if (fds[0].revents != 0) {
       signalfd_siginfo info{};
-      if (read(signal_fd, &info, sizeof info) == sizeof info && info.ssi_signo == SIGTERM) break;
-      end_session();
+      if (read(signal_fd, &info, sizeof info) != sizeof info) continue;
+      if (info.ssi_signo == SIGTERM) break;
+      ask_logout(info.ssi_signo == SIGUSR1 ? g_ending : g_cancelling);
     }
     std::vector<IceConn> still;
     for (size_t i = 0; i < connections.size(); ++i) {
