@@ -189,7 +189,9 @@ TEST(SessionClient, ALogoutEndsTheProgramWhileTheMainThreadAndTheLogAreHeld) {
     const auto asked = Clock::now();
     manager.ask(logout);
     EXPECT_EQ(heard.line(), "not saved");
-    EXPECT_LE(ms_since(asked), kSaveWaitMs + 1000);
+    // Held on the log, the answer would never come; a second wait would
+    // take twice the one. A held machine stretches the one wait only so far.
+    EXPECT_LT(ms_since(asked), 2 * kSaveWaitMs);
     if (logout == SIGUSR2) {
       EXPECT_EQ(heard.line(), "cancelled");
     }
