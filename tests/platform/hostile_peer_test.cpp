@@ -111,9 +111,11 @@ TEST_F(HostilePeer, EndlessHeadersEndTheRequestWithNetwork) {
     vormelind::CalHttpResult result = calendar_request(peer.url("/api/calendars/x"), 100000, sink, "token");
     EXPECT_EQ(result.error, "network");
     EXPECT_EQ(sink.bytes, 0u);
-    // Two requests, each cut off after a few hundred kilobytes at most.
+    // Two requests, each cut off after a few hundred kilobytes at most. One
+    // not cut at the cap would run to its deadline; the peer's own waits for
+    // a client that stopped reading, stretched by a held machine, stay below.
     EXPECT_LT(peer.bytes_sent(), 16u * 1024 * 1024);
-    EXPECT_LT(Clock::now() - began, std::chrono::seconds(3));
+    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(http_client_limits().ha_total_ms.load()));
   }
 }
 

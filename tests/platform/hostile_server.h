@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -20,15 +21,37 @@ namespace sim::testing {
 // at the byte budget, when the client goes, or when the server is destroyed.
 class HostileServer {
  public:
+  // How long a send waits for a client that stopped reading.
+  static constexpr std::chrono::milliseconds kSendLimit{500};
+
   struct Peer {
     int fd;
     HostileServer& server;
-    // False once the client went, the budget is spent or the server stops.
+    // Sends all of `bytes`, as the peers' messages (a chunk, a head) are
+    // whole only so. False once the client went, the budget is spent or the
+    // server stops.
     bool send_some(const std::string& bytes) {
       if (server.stopping_.load() || server.sent_.load() + bytes.size() > server.budget_) return false;
-      ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      server.sent_ += static_cast<uint64_t>(n);
+      size_t done = 0;
+      auto waiting_since = std::chrono::steady_clock::now();
+      while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n > 0) {
+          done += static_cast<size_t>(n);
+          server.sent_ += static_cast<uint64_t>(n);
+          waiting_since = std::chrono::steady_clock::now();
+          continue;
+        }
+        // A send with a time limit is cut short when the process is stopped
+        // and continued, as a held machine does: that is no client gone. It
+        // is tried again within twice the limit, so that a client that
+        // stopped reading still lets go of the thread.
+        if (n < 0 && errno == EINTR && !server.stopping_.load() &&
+            std::chrono::steady_clock::now() - waiting_since < 2 * kSendLimit) {
+          continue;
+        }
+        return false;
+      }
       return true;
     }
     // Reads what the client sent so far, up to a little wait.
@@ -36,7 +59,9 @@ class HostileServer {
       char block[4096];
       size_t total = 0;
       pollfd p{fd, POLLIN, 0};
-      while (::poll(&p, 1, wait_ms) > 0) {
+      for (int ready; (ready = ::poll(&p, 1, wait_ms)) != 0;) {
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) break;
         ssize_t n = ::recv(fd, block, sizeof block, 0);
         if (n <= 0) break;
         total += static_cast<size_t>(n);
@@ -86,7 +111,7 @@ class HostileServer {
       if (fd < 0) continue;
       connections_ += 1;
       // A client that stopped reading must not hold this thread.
-      timeval send_limit{0, 500 * 1000};
+      timeval send_limit{0, static_cast<suseconds_t>(kSendLimit.count() * 1000)};
       ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
       Peer peer{fd, *this};
       behave_(peer);
