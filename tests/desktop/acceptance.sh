@@ -60,7 +60,6 @@ check "the instance ended with 0" [ "${code:-}" = 0 ]
 "$program" --quit
 check "--quit afterwards ends 0" [ $? -eq 0 ]
 
-state_has() { http GET /test/state; has "$1" "$body"; }
 # The taps of today in the stored journal ($journal); 0 while none is stored.
 taps_on_disk() {
   python3 -c 'import json,os,sys; p=sys.argv[1]

@@ -54,6 +54,8 @@ http() {  # http METHOD PATH [BODY]: the answer's body in `body`; 10 s at most
   body=$(curl -s -m 10 -X "$1" ${3:+--data-binary "$3"} "http://127.0.0.1:$port$2")
 }
 has() { grep -qF -- "$1" <<<"$2"; }
+state_has() { http GET /test/state && has "$1" "$body"; }
+not_playing() { http GET /api/audio && has '"playing":false' "$body"; }
 
 within() {  # within SECONDS COMMAND...: retries the command every 0.1 s
   local deadline=$((SECONDS + $1))

@@ -109,7 +109,6 @@ LD_LIBRARY_PATH="$sound_folder${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" QUILLOP_HOL
   QUILLOP_SOUND_DEVICES=1 start --test
 check "sound-count: the program runs" wait_for_line "$startup_line" 60
 check "sound-count: the sound library's end is held" within 30 test -e "$hold.held"
-not_playing() { http GET /api/audio && has '"playing":false' "$body"; }
 clock_past() { local now; now=$(state_ms now_ms) && [ -n "$now" ] && [ "$now" -ge "$1" ]; }
 for at in 0 4000; do
   check "sound-count: the program's clock reads $at ms" within 30 clock_past "$at"
@@ -229,7 +228,6 @@ done
 # due. The settings stay whole: the next start reads the name saved before
 # the logout.
 session_wait_ms=5000  # the session's wait for the main thread's save
-state_has() { http GET /test/state && has "$1" "$body"; }
 # Each line the session manager says, after the time it was read on the
 # monotonic clock, in ns.
 stamped() {

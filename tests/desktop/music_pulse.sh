@@ -199,15 +199,14 @@ kill "${busy[@]}"
 # last loud sound away from the music's end. So it is silent over the stop,
 # its sound switched off (which empties its queue and fades a clip that
 # plays) for 2 s before, longer than that fade and those 350 ms.
-sound_switch() {  # sound_switch on|off: the tray's switch, and its setting
+sound_switch() {  # sound_switch true|false: the tray's switch, to what its setting says
   http GET /api/settings
-  has "\"sound\": $([ "$1" = on ] && echo true || echo false)" "$body" && return 0
+  has "\"sound\": $1" "$body" && return 0
   http POST /test/command '{"id":300}'
   http GET /api/settings
-  check "the sound is switched $1" has "\"sound\": $([ "$1" = on ] && echo true || echo false)" "$body"
+  check "the sound setting is $1" has "\"sound\": $1" "$body"
 }
-not_playing() { http GET /api/audio && has '"playing":false' "$body"; }
-sound_switch off
+sound_switch false
 check "and no sound of its own plays" within 10 not_playing
 wait_past "$(mono_ns)" 2000
 stopping=$(mono_ns)
@@ -242,7 +241,7 @@ check "and stays off" not_listening_for 3
 check "while the meter still reads the silent player" recording
 kill "$silence"
 check "which, once ended, leaves nothing recording the monitor" within 10 not_recording
-sound_switch on
+sound_switch true
 played=$(mono_ns)
 play "$root/kicks170.raw" &
 player=$!
