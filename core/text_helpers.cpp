@@ -72,11 +72,29 @@ bool overflows(std::string_view digits, std::chars_format format) {
   return (hex ? lead * 4 : lead) + exponent >= 0;
 }
 
+// The C++ library's hexadecimal reading takes "inf" after the removed "0x" and
+// an exponent written "p+-5"; strtod takes neither.
+bool hex_form_is_strtods(std::string_view digits) {
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto is_hex_digit = [&](char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  };
+  if (digits.empty() || !(is_hex_digit(digits.front()) || digits.front() == '.')) return false;
+  const size_t marker = digits.find_first_of("pP");
+  if (marker == std::string_view::npos) return true;
+  std::string_view exponent = digits.substr(marker + 1);
+  if (!exponent.empty() && (exponent.front() == '+' || exponent.front() == '-')) {
+    exponent.remove_prefix(1);
+  }
+  return !exponent.empty() && is_digit(exponent.front());
+}
+
 // Reads an unsigned number (no sign, no "0x") completely. std::from_chars is
 // used because strtod follows the process locale, which the desktop shell
 // sets from the environment (a German locale would take "1,5", not "1.5").
 bool read_unsigned_number(std::string_view digits, std::chars_format format, double& out) {
   if (digits.empty() || digits.front() == '-' || digits.front() == '+') return false;
+  if (format == std::chars_format::hex && !hex_form_is_strtods(digits)) return false;
   const char* end = digits.data() + digits.size();
   auto [ptr, ec] = std::from_chars(digits.data(), end, out, format);
   if (ptr != end) return false;

@@ -79,7 +79,8 @@ TEST(ParseNumber, StrtodSyntax) {
 
 TEST(ParseNumber, RefusesPartialOrNotANumber) {
   for (const char* text : {"42abc", "", "  ", "nan", "-nan", "NaN(1)", "1,5", "+-1", "--1", "0x",
-                           "0x-1", "1 2", "e5", "+", "0x1p", "1e"}) {
+                           "0x-1", "1 2", "e5", "+", "0x1p", "1e", "0xinf", "-0xinfinity",
+                           "0x1p+-5", "0x1p+-99999", "0x.p1"}) {
     double value = 99;
     EXPECT_FALSE(parse_number(text, &value)) << text;
     EXPECT_EQ(value, 99);
