@@ -38,9 +38,11 @@ int32_t fallback_monitor(const std::vector<MonitorInfo>& monitors) {
 // 32-bit coordinate can say before it is converted, and the clamp that follows
 // then puts it on the work area's edge.
 int32_t at_fraction(int32_t low, int32_t high, double fraction) {
-  double position = low + std::trunc((double{high} - low) * fraction + 0.5);
+  double position = low + std::trunc((static_cast<double>(high) - low) * fraction + 0.5);
   if (std::isnan(position)) return low;
-  return static_cast<int32_t>(std::clamp(position, double{INT32_MIN}, double{INT32_MAX}));
+  constexpr auto kLowest = static_cast<double>(INT32_MIN);
+  constexpr auto kHighest = static_cast<double>(INT32_MAX);
+  return static_cast<int32_t>(std::clamp(position, kLowest, kHighest));
 }
 
 }  // namespace
