@@ -167,11 +167,7 @@ void HaService::send_state_refresh(uint32_t now_ms) {
   }
   if (due == nullptr) return;
   if (!transport_available()) {
-    if (link_ != HaLinkState::Unreachable || error_ != "no_network") {
-      link_ = HaLinkState::Unreachable;
-      error_ = "no_network";
-      ++revision_;
-    }
+    set_link(HaLinkState::Unreachable, "no_network");
     retry_wait_ = true;
     retry_at_ = now_ms + kNoNetworkRetryMs;
     return;
@@ -202,11 +198,14 @@ void HaService::on_states_answer(const HaHttpResult& result, uint32_t now_ms) {
   } else if (result.status == 404) {
     mark_link_ok();
     if (entry != nullptr) mark_missing(*entry, now_ms);
+  } else if (ha_too_large(result)) {
+    // The server answered, and will answer as much again: the word tells,
+    // but a pause would only hold back the entities that can be read, and
+    // this one waits its 30 s instead of being asked first.
+    set_link(HaLinkState::Unreachable, ha_result_word(result));
+    if (entry != nullptr) entry->next_refresh_ms = now_ms + kSlowRefreshMs;
   } else {
     on_http_error(result, now_ms);  // the entry stays due, first once the pause ends
-    // Unless its answer is too large: it will be again, and as the first
-    // candidate it would keep every other entity from being asked.
-    if (entry != nullptr && ha_too_large(result)) entry->next_refresh_ms = now_ms + kSlowRefreshMs;
   }
 }
 
@@ -237,31 +236,30 @@ void HaService::on_service_answer(const HaHttpResult& result, uint32_t now_ms) {
   ++revision_;
 }
 
+void HaService::set_link(HaLinkState link, std::string error) {
+  if (link == link_ && error == error_) return;
+  link_ = link;
+  error_ = std::move(error);
+  ++revision_;
+}
+
 void HaService::mark_link_ok() {
   failures_ = 0;
   retry_wait_ = false;
-  if (link_ != HaLinkState::Ok || !error_.empty()) {
-    link_ = HaLinkState::Ok;
-    error_.clear();
-    ++revision_;
-  }
+  set_link(HaLinkState::Ok, "");
 }
 
 void HaService::on_http_error(const HaHttpResult& result, uint32_t now_ms) {
-  const HaLinkState old_link = link_;
-  const std::string old_error = error_;
   retry_wait_ = true;
   if (result.status == 401 || result.status == 403) {
-    link_ = HaLinkState::Unauthorized;
-    error_ = "unauthorized";
+    set_link(HaLinkState::Unauthorized, "unauthorized");
     retry_at_ = now_ms + kUnauthorizedPauseMs;
   } else {
-    link_ = result.status == 0 ? HaLinkState::Unreachable : HaLinkState::Error;
-    error_ = ha_result_word(result);
+    set_link(result.status == 0 ? HaLinkState::Unreachable : HaLinkState::Error,
+             ha_result_word(result));
     retry_at_ = now_ms + retry_delay_ms(failures_);
     if (failures_ < kMaxFailures) ++failures_;
   }
-  if (link_ != old_link || error_ != old_error) ++revision_;
 }
 
 }  // namespace vormelind

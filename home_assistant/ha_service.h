@@ -124,6 +124,8 @@ class HaService final : public HomeAssistantSource {
   bool start(const HaHttpRequest& request, HaRequestKind kind);
   void on_states_answer(const HaHttpResult& result, uint32_t now_ms);
   void on_service_answer(const HaHttpResult& result, uint32_t now_ms);
+  // Stores the link and its word; a difference is a change readers see.
+  void set_link(HaLinkState link, std::string error);
   void mark_link_ok();
   void on_http_error(const HaHttpResult& result, uint32_t now_ms);
 

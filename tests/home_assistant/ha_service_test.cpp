@@ -140,21 +140,82 @@ TEST_F(HaServiceCycle, InvalidStateAnswerAsksForThatEntityAgainAfter30s) {
   EXPECT_EQ(step(30100), "/api/states/light.a");
 }
 
-// An answer over the cap will be over it again: that entity waits 30 s, so
-// the others are asked once the back-off ends.
+// An answer over the cap will be over it again: the word says so, but that
+// entity only waits 30 s; no pause holds back the others, and no failure
+// counts toward a longer one.
 TEST_F(HaServiceCycle, TooLargeAnswerLetsTheOtherEntitiesBeAsked) {
   service.configure(ha_config({{"sensor.big", false}, {"light.a", false}}), 0);
   ASSERT_EQ(step(0), "/api/states/sensor.big");
-  EXPECT_EQ(answer_and_step(100, 0, "", "too_large"), "");
+  const uint32_t revision = service.revision();
+  EXPECT_EQ(answer_and_step(100, 0, "", "too_large"), "/api/states/light.a");
   EXPECT_EQ(service.link_state(), HaLinkState::Unreachable);
   EXPECT_EQ(service.error(), "unreachable:too_large");
-  EXPECT_EQ(step(5099), "");  // the back-off stays
-  EXPECT_EQ(step(5100), "/api/states/light.a");
-  EXPECT_EQ(answer_and_step(5200, 200, state_body("light.a", "on")), "");
+  EXPECT_EQ(service.revision(), revision + 1);
+  EXPECT_EQ(answer_and_step(200, 200, state_body("light.a", "on")), "");
   EXPECT_EQ(service.link_state(), HaLinkState::Ok);
   EXPECT_EQ(service.error(), "");
   EXPECT_EQ(step(30099), "");
   EXPECT_EQ(step(30100), "/api/states/sensor.big");
+  // Alone, it keeps the word, and light.a is still asked when due.
+  EXPECT_EQ(answer_and_step(30200, 0, "", "too_large"), "/api/states/light.a");
+  EXPECT_EQ(service.error(), "unreachable:too_large");
+  // A failure after it is the first of a row: a 5-s pause.
+  EXPECT_EQ(answer_and_step(30300, 0, "", "timeout"), "");
+  EXPECT_EQ(service.error(), "unreachable:timeout");
+  EXPECT_EQ(step(35299), "");
+  EXPECT_EQ(step(35300), "/api/states/light.a");
+}
+
+// Large entities listed before a small fast one, every answer 100 ms after
+// its request, for five minutes: the small one is asked every 5 s, a
+// moment later when large ones fall due just before it, and each large one
+// every 30 s.
+TEST(HaServiceLargeEntities, TheSmallFastOneIsAskedEvery5s) {
+  constexpr uint32_t kAnswerMs = 100;
+  for (int large : {1, 3, 6}) {
+    SCOPED_TRACE(std::to_string(large) + " large");
+    FakeHaTransport transport;
+    HaService service;
+    service.set_transport(&transport);
+    std::vector<HaWatchItem> watch;
+    for (int i = 0; i < large; ++i) watch.push_back({"sensor.big" + std::to_string(i), false});
+    watch.push_back({"sensor.small", true});
+    service.configure(ha_config(watch), 0);
+    std::vector<uint32_t> small_asked;
+    std::vector<std::vector<uint32_t>> large_asked(large);
+    for (uint32_t now = 0; now <= 300000; now += kAnswerMs) {
+      if (transport.running()) {
+        const std::string path = transport.last_path();
+        if (path == "/api/states/sensor.small") {
+          transport.answer(200, state_body("sensor.small", std::to_string(now)));
+        } else {
+          transport.answer(0, "", "too_large");
+        }
+      }
+      const size_t before = transport.started.size();
+      service.update(now);
+      if (transport.started.size() == before) continue;
+      const std::string id = transport.last_path().substr(std::string("/api/states/").size());
+      if (id == "sensor.small") {
+        small_asked.push_back(now);
+      } else {
+        large_asked.at(std::stoi(id.substr(std::string("sensor.big").size()))).push_back(now);
+      }
+    }
+    ASSERT_GE(small_asked.size(), 2u);
+    EXPECT_LE(small_asked.front(), static_cast<uint32_t>(large) * kAnswerMs);
+    for (size_t i = 1; i < small_asked.size(); ++i) {
+      EXPECT_LE(small_asked[i] - small_asked[i - 1], 5000 + (large + 1) * kAnswerMs)
+          << "asked at " << small_asked[i];
+    }
+    for (const std::vector<uint32_t>& asked : large_asked) {
+      ASSERT_GE(asked.size(), 2u);
+      for (size_t i = 1; i < asked.size(); ++i) {
+        EXPECT_GE(asked[i] - asked[i - 1], 30000u);
+        EXPECT_LE(asked[i] - asked[i - 1], 30000 + (large + 1) * kAnswerMs);
+      }
+    }
+  }
 }
 
 TEST_F(HaServiceCycle, AnyOtherFailureAsksForThatEntityFirstAgain) {
