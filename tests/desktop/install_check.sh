@@ -20,6 +20,8 @@ prefix=$root/prefix
 # not the run's own 077, which would leave every installed folder private.
 (umask 022 && cmake --install "$build" --prefix "$prefix" --strip >/dev/null)
 check "cmake --install succeeds" [ $? -eq 0 ]
+# Kept now: cpack below writes the build folder's list anew, with its own paths.
+cp "$build/install_manifest.txt" "$root/install_manifest.txt"
 check "the program is installed" [ -x "$prefix/bin/quillop" ]
 stripped() { ! readelf -S "$1" | grep -qE '\.(debug_info|symtab) '; }
 for file in "$prefix/bin/quillop" "$prefix"/lib/quillop/*.so; do
@@ -85,18 +87,6 @@ check "its autostart entry starts the installed program" \
 "$program" --quit >/dev/null
 check "and it ends on --quit" wait_for_end "$pid"
 
-# Removed as docs/install.md says: the files the manifest lists, then the
-# folders the install made, where empty. Only the prefix's own standard
-# folders may stay.
-xargs -a "$build/install_manifest.txt" -d '\n' rm -f
-(cd "$prefix" && rmdir --ignore-fail-on-non-empty lib/quillop \
-  share/doc/quillop share/doc share/icons/hicolor/[0-9]*x[0-9]*/apps \
-  share/icons/hicolor/[0-9]*x[0-9]* share/icons/hicolor share/icons \
-  share/lintian/overrides share/lintian share/applications share/man/man1)
-left=$(cd "$prefix" && find . -mindepth 1 ! -path ./bin ! -path ./lib ! -path ./share ! -path ./share/man)
-check "the documented removal leaves nothing of the install" [ -z "$left" ]
-[ -z "$left" ] || sed 's/^/  left: /' <<<"$left" >&2
-
 # The Debian package: the same files under /usr and the libraries' packages.
 if command -v dpkg-shlibdeps >/dev/null; then
   (umask 022 && cd "$root" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/deb" >/dev/null 2>&1)
@@ -126,6 +116,18 @@ if command -v dpkg-shlibdeps >/dev/null; then
     grep '^[EW]:' <<<"$report" | sed 's/^/  lintian: /' >&2
   fi
 fi
+
+# Removed as docs/install.md says: the files the manifest lists, then the
+# folders the install made, where empty. Only the prefix's own standard
+# folders may stay.
+xargs -a "$root/install_manifest.txt" -d '\n' rm -f
+(cd "$prefix" && rmdir --ignore-fail-on-non-empty lib/quillop \
+  share/doc/quillop share/doc share/icons/hicolor/[0-9]*x[0-9]*/apps \
+  share/icons/hicolor/[0-9]*x[0-9]* share/icons/hicolor share/icons \
+  share/lintian/overrides share/lintian share/applications share/man/man1)
+left=$(cd "$prefix" && find . -mindepth 1 ! -path ./bin ! -path ./lib ! -path ./share ! -path ./share/man)
+check "the documented removal leaves nothing of the install" [ -z "$left" ]
+[ -z "$left" ] || sed 's/^/  left: /' <<<"$left" >&2
 
 echo "install: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
