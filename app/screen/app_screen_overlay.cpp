@@ -32,7 +32,9 @@ void App::Steps::refresh_overlay(App& app, uint32_t now_ms) {
   const int32_t s = app.pixel_scale_;
   const ui::Font& font = font_for_scale(s);
   const int32_t centre = app.char_x_ + 32 * s;
-  const auto [left, top, right, bottom] = app.bubble_area_;
+  // Plain names, not a structured binding: clang 14 lets no lambda capture one.
+  const int32_t left = app.bubble_area_[0];
+  const int32_t right = app.bubble_area_[2];
   int32_t stack_y = app.char_y_ + kOverlayStackCells * s;
   auto stack = [&](ui::Object& object, int32_t width, int32_t height) {
     stack_y -= height;
