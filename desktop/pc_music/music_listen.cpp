@@ -21,6 +21,7 @@ struct MusicListen::Ears {
   uint32_t mute_until_ms = 0;
   uint32_t last_feed_ms = 0;
   bool heard = false;  // the last meter reading was loud, and not the character
+  bool own = false;    // the last packet was taken for the character's own sound
 };
 
 double packet_end_ms(uint32_t now_ms, uint32_t frames, uint32_t rate, const std::optional<double>& age_ms) {
@@ -83,6 +84,16 @@ void MusicListen::note_meter(const std::string& device) {
 void MusicListen::note_first_loud() {
   std::lock_guard lock(mutex_);
   times_.meter_loud_ms = sim::millis();
+}
+
+void MusicListen::note_own_sound_locked(Ears& ears, bool own, uint32_t now_ms) {
+  std::vector<OwnSoundHeard>& heard = times_.own_sound;
+  if (own && (!ears.own || heard.empty())) {
+    if (heard.size() == kOwnSoundKept) heard.erase(heard.begin());
+    heard.push_back({now_ms, now_ms});
+  }
+  if (own) heard.back().to_ms = now_ms;
+  ears.own = own;
 }
 
 void MusicListen::feed_pcm(const int16_t* samples, uint32_t count, bool own_sound) {
@@ -193,6 +204,7 @@ bool MusicListen::capture_pass(Ears& ears) {
     if (test_feeding_.load()) return;
     std::lock_guard lock(mutex_);
     times_.last_loud_ms = ears.last_loud_ms;
+    note_own_sound_locked(ears, own, now);
     feed_locked(ears.mono.data(), produced, own, packet_end_ms(now, count, ears.pulse.rate(), age_ms));
     ears.last_feed_ms = now;
   });
@@ -230,6 +242,7 @@ void MusicListen::meter_pass(Ears& ears) {
     if (pulse.open_capture(kCaptureDrainMs)) {
       ears.resampler = vormelind::MonoResampler(pulse.rate());
       ears.last_loud_ms = ears.last_feed_ms = sim::millis();
+      ears.own = false;
       std::lock_guard lock(mutex_);
       times_.last_loud_ms = ears.last_loud_ms;
     } else {

@@ -359,6 +359,19 @@ std::string test_state_json(Tavik& shell) {
     steps.push_back(Json::array({int64_t{seen.at_ms}, int64_t{seen.beat_ms}}));
   }
   document["dance_steps"] = std::move(steps);
+  // What the character said of late, as [seen, bubble's end, text], and
+  // when the listener heard its own sound as silence, as [from, to]: what
+  // explains a pause in the dance.
+  Json said = Json::array();
+  for (const Tavik::LineSaid& line : shell.lines_said) {
+    said.push_back(Json::array({int64_t{line.at_ms}, int64_t{line.until_ms}, line.text}));
+  }
+  document["said"] = std::move(said);
+  Json own = Json::array();
+  for (const OwnSoundHeard& stretch : heard.own_sound) {
+    own.push_back(Json::array({int64_t{stretch.from_ms}, int64_t{stretch.to_ms}}));
+  }
+  document["own_sound_ms"] = std::move(own);
   document["layers"] = app.view().renderer().drawn_placements();
   return vormelind::json_write(document);
 }
