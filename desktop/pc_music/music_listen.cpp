@@ -86,14 +86,17 @@ void MusicListen::note_first_loud() {
   times_.meter_loud_ms = sim::millis();
 }
 
-void MusicListen::note_own_sound_locked(Ears& ears, bool own, uint32_t now_ms) {
-  std::vector<OwnSoundHeard>& heard = times_.own_sound;
-  if (own && (!ears.own || heard.empty())) {
-    if (heard.size() == kOwnSoundKept) heard.erase(heard.begin());
-    heard.push_back({now_ms, now_ms});
-  }
-  if (own) heard.back().to_ms = now_ms;
+void MusicListen::note_heard_locked(Ears& ears, bool own, uint32_t loud_before, uint32_t now_ms) {
+  auto keep = [](std::vector<HeardStretch>& kept, HeardStretch stretch) {
+    if (kept.size() == kStretchesKept) kept.erase(kept.begin());
+    kept.push_back(stretch);
+  };
+  if (own && (!ears.own || times_.own_sound.empty())) keep(times_.own_sound, {now_ms, now_ms});
+  if (own) times_.own_sound.back().to_ms = now_ms;
   ears.own = own;
+  if (ears.last_loud_ms == now_ms && now_ms - loud_before > kNoMusicNotedMs) {
+    keep(times_.no_music, {loud_before, now_ms});
+  }
 }
 
 void MusicListen::feed_pcm(const int16_t* samples, uint32_t count, bool own_sound) {
@@ -193,6 +196,7 @@ bool MusicListen::capture_pass(Ears& ears) {
     ears.mono.resize(static_cast<size_t>(count / ears.resampler.ratio()) + 2);
     uint32_t produced = 0;
     const bool loud = ears.resampler.feed(frames, count, channels, silent, ears.mono.data(), produced);
+    const uint32_t loud_before = ears.last_loud_ms;
     bool own = false;
     if (vormelind::sound_engine().busy()) {
       ears.mute_until_ms = now + kOwnSoundMuteMs;
@@ -204,7 +208,7 @@ bool MusicListen::capture_pass(Ears& ears) {
     if (test_feeding_.load()) return;
     std::lock_guard lock(mutex_);
     times_.last_loud_ms = ears.last_loud_ms;
-    note_own_sound_locked(ears, own, now);
+    note_heard_locked(ears, own, loud_before, now);
     feed_locked(ears.mono.data(), produced, own, packet_end_ms(now, count, ears.pulse.rate(), age_ms));
     ears.last_feed_ms = now;
   });
