@@ -212,7 +212,8 @@ class Tavik {
   };
   std::array<DanceStepSeen, 64> dance_steps_seen{};
   // The latest lines the character said, oldest first, for the same read:
-  // a line it says aloud is silence to the listener, and pauses the dance.
+  // a line it says aloud is silence to the listener, and a long one pauses
+  // the dance.
   struct LineSaid {
     uint32_t at_ms;     // the tick that saw its bubble
     uint32_t until_ms;  // when its bubble was to end

@@ -98,8 +98,8 @@ check "the speech went to the sink" grep -q . "$root/inputs"
 check "and opened nothing on its monitor" [ ! -s "$root/outputs" ]
 
 # While its own sound plays, and for 350 ms after, the listener hears
-# silence: a line it says aloud pauses the dance, and its greeting of the
-# music comes as the dance begins. Each dance below is held to go on
+# silence: a long line it says aloud pauses the dance, and its greeting of
+# the music comes as the dance begins. Each dance below is held to go on
 # without a stop, so the character is silent over all of them, its sound
 # switched off (which empties its queue and fades a clip that plays) before
 # any music starts. Its lines still show; what it said, and when it heard
