@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "character/sound/sound_engine.h"
@@ -320,6 +321,20 @@ void Tavik::note_tick_gap() {
   cpu_waited_ms = waited_ms;
 }
 
+// Only say() moves the bubble's end later or changes its text; a bubble cut
+// short moves its end earlier.
+void Tavik::note_line_said() {
+  if (!app.bubble_shown()) return;
+  const uint32_t until = app.bubble_until();
+  std::string text = app.bubble_text();
+  if (!lines_said.empty()) {
+    const LineSaid& last = lines_said.back();
+    if (static_cast<int32_t>(until - last.until_ms) <= 0 && text == last.text) return;
+  }
+  if (lines_said.size() == kLinesSaidKept) lines_said.erase(lines_said.begin());
+  lines_said.push_back({sim::millis(), until, std::move(text)});
+}
+
 void Tavik::tick() {
   if (in_tick) return;
   in_tick = true;
@@ -341,6 +356,7 @@ void Tavik::tick() {
   if (app.bubble_shown()) bubble_seen_ms = now;
   update_hints(now);
   bridge.pump([this](const vormelind::ApiRequest& request) { return route_request(request); });
+  note_line_said();
   LoopDue due;
   due.render_ms = window.render();
   const uint32_t after = sim::millis();

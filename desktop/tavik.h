@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "core/settings.h"
@@ -210,6 +211,16 @@ class Tavik {
     uint32_t beat_ms;
   };
   std::array<DanceStepSeen, 64> dance_steps_seen{};
+  // The latest lines the character said, oldest first, for the same read:
+  // a line it says aloud is silence to the listener, and a long one pauses
+  // the dance.
+  struct LineSaid {
+    uint32_t at_ms;     // the tick that saw its bubble
+    uint32_t until_ms;  // when its bubble was to end
+    std::string text;
+  };
+  static constexpr size_t kLinesSaidKept = 8;
+  std::vector<LineSaid> lines_said;
 
  private:
   class Loop;
@@ -218,6 +229,7 @@ class Tavik {
   void start_core(bool had_settings);
   void housekeeping(uint32_t now_ms);
   void note_tick_gap();
+  void note_line_said();
   void report_presence(uint32_t now_ms);
   bool user_present();
   void check_fullscreen(uint32_t now_ms);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The character's dance over 20 s of the program's clock, from its own
 record of the latest steps (the test state's "dance_steps", each the step's
-time and its beat's time): prints the figures and, with checks named, holds
+time and its beat's time): prints the figures, with what the character said
+and when it heard its own sound or no music, and, with checks named, holds
 the steps to them.
 
   dance_steps.py PORT [--after MS] [--seconds S] [CHECK...]
@@ -95,6 +96,14 @@ def main(argv):
           " steps %s ms apart, %.0f %% within 0.8 to 1.2 intervals; their beats %s ms apart" % (
               len(steps), round(span_ms / interval), seconds, interval, spread(lates),
               WINDOW * interval, spread(steps_apart), even_percent, spread(beats_apart)))
+    # What pauses a dance, all the program keeps: the character's own sound
+    # is silence to its listener (what it said: seen at, bubble to, text;
+    # when it heard itself), and so is a gap in the music.
+    said = ['%d to %d ms "%s"' % (at, until, text) for at, until, text in s.get("said", [])]
+    own = ", ".join("%d to %d ms" % (a, b) for a, b in s.get("own_sound_ms", [])) or "never"
+    unheard = ", ".join("%d to %d ms" % (a, b) for a, b in s.get("no_music_ms", [])) or "never"
+    print("the stretch %d to %d ms; lately it said: %s; it heard its own sound: %s;"
+          " no music for over a second: %s" % (start_ms, end_ms, "; ".join(said) or "nothing", own, unheard))
 
     failed = []
     for check in checks:

@@ -21,6 +21,7 @@ struct MusicListen::Ears {
   uint32_t mute_until_ms = 0;
   uint32_t last_feed_ms = 0;
   bool heard = false;  // the last meter reading was loud, and not the character
+  bool own = false;    // the last packet was taken for the character's own sound
 };
 
 double packet_end_ms(uint32_t now_ms, uint32_t frames, uint32_t rate, const std::optional<double>& age_ms) {
@@ -83,6 +84,19 @@ void MusicListen::note_meter(const std::string& device) {
 void MusicListen::note_first_loud() {
   std::lock_guard lock(mutex_);
   times_.meter_loud_ms = sim::millis();
+}
+
+void MusicListen::note_heard_locked(Ears& ears, bool own, uint32_t loud_before, uint32_t now_ms) {
+  auto keep = [](std::vector<HeardStretch>& kept, HeardStretch stretch) {
+    if (kept.size() == kStretchesKept) kept.erase(kept.begin());
+    kept.push_back(stretch);
+  };
+  if (own && (!ears.own || times_.own_sound.empty())) keep(times_.own_sound, {now_ms, now_ms});
+  if (own) times_.own_sound.back().to_ms = now_ms;
+  ears.own = own;
+  if (ears.last_loud_ms == now_ms && now_ms - loud_before > kNoMusicNotedMs) {
+    keep(times_.no_music, {loud_before, now_ms});
+  }
 }
 
 void MusicListen::feed_pcm(const int16_t* samples, uint32_t count, bool own_sound) {
@@ -182,6 +196,7 @@ bool MusicListen::capture_pass(Ears& ears) {
     ears.mono.resize(static_cast<size_t>(count / ears.resampler.ratio()) + 2);
     uint32_t produced = 0;
     const bool loud = ears.resampler.feed(frames, count, channels, silent, ears.mono.data(), produced);
+    const uint32_t loud_before = ears.last_loud_ms;
     bool own = false;
     if (vormelind::sound_engine().busy()) {
       ears.mute_until_ms = now + kOwnSoundMuteMs;
@@ -193,6 +208,7 @@ bool MusicListen::capture_pass(Ears& ears) {
     if (test_feeding_.load()) return;
     std::lock_guard lock(mutex_);
     times_.last_loud_ms = ears.last_loud_ms;
+    note_heard_locked(ears, own, loud_before, now);
     feed_locked(ears.mono.data(), produced, own, packet_end_ms(now, count, ears.pulse.rate(), age_ms));
     ears.last_feed_ms = now;
   });
@@ -230,6 +246,7 @@ void MusicListen::meter_pass(Ears& ears) {
     if (pulse.open_capture(kCaptureDrainMs)) {
       ears.resampler = vormelind::MonoResampler(pulse.rate());
       ears.last_loud_ms = ears.last_feed_ms = sim::millis();
+      ears.own = false;
       std::lock_guard lock(mutex_);
       times_.last_loud_ms = ears.last_loud_ms;
     } else {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/hearing/beat_detector.h"
 
@@ -48,6 +49,13 @@ class PulseLoopback;
 // its age is not known.
 double packet_end_ms(uint32_t now_ms, uint32_t frames, uint32_t rate, const std::optional<double>& age_ms);
 
+// A stretch of the capture, by when the listener drained it, on the
+// millis() clock.
+struct HeardStretch {
+  uint32_t from_ms;
+  uint32_t to_ms;
+};
+
 // When the listener's states last changed, on the millis() clock; -1 for
 // never. For the test API.
 struct ListenTimes {
@@ -59,6 +67,11 @@ struct ListenTimes {
   int64_t meter_loud_ms = -1;       // its first loud reading of the last sound
   int64_t last_loud_ms = -1;        // the capture's last loud packet not the character's
   std::string meter_device;         // the monitor it reads; empty while closed
+  // The latest stretches, oldest first, that the beat detector heard as
+  // silence for the character's own sound, and that brought no loud sound
+  // but its own for longer than kNoMusicNotedMs: what pauses a dance.
+  std::vector<HeardStretch> own_sound;
+  std::vector<HeardStretch> no_music;
 };
 
 // Listens to what the computer plays (the monitor of the default PulseAudio
@@ -75,6 +88,8 @@ class MusicListen {
   static constexpr uint32_t kCaptureDrainMs = 40;
   static constexpr uint32_t kQuietCaptureEndMs = 20000;
   static constexpr uint32_t kOwnSoundMuteMs = 350;
+  static constexpr size_t kStretchesKept = 8;
+  static constexpr uint32_t kNoMusicNotedMs = 1000;
   static constexpr uint32_t kSilenceFeedAfterMs = 200;
   static constexpr uint32_t kBeatFreshSteps = 449;
   static constexpr float kPeakToCapture = 0.0008f;
@@ -115,6 +130,8 @@ class MusicListen {
   void note_capturing(bool on);
   void note_meter(const std::string& device);
   void note_first_loud();
+  // Under the lock; loud_before is the last loud sound before this packet.
+  void note_heard_locked(Ears& ears, bool own, uint32_t loud_before, uint32_t now_ms);
 
   std::thread thread_;
   std::atomic<bool> active_{false};

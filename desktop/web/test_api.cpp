@@ -73,6 +73,14 @@ void run_command_by_id(Tavik& shell, int32_t id) {
 
 vormelind::ApiResponse not_found() { return vormelind::error_response(404, "not_found"); }
 
+Json stretches_json(const std::vector<HeardStretch>& stretches) {
+  Json list = Json::array();
+  for (const HeardStretch& stretch : stretches) {
+    list.push_back(Json::array({int64_t{stretch.from_ms}, int64_t{stretch.to_ms}}));
+  }
+  return list;
+}
+
 Json away_words(uint32_t flags) {
   static constexpr struct {
     uint32_t flag;
@@ -359,6 +367,16 @@ std::string test_state_json(Tavik& shell) {
     steps.push_back(Json::array({int64_t{seen.at_ms}, int64_t{seen.beat_ms}}));
   }
   document["dance_steps"] = std::move(steps);
+  // What explains a pause in the dance: what the character said of late, as
+  // [seen, bubble's end, text]; when the listener heard its own sound as
+  // silence, and when it heard no music, as [from, to].
+  Json said = Json::array();
+  for (const Tavik::LineSaid& line : shell.lines_said) {
+    said.push_back(Json::array({int64_t{line.at_ms}, int64_t{line.until_ms}, line.text}));
+  }
+  document["said"] = std::move(said);
+  document["own_sound_ms"] = stretches_json(heard.own_sound);
+  document["no_music_ms"] = stretches_json(heard.no_music);
   document["layers"] = app.view().renderer().drawn_placements();
   return vormelind::json_write(document);
 }

@@ -97,6 +97,24 @@ done
 check "the speech went to the sink" grep -q . "$root/inputs"
 check "and opened nothing on its monitor" [ ! -s "$root/outputs" ]
 
+# While its own sound plays, and for 350 ms after, the listener hears
+# silence: a long line it says aloud pauses the dance, and its greeting of
+# the music comes as the dance begins. Each dance below is held to go on
+# without a stop, so the character is silent over all of them, its sound
+# switched off (which empties its queue and fades a clip that plays) before
+# any music starts. Its lines still show; what it said, and when it heard
+# itself, are in each dance's figures. The silence also keeps a sound of
+# its own from moving the last loud sound away from the music's end.
+sound_switch() {  # sound_switch true|false: the tray's switch, to what its setting says
+  http GET /api/settings
+  has "\"sound\": $1" "$body" && return 0
+  http POST /test/command '{"id":300}'
+  http GET /api/settings
+  check "the sound setting is $1" has "\"sound\": $1" "$body"
+}
+sound_switch false
+check "and no sound of its own plays" within 10 not_playing
+
 # Kicks in noise at BPM, as 16-bit samples at 16 kHz: one continuous file
 # of SECONDS, played once by one player, as a user's music plays. A player
 # started anew at a file's end would leave a gap in the music.
@@ -169,8 +187,7 @@ dances() {
 dances "120 bpm, from the first step" --after "$first_capture" no-stop own window
 # Each value of the meter, left unread, would hold a block of libpulse's
 # shared memory while the capture runs, 50 kB a second. The pools fill
-# first: the meter's and the capture's as the music starts, the character's
-# own sound's as it greets the music.
+# first: the meter's and the capture's as the music starts.
 shared_kb() { awk '/^RssShmem:/ {print $2}' "/proc/$pid/status"; }
 shared_before=$(shared_kb)
 sleep 12
@@ -194,21 +211,6 @@ started+=("${busy[@]}")
 dances "beside busy cores, it dances in each beat's window" least=34 own window
 kill "${busy[@]}"
 
-# A packet heard while the character's own sound plays, and for 350 ms
-# after, is never loud: a greeting of its own over the stop would move the
-# last loud sound away from the music's end. So it is silent over the stop,
-# its sound switched off (which empties its queue and fades a clip that
-# plays) for 2 s before, longer than that fade and those 350 ms.
-sound_switch() {  # sound_switch true|false: the tray's switch, to what its setting says
-  http GET /api/settings
-  has "\"sound\": $1" "$body" && return 0
-  http POST /test/command '{"id":300}'
-  http GET /api/settings
-  check "the sound setting is $1" has "\"sound\": $1" "$body"
-}
-sound_switch false
-check "and no sound of its own plays" within 10 not_playing
-wait_past "$(mono_ns)" 2000
 stopping=$(mono_ns)
 stop_playing
 
@@ -241,7 +243,6 @@ check "and stays off" not_listening_for 3
 check "while the meter still reads the silent player" recording
 kill "$silence"
 check "which, once ended, leaves nothing recording the monitor" within 10 not_recording
-sound_switch true
 played=$(mono_ns)
 play "$root/kicks170.raw" &
 player=$!
