@@ -330,7 +330,9 @@ std::string ice_auth_reply(std::string_view cookie) {
 
 IceSetupAnswer ice_setup_answer(std::string_view received, size_t index) {
   if (received.size() < kIceHeaderBytes) return IceSetupAnswer::Pending;
-  if (received[0] != 0 || received[1] != static_cast<char>(kIceByteOrder)) return IceSetupAnswer::NoIce;
+  if (received[0] != 0 || received[1] != static_cast<char>(kIceByteOrder)) {
+    return IceSetupAnswer::NoIce;
+  }
   const bool little = received[2] == static_cast<char>(kIceLsbFirst);
   size_t at = kIceHeaderBytes;
   for (size_t seen = 0;; ++seen) {

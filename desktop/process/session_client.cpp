@@ -244,9 +244,9 @@ SmcConn join(const std::string& id, const std::string& previous_id, Clock::time_
   talk.alarm.arm_until(deadline);
   // A previous id the session manager does not know is dropped by the
   // library, which then registers anew.
-  SmcConn connection =
-      SmcOpenConnection(ids.data(), nullptr, SmProtoMajor, SmProtoMinor, mask, &callbacks,
-                        previous.empty() ? nullptr : previous.data(), &client_id, sizeof error, error);
+  char* previous_or_none = previous.empty() ? nullptr : previous.data();
+  SmcConn connection = SmcOpenConnection(ids.data(), nullptr, SmProtoMajor, SmProtoMinor, mask,
+                                         &callbacks, previous_or_none, &client_id, sizeof error, error);
   if (connection != nullptr) set_properties(connection);
   talk.alarm.disarm();
   std::free(client_id);

@@ -186,7 +186,9 @@ std::string answering_session_manager(const std::string& network_ids,
       continue;
     }
     const std::string cookie = ice_cookie(std::string(id));
-    const auto talk = [&](LocalPeer& peer) { return session_manager_answers(peer, deadline, cookie); };
+    const auto talk = [&](LocalPeer& peer) {
+      return session_manager_answers(peer, deadline, cookie);
+    };
     for (const std::string& socket : ice_id_sockets(id)) {
       const Peer peer = try_peer(socket, talk, stop_fd);
       if (peer == Peer::Answered) return std::string(id);

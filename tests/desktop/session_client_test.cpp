@@ -26,6 +26,8 @@
 namespace tavik {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // In a child with room for exactly one more descriptor: the first of the
 // client's two eventfds is made, the second cannot be, and nothing may be
 // left open then.

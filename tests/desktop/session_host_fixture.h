@@ -17,10 +17,10 @@
 // what it says.
 namespace tavik {
 
-using Clock = std::chrono::steady_clock;
-
-inline long long ms_since(Clock::time_point since) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+inline long long ms_since(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               since)
+      .count();
 }
 
 // What a process writes on `fd`, read as it comes; a wait for it is
@@ -30,7 +30,7 @@ class Heard {
   explicit Heard(int fd) : fd_(fd) {}
   // The next line; "" once the other end has closed, or after 30 s.
   std::string line() {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     size_t end = 0;
     while ((end = text_.find('\n')) == std::string::npos) {
       if (!more(deadline)) return "";
@@ -41,16 +41,16 @@ class Heard {
   }
   // All until the other end closes, or 30 s.
   std::string rest() {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (more(deadline)) {
     }
     return text_;
   }
 
  private:
-  bool more(Clock::time_point deadline) {
+  bool more(std::chrono::steady_clock::time_point deadline) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     pollfd readable{fd_, POLLIN, 0};
     char buffer[256];
     ssize_t got = 0;
@@ -92,8 +92,8 @@ class SessionManager {
     }
     ::close(out[1]);
     out_ = out[0];
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (address_.empty() && Clock::now() < deadline) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (address_.empty() && std::chrono::steady_clock::now() < deadline) {
       std::ifstream(address_file) >> address_;
       if (address_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -85,18 +85,19 @@ TEST_F(SessionPeers, ASessionManagerLeftUnusedIsSaidInOneLine) {
     std::string chosen;
     std::string failure;
   } const cases[] = {
-      {"tcp/host:5000", "", "session: the session manager at tcp/host:5000 is at a TCP address; not used"},
+      {"tcp/host:5000", "",
+       "session: the session manager at tcp/host:5000 is at a TCP address; not used"},
       {absent + ",tcp/127.0.0.1:5001", "",
        "session: the session manager at tcp/127.0.0.1:5001 is at a TCP address; not used"},
-      {"tcp/one:1,tcp/two:2", "", "session: the session manager at tcp/one:1 is at a TCP address; not used"},
+      {"tcp/one:1,tcp/two:2", "",
+       "session: the session manager at tcp/one:1 is at a TCP address; not used"},
       {absent, "", "session: no session manager answers at " + absent + "; not used"},
       {"tcp/host:5000," + absent + "," + answering.address(), first, ""},
   };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (const Case& c : cases) {
     std::string failure = "before";
-    EXPECT_EQ(answering_session_manager(c.ids, Clock::now() + std::chrono::seconds(30), -1, failure),
-              c.chosen)
-        << c.ids;
+    EXPECT_EQ(answering_session_manager(c.ids, deadline, -1, failure), c.chosen) << c.ids;
     EXPECT_EQ(failure, c.failure) << c.ids;
   }
 }

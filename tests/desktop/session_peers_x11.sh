@@ -333,7 +333,8 @@ check "without the session's id for the program" \
   bash -c '! grep -q "^DESKTOP_AUTOSTART_ID=" "$1"' _ "$root/opener.env"
 check "the session manager logged no set-up that failed" \
   bash -c '! grep -q "rejected\|dropped" "$1"' _ "$root/sm-login.out"
-check "the log says nothing of the address left unused" bash -c '! grep -q "^session:" "$1"' _ "$log"
+says_nothing_of_the_session() { ! grep -q "^session:" "$log"; }
+check "the log says nothing of the address left unused" says_nothing_of_the_session
 kill -USR1 "$busy_sm"
 check "a logout saves it" within 60 grep -qx saved "$root/sm-login.out"
 if wait_for_end "$pid" 60; then
@@ -359,7 +360,7 @@ for row in "1 --quit" "2 SIGTERM"; do
     continue
   fi
   ends_by "$way" "$what"
-  check "$what: the log says nothing of the session manager" bash -c '! grep -q "^session:" "$1"' _ "$log"
+  check "$what: the log says nothing of the session manager" says_nothing_of_the_session
 done
 
 # A session manager that goes away while the program takes part in the

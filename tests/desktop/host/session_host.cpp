@@ -298,7 +298,8 @@ struct Waiting {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: session_host ADDRESS_FILE [protocol|register|close] [busy] [cookie]\n");
+    std::fprintf(stderr,
+                 "usage: session_host ADDRESS_FILE [protocol|register|close] [busy] [cookie]\n");
     return 2;
   }
   for (int i = 2; i < argc; ++i) take_word(argv[i]);
