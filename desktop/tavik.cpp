@@ -280,7 +280,7 @@ int Tavik::run(const Options& given) {
   // Joined once the documents it may ask to save have been read, and
   // before this start's own save, which waits on the disk: its requests are
   // taken by the loop.
-  session_.start(session_manager);
+  session_.start(session_manager, autostart_id);
   create_tray();
   hints.port_moved = network.port != 0 && network.port != options.port;
   if (desktop.last_version != vormelind::kDesktopVersion) {

@@ -130,6 +130,8 @@ class Tavik {
   Options options;
   // SESSION_MANAGER as the user's session gave it; the toolkit never has it.
   std::string session_manager;
+  // DESKTOP_AUTOSTART_ID as the session gave it; nothing started has it.
+  std::string autostart_id;
   vormelind::App app;
   ui::Runtime runtime;
   CharacterWindow window;

@@ -171,6 +171,8 @@ void use_own_event_loop() { qputenv("QT_NO_GLIB", "1"); }
 std::vector<std::string> g_session_notes;
 // The session manager's address, for the shell's own client.
 std::string g_session_manager;
+// The client id the session handed this start, for the same.
+std::string g_autostart_id;
 
 // The toolkit would connect to the session manager and the session bus as
 // it starts, and wait on either for ever: it gets only a bus that answers,
@@ -325,6 +327,8 @@ bool open_data_folder_and_log(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The session's id for this start is the program's alone.
+  g_autostart_id = take_autostart_id();
   // Before the program sets anything for itself: what it starts gets this.
   sim::keep_user_environment();
   const std::string refused_zone_file = sim::run_on_utc_if_the_zone_file_is_refused();
@@ -378,6 +382,7 @@ int main(int argc, char** argv) {
 
   auto* shell = new Tavik();  // never destroyed: the process ends around it
   shell->session_manager = g_session_manager;
+  shell->autostart_id = g_autostart_id;
   g_main_thread = std::this_thread::get_id();
   g_shell = shell;
   std::atexit(end_with_the_display);

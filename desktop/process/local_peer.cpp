@@ -53,9 +53,9 @@ bool LocalPeer::wait_for(short events, PeerClock::time_point deadline) const {
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - PeerClock::now());
     if (left.count() <= 0) return false;
-    pollfd entry{fd_, events, 0};
-    const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
-    if (ready > 0) return true;
+    pollfd entries[] = {{fd_, events, 0}, {stop_fd_, POLLIN, 0}};
+    const int ready = ::poll(entries, stop_fd_ >= 0 ? 2 : 1, static_cast<int>(left.count()));
+    if (ready > 0) return entries[1].revents == 0;
     // A termination signal ends the talk at once: the start it holds ends.
     if (ready < 0 && (errno != EINTR || termination_requested())) return false;
   }

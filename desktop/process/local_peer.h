@@ -7,15 +7,17 @@
 
 // One short talk with the server of a local socket, before anything is
 // built on it: whose the server is, and whether it answers in time. Every
-// call ends by its deadline, or at once when a termination signal comes;
-// the socket closes with the object.
+// call ends by its deadline, or at once when a termination signal comes or
+// the stop descriptor it is given becomes readable; the socket closes with
+// the object.
 namespace tavik {
 
 using PeerClock = std::chrono::steady_clock;
 
 class LocalPeer {
  public:
-  LocalPeer() = default;
+  // `stop_fd`: once readable, every wait ends; -1 for none.
+  explicit LocalPeer(int stop_fd = -1) : stop_fd_(stop_fd) {}
   ~LocalPeer();
   LocalPeer(const LocalPeer&) = delete;
   LocalPeer& operator=(const LocalPeer&) = delete;
@@ -37,6 +39,7 @@ class LocalPeer {
   bool wait_for(short events, PeerClock::time_point deadline) const;
 
   int fd_ = -1;
+  int stop_fd_ = -1;
   std::string received_;
 };
 

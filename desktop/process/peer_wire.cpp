@@ -34,10 +34,12 @@ constexpr uint8_t kIceError = 0;
 constexpr uint8_t kIceByteOrder = 1;
 constexpr uint8_t kIceConnectionSetup = 2;
 constexpr uint8_t kIceAuthRequired = 3;
+constexpr uint8_t kIceAuthReply = 4;
 constexpr uint8_t kIceConnectionReply = 6;
 constexpr uint8_t kIceLsbFirst = 0;
 constexpr size_t kIceHeaderBytes = 8;
 constexpr size_t kIceSetupHeaderBytes = 16;
+constexpr size_t kIceAuthHeaderBytes = 16;
 constexpr std::string_view kIceSocketFolder = "/tmp/.ICE-unix/";
 
 // Bytes D-Bus addresses may carry unescaped.
@@ -289,7 +291,7 @@ std::vector<std::string> ice_id_sockets(std::string_view network_id) {
   return {path};
 }
 
-std::string ice_setup_request() {
+std::string ice_setup_request(bool offer_cookie) {
   std::string request;
   request += '\0';
   request += static_cast<char>(kIceByteOrder);
@@ -299,27 +301,59 @@ std::string ice_setup_request() {
   std::string extra;
   put_ice_string(extra, "Quillop");
   put_ice_string(extra, "1.0");
+  if (offer_cookie) put_ice_string(extra, kIceCookieName);
   put_u16(extra, 1);  // the one version offered: 1.0
   put_u16(extra, 0);
   pad_to(extra, 8);
   request += '\0';
   request += static_cast<char>(kIceConnectionSetup);
   request += '\1';  // versions
-  request += '\0';  // authentication names
+  request += offer_cookie ? '\1' : '\0';  // authentication names
   put_u32(request, static_cast<uint32_t>((kIceSetupHeaderBytes - kIceHeaderBytes + extra.size()) / 8));
   request += '\0';  // authentication not demanded
   request.append(7, '\0');
   return request + extra;
 }
 
-bool ice_setup_answered(std::string_view received, bool& replied) {
-  if (received.size() < 2 * kIceHeaderBytes) return false;
-  const bool byte_order = received[0] == 0 && received[1] == static_cast<char>(kIceByteOrder);
-  const auto major = static_cast<uint8_t>(received[kIceHeaderBytes]);
-  const auto minor = static_cast<uint8_t>(received[kIceHeaderBytes + 1]);
-  replied = byte_order && major == 0 &&
-            (minor == kIceConnectionReply || minor == kIceAuthRequired || minor == kIceError);
-  return true;
+std::string ice_auth_reply(std::string_view cookie) {
+  std::string data(cookie);
+  pad_to(data, 8);
+  std::string reply;
+  reply += '\0';
+  reply += static_cast<char>(kIceAuthReply);
+  reply.append(2, '\0');
+  put_u32(reply, static_cast<uint32_t>((kIceAuthHeaderBytes - kIceHeaderBytes + data.size()) / 8));
+  put_u16(reply, static_cast<uint16_t>(cookie.size()));
+  reply.append(6, '\0');
+  return reply + data;
+}
+
+IceSetupAnswer ice_setup_answer(std::string_view received, size_t index) {
+  if (received.size() < kIceHeaderBytes) return IceSetupAnswer::Pending;
+  if (received[0] != 0 || received[1] != static_cast<char>(kIceByteOrder)) {
+    return IceSetupAnswer::NoIce;
+  }
+  const bool little = received[2] == static_cast<char>(kIceLsbFirst);
+  size_t at = kIceHeaderBytes;
+  for (size_t seen = 0;; ++seen) {
+    if (received.size() < at + kIceHeaderBytes) return IceSetupAnswer::Pending;
+    const uint64_t end = at + kIceHeaderBytes + uint64_t{read_u32(received, at + 4, little)} * 8;
+    if (received.size() < end) return IceSetupAnswer::Pending;
+    if (received[at] != 0) return IceSetupAnswer::NoIce;
+    if (seen == index) {
+      switch (static_cast<uint8_t>(received[at + 1])) {
+        case kIceConnectionReply:
+          return IceSetupAnswer::Accepted;
+        case kIceError:
+          return IceSetupAnswer::Refused;
+        case kIceAuthRequired:
+          return IceSetupAnswer::AuthRequired;
+        default:
+          return IceSetupAnswer::NoIce;
+      }
+    }
+    at = static_cast<size_t>(end);
+  }
 }
 
 namespace {

@@ -11,8 +11,8 @@
 // say, and the first words of each protocol, enough to see the server
 // answer: a D-Bus server accepts us and answers Hello and a call after it;
 // an ICE server answers a connection set-up (a reply, a demand to
-// authenticate or an error: any of them is an answer). Pure functions of
-// text and bytes.
+// authenticate or an error: any of them is an answer), and a cookie given
+// when it demands one. Pure functions of text and bytes.
 namespace tavik {
 
 // The parts of a list ("a;b", "a,b"), empty parts kept.
@@ -63,10 +63,22 @@ struct XServerAddress {
 };
 XServerAddress x_server_address(std::string_view display);
 
-// The byte-order message and a connection set-up, without authentication.
-std::string ice_setup_request();
-// True once the server's byte-order message and the header of its next
-// message have come; `replied` when that message answers a set-up.
-bool ice_setup_answered(std::string_view received, bool& replied);
+// The one authentication offered to an ICE server.
+inline constexpr char kIceCookieName[] = "MIT-MAGIC-COOKIE-1";
+// The byte-order message and a connection set-up offering version 1.0 and,
+// with `offer_cookie`, the cookie the ICE library keeps for the network id.
+std::string ice_setup_request(bool offer_cookie);
+// The answer to the server's demand to authenticate: the cookie.
+std::string ice_auth_reply(std::string_view cookie);
+enum class IceSetupAnswer {
+  Pending,       // the message has not yet come whole
+  Accepted,      // a connection reply
+  Refused,       // an error
+  AuthRequired,  // a demand to authenticate
+  NoIce,         // any other message, or bytes that are no ICE
+};
+// What the `index`-th (from 0) whole message after the server's byte-order
+// message says, in the server's byte order.
+IceSetupAnswer ice_setup_answer(std::string_view received, size_t index);
 
 }  // namespace tavik

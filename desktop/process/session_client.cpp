@@ -3,23 +3,27 @@
 #include <X11/SM/SMlib.h>
 #include <poll.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "core/platform_services.h"
 #include "desktop/process/session_peers.h"
 #include "desktop/process/termination_signals.h"
+#include "platform/program_path.h"
 
 namespace tavik {
 
@@ -44,7 +48,12 @@ struct SessionClient::Shared {
 namespace {
 
 using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
 
+// At login the session manager is busy starting the session's other
+// programs: the probe and the registration have this long in all.
+constexpr milliseconds kJoinTime{30000};
+// Once joined, each answer.
 constexpr milliseconds kAnswerTime{1000};
 // Once an answer is late, the alarm comes again this often, so that a read
 // begun after the first one is cut short too.
@@ -71,7 +80,7 @@ void drain_fd(int fd) {
   static_cast<void>(got);
 }
 
-// A signal to the calling thread alone, a second after it is armed and then
+// A signal to the calling thread alone, a time after it is armed and then
 // every kAlarmRepeat until disarmed: the library waits for each answer in a
 // blocking read of its own, without a time limit.
 class Alarm {
@@ -90,7 +99,12 @@ class Alarm {
   Alarm& operator=(const Alarm&) = delete;
 
   bool made() const { return made_; }
-  void arm() { set(kAnswerTime, kAlarmRepeat); }
+  void arm(milliseconds first = kAnswerTime) {
+    set(std::max(first, milliseconds(1)), kAlarmRepeat);
+  }
+  void arm_until(Clock::time_point deadline) {
+    arm(std::chrono::ceil<milliseconds>(deadline - Clock::now()));
+  }
   void disarm() { set(milliseconds(0), milliseconds(0)); }
 
  private:
@@ -171,7 +185,49 @@ void on_die(SmcConn, SmPointer data) {
 
 void ignore_notice(SmcConn, SmPointer) {}
 
-SmcConn join(const std::string& id, Talk& talk) {
+std::string user_name() {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
+    return found->pw_name;
+  }
+  return std::to_string(::getuid());
+}
+
+// What the protocol asks of every client. "Start at login" starts the
+// program: a session the manager restores must not start it again.
+void set_properties(SmcConn connection) {
+  std::string program = sim::program_path();
+  if (program.empty()) program = "quillop";
+  std::string user = user_name();
+  char never = SmRestartNever;
+  SmPropValue program_value{static_cast<int>(program.size()), program.data()};
+  SmPropValue user_value{static_cast<int>(user.size()), user.data()};
+  SmPropValue never_value{1, &never};
+  char clone_name[] = SmCloneCommand;
+  char program_name[] = SmProgram;
+  char restart_name[] = SmRestartCommand;
+  char user_id_name[] = SmUserID;
+  char style_name[] = SmRestartStyleHint;
+  char list[] = SmLISTofARRAY8;
+  char array[] = SmARRAY8;
+  char card[] = SmCARD8;
+  SmProp clone{clone_name, list, 1, &program_value};
+  SmProp program_prop{program_name, array, 1, &program_value};
+  SmProp restart{restart_name, list, 1, &program_value};
+  SmProp user_id{user_id_name, array, 1, &user_value};
+  SmProp style{style_name, card, 1, &never_value};
+  SmProp* properties[] = {&clone, &program_prop, &restart, &user_id, &style};
+  SmcSetProperties(connection, 5, properties);
+}
+
+// The registration: its answer waits until `deadline` at most.
+// `previous_id`: the id the session gave this start, as the autostart
+// convention hands it (empty: none). `failure`: the line that says why it
+// failed, unless the program is leaving.
+SmcConn join(const std::string& id, const std::string& previous_id, Clock::time_point deadline,
+             Talk& talk, std::string& failure) {
   SmcCallbacks callbacks{};
   callbacks.save_yourself.callback = on_save_yourself;
   callbacks.save_yourself.client_data = &talk;
@@ -182,22 +238,22 @@ SmcConn join(const std::string& id, Talk& talk) {
   const unsigned long mask = SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
                              SmcShutdownCancelledProcMask;
   std::string ids = id;
+  std::string previous = previous_id;
   char error[256] = "";
   char* client_id = nullptr;
-  const auto began = std::chrono::steady_clock::now();
-  talk.alarm.arm();
+  talk.alarm.arm_until(deadline);
+  // A previous id the session manager does not know is dropped by the
+  // library, which then registers anew.
+  char* previous_or_none = previous.empty() ? nullptr : previous.data();
   SmcConn connection = SmcOpenConnection(ids.data(), nullptr, SmProtoMajor, SmProtoMinor, mask,
-                                         &callbacks, nullptr, &client_id, sizeof error, error);
+                                         &callbacks, previous_or_none, &client_id, sizeof error, error);
+  if (connection != nullptr) set_properties(connection);
   talk.alarm.disarm();
   std::free(client_id);
   if (connection != nullptr) return connection;
-  if (leaving(talk.shared)) return nullptr;
-  if (std::chrono::steady_clock::now() - began >= kAnswerTime) {
-    sim::log_printf("session: the session manager at %s is not answering; not used\n", id.c_str());
-  } else {
-    sim::log_printf("session: the session manager at %s failed (%s); not used\n", id.c_str(),
-                    error);
-  }
+  failure = "session: the session manager at " + id +
+            (Clock::now() >= deadline ? std::string(" is not answering; not used")
+                                      : " failed (" + std::string(error) + "); not used");
   return nullptr;
 }
 
@@ -229,16 +285,20 @@ void take_part(SmcConn connection, Talk& talk) {
   leave(connection, talk.alarm);
 }
 
-void talk_to_session_manager(std::shared_ptr<SessionClient::Shared> shared, std::string ids) {
-  std::vector<std::string> notes;
-  const std::string id = answering_session_manager(ids, notes);
-  for (const std::string& note : notes) sim::log_printf("%s\n", note.c_str());
+// The probe and the registration share one wait; a stop ends either at
+// once, and the program leaving says nothing of them.
+void talk_to_session_manager(std::shared_ptr<SessionClient::Shared> shared, std::string ids,
+                             std::string previous_id) {
+  const Clock::time_point deadline = Clock::now() + kJoinTime;
+  std::string failure;
+  const std::string id = answering_session_manager(ids, deadline, shared->stop_fd, failure);
   Alarm alarm;
   if (!id.empty() && alarm.made() && !leaving(*shared)) {
     Talk talk{*shared, alarm};
-    SmcConn connection = join(id, talk);
+    SmcConn connection = join(id, previous_id, deadline, talk, failure);
     if (connection != nullptr) take_part(connection, talk);
   }
+  if (!failure.empty() && !leaving(*shared)) sim::log_printf("%s\n", failure.c_str());
   std::lock_guard<std::mutex> lock(shared->mutex);
   shared->finished = true;
   shared->changed.notify_all();
@@ -250,7 +310,7 @@ SessionClient::SessionClient() : shared_(std::make_shared<Shared>()) {}
 
 SessionClient::~SessionClient() = default;
 
-void SessionClient::start(const std::string& network_ids) {
+void SessionClient::start(const std::string& network_ids, const std::string& previous_id) {
   if (network_ids.empty() || shared_->request_fd >= 0) return;
   shared_->request_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   shared_->stop_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -276,12 +336,12 @@ void SessionClient::start(const std::string& network_ids) {
   sigset_t before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
-  std::thread talker([shared = shared_, network_ids] {
+  std::thread talker([shared = shared_, network_ids, previous_id] {
     sigset_t only_alarm;
     sigfillset(&only_alarm);
     sigdelset(&only_alarm, alarm_signal());
     pthread_sigmask(SIG_SETMASK, &only_alarm, nullptr);
-    talk_to_session_manager(shared, network_ids);
+    talk_to_session_manager(shared, network_ids, previous_id);
   });
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -333,9 +393,13 @@ void SessionClient::stop() {
   signal_fd(shared_->stop_fd);
   shared_->changed.notify_all();
   // A wait for an answer ends at once; the thread runs until it says it
-  // has finished, which it does under this lock.
-  if (!shared_->finished) pthread_kill(shared_->thread, alarm_signal());
-  shared_->changed.wait_for(lock, kGoodbyeWait, [&] { return shared_->finished; });
+  // has finished, which it does under this lock. A signal that comes
+  // between the library's calls cuts none of them: it comes again.
+  const auto until = Clock::now() + kGoodbyeWait;
+  while (!shared_->finished && Clock::now() < until) {
+    pthread_kill(shared_->thread, alarm_signal());
+    shared_->changed.wait_for(lock, kAlarmRepeat, [&] { return shared_->finished; });
+  }
 }
 
 }  // namespace tavik

@@ -8,9 +8,12 @@
 // The toolkit would do this on the main thread and wait there for ever on
 // a session manager that stops answering half-way, or end the process
 // through the library's default handler when one goes away. Here it runs
-// on a thread of its own, every answer is awaited for a second at most,
-// and whatever the session manager does, the program goes on without it
-// and the log says so. The main thread only takes the requests.
+// on a thread of its own, which the start does not wait for and an end
+// waits for a moment at most: a session manager busy at login has a while
+// to let it join, every answer
+// after that is awaited for a second at most, and whatever the session
+// manager does, the program goes on without it and the log says so. The
+// main thread only takes the requests.
 namespace tavik {
 
 class SessionClient {
@@ -22,10 +25,12 @@ class SessionClient {
 
   // Joins the session manager that `network_ids` names (the value of
   // SESSION_MANAGER; nothing when empty): its server must be this user's
-  // and answer the connection set-up, the protocol's set-up and the
-  // registration, each within a second. Call once, once the documents the
-  // requests save have been read.
-  void start(const std::string& network_ids);
+  // and take the connection set-up, the protocol's set-up and the
+  // registration to their end within 30 s in all, which a stop cuts short.
+  // `previous_id`: the client id the session handed this start
+  // (DESKTOP_AUTOSTART_ID), empty for none. Call once, once the documents
+  // the requests save have been read.
+  void start(const std::string& network_ids, const std::string& previous_id = std::string());
   // Readable while a request waits; -1 before start.
   int request_fd() const;
 

@@ -1,5 +1,7 @@
 #include "desktop/process/session_peers.h"
 
+#include <X11/ICE/ICElib.h>
+#include <X11/ICE/ICEutil.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,23 +20,31 @@ namespace {
 constexpr auto kPeerAnswerTime = std::chrono::milliseconds(1000);
 constexpr const char* kBusVariable = "DBUS_SESSION_BUS_ADDRESS";
 constexpr const char* kSessionManagerVariable = "SESSION_MANAGER";
+constexpr const char* kAutostartIdVariable = "DESKTOP_AUTOSTART_ID";
 constexpr std::string_view kNoBus = "disabled:";
 
 enum class Peer { Answered, Absent, NotOurs, Silent };
 
-using Talk = std::function<bool(LocalPeer&, PeerClock::time_point)>;
+using Talk = std::function<bool(LocalPeer&)>;
 
 std::string variable(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);
 }
 
-Peer try_peer(const std::string& socket, const Talk& talk) {
-  LocalPeer peer;
+std::string take_variable(const char* name) {
+  std::string value = variable(name);
+  unsetenv(name);
+  return value;
+}
+
+// `stop_fd` ends every wait once readable (-1: none).
+Peer try_peer(const std::string& socket, const Talk& talk, int stop_fd = -1) {
+  LocalPeer peer(stop_fd);
   bool queue_full = false;
   if (!peer.connect(socket, queue_full)) return queue_full ? Peer::Silent : Peer::Absent;
   if (!peer.served_by_this_user()) return Peer::NotOurs;
-  return talk(peer, PeerClock::now() + kPeerAnswerTime) ? Peer::Answered : Peer::Silent;
+  return talk(peer) ? Peer::Answered : Peer::Silent;
 }
 
 bool bus_answers(LocalPeer& peer, PeerClock::time_point deadline) {
@@ -49,12 +59,39 @@ bool bus_answers(LocalPeer& peer, PeerClock::time_point deadline) {
          replied;
 }
 
-bool session_manager_answers(LocalPeer& peer, PeerClock::time_point deadline) {
-  bool replied = false;
-  return peer.send(ice_setup_request(), deadline) &&
-         peer.receive_until([&](std::string_view got) { return ice_setup_answered(got, replied); },
-                            deadline) &&
-         replied;
+bool bus_answers_in_time(LocalPeer& peer) {
+  return bus_answers(peer, PeerClock::now() + kPeerAnswerTime);
+}
+
+// The cookie the ICE library would give this network id's server.
+std::string ice_cookie(const std::string& network_id) {
+  IceAuthFileEntry* entry = IceGetAuthFileEntry("ICE", network_id.c_str(), kIceCookieName);
+  if (entry == nullptr) return {};
+  std::string cookie(entry->auth_data, entry->auth_data_length);
+  IceFreeAuthFileEntry(entry);
+  return cookie;
+}
+
+// The set-up is taken to its end, with the cookie the library would give,
+// as the ICE library takes it: a session manager logs a set-up left
+// half-way as a fault.
+bool session_manager_answers(LocalPeer& peer, PeerClock::time_point deadline,
+                             const std::string& cookie) {
+  IceSetupAnswer answer = IceSetupAnswer::Pending;
+  const auto hear = [&](size_t index) {
+    return peer.receive_until(
+        [&](std::string_view got) {
+          answer = ice_setup_answer(got, index);
+          return answer != IceSetupAnswer::Pending;
+        },
+        deadline);
+  };
+  if (!peer.send(ice_setup_request(!cookie.empty()), deadline) || !hear(0)) return false;
+  if (answer == IceSetupAnswer::AuthRequired && !cookie.empty() &&
+      (!peer.send(ice_auth_reply(cookie), deadline) || !hear(1))) {
+    return false;
+  }
+  return answer != IceSetupAnswer::NoIce;
 }
 
 void note_unused(std::vector<std::string>& notes, const std::string& what, const std::string& socket,
@@ -80,7 +117,7 @@ std::string answering_bus_entry(const std::string& address, const std::string& r
       }
       continue;
     }
-    const Peer peer = try_peer(socket, bus_answers);
+    const Peer peer = try_peer(socket, bus_answers_in_time);
     if (peer == Peer::Answered) return entry.text;
     if (peer != Peer::Absent) note_unused(notes, what, socket, peer);
   }
@@ -98,7 +135,7 @@ std::string runtime_folder_bus(const std::string& runtime, std::vector<std::stri
     notes.push_back("bus: " + path + " is no socket of this user's; not used");
     return {};
   }
-  const Peer peer = try_peer(path, bus_answers);
+  const Peer peer = try_peer(path, bus_answers_in_time);
   if (peer == Peer::Answered) return bus_address_of_path(path);
   if (peer != Peer::Absent) note_unused(notes, "bus: the runtime folder's bus", path, peer);
   return {};
@@ -130,34 +167,38 @@ std::vector<std::string> settle_session_bus(const std::string& display_bus) {
   return notes;
 }
 
-std::string take_session_manager() {
-  std::string named = variable(kSessionManagerVariable);
-  unsetenv(kSessionManagerVariable);
-  return named;
-}
+std::string take_session_manager() { return take_variable(kSessionManagerVariable); }
+
+std::string take_autostart_id() { return take_variable(kAutostartIdVariable); }
 
 // Each network id in turn, as the ICE library tries them; the one that
 // answers is the only one the library is given.
 std::string answering_session_manager(const std::string& network_ids,
-                                      std::vector<std::string>& notes) {
+                                      PeerClock::time_point deadline, int stop_fd,
+                                      std::string& failure) {
+  failure.clear();
   if (network_ids.empty()) return {};
-  const size_t notes_before = notes.size();
+  std::vector<std::string> notes;
   for (std::string_view id : split_list(network_ids, ',')) {
+    if (PeerClock::now() >= deadline) break;
     if (id.substr(0, id.find('/')) == "tcp") {
       note_tcp(notes, "session: the session manager", id);
       continue;
     }
+    const std::string cookie = ice_cookie(std::string(id));
+    const auto talk = [&](LocalPeer& peer) {
+      return session_manager_answers(peer, deadline, cookie);
+    };
     for (const std::string& socket : ice_id_sockets(id)) {
-      const Peer peer = try_peer(socket, session_manager_answers);
+      const Peer peer = try_peer(socket, talk, stop_fd);
       if (peer == Peer::Answered) return std::string(id);
       if (peer == Peer::Absent) continue;
       note_unused(notes, "session: the session manager", socket, peer);
       break;
     }
   }
-  if (notes.size() == notes_before) {
-    notes.push_back("session: no session manager answers at " + network_ids + "; not used");
-  }
+  failure = notes.empty() ? "session: no session manager answers at " + network_ids + "; not used"
+                          : notes.front();
   return {};
 }
 

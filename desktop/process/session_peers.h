@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,20 @@ std::vector<std::string> settle_session_bus(const std::string& display_bus);
 // SESSION_MANAGER's value, taken out of the environment so that the toolkit
 // never sees it.
 std::string take_session_manager();
+// DESKTOP_AUTOSTART_ID's value, the client id a session hands the program
+// it starts from an autostart entry: taken out of the environment, so that
+// nothing the program starts joins the session as it. Call before the
+// user's environment is kept for what the program starts.
+std::string take_autostart_id();
 
 // The first of the network ids (SESSION_MANAGER's value) whose server is
-// this user's and answers the connection set-up within a second; empty when
-// none does, with a line in `notes` for each left unused.
+// this user's and takes the connection set-up to its end by `deadline`,
+// stopped at once when `stop_fd` becomes readable; a server that demands
+// authentication gets the cookie the ICE library keeps for it, once it is
+// known to be this user's. Empty when none does, with `failure` the one
+// line that says why: of the first left unused, or that none answers.
 std::string answering_session_manager(const std::string& network_ids,
-                                      std::vector<std::string>& notes);
+                                      std::chrono::steady_clock::time_point deadline,
+                                      int stop_fd, std::string& failure);
 
 }  // namespace tavik

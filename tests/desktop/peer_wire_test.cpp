@@ -229,32 +229,54 @@ TEST(PeerWire, XDisplayNamesTheirServersAddress) {
 }
 
 TEST(PeerWire, TheConnectionSetUpAndItsAnswers) {
-  const std::string request = ice_setup_request();
-  ASSERT_GE(request.size(), 24u);
-  EXPECT_EQ(request.substr(0, 4), std::string("\0\1\0\0", 4));  // byte order: least first
-  EXPECT_EQ(request.substr(8, 4), std::string("\0\2\1\0", 4));   // set-up: one version, no auth
-  EXPECT_EQ(request.size() % 8, 0u);
-  EXPECT_EQ(static_cast<size_t>(static_cast<uint8_t>(request[12])), (request.size() - 16) / 8);
+  for (const bool cookie : {false, true}) {
+    SCOPED_TRACE(cookie ? "offering the cookie" : "offering no authentication");
+    const std::string request = ice_setup_request(cookie);
+    ASSERT_GE(request.size(), 24u);
+    EXPECT_EQ(request.substr(0, 4), std::string("\0\1\0\0", 4));  // byte order: least first
+    // set-up: one version, one authentication name or none
+    EXPECT_EQ(request.substr(8, 4), std::string("\0\2\1", 3) + (cookie ? '\1' : '\0'));
+    EXPECT_EQ(request.size() % 8, 0u);
+    EXPECT_EQ(static_cast<size_t>(static_cast<uint8_t>(request[12])), (request.size() - 16) / 8);
+    EXPECT_EQ(request.find(std::string("\x12\0MIT-MAGIC-COOKIE-1", 20)) != std::string::npos,
+              cookie);
+  }
 
-  const std::string byte_order("\0\1\1\0\0\0\0\0", 8);
+  const std::string reply = ice_auth_reply("0123456789abcdef");
+  EXPECT_EQ(reply, std::string("\0\4\0\0\3\0\0\0\x10\0\0\0\0\0\0\0", 16) + "0123456789abcdef");
+  EXPECT_EQ(ice_auth_reply("abc").size(), 24u);  // the data padded to eight
+
+  const std::string msb_first("\0\1\1\0\0\0\0\0", 8);
+  const std::string lsb_first("\0\1\0\0\0\0\0\0", 8);
+  // A demand to authenticate with eight bytes of data, in each byte order.
+  const std::string msb_auth = std::string("\0\3\0\0\0\0\0\1", 8) + std::string(8, 'a');
+  const std::string lsb_auth = std::string("\0\3\0\0\1\0\0\0", 8) + std::string(8, 'a');
+  const std::string reply_msg("\0\6\0\0\0\0\0\0", 8);
   struct Case {
     std::string received;
-    bool answered;
-    bool replied;
+    size_t index;
+    IceSetupAnswer answer;
   };
   const Case cases[] = {
-      {byte_order + std::string("\0\6\0\0\0\0\0\3", 8), true, true},  // connection reply
-      {byte_order + std::string("\0\3\0\0\0\0\0\1", 8), true, true},  // authenticate first
-      {byte_order + std::string("\0\0\0\0\0\0\0\2", 8), true, true},  // an error
-      {byte_order + std::string("\0\10\0\0\0\0\0\0", 8), true, false},
-      {std::string(16, 'x'), true, false},
-      {byte_order + std::string("\0\6", 2), false, false},
-      {"", false, false},
+      {msb_first + std::string("\0\6\0\0\0\0\0\1", 8) + std::string(8, 'v'), 0,
+       IceSetupAnswer::Accepted},
+      {msb_first + msb_auth, 0, IceSetupAnswer::AuthRequired},
+      {lsb_first + lsb_auth, 0, IceSetupAnswer::AuthRequired},
+      {msb_first + std::string("\0\0\0\0\0\0\0\0", 8), 0, IceSetupAnswer::Refused},
+      {msb_first + std::string("\0\10\0\0\0\0\0\0", 8), 0, IceSetupAnswer::NoIce},
+      {msb_first + std::string("\1\6\0\0\0\0\0\0", 8), 0, IceSetupAnswer::NoIce},
+      {std::string(16, 'x'), 0, IceSetupAnswer::NoIce},
+      // the answer after the cookie: read past the whole demand before it
+      {msb_first + msb_auth + reply_msg, 1, IceSetupAnswer::Accepted},
+      {lsb_first + lsb_auth + reply_msg, 1, IceSetupAnswer::Accepted},
+      {msb_first + msb_auth, 1, IceSetupAnswer::Pending},
+      {msb_first + msb_auth.substr(0, 12), 0, IceSetupAnswer::Pending},  // not yet whole
+      {msb_first + std::string("\0\6", 2), 0, IceSetupAnswer::Pending},
+      {"", 0, IceSetupAnswer::Pending},
   };
   for (const Case& c : cases) {
-    bool replied = false;
-    EXPECT_EQ(ice_setup_answered(c.received, replied), c.answered) << c.received.size();
-    EXPECT_EQ(replied, c.replied) << c.received.size();
+    EXPECT_EQ(ice_setup_answer(c.received, c.index), c.answer)
+        << c.received.size() << " bytes, message " << c.index;
   }
 }
 

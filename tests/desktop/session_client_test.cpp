@@ -2,26 +2,31 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <regex>
+#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "desktop/process/termination_signals.h"
+#include "platform/program_path.h"
 #include "tests/desktop/held_end_fixture.h"
+#include "tests/desktop/session_host_fixture.h"
 
 namespace tavik {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // In a child with room for exactly one more descriptor: the first of the
 // client's two eventfds is made, the second cannot be, and nothing may be
@@ -50,101 +55,97 @@ TEST(SessionClient, NothingIsLeftOpenWhenItsDescriptorsCannotBeMade) {
                                        "descriptor, 4: the first descriptor was left open";
 }
 
-using Clock = std::chrono::steady_clock;
+// The session client's wait for the main thread's save.
+constexpr long long kSaveWaitMs = 5000;
 
-long long ms_since(Clock::time_point since) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+// What the client sets once it has joined, as session_host says it: a
+// restored session must not start the program a second time.
+std::set<std::string> properties_said(Heard& heard) {
+  std::set<std::string> said;
+  for (int i = 0; i < 5; ++i) said.insert(heard.line());
+  return said;
+}
+std::set<std::string> expected_properties() {
+  const std::string program = sim::program_path();
+  return {"property CloneCommand=" + program, "property Program=" + program,
+          "property RestartCommand=" + program, "property RestartStyleHint=3",
+          std::string("property UserID=") + ::getpwuid(::getuid())->pw_name};
 }
 
-// What a process writes on `fd`, read as it comes; a wait for it is
-// bounded only against a fault.
-class Heard {
+// The cookies a session manager that demands them writes for its clients,
+// in a file of the test's own, for as long as the object lives.
+class OwnIceAuthority {
  public:
-  explicit Heard(int fd) : fd_(fd) {}
-  // The next line; "" once the other end has closed, or after 30 s.
-  std::string line() {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    size_t end = 0;
-    while ((end = text_.find('\n')) == std::string::npos) {
-      if (!more(deadline)) return "";
-    }
-    std::string line = text_.substr(0, end);
-    text_.erase(0, end + 1);
-    return line;
-  }
-  // All until the other end closes, or 30 s.
-  std::string rest() {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (more(deadline)) {
-    }
-    return text_;
-  }
-
- private:
-  bool more(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd readable{fd_, POLLIN, 0};
-    char buffer[256];
-    ssize_t got = 0;
-    if (left <= 0 || ::poll(&readable, 1, static_cast<int>(left)) <= 0 ||
-        (got = ::read(fd_, buffer, sizeof buffer)) <= 0) {
-      return false;
-    }
-    text_.append(buffer, static_cast<size_t>(got));
-    return true;
-  }
-
-  int fd_;
-  std::string text_;
-};
-
-// session_host in a process of its own, its lines on a pipe.
-class SessionManager {
- public:
-  SessionManager() {
-    char folder[] = "/tmp/quillop-session-XXXXXX";
+  OwnIceAuthority() {
+    char folder[] = "/tmp/quillop-iceauth-XXXXXX";
     EXPECT_NE(::mkdtemp(folder), nullptr);
     folder_ = folder;
-    const std::string address_file = folder_ + "/address";
-    int out[2];
-    EXPECT_EQ(::pipe(out), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      // What it leaves at its end is no fault of the client's.
-      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-      ::execl(QUILLOP_SESSION_HOST, QUILLOP_SESSION_HOST, address_file.c_str(), nullptr);
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    out_ = out[0];
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (address_.empty() && Clock::now() < deadline) {
-      std::ifstream(address_file) >> address_;
-      if (address_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const char* before = ::getenv("ICEAUTHORITY");
+    had_ = before != nullptr;
+    if (had_) before_ = before;
+    ::setenv("ICEAUTHORITY", (folder_ + "/iceauth").c_str(), 1);
   }
-  ~SessionManager() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    ::close(out_);
-    ::unlink((folder_ + "/address").c_str());
+  ~OwnIceAuthority() {
+    if (had_) {
+      ::setenv("ICEAUTHORITY", before_.c_str(), 1);
+    } else {
+      ::unsetenv("ICEAUTHORITY");
+    }
+    ::unlink((folder_ + "/iceauth").c_str());
     ::rmdir(folder_.c_str());
   }
-  const std::string& address() const { return address_; }
-  int out() const { return out_; }
-  void ask(int signal_number) const { ::kill(pid_, signal_number); }
 
  private:
   std::string folder_;
-  std::string address_;
-  pid_t pid_ = -1;
-  int out_ = -1;
+  std::string before_;
+  bool had_ = false;
 };
 
-// The session client's wait for the main thread's save.
-constexpr long long kSaveWaitMs = 5000;
+// A session manager busy at login answers each connection's first message
+// late, and demands the cookie. The client waits for it through its probe
+// and its registration, joins under the id the session handed the start,
+// sets its properties, and leaves nothing the manager logs as a set-up
+// that failed: its probe takes the set-up to its end.
+TEST(SessionClient, JoinsASessionManagerBusyAtLogin) {
+  OwnIceAuthority authority;
+  SessionManager manager({"busy", "cookie"});
+  ASSERT_FALSE(manager.address().empty());
+  SessionClient client;
+  client.start(manager.address(), "autostart-7");
+  Heard heard(manager.out());
+  EXPECT_EQ(heard.line(), "busy");  // the probe
+  EXPECT_EQ(heard.line(), "busy");  // the registration
+  EXPECT_EQ(heard.line(), "registered as autostart-7");
+  EXPECT_EQ(properties_said(heard), expected_properties());
+  client.stop();
+  manager.end();
+  const std::string rest = heard.rest();
+  EXPECT_EQ(rest.find("rejected"), std::string::npos) << rest;
+  EXPECT_EQ(rest.find("dropped"), std::string::npos) << rest;
+}
+
+// A stop while the client waits for a busy session manager, in its probe
+// or in its registration, ends that wait at once: the connection goes
+// long before the answer would come.
+TEST(SessionClient, AStopEndsTheWaitForABusySessionManager) {
+  for (int waiting : {1, 2}) {
+    SCOPED_TRACE(waiting == 1 ? "in the probe" : "in the registration");
+    SessionManager manager({"busy"});
+    ASSERT_FALSE(manager.address().empty());
+    SessionClient client;
+    client.start(manager.address());
+    Heard heard(manager.out());
+    for (int i = 0; i < waiting; ++i) ASSERT_EQ(heard.line(), "busy");
+    const auto asked = Clock::now();
+    client.stop();
+    EXPECT_EQ(heard.line(), "gone");
+    // Three waits a held machine stretches (the client's thread that
+    // closes, the manager that sees it, this read), ~400 ms each; a thread
+    // that missed the stop would keep the connection until the answer,
+    // 4 s after it began to wait.
+    EXPECT_LT(ms_since(asked), 2000);
+  }
+}
 
 void wait_readable(int fd) {
   pollfd readable{fd, POLLIN, 0};
@@ -184,6 +185,7 @@ TEST(SessionClient, ALogoutEndsTheProgramWhileTheMainThreadAndTheLogAreHeld) {
   ::close(why[1]);
   Heard heard(manager.out());
   EXPECT_EQ(heard.line(), "registered");
+  EXPECT_EQ(properties_said(heard), expected_properties());
   for (int logout : {SIGUSR2, SIGUSR1}) {
     SCOPED_TRACE(logout == SIGUSR2 ? "the logout cancelled" : "the logout");
     const auto asked = Clock::now();

@@ -4,8 +4,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include "tests/desktop/session_host_fixture.h"
 
 namespace tavik {
 namespace {
@@ -69,22 +72,33 @@ TEST_F(SessionPeers, ABusAtATcpAddressIsSaidAndLeftUnused) {
 }
 
 // A session manager at a TCP address is never asked, and said so; one at a
-// local address where none listens is said to answer nowhere.
-TEST_F(SessionPeers, ASessionManagerAtATcpAddressIsSaidAndLeftUnused) {
+// local address where none listens is said to answer nowhere. However many
+// are left unused, one line says so, of the first; once one answers, the
+// log says nothing of those before it.
+TEST_F(SessionPeers, ASessionManagerLeftUnusedIsSaidInOneLine) {
+  SessionManager answering;
+  ASSERT_FALSE(answering.address().empty());
   const std::string absent = "local/host:" + runtime_ + "/ice";
+  const std::string first = answering.address().substr(0, answering.address().find(','));
   struct Case {
     std::string ids;
-    std::vector<std::string> notes;
+    std::string chosen;
+    std::string failure;
   } const cases[] = {
-      {"tcp/host:5000", {"session: the session manager at tcp/host:5000 is at a TCP address; not used"}},
-      {absent + ",tcp/127.0.0.1:5001",
-       {"session: the session manager at tcp/127.0.0.1:5001 is at a TCP address; not used"}},
-      {absent, {"session: no session manager answers at " + absent + "; not used"}},
+      {"tcp/host:5000", "",
+       "session: the session manager at tcp/host:5000 is at a TCP address; not used"},
+      {absent + ",tcp/127.0.0.1:5001", "",
+       "session: the session manager at tcp/127.0.0.1:5001 is at a TCP address; not used"},
+      {"tcp/one:1,tcp/two:2", "",
+       "session: the session manager at tcp/one:1 is at a TCP address; not used"},
+      {absent, "", "session: no session manager answers at " + absent + "; not used"},
+      {"tcp/host:5000," + absent + "," + answering.address(), first, ""},
   };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (const Case& c : cases) {
-    std::vector<std::string> notes;
-    EXPECT_EQ(answering_session_manager(c.ids, notes), "") << c.ids;
-    EXPECT_EQ(notes, c.notes) << c.ids;
+    std::string failure = "before";
+    EXPECT_EQ(answering_session_manager(c.ids, deadline, -1, failure), c.chosen) << c.ids;
+    EXPECT_EQ(failure, c.failure) << c.ids;
   }
 }
 

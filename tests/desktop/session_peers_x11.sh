@@ -8,6 +8,8 @@
 # icon in an embedded tray; what it starts gets the peers the user gave it.
 # A --quit that finds the lock held by an instance that takes no messages
 # waits its 5 s and says so with 1. The toolkit would wait on such peers for ever.
+# A session manager busy at login is waited for: the program joins it,
+# under the id the session handed it, and a quit meanwhile is not held.
 #   session_peers_x11.sh PATH-TO-quillop SESSION_HOST BUS_HOST TRAY_HOST
 set -uo pipefail
 source "$(dirname "$0")/../../tools/run_group.sh"
@@ -93,6 +95,11 @@ ends_cleanly() {
 }
 
 host=$(uname -n)
+# The session manager's probe and registration wait this long in all; the
+# log's line for one that does not answer comes after it, on a loaded
+# machine well after.
+join_wait_s=30
+said_within_s=$((join_wait_s + 30))
 # Where a server run as another user can say it is ready.
 chmod 711 "$root"
 mkdir -m 1777 "$root/peers"
@@ -102,7 +109,7 @@ export QT_QPA_PLATFORM=xcb
 check "a session manager that never answers listens" peer silent "@$root/sm-silent"
 SESSION_MANAGER="local/$host:@$root/sm-silent,unix/$host:$root/sm-silent" start
 check "the log says it is not used" wait_for_line \
-  "session: the session manager at @$root/sm-silent is not answering; not used" 10
+  "session: the session manager at @$root/sm-silent is not answering; not used" "$said_within_s"
 ends_cleanly "beside a session manager that never answers"
 
 use_case sm-deaf
@@ -255,7 +262,7 @@ for shape in "${shapes[@]}"; do
     continue
   fi
   echo "$what: the settings page loaded after $(($(now_ms) - started_at)) ms"
-  check "$what: the log says it is not used" wait_for_line "$said" 60
+  check "$what: the log says it is not used" wait_for_line "$said" "$said_within_s"
   check "$what: it failed after its first answer" peer_did "stalled\|closed"
   # The toolkit would hold the main thread 25 s on such a peer; the start
   # included, the program's own loop never waits a second past a tick.
@@ -281,7 +288,8 @@ DBUS_SESSION_BUS_ADDRESS=$bus_address SESSION_MANAGER=$sm_address PATH="$root/bi
   start --test
 check "beside both, the program runs" wait_for_line "$startup_line" 60
 check "the log names the session manager unused" \
-  wait_for_line "session: the session manager at $sm_address is not answering; not used" 60
+  wait_for_line "session: the session manager at $sm_address is not answering; not used" \
+  "$said_within_s"
 "$tray_host" >"$root/tray.out" 2>&1 &
 started+=($!)
 check "an embedded tray host started later gets the icon" within 60 grep -qs docked "$root/tray.out"
@@ -290,6 +298,70 @@ check "the opener runs" within 10 [ -s "$root/opener.env" ]
 check "with the user's bus address" grep -qxF "DBUS_SESSION_BUS_ADDRESS=$bus_address" "$root/opener.env"
 check "and session manager" grep -qxF "SESSION_MANAGER=$sm_address" "$root/opener.env"
 ends_by SIGINT "beside both"
+
+# --- A session manager busy at login, as the desktops' are: it answers
+# each connection's first message 4 s late, and demands the ICE cookie.
+# The program waits for it through its probe and its registration, joins it
+# under the id the session handed the start (DESKTOP_AUTOSTART_ID), which
+# nothing it starts inherits, sets its properties, leaves nothing the
+# manager logs as a set-up that failed, and says nothing of an address
+# before it that it left unused. A logout then saves and ends it with 0.
+use_case sm-busy
+export QT_QPA_PLATFORM=xcb
+ice_authority=$root/sm-busy.iceauthority
+ICEAUTHORITY=$ice_authority "$session_host" "$root/sm-login.address" busy cookie \
+  >"$root/sm-login.out" 2>&1 &
+busy_sm=$!
+started+=("$busy_sm")
+check "a busy session manager listens" within 60 [ -s "$root/sm-login.address" ]
+rm -f "$root/opener.env"
+ICEAUTHORITY=$ice_authority DESKTOP_AUTOSTART_ID=quillop-autostart-7 PATH="$root/bin:$PATH" \
+  SESSION_MANAGER="tcp/$host:1,$(cat "$root/sm-login.address")" start --test
+check "beside a busy session manager, the program runs" wait_for_line "$startup_line" 60
+check "it joins under the session's id" \
+  within "$said_within_s" grep -qx "registered as quillop-autostart-7" "$root/sm-login.out"
+check "the session manager kept both its connections waiting" \
+  [ "$(grep -cx busy "$root/sm-login.out")" -eq 2 ]
+program_file=$(readlink -f "$program")
+for property in "CloneCommand=$program_file" "Program=$program_file" \
+  "RestartCommand=$program_file" "UserID=$(id -un)" "RestartStyleHint=3"; do
+  check "it sets $property" within 10 grep -qxF "property $property" "$root/sm-login.out"
+done
+http POST /test/command '{"id":301}'
+check "the opener runs" within 10 [ -s "$root/opener.env" ]
+check "without the session's id for the program" \
+  bash -c '! grep -q "^DESKTOP_AUTOSTART_ID=" "$1"' _ "$root/opener.env"
+check "the session manager logged no set-up that failed" \
+  bash -c '! grep -q "rejected\|dropped" "$1"' _ "$root/sm-login.out"
+says_nothing_of_the_session() { ! grep -q "^session:" "$log"; }
+check "the log says nothing of the address left unused" says_nothing_of_the_session
+kill -USR1 "$busy_sm"
+check "a logout saves it" within 60 grep -qx saved "$root/sm-login.out"
+if wait_for_end "$pid" 60; then
+  check "and ends it with 0" [ "$code" -eq 0 ]
+else
+  check "and ends it" false
+  kill -KILL "$pid"
+fi
+
+# A quit while the program waits for that session manager, in its probe or
+# in its registration, ends it as soon as ever.
+waits_at_least() { [ "$(grep -cx busy "$peer_out")" -ge "$1" ]; }
+for row in "1 --quit" "2 SIGTERM"; do
+  read -r waiting way <<<"$row"
+  what="waiting for a busy session manager's answer $waiting, $way"
+  use_case "sm-busy-$waiting"
+  export QT_QPA_PLATFORM=xcb
+  check "$what: listens" stalling sm busy
+  SESSION_MANAGER=$peer_address start
+  if ! within 60 waits_at_least "$waiting"; then
+    check "$what: the program waits" false
+    kill -KILL "$pid"
+    continue
+  fi
+  ends_by "$way" "$what"
+  check "$what: the log says nothing of the session manager" says_nothing_of_the_session
+done
 
 # A session manager that goes away while the program takes part in the
 # session: the program goes on without it.

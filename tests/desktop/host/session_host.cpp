@@ -9,18 +9,36 @@
 //                               then cancelled: every client is asked to
 //                               save so and, once it has, told that the
 //                               shutdown is cancelled ("cancelled").
-//                               Prints "registered", "saved" (or "not
-//                               saved", as the client answers) and
-//                               "closed" as clients do so; ends on SIGTERM.
-//   session_host ADDRESS_FILE STEP  a session manager that answers the ICE
-//                               connection set-up and then fails its
-//                               clients at STEP: "protocol" never answers
-//                               the session protocol's set-up, "register"
-//                               answers that and never the registration,
-//                               "close" closes the connection at once.
-//                               Prints "stalled" or "closed" as it does.
+//                               Prints "registered" ("registered as ID"
+//                               for a client that gives its previous id),
+//                               each property a client sets ("property
+//                               NAME=VALUE", a list's values between
+//                               spaces, a CARD8 as its number), "saved"
+//                               (or "not saved", as the client answers)
+//                               and "closed" as clients do so; a
+//                               connection whose set-up fails, as a real
+//                               session manager logs it: "rejected" or
+//                               "dropped in its set-up". Ends on SIGTERM.
+//   session_host ADDRESS_FILE WORD...  the same, as the words say:
+//                               "busy": as at login, each connection's
+//                               first message is answered 4 s late; says
+//                               "busy" as a connection begins to wait and
+//                               "gone" when its client leaves meanwhile.
+//                               "cookie": as the desktops' session
+//                               managers, demands the ICE cookie, written
+//                               for the clients to the ICE authority file
+//                               (ICEAUTHORITY), and refuses a client
+//                               without it.
+//                               A STEP fails the clients once the ICE
+//                               connection is set up: "protocol" never
+//                               answers the session protocol's set-up,
+//                               "register" answers that and never the
+//                               registration, "close" closes the
+//                               connection at once. Prints "stalled" or
+//                               "closed" as it does.
 
 #include <X11/ICE/ICElib.h>
+#include <X11/ICE/ICEutil.h>
 #include <X11/SM/SMlib.h>
 
 #include <poll.h>
@@ -28,6 +46,8 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +61,11 @@ std::vector<SmsConn> g_clients;
 
 enum class Stall { None, Protocol, Register, Close };
 Stall g_stall = Stall::None;
+bool g_busy = false;
+bool g_cookie = false;
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kBusyTime = std::chrono::seconds(4);
 
 // The clients asked to save as newcomers, because the session ends, or for
 // a logout that is then cancelled, until they answer.
@@ -60,7 +85,8 @@ void say(const char* line) {
 bool is_local(const char* network_id) { return std::strncmp(network_id, "local/", 6) == 0; }
 
 // Only this user's local socket is offered; anything else is refused.
-Bool accept_local_only(char* host) { return host != nullptr && is_local(host); }
+// With the cookie demanded, nothing gets in without it.
+Bool accept_local_only(char* host) { return !g_cookie && host != nullptr && is_local(host); }
 
 Status register_client(SmsConn conn, SmPointer, char* previous_id) {
   if (g_stall == Stall::Register) {
@@ -74,8 +100,11 @@ Status register_client(SmsConn conn, SmPointer, char* previous_id) {
   if (previous_id == nullptr) {
     g_newcomers.insert(conn);
     SmsSaveYourself(conn, SmSaveLocal, False, SmInteractStyleNone, False);
+    say("registered");
+  } else {
+    std::printf("registered as %s\n", previous_id);
+    std::fflush(stdout);
   }
-  say("registered");
   return 1;
 }
 
@@ -131,8 +160,22 @@ void forget_client_on(IceConn ice) {
   }
 }
 
-void ignore_properties(SmsConn, SmPointer, int count, SmProp** props) {
-  for (int i = 0; i < count; ++i) SmFreeProperty(props[i]);
+void say_properties(SmsConn, SmPointer, int count, SmProp** props) {
+  for (int i = 0; i < count; ++i) {
+    const SmProp& prop = *props[i];
+    std::string line = std::string("property ") + prop.name + "=";
+    for (int v = 0; v < prop.num_vals; ++v) {
+      const SmPropValue& value = prop.vals[v];
+      if (v > 0) line += ' ';
+      if (std::strcmp(prop.type, SmCARD8) == 0 && value.length == 1) {
+        line += std::to_string(*static_cast<unsigned char*>(value.value));
+      } else {
+        line.append(static_cast<const char*>(value.value), static_cast<size_t>(value.length));
+      }
+    }
+    say(line.c_str());
+    SmFreeProperty(props[i]);
+  }
   std::free(props);
 }
 void ignore_deletion(SmsConn, SmPointer, int count, char** names) {
@@ -154,7 +197,7 @@ Status new_client(SmsConn conn, SmPointer, unsigned long* mask, SmsCallbacks* ca
   callbacks->save_yourself_phase2_request.callback = phase2_request;
   callbacks->save_yourself_done.callback = save_yourself_done;
   callbacks->close_connection.callback = close_connection;
-  callbacks->set_properties.callback = ignore_properties;
+  callbacks->set_properties.callback = say_properties;
   callbacks->delete_properties.callback = ignore_deletion;
   callbacks->get_properties.callback = no_properties;
   *mask = SmsRegisterClientProcMask | SmsInteractRequestProcMask | SmsInteractDoneProcMask |
@@ -175,22 +218,91 @@ void ask_logout(std::set<SmsConn>& then) {
   }
 }
 
-Stall stall_named(const std::string& step) {
-  if (step == "protocol") return Stall::Protocol;
-  if (step == "register") return Stall::Register;
-  if (step == "close") return Stall::Close;
-  std::fprintf(stderr, "session_host: no step %s\n", step.c_str());
-  std::exit(2);
+void take_word(const std::string& word) {
+  if (word == "protocol") {
+    g_stall = Stall::Protocol;
+  } else if (word == "register") {
+    g_stall = Stall::Register;
+  } else if (word == "close") {
+    g_stall = Stall::Close;
+  } else if (word == "busy") {
+    g_busy = true;
+  } else if (word == "cookie") {
+    g_cookie = true;
+  } else {
+    std::fprintf(stderr, "session_host: no word %s\n", word.c_str());
+    std::exit(2);
+  }
 }
+
+// A cookie for the connection and one for the session protocol at each
+// listener, as a desktop's session manager gives them: kept for the
+// clients in the ICE authority file.
+bool give_cookies(const std::vector<IceListenObj>& listeners) {
+  FILE* file = std::fopen(IceAuthFileName(), "ab");
+  if (file == nullptr) return false;
+  std::vector<IceAuthDataEntry> entries;
+  for (IceListenObj listener : listeners) {
+    for (const char* protocol : {"ICE", "XSMP"}) {
+      IceAuthDataEntry entry{};
+      entry.protocol_name = const_cast<char*>(protocol);
+      entry.network_id = IceGetListenConnectionString(listener);
+      entry.auth_name = const_cast<char*>("MIT-MAGIC-COOKIE-1");
+      entry.auth_data = IceGenerateMagicCookie(16);
+      entry.auth_data_length = 16;
+      IceAuthFileEntry kept{};
+      kept.protocol_name = entry.protocol_name;
+      kept.protocol_data = const_cast<char*>("");
+      kept.network_id = entry.network_id;
+      kept.auth_name = entry.auth_name;
+      kept.auth_data_length = entry.auth_data_length;
+      kept.auth_data = entry.auth_data;
+      if (!IceWriteAuthFileEntry(file, &kept)) return false;
+      entries.push_back(entry);
+    }
+  }
+  IceSetPaAuthData(static_cast<int>(entries.size()), entries.data());
+  return std::fclose(file) == 0;
+}
+
+// Sets up an accepted connection, through the same message pump, and
+// fails it at the step asked for.
+void set_up(IceConn conn, std::vector<IceConn>& connections, std::vector<IceConn>& held) {
+  while (IceConnectionStatus(conn) == IceConnectPending) {
+    if (IceProcessMessages(conn, nullptr, nullptr) == IceProcessMessagesIOError) break;
+  }
+  const IceConnectStatus status = IceConnectionStatus(conn);
+  if (status != IceConnectAccepted) {
+    say(status == IceConnectRejected ? "rejected" : "dropped in its set-up");
+    IceSetShutdownNegotiation(conn, False);
+    IceCloseConnection(conn);
+  } else if (g_stall == Stall::Close) {
+    IceSetShutdownNegotiation(conn, False);
+    IceCloseConnection(conn);
+    say("closed");
+  } else if (g_stall == Stall::Protocol) {
+    held.push_back(conn);  // open, and never read again
+    say("stalled");
+  } else {
+    connections.push_back(conn);
+  }
+}
+
+// A connection whose first message waits until `due`.
+struct Waiting {
+  IceConn conn;
+  Clock::time_point due;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: session_host ADDRESS_FILE [protocol|register|close]\n");
+  if (argc < 2) {
+    std::fprintf(stderr,
+                 "usage: session_host ADDRESS_FILE [protocol|register|close] [busy] [cookie]\n");
     return 2;
   }
-  if (argc == 3) g_stall = stall_named(argv[2]);
+  for (int i = 2; i < argc; ++i) take_word(argv[i]);
   // A client that ends without a word must not end the session manager,
   // as libICE's own handler would.
   IceSetIOErrorHandler(keep_running);
@@ -217,6 +329,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "session_host: no local socket\n");
     return 1;
   }
+  if (g_cookie && !give_cookies(local)) {
+    std::fprintf(stderr, "session_host: the cookies cannot be written to %s\n", IceAuthFileName());
+    return 1;
+  }
   char* address = IceComposeNetworkIdList(static_cast<int>(local.size()), local.data());
   FILE* out = std::fopen(argv[1], "w");
   if (out == nullptr) return 1;
@@ -234,13 +350,22 @@ int main(int argc, char** argv) {
 
   std::vector<IceConn> connections;
   std::vector<IceConn> held;
+  std::vector<Waiting> waiting;
   for (;;) {
     std::vector<pollfd> fds{{signal_fd, POLLIN, 0}};
     for (IceListenObj listener : local) {
       fds.push_back({IceGetListenConnectionNumber(listener), POLLIN, 0});
     }
     for (IceConn conn : connections) fds.push_back({IceConnectionNumber(conn), POLLIN, 0});
-    if (poll(fds.data(), fds.size(), -1) < 0) continue;
+    // Not read while they wait: only a client that leaves is seen.
+    for (const Waiting& w : waiting) fds.push_back({IceConnectionNumber(w.conn), 0, 0});
+    int timeout = -1;
+    for (const Waiting& w : waiting) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(w.due - Clock::now()).count();
+      const int ms = static_cast<int>(std::max<long long>(left, 0));
+      timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    }
+    if (poll(fds.data(), fds.size(), timeout) < 0) continue;
     if (fds[0].revents != 0) {
       signalfd_siginfo info{};
       if (read(signal_fd, &info, sizeof info) != sizeof info) continue;
@@ -264,27 +389,30 @@ int main(int argc, char** argv) {
       }
     }
     connections = still;
+    std::vector<Waiting> waits_on;
+    for (size_t i = 0; i < waiting.size(); ++i) {
+      if (fds[fds.size() - waiting.size() + i].revents != 0) {
+        say("gone");
+        IceSetShutdownNegotiation(waiting[i].conn, False);
+        IceCloseConnection(waiting[i].conn);
+      } else if (Clock::now() >= waiting[i].due) {
+        set_up(waiting[i].conn, connections, held);
+      } else {
+        waits_on.push_back(waiting[i]);
+      }
+    }
+    waiting = waits_on;
     // Accepted last: the descriptors polled above stand for the older ones.
     for (size_t i = 0; i < local.size(); ++i) {
       if (fds[1 + i].revents == 0) continue;
       IceAcceptStatus status;
       IceConn conn = IceAcceptConnection(local[i], &status);
       if (conn == nullptr) continue;
-      // The connection's set-up runs through the same message pump.
-      while (IceConnectionStatus(conn) == IceConnectPending) {
-        if (IceProcessMessages(conn, nullptr, nullptr) == IceProcessMessagesIOError) break;
-      }
-      if (IceConnectionStatus(conn) != IceConnectAccepted) {
-        IceCloseConnection(conn);
-      } else if (g_stall == Stall::Close) {
-        IceSetShutdownNegotiation(conn, False);
-        IceCloseConnection(conn);
-        say("closed");
-      } else if (g_stall == Stall::Protocol) {
-        held.push_back(conn);  // open, and never read again
-        say("stalled");
+      if (g_busy) {
+        waiting.push_back({conn, Clock::now() + kBusyTime});
+        say("busy");
       } else {
-        connections.push_back(conn);
+        set_up(conn, connections, held);
       }
     }
   }
