@@ -27,12 +27,24 @@ void same_answer_however_cut(std::string_view bytes, Answered answered) {
   }
 }
 
+// The same for the session manager's messages, whose answers are more than a yes or no.
+void same_ice_answer_however_cut(std::string_view bytes, size_t index) {
+  const tavik::IceSetupAnswer whole = tavik::ice_setup_answer(bytes, index);
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    const tavik::IceSetupAnswer answer = tavik::ice_setup_answer(bytes.substr(0, cut), index);
+    if (answer == tavik::IceSetupAnswer::Pending) continue;
+    check(answer == whole);
+    return;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   same_answer_however_cut(bytes, tavik::bus_hello_answered);
-  same_answer_however_cut(bytes, tavik::ice_setup_answered);
+  same_ice_answer_however_cut(bytes, 0);
+  same_ice_answer_however_cut(bytes, 1);
   same_answer_however_cut(bytes, tavik::bus_auth_answered);
   return 0;
 }
