@@ -249,6 +249,7 @@ TEST(TerminationSignals, AnEndHeldInAStretchIsEndedAtItsBound) {
     long long at_least_ms;
     long long most_ms;
     long long whole_most_ms;  // from the child's fork
+    long long whole_least_ms = 0;
   };
   const Case cases[] = {
       {"held while quitting",
@@ -293,6 +294,22 @@ TEST(TerminationSignals, AnEndHeldInAStretchIsEndedAtItsBound) {
        },
        "the main thread is held in its shutdown; ending", shutdown, kTerminationEndMs, kWholeEndMs,
        kStretchFromForkMs},
+      // A quit's stretch that finishes leaves the session's end bounded from
+      // its own word: the main thread may be held before it reads it. From
+      // the fork, 3750: the child's start, the sleep, the watch's timed wait
+      // and the wake on its end. Counted from the quit (2500) is too soon;
+      // a second stretch (6250) too late.
+      {"held after a quit in which the session ends",
+       [] {
+         begin_end_stretch(EndStretch::Quitting);
+         sleep_ms(kTerminationEndMs / 2);
+         std::thread([] { begin_end_stretch_unless_ending(EndStretch::Quitting); }).join();
+         end_stretch_finished();
+         hold();
+       },
+       held_quitting, asked, kTerminationEndMs, kWholeEndMs,
+       kTerminationEndMs / 2 + kTerminationEndMs + 4 * kHeldWaitMs,
+       kTerminationEndMs / 2 + kTerminationEndMs},
       // The vanish between the stretches is not cut, however long. From the
       // shutdown, 7500: the stretch's timed wait and the save's; a second
       // wait for the save (12500) is past it. From the fork, 10500: the
@@ -318,6 +335,7 @@ TEST(TerminationSignals, AnEndHeldInAStretchIsEndedAtItsBound) {
     const Ending ending = run_child(0, c.main_thread);
     expect_watch_ended(ending, c.said, c.at_least_ms, c.most_ms, c.since);
     EXPECT_LT(ending.took.count(), c.whole_most_ms);
+    EXPECT_GE(ending.took.count(), c.whole_least_ms);
   }
 }
 
