@@ -229,6 +229,18 @@ TEST(TerminationSignals, ASaveFinishingAtTheBoundIsWaitedForABoundedTime) {
 
 void sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// The session's end, from the session's own thread.
+void session_ends() {
+  std::thread([] { begin_end_stretch_unless_ending(EndStretch::Quitting); }).join();
+}
+
+// ... half a stretch into one of the main thread's.
+void session_ends_inside(EndStretch stretch) {
+  begin_end_stretch(stretch);
+  sleep_ms(kTerminationEndMs / 2);
+  session_ends();
+}
+
 // An end asked without a signal: a main thread held in one of its stretches
 // is ended at that stretch's bound, counted from the stretch's own start,
 // with a save still finishing waited for as after a signal.
@@ -268,28 +280,23 @@ TEST(TerminationSignals, AnEndHeldInAStretchIsEndedAtItsBound) {
          hold();
        },
        held_quitting, asked, kTerminationEndMs, kWholeEndMs, kStretchFromForkMs},
-      // The session's end, from the session's own thread.
       {"held as the session ends",
        [] {
-         std::thread([] { begin_end_stretch_unless_ending(EndStretch::Quitting); }).join();
+         session_ends();
          hold();
        },
        held_quitting, asked, kTerminationEndMs, kWholeEndMs, kStretchFromForkMs},
       // ... which keeps the start of the stretch it comes in, a quit's ...
       {"held in a quit as the session ends",
        [] {
-         begin_end_stretch(EndStretch::Quitting);
-         sleep_ms(kTerminationEndMs / 2);
-         std::thread([] { begin_end_stretch_unless_ending(EndStretch::Quitting); }).join();
+         session_ends_inside(EndStretch::Quitting);
          hold();
        },
        held_quitting, asked, kTerminationEndMs, kWholeEndMs, kStretchFromForkMs},
       // ... or a shutdown's.
       {"held in the shutdown as the session ends",
        [] {
-         begin_end_stretch(EndStretch::ShuttingDown);
-         sleep_ms(kTerminationEndMs / 2);
-         std::thread([] { begin_end_stretch_unless_ending(EndStretch::Quitting); }).join();
+         session_ends_inside(EndStretch::ShuttingDown);
          hold();
        },
        "the main thread is held in its shutdown; ending", shutdown, kTerminationEndMs, kWholeEndMs,
@@ -301,9 +308,7 @@ TEST(TerminationSignals, AnEndHeldInAStretchIsEndedAtItsBound) {
       // a second stretch (6250) too late.
       {"held after a quit in which the session ends",
        [] {
-         begin_end_stretch(EndStretch::Quitting);
-         sleep_ms(kTerminationEndMs / 2);
-         std::thread([] { begin_end_stretch_unless_ending(EndStretch::Quitting); }).join();
+         session_ends_inside(EndStretch::Quitting);
          end_stretch_finished();
          hold();
        },
