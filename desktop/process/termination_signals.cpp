@@ -47,6 +47,16 @@ struct Stretch {
 };
 Stretch g_stretch;
 
+// An end asked on another thread while a stretch ran: that stretch bounds
+// it, and once it finishes, the request's own stretch runs from when it
+// was asked, as the main thread may be held before it reads it.
+struct Asked {
+  bool waiting = false;
+  EndStretch kind = EndStretch::Quitting;
+  Clock::time_point at;
+};
+Asked g_asked_in_stretch;
+
 // write() is safe in a signal handler; the counters stay readable.
 void on_signal(int) {
   // clock_gettime is safe in a signal handler; the steady clock reads it.
@@ -181,6 +191,9 @@ void begin_stretch(EndStretch stretch, bool any_keeps) {
   if (g_watch_fd < 0) return;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_stretch.running && any_keeps && !g_asked_in_stretch.waiting) {
+      g_asked_in_stretch = {true, stretch, Clock::now()};
+    }
     if (g_stretch.running && (any_keeps || g_stretch.kind == stretch)) return;
     g_stretch = {true, stretch, Clock::now()};
   }
@@ -237,6 +250,10 @@ void begin_end_stretch_unless_ending(EndStretch stretch) { begin_stretch(stretch
 void end_stretch_finished() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_stretch.running = false;
+  if (!g_asked_in_stretch.waiting) return;
+  // Its bound is later than the one the watch waits for: no need to wake it.
+  g_stretch = {true, g_asked_in_stretch.kind, g_asked_in_stretch.at};
+  g_asked_in_stretch.waiting = false;
 }
 
 long long ms_since_termination() {

@@ -52,7 +52,8 @@ enum class EndStretch : uint8_t { Quitting, ShuttingDown };
 void begin_end_stretch(EndStretch stretch);
 // An end asked on another thread (the session's end) while the main thread
 // may be held: begins the stretch unless one of either kind runs, which
-// keeps its start. Safe from any thread.
+// keeps its start; should that one finish, the request's own stretch runs
+// from when it was asked. Safe from any thread.
 void begin_end_stretch_unless_ending(EndStretch stretch);
 void end_stretch_finished();
 

@@ -1,9 +1,11 @@
 #include "desktop/process/termination_signals.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -28,8 +30,19 @@ struct Ending {
   std::chrono::milliseconds took{0};
 };
 
+// What a held machine adds to each wait that a stop can stretch (the
+// child's start, a sleep, a timed wait, the wake on the child's end): a
+// stop of 350 ms and the turn after it. A bound is the right time plus
+// this for each such wait between its cause and its check.
+constexpr long long kHeldWaitMs = 400;
+
+// Past every row's bound, so that a row's own checks say what went wrong:
+// a child still running then never ends.
+constexpr auto kChildLimit = std::chrono::milliseconds(20000);
+
 // Runs `main_thread` in a child that watches the signals and is sent
-// `signal_number` first (none when 0); gives how the child ended.
+// `signal_number` first (none when 0); gives how the child ended, killed at
+// kChildLimit.
 template <typename MainThread>
 Ending run_child(int signal_number, MainThread main_thread) {
   int why[2];
@@ -46,9 +59,23 @@ Ending run_child(int signal_number, MainThread main_thread) {
   }
   ::close(why[1]);
   Ending ending;
-  char buffer[256];
-  ssize_t got = 0;
-  while ((got = ::read(why[0], buffer, sizeof buffer)) > 0) ending.why.append(buffer, got);
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(began + kChildLimit -
+                                                     std::chrono::steady_clock::now());
+    pollfd readable{why[0], POLLIN, 0};
+    const int ready = left.count() > 0 ? ::poll(&readable, 1, static_cast<int>(left.count())) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      ADD_FAILURE() << "the child did not end within " << kChildLimit.count() << " ms";
+      ::kill(child, SIGKILL);
+      break;
+    }
+    char buffer[256];
+    const ssize_t got = ::read(why[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    ending.why.append(buffer, got);
+  }
   ::close(why[0]);
   ::waitpid(child, &ending.status, 0);
   ending.took = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -66,7 +93,10 @@ long long said_ms(const std::string& why, const std::string& said,
 }
 
 // The child ended with 0, the watch saying `said` (a pattern) at least
-// `at_least_ms` after `since` and within `most_ms`; gives that time.
+// `at_least_ms` after `since` and within `most_ms`; gives that time. By
+// default the documented 3 s, for an end due 2000 or 2500 ms after its
+// cause and the watch's timed wait; a second stretch (5000) or a wait for a
+// save that was not there (7000) is past it.
 long long expect_watch_ended(const Ending& ending, const std::string& said, long long at_least_ms,
                              long long most_ms = kWholeEndMs,
                              const std::string& since = "the signal") {
@@ -162,7 +192,6 @@ TEST(TerminationSignals, ASaveBegunAtTheTakeUpBoundIsWaitedForAndNoneBeginsAfter
 // A save in progress at the bound is waited for, but not for ever: the
 // main thread held inside it (the end's own save included) is left there.
 TEST(TerminationSignals, ASaveFinishingAtTheBoundIsWaitedForABoundedTime) {
-  constexpr long long kHeldSaveEndMs = kWholeEndMs + kTerminationSaveFinishMs;
   const std::string cut = "the main thread is held; a save was still finishing after [0-9]+ ms; "
                           "ending without it";
   struct Case {
@@ -171,23 +200,46 @@ TEST(TerminationSignals, ASaveFinishingAtTheBoundIsWaitedForABoundedTime) {
     bool take_up;
     std::string said;
     long long at_least_ms;
+    long long most_ms;
   };
   const Case cases[] = {
+      // The save finishes 3000 ms after the signal: the main thread's sleep
+      // and the watch's wake on it. Catches a watch that waits out its
+      // 5000 ms (7500).
       {"the end's own save finishes", Then::SavedThenSaveFinishing, true,
-       "the main thread is held; a save was finishing; ending", kTerminationEndMs + 500},
+       "the main thread is held; a save was finishing; ending", kTerminationEndMs + 500,
+       kTerminationEndMs + 500 + 2 * kHeldWaitMs},
+      // 7500: the end's timed wait and the save's. Catches a second wait
+      // for the save (12500).
       {"the end's own save never finishes", Then::SavedThenSaveHeld, true, cut,
-       kTerminationEndMs + kTerminationSaveFinishMs},
+       kTerminationEndMs + kTerminationSaveFinishMs,
+       kTerminationEndMs + kTerminationSaveFinishMs + 2 * kHeldWaitMs},
+      // 7000: the take-up's timed wait and the save's. Catches a second
+      // wait for the save (12000).
       {"a save before the take-up never finishes", Then::SaveHeld, false, cut,
-       kTerminationTakeUpMs + kTerminationSaveFinishMs},
+       kTerminationTakeUpMs + kTerminationSaveFinishMs,
+       kTerminationTakeUpMs + kTerminationSaveFinishMs + 2 * kHeldWaitMs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Ending ending = run_child(SIGTERM, [&c] { main_thread_then(c.then, c.take_up); });
-    expect_watch_ended(ending, c.said, c.at_least_ms, kHeldSaveEndMs);
+    expect_watch_ended(ending, c.said, c.at_least_ms, c.most_ms);
   }
 }
 
 void sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The session's end, from the session's own thread.
+void session_ends() {
+  std::thread([] { begin_end_stretch_unless_ending(EndStretch::Quitting); }).join();
+}
+
+// ... half a stretch into one of the main thread's.
+void session_ends_inside(EndStretch stretch) {
+  begin_end_stretch(stretch);
+  sleep_ms(kTerminationEndMs / 2);
+  session_ends();
+}
 
 // An end asked without a signal: a main thread held in one of its stretches
 // is ended at that stretch's bound, counted from the stretch's own start,
@@ -195,6 +247,12 @@ void sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::millisecon
 TEST(TerminationSignals, AnEndHeldInAStretchIsEndedAtItsBound) {
   const std::string asked = "it was asked to quit";
   const std::string shutdown = "the shutdown began";
+  const std::string held_quitting = "the main thread is held while quitting; ending";
+  // From the child's fork, an end at the bound of a stretch begun at once:
+  // the child's start, the watch's timed wait and the wake on the child's
+  // end. A second stretch (5000) or a stretch begun again after
+  // kTerminationEndMs / 2 (3750) is past it.
+  constexpr long long kStretchFromForkMs = kTerminationEndMs + 3 * kHeldWaitMs;
   struct Case {
     const char* what;
     void (*main_thread)();
@@ -202,7 +260,8 @@ TEST(TerminationSignals, AnEndHeldInAStretchIsEndedAtItsBound) {
     std::string since;
     long long at_least_ms;
     long long most_ms;
-    long long whole_most_ms;  // from the child's start
+    long long whole_most_ms;  // from the child's fork
+    long long whole_least_ms = 0;
   };
   const Case cases[] = {
       {"held while quitting",
@@ -210,8 +269,7 @@ TEST(TerminationSignals, AnEndHeldInAStretchIsEndedAtItsBound) {
          begin_end_stretch(EndStretch::Quitting);
          hold();
        },
-       "the main thread is held while quitting; ending", asked, kTerminationEndMs, kWholeEndMs,
-       kWholeEndMs},
+       held_quitting, asked, kTerminationEndMs, kWholeEndMs, kStretchFromForkMs},
       // The request's line and the quit's saves are one stretch: the
       // quit's own start keeps the request's.
       {"held in the quit's saves after a slow line",
@@ -221,27 +279,47 @@ TEST(TerminationSignals, AnEndHeldInAStretchIsEndedAtItsBound) {
          begin_end_stretch(EndStretch::Quitting);
          hold();
        },
-       "the main thread is held while quitting; ending", asked, kTerminationEndMs, kWholeEndMs,
-       kWholeEndMs},
-      // The session's end, from the session's own thread.
+       held_quitting, asked, kTerminationEndMs, kWholeEndMs, kStretchFromForkMs},
       {"held as the session ends",
        [] {
-         std::thread([] { begin_end_stretch_unless_ending(EndStretch::Quitting); }).join();
+         session_ends();
          hold();
        },
-       "the main thread is held while quitting; ending", asked, kTerminationEndMs, kWholeEndMs,
-       kWholeEndMs},
-      // ... which keeps the start of the shutdown it comes in.
+       held_quitting, asked, kTerminationEndMs, kWholeEndMs, kStretchFromForkMs},
+      // ... which keeps the start of the stretch it comes in, a quit's ...
+      {"held in a quit as the session ends",
+       [] {
+         session_ends_inside(EndStretch::Quitting);
+         hold();
+       },
+       held_quitting, asked, kTerminationEndMs, kWholeEndMs, kStretchFromForkMs},
+      // ... or a shutdown's.
       {"held in the shutdown as the session ends",
        [] {
-         begin_end_stretch(EndStretch::ShuttingDown);
-         sleep_ms(kTerminationEndMs / 2);
-         std::thread([] { begin_end_stretch_unless_ending(EndStretch::Quitting); }).join();
+         session_ends_inside(EndStretch::ShuttingDown);
          hold();
        },
        "the main thread is held in its shutdown; ending", shutdown, kTerminationEndMs, kWholeEndMs,
-       kWholeEndMs},
-      // The vanish between the stretches is not cut, however long.
+       kStretchFromForkMs},
+      // A quit's stretch that finishes leaves the session's end bounded from
+      // its own word: the main thread may be held before it reads it. From
+      // the fork, 3750: the child's start, the sleep, the watch's timed wait
+      // and the wake on its end. Counted from the quit (2500) is too soon;
+      // a second stretch (6250) too late.
+      {"held after a quit in which the session ends",
+       [] {
+         session_ends_inside(EndStretch::Quitting);
+         end_stretch_finished();
+         hold();
+       },
+       held_quitting, asked, kTerminationEndMs, kWholeEndMs,
+       kTerminationEndMs / 2 + kTerminationEndMs + 4 * kHeldWaitMs,
+       kTerminationEndMs / 2 + kTerminationEndMs},
+      // The vanish between the stretches is not cut, however long. From the
+      // shutdown, 7500: the stretch's timed wait and the save's; a second
+      // wait for the save (12500) is past it. From the fork, 10500: the
+      // child's start and the sleep besides, and the wake on its end; a
+      // second stretch (13000) is past it.
       {"a save held in the shutdown after a long vanish",
        [] {
          begin_end_stretch(EndStretch::Quitting);
@@ -253,14 +331,16 @@ TEST(TerminationSignals, AnEndHeldInAStretchIsEndedAtItsBound) {
        },
        "the main thread is held in its shutdown; a save was still finishing after [0-9]+ ms; "
        "ending without it",
-       shutdown, kTerminationEndMs + kTerminationSaveFinishMs, kWholeEndMs + kTerminationSaveFinishMs,
-       2 * kWholeEndMs + kTerminationSaveFinishMs},
+       shutdown, kTerminationEndMs + kTerminationSaveFinishMs,
+       kTerminationEndMs + kTerminationSaveFinishMs + 2 * kHeldWaitMs,
+       kWholeEndMs + kTerminationEndMs + kTerminationSaveFinishMs + 5 * kHeldWaitMs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Ending ending = run_child(0, c.main_thread);
     expect_watch_ended(ending, c.said, c.at_least_ms, c.most_ms, c.since);
     EXPECT_LT(ending.took.count(), c.whole_most_ms);
+    EXPECT_GE(ending.took.count(), c.whole_least_ms);
   }
 }
 
