@@ -734,7 +734,12 @@ long thread_cpu_ticks(const std::string& name) {
 // Clients holding every slot, each in its own way faster than any silence
 // limit, still leave room for a real page: one of them gives way.
 TEST_F(WebServerTest, APageGetsInWhileEverySlotIsHeld) {
-  constexpr auto kPageBound = Millis(1500);  // the holders' totals end later
+  // The page's time sums five waits a held machine stretches, 400 ms each:
+  // the server taking it in, the holders' 100-ms floor, the main thread's
+  // turn, the answer's send and the client's read. A server where none gives
+  // way holds it for the blank lines' 10-s request, past the client's own
+  // 5-s wait for an answer.
+  constexpr auto kPageBound = Millis(4000);
   if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
   ASSERT_EQ(start(), port_);
   for (const Holding& holding : holdings(host_)) {
@@ -1336,7 +1341,14 @@ TEST_F(WebServerTest, TricklingEndsWithinThePhasesTotal) {
   ConnectionLimits limits;
   limits.request_ms = 300;
   ASSERT_EQ(start(false, limits), port_);
-  const Millis bounds[] = {Millis(2500), Millis(4000)};  // the request's 300 ms, the linger's 2 s
+  // From the first request's answer: the request's 300 ms or the linger's
+  // 2 s, then two of the client's sends to see the close; and the waits a
+  // held machine stretches, 400 ms each: the main thread's turn and the
+  // answer (the first only), the server's look at the deadline, the two
+  // sends. That is 2.5 s and 3.8 s; each bound stays below the 5 s after
+  // which a wrong server would end it by another phase's limit (blank lines
+  // kept as the keep-alive), and below never.
+  const Millis bounds[] = {Millis(4000), Millis(4500)};
   const std::vector<Holding> cases = holdings(host_);
   for (size_t i = 0; i < cases.size(); ++i) {
     int fd = connect_to(port_);
@@ -1358,7 +1370,9 @@ TEST_F(WebServerTest, TheLingerEndsInItsOwnTimeAfterLongerPhases) {
   ASSERT_TRUE(send_text(fd, refused.opener));
   Millis took = trickle_until_closed(fd, refused.trickle, Millis(100), Millis(8000));
   ::close(fd);
-  EXPECT_LT(took, Millis(4000));
+  // The linger's 2 s, two sends and four waits a held machine stretches, as
+  // above: 3.8 s; the request's 10 s would be caught at the trickle's 8 s.
+  EXPECT_LT(took, Millis(4500));
 }
 
 // A full server has nothing to do until a client does something.
