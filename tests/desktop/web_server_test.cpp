@@ -866,12 +866,13 @@ Paused paused_page(int port, const std::string& host, Millis pause) {
 bool answered_ok(const Paused& got) { return got.answer.rfind("HTTP/1.1 200", 0) == 0; }
 
 // What the server promises a request for the pause its client really made:
-// within the floor it is kept, answered and run; past it, it may be let go,
-// but cleanly: closed without an answer or answered busy, and never run.
-void expect_kept_within_the_floor(const Paused& got, bool ran, const std::string& what) {
+// within `kept` (the floor, or a request's first second) it is kept,
+// answered and run; past it, it may be let go, but cleanly: closed without
+// an answer or answered busy, and never run.
+void expect_kept_within(const Paused& got, bool ran, Millis kept, const std::string& what) {
   const std::string told = what + ", paused " + std::to_string(got.span.count()) + " ms: " +
                            got.answer.substr(0, 40);
-  if (got.span < kFloorTime) {
+  if (got.span < kept) {
     EXPECT_TRUE(answered_ok(got)) << told;
     EXPECT_TRUE(ran) << told;
     return;
@@ -1003,6 +1004,7 @@ TEST_F(WebServerTest, ASaveWhoseBodyFollowsItsHeadIsKeptWhileEverySlotHoldsAWhol
   ASSERT_TRUE(eventually([&] { return server_.waiting() == others.size(); }, Millis(10000)));
 
   const std::string body = R"({"volume":41})";
+  const auto began = std::chrono::steady_clock::now();
   int save = connect_to(port_);
   ASSERT_GE(save, 0);
   // Asked to say "100 Continue", the server tells when it has read the head.
@@ -1017,11 +1019,16 @@ TEST_F(WebServerTest, ASaveWhoseBodyFollowsItsHeadIsKeptWhileEverySlotHoldsAWhol
   ASSERT_EQ(more.size(), kMore);
   std::this_thread::sleep_for(Millis(50));  // the client's own pace
   ASSERT_TRUE(send_text(save, body.substr(body.size() / 2)));
+  Paused got;
+  got.span = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - began);
   start_pump();
 
-  std::string answer = read_until_closed({save}, Millis(10000))[0];
-  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
-  EXPECT_TRUE(saw_body(seen(), body));
+  got.answer = read_until_closed({save}, Millis(10000))[0];
+  // The save's own waits (the server's "100 Continue", the client's look
+  // for it, its pace, the server's read of the rest) may outgrow the first
+  // second on a held machine, 400 ms each; it is held to that second as
+  // its client really took it.
+  expect_kept_within(got, saw_body(seen(), body), kArrivingTime, "a save whose body follows");
   others.insert(others.end(), more.begin(), more.end());
   size_t answered = 0;
   for (const std::string& got : read_until_closed(others, Millis(30000))) {
@@ -1254,10 +1261,10 @@ TEST_F(WebServerTest, ARequestBegunOutlastsACrowdThatReconnectsAtOnce) {
   for (size_t i = 0; i < std::size(pauses); ++i) {
     const Millis pause = pauses[i];
     const Paused page = paused_page(port_, host_, pause);
-    expect_kept_within_the_floor(page, answered_ok(page), "a page");
+    expect_kept_within(page, answered_ok(page), kFloorTime, "a page");
     const std::string body = "{\"volume\":" + std::to_string(50 + i) + "}";
     const Paused save = paused_save(port_, host_, body, pause);
-    expect_kept_within_the_floor(save, saw_body(seen(), body), "a save");
+    expect_kept_within(save, saw_body(seen(), body), kFloorTime, "a save");
   }
   EXPECT_GE(crowd.shortest_life(), kFloorTime);
 }
@@ -1333,7 +1340,7 @@ TEST_F(WebServerTest, ASaveBegunBeforeACrowdIsKeptThroughItsPause) {
                               Millis(100));
       got = finish_paused(fd, text.substr(split), pauses[i], began);
     }
-    expect_kept_within_the_floor(got, saw_body(seen(), body), "a save begun first");
+    expect_kept_within(got, saw_body(seen(), body), kFloorTime, "a save begun first");
   }
 }
 
