@@ -683,6 +683,23 @@ std::vector<int> open_held(int port, const std::string& opener, size_t count) {
   return held;
 }
 
+bool eventually(const std::function<bool()>& holds, Millis limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(Millis(5));
+  }
+  return true;
+}
+
+// Whether the server has let any of `fds` go: a byte sent since met its
+// reset. (A refused request's linger has its end already shut.)
+bool any_reset(const std::vector<int>& fds) {
+  std::vector<pollfd> entries;
+  for (int fd : fds) entries.push_back({fd, 0, 0});
+  return ::poll(entries.data(), entries.size(), 0) > 0;
+}
+
 // Sends `bytes` on every connection every `interval`, until destroyed.
 class Trickler {
  public:
@@ -738,7 +755,8 @@ TEST_F(WebServerTest, APageGetsInWhileEverySlotIsHeld) {
   // the server taking it in, the holders' 100-ms floor, the main thread's
   // turn, the answer's send and the client's read. A server where none gives
   // way holds it for the blank lines' 10-s request, past the client's own
-  // 5-s wait for an answer.
+  // 5-s wait for an answer. The refused requests' linger ends by itself in
+  // 2 s, sooner than that sum: there the holder let go is counted.
   constexpr auto kPageBound = Millis(4000);
   if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
   ASSERT_EQ(start(), port_);
@@ -747,12 +765,20 @@ TEST_F(WebServerTest, APageGetsInWhileEverySlotIsHeld) {
     ASSERT_EQ(held.size(), kMaxConnections) << holding.name;
     {
       Trickler trickler(held, holding.trickle, Millis(100));
+      // Unless one ended by its own time before the page (its reset met by
+      // the trickle's bytes) and left a slot free, one is let go for it.
+      ASSERT_TRUE(eventually([&] { return trickler.rounds() >= 1; }, Millis(10000)));
+      const bool all_held = !any_reset(held);
+      const size_t given_way = server_.given_way();
       auto began = std::chrono::steady_clock::now();
       auto result = get("/api/info");
       auto took = std::chrono::steady_clock::now() - began;
       ASSERT_TRUE(result) << holding.name;
       EXPECT_EQ(result->status, 200) << holding.name;
       EXPECT_LT(took, kPageBound) << holding.name;
+      if (all_held) {
+        EXPECT_GT(server_.given_way(), given_way) << holding.name << ": none gave way";
+      }
     }
     for (int fd : held) ::close(fd);
   }
@@ -767,15 +793,6 @@ std::vector<int> open_sent(int port, const std::string& text, size_t count) {
     sent.push_back(fd);
   }
   return sent;
-}
-
-bool eventually(const std::function<bool()>& holds, Millis limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!holds()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(Millis(5));
-  }
-  return true;
 }
 
 // Opens a connection every `interval` and sends nothing on it, until
