@@ -277,6 +277,7 @@ struct WebServer::Impl {
   std::map<std::pair<bool, uint64_t>, uint64_t> line;
   size_t handed_over = 0;  // jobs in the bridge or on the main thread
   std::atomic<size_t> waiting{0};  // connections in Phase::Waiting
+  std::atomic<size_t> given_way{0};
   // who_gives_way's own, kept for their capacity.
   std::vector<YoungSince> young_silent;
   std::vector<YoungSince> young_arriving;
@@ -533,6 +534,7 @@ WebServer::Impl::Leaving WebServer::Impl::who_gives_way(Clock::time_point now) {
 // was pipelined behind it goes with the connection.
 void WebServer::Impl::give_way(WebConnection& c) {
   const uint64_t tag = c.tag;
+  ++given_way;
   if (c.phase == Phase::Waiting) {
     take_back(c);
     c.in.clear();
@@ -1006,5 +1008,7 @@ size_t WebServer::waiting() const { return impl_->waiting.load(); }
 size_t WebServer::room_capacity() const { return impl_->room.capacity(); }
 
 size_t WebServer::in_room() const { return impl_->room.count(); }
+
+size_t WebServer::given_way() const { return impl_->given_way.load(); }
 
 }  // namespace tavik

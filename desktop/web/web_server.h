@@ -73,6 +73,8 @@ class WebServer {
   // those it holds now.
   size_t room_capacity() const;
   size_t in_room() const;
+  // Connections let go so far to seat a newcomer.
+  size_t given_way() const;
 
   struct Impl;
 

@@ -683,6 +683,23 @@ std::vector<int> open_held(int port, const std::string& opener, size_t count) {
   return held;
 }
 
+bool eventually(const std::function<bool()>& holds, Millis limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(Millis(5));
+  }
+  return true;
+}
+
+// Whether the server has let any of `fds` go: a byte sent since met its
+// reset. (A refused request's linger has its end already shut.)
+bool any_reset(const std::vector<int>& fds) {
+  std::vector<pollfd> entries;
+  for (int fd : fds) entries.push_back({fd, 0, 0});
+  return ::poll(entries.data(), entries.size(), 0) > 0;
+}
+
 // Sends `bytes` on every connection every `interval`, until destroyed.
 class Trickler {
  public:
@@ -734,7 +751,13 @@ long thread_cpu_ticks(const std::string& name) {
 // Clients holding every slot, each in its own way faster than any silence
 // limit, still leave room for a real page: one of them gives way.
 TEST_F(WebServerTest, APageGetsInWhileEverySlotIsHeld) {
-  constexpr auto kPageBound = Millis(1500);  // the holders' totals end later
+  // The page's time sums five waits a held machine stretches, 400 ms each:
+  // the server taking it in, the holders' 100-ms floor, the main thread's
+  // turn, the answer's send and the client's read. A server where none gives
+  // way holds it for the blank lines' 10-s request, past the client's own
+  // 5-s wait for an answer. The refused requests' linger ends by itself in
+  // 2 s, sooner than that sum: there the holder let go is counted.
+  constexpr auto kPageBound = Millis(4000);
   if (!raise_descriptor_limit(kDescriptorsAtTheCap)) GTEST_SKIP() << "too few descriptors";
   ASSERT_EQ(start(), port_);
   for (const Holding& holding : holdings(host_)) {
@@ -742,12 +765,20 @@ TEST_F(WebServerTest, APageGetsInWhileEverySlotIsHeld) {
     ASSERT_EQ(held.size(), kMaxConnections) << holding.name;
     {
       Trickler trickler(held, holding.trickle, Millis(100));
+      // Unless one ended by its own time before the page (its reset met by
+      // the trickle's bytes) and left a slot free, one is let go for it.
+      ASSERT_TRUE(eventually([&] { return trickler.rounds() >= 1; }, Millis(10000)));
+      const bool all_held = !any_reset(held);
+      const size_t given_way = server_.given_way();
       auto began = std::chrono::steady_clock::now();
       auto result = get("/api/info");
       auto took = std::chrono::steady_clock::now() - began;
       ASSERT_TRUE(result) << holding.name;
       EXPECT_EQ(result->status, 200) << holding.name;
       EXPECT_LT(took, kPageBound) << holding.name;
+      if (all_held) {
+        EXPECT_GT(server_.given_way(), given_way) << holding.name << ": none gave way";
+      }
     }
     for (int fd : held) ::close(fd);
   }
@@ -762,15 +793,6 @@ std::vector<int> open_sent(int port, const std::string& text, size_t count) {
     sent.push_back(fd);
   }
   return sent;
-}
-
-bool eventually(const std::function<bool()>& holds, Millis limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!holds()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(Millis(5));
-  }
-  return true;
 }
 
 // Opens a connection every `interval` and sends nothing on it, until
@@ -861,12 +883,13 @@ Paused paused_page(int port, const std::string& host, Millis pause) {
 bool answered_ok(const Paused& got) { return got.answer.rfind("HTTP/1.1 200", 0) == 0; }
 
 // What the server promises a request for the pause its client really made:
-// within the floor it is kept, answered and run; past it, it may be let go,
-// but cleanly: closed without an answer or answered busy, and never run.
-void expect_kept_within_the_floor(const Paused& got, bool ran, const std::string& what) {
+// within `kept` (the floor, or a request's first second) it is kept,
+// answered and run; past it, it may be let go, but cleanly: closed without
+// an answer or answered busy, and never run.
+void expect_kept_within(const Paused& got, bool ran, Millis kept, const std::string& what) {
   const std::string told = what + ", paused " + std::to_string(got.span.count()) + " ms: " +
                            got.answer.substr(0, 40);
-  if (got.span < kFloorTime) {
+  if (got.span < kept) {
     EXPECT_TRUE(answered_ok(got)) << told;
     EXPECT_TRUE(ran) << told;
     return;
@@ -998,6 +1021,7 @@ TEST_F(WebServerTest, ASaveWhoseBodyFollowsItsHeadIsKeptWhileEverySlotHoldsAWhol
   ASSERT_TRUE(eventually([&] { return server_.waiting() == others.size(); }, Millis(10000)));
 
   const std::string body = R"({"volume":41})";
+  const auto began = std::chrono::steady_clock::now();
   int save = connect_to(port_);
   ASSERT_GE(save, 0);
   // Asked to say "100 Continue", the server tells when it has read the head.
@@ -1012,11 +1036,16 @@ TEST_F(WebServerTest, ASaveWhoseBodyFollowsItsHeadIsKeptWhileEverySlotHoldsAWhol
   ASSERT_EQ(more.size(), kMore);
   std::this_thread::sleep_for(Millis(50));  // the client's own pace
   ASSERT_TRUE(send_text(save, body.substr(body.size() / 2)));
+  Paused got;
+  got.span = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - began);
   start_pump();
 
-  std::string answer = read_until_closed({save}, Millis(10000))[0];
-  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
-  EXPECT_TRUE(saw_body(seen(), body));
+  got.answer = read_until_closed({save}, Millis(10000))[0];
+  // The save's own waits (the server's "100 Continue", the client's look
+  // for it, its pace, the server's read of the rest) may outgrow the first
+  // second on a held machine, 400 ms each; it is held to that second as
+  // its client really took it.
+  expect_kept_within(got, saw_body(seen(), body), kArrivingTime, "a save whose body follows");
   others.insert(others.end(), more.begin(), more.end());
   size_t answered = 0;
   for (const std::string& got : read_until_closed(others, Millis(30000))) {
@@ -1249,10 +1278,10 @@ TEST_F(WebServerTest, ARequestBegunOutlastsACrowdThatReconnectsAtOnce) {
   for (size_t i = 0; i < std::size(pauses); ++i) {
     const Millis pause = pauses[i];
     const Paused page = paused_page(port_, host_, pause);
-    expect_kept_within_the_floor(page, answered_ok(page), "a page");
+    expect_kept_within(page, answered_ok(page), kFloorTime, "a page");
     const std::string body = "{\"volume\":" + std::to_string(50 + i) + "}";
     const Paused save = paused_save(port_, host_, body, pause);
-    expect_kept_within_the_floor(save, saw_body(seen(), body), "a save");
+    expect_kept_within(save, saw_body(seen(), body), kFloorTime, "a save");
   }
   EXPECT_GE(crowd.shortest_life(), kFloorTime);
 }
@@ -1328,7 +1357,7 @@ TEST_F(WebServerTest, ASaveBegunBeforeACrowdIsKeptThroughItsPause) {
                               Millis(100));
       got = finish_paused(fd, text.substr(split), pauses[i], began);
     }
-    expect_kept_within_the_floor(got, saw_body(seen(), body), "a save begun first");
+    expect_kept_within(got, saw_body(seen(), body), kFloorTime, "a save begun first");
   }
 }
 
@@ -1336,7 +1365,14 @@ TEST_F(WebServerTest, TricklingEndsWithinThePhasesTotal) {
   ConnectionLimits limits;
   limits.request_ms = 300;
   ASSERT_EQ(start(false, limits), port_);
-  const Millis bounds[] = {Millis(2500), Millis(4000)};  // the request's 300 ms, the linger's 2 s
+  // From the first request's answer: the request's 300 ms or the linger's
+  // 2 s, then two of the client's sends to see the close; and the waits a
+  // held machine stretches, 400 ms each: the main thread's turn and the
+  // answer (the first only), the server's look at the deadline, the two
+  // sends. That is 2.5 s and 3.8 s; each bound stays below the 5 s after
+  // which a wrong server would end it by another phase's limit (blank lines
+  // kept as the keep-alive), and below never.
+  const Millis bounds[] = {Millis(4000), Millis(4500)};
   const std::vector<Holding> cases = holdings(host_);
   for (size_t i = 0; i < cases.size(); ++i) {
     int fd = connect_to(port_);
@@ -1358,7 +1394,9 @@ TEST_F(WebServerTest, TheLingerEndsInItsOwnTimeAfterLongerPhases) {
   ASSERT_TRUE(send_text(fd, refused.opener));
   Millis took = trickle_until_closed(fd, refused.trickle, Millis(100), Millis(8000));
   ::close(fd);
-  EXPECT_LT(took, Millis(4000));
+  // The linger's 2 s, two sends and four waits a held machine stretches, as
+  // above: 3.8 s; the request's 10 s would be caught at the trickle's 8 s.
+  EXPECT_LT(took, Millis(4500));
 }
 
 // A full server has nothing to do until a client does something.

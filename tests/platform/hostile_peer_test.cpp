@@ -120,12 +120,15 @@ TEST_F(HostilePeer, EndlessHeadersEndTheRequestWithNetwork) {
 }
 
 // The total deadline of the slow peers' requests, and how long the peer is
-// silent before it begins to answer. A deadline counted from the answer's
-// first byte (for a body, from its head's end) instead of the request's start
-// would end no sooner than their sum: that leaves a held machine a second
-// on top of the deadline, and still catches it.
-constexpr uint32_t kSlowDeadlineMs = 1500;
-constexpr uint32_t kAnswerAfterMs = 1000;
+// silent before it begins to answer, within the deadline. A deadline counted
+// from the answer's first byte (for a body, from its head's end) instead of
+// the request's start would end no sooner than their sum. The caller's time
+// sums four waits a held machine stretches, 400 ms each: the worker's start,
+// the watch's look at the deadline, the read's return after the stop, and
+// the caller's poll for the result. The silence leaves them 2 s below the
+// sum, which the bound still catches.
+constexpr uint32_t kSlowDeadlineMs = 2500;
+constexpr uint32_t kAnswerAfterMs = 2000;
 
 void trickle_headers(Peer& peer) {
   peer.drain(kAnswerAfterMs);
