@@ -32,8 +32,8 @@ LEAD_MS = 45
 WINDOW = 0.35
 
 
-def read_state(port):
-    with urllib.request.urlopen("http://127.0.0.1:%s/test/state" % port, timeout=10) as answer:
+def read_state(port, what="state"):
+    with urllib.request.urlopen("http://127.0.0.1:%s/test/%s" % (port, what), timeout=10) as answer:
         return json.loads(answer.read())
 
 
@@ -99,9 +99,10 @@ def main(argv):
     # What pauses a dance, all the program keeps: the character's own sound
     # is silence to its listener (what it said: seen at, bubble to, text;
     # when it heard itself), and so is a gap in the music.
-    said = ['%d to %d ms "%s"' % (at, until, text) for at, until, text in s.get("said", [])]
-    own = ", ".join("%d to %d ms" % (a, b) for a, b in s.get("own_sound_ms", [])) or "never"
-    unheard = ", ".join("%d to %d ms" % (a, b) for a, b in s.get("no_music_ms", [])) or "never"
+    heard = read_state(port, "heard")
+    said = ['%d to %d ms "%s"' % (at, until, text) for at, until, text in heard["said"]]
+    own = ", ".join("%d to %d ms" % (a, b) for a, b in heard["own_sound_ms"]) or "never"
+    unheard = ", ".join("%d to %d ms" % (a, b) for a, b in heard["no_music_ms"]) or "never"
     print("the stretch %d to %d ms; lately it said: %s; it heard its own sound: %s;"
           " no music for over a second: %s" % (start_ms, end_ms, "; ".join(said) or "nothing", own, unheard))
 

@@ -367,17 +367,24 @@ std::string test_state_json(Tavik& shell) {
     steps.push_back(Json::array({int64_t{seen.at_ms}, int64_t{seen.beat_ms}}));
   }
   document["dance_steps"] = std::move(steps);
-  // What explains a pause in the dance: what the character said of late, as
-  // [seen, bubble's end, text]; when the listener heard its own sound as
-  // silence, and when it heard no music, as [from, to].
+  document["layers"] = app.view().renderer().drawn_placements();
+  return vormelind::json_write(document);
+}
+
+// What explains a pause in the dance: what the character said of late, as
+// [seen, bubble's end, text]; when the listener heard its own sound as
+// silence, and when it heard no music, as [from, to]. Apart from the state,
+// whose readers look for what the bubble says now anywhere in it.
+std::string test_heard_json(Tavik& shell) {
+  Json document = Json::object();
   Json said = Json::array();
   for (const Tavik::LineSaid& line : shell.lines_said) {
     said.push_back(Json::array({int64_t{line.at_ms}, int64_t{line.until_ms}, line.text}));
   }
   document["said"] = std::move(said);
+  const ListenTimes heard = shell.music.times();
   document["own_sound_ms"] = stretches_json(heard.own_sound);
   document["no_music_ms"] = stretches_json(heard.no_music);
-  document["layers"] = app.view().renderer().drawn_placements();
   return vormelind::json_write(document);
 }
 
@@ -396,6 +403,10 @@ vormelind::ApiResponse handle_test_api(Tavik& shell, const vormelind::ApiRequest
   if (request.method == "GET") {
     if (command == "state") {
       answer.body = test_state_json(shell);
+      return answer;
+    }
+    if (command == "heard") {
+      answer.body = test_heard_json(shell);
       return answer;
     }
     if (command == "frame.png") return frame_png(shell);
