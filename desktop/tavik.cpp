@@ -356,7 +356,7 @@ void Tavik::tick() {
   if (app.bubble_shown()) bubble_seen_ms = now;
   update_hints(now);
   bridge.pump([this](const vormelind::ApiRequest& request) { return route_request(request); });
-  note_line_said();
+  if (options.test) note_line_said();  // only the test API reads it
   LoopDue due;
   due.render_ms = window.render();
   const uint32_t after = sim::millis();
