@@ -75,6 +75,13 @@ TEST(SettingsReader, ScalarsTakeOnlyTheirTypeAndRange) {
       {R"({"claude":{"show":{"reading":false,"thinking":false,"merged":1}}})",
        [](Settings& s) { s.claude.show = 0x7e; }},
       {R"({"memory":{"chatty":"loud"}})", nothing},
+      // A word with a NUL inside is no word, not the one before the NUL.
+      {R"({"memory":{"chatty":"rare\u0000x"}})", nothing},
+      {R"({"voice":{"gesture":"button\u0000"},"calendar":{"source":"ical\u0000x"}})", nothing},
+      {R"({"home":{"widget":"clock","size":"small\u0000x"}})",
+       [](Settings& s) { s.home.widget = "clock"; }},
+      {R"({"accessories":{"worn":["bow\u0000x","crown"]}})",
+       [](Settings& s) { s.accessories.worn = {"crown"}; }},
       {R"({"memory":{"chatty":"off"}})", [](Settings& s) { s.memory.chatty = "off"; }},
       {R"({"token_set":true,"version":9,"unknown":1})", nothing},
   });
@@ -160,6 +167,10 @@ TEST(SettingsReader, RulesKeepEightValidOnes) {
   EXPECT_EQ(rule.and_match, "");
   EXPECT_EQ(rule.reaction, Reaction::Say);
   EXPECT_EQ(rule.cooldown_s, 60);
+  ASSERT_TRUE(read_settings(
+      R"({"home_assistant":{"rules":[{"entity":"a.b","match":"on","reaction":"happy\u0000x"}]}})", s,
+      nullptr));
+  EXPECT_EQ(s.home_assistant.rules.at(0).reaction, Reaction::Say);
 
   ASSERT_TRUE(read_settings(R"({"home_assistant":{"rules":[]}})", s, nullptr));
   EXPECT_TRUE(s.home_assistant.rules.empty());
