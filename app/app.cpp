@@ -12,6 +12,7 @@
 #include "core/platform_services.h"
 #include "core/prop_words.h"
 #include "core/sound_words.h"
+#include "core/text_helpers.h"
 #include "core/timer_words.h"
 #include "core/voice_words.h"
 #include "ui/object.h"
@@ -250,7 +251,7 @@ uint32_t App::Steps::next_random(App& app) {
 }
 
 void App::Steps::choose_character(App& app) {
-  app.def_ = &character_or_default(app.settings_.character.c_str());
+  app.def_ = &character_or_default(whole_c_str(app.settings_.character));
   app.settings_.character = app.def_->id;
 }
 

@@ -10,4 +10,10 @@ struct HaHttpResult {
   std::string error;
 };
 
+// The transport dropped an answer longer than the request allowed: the
+// server answered, and will answer as much again.
+inline bool ha_too_large(const HaHttpResult& result) {
+  return result.status == 0 && result.error == "too_large";
+}
+
 }  // namespace vormelind

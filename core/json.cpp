@@ -1,10 +1,12 @@
 #include "core/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <new>
 #include <string_view>
+#include <system_error>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -41,6 +43,107 @@ struct MemberEqual {
 
 using MemberIndex = std::unordered_set<size_t, MemberHash, MemberEqual>;
 
+// A number of the text beyond a double's range: its place among the text's
+// numbers, in document order, and its sign.
+struct Overflow {
+  size_t index;
+  bool negative;
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the JSON number at the start of `text`, or 0 when there is none
+// (the grammar only: "-", digits without a leading zero, fraction, exponent).
+size_t number_length(std::string_view text) {
+  size_t i = 0;
+  const auto digits = [&] {
+    const size_t from = i;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    return i - from;
+  };
+  if (i < text.size() && text[i] == '-') ++i;
+  if (i < text.size() && text[i] == '0') {
+    ++i;
+  } else if (digits() == 0) {
+    return 0;
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (digits() == 0) return 0;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (digits() == 0) return 0;
+  }
+  return i;
+}
+
+// True when a number that no double holds is too large rather than too
+// small: the power of ten of its first significant digit is positive.
+bool beyond_large(std::string_view number) {
+  const size_t e = number.find_first_of("eE");
+  const std::string_view mantissa = number.substr(0, e);
+  long long power = 0;
+  if (e != std::string_view::npos) {
+    std::string_view exponent = number.substr(e + 1);
+    const bool minus = !exponent.empty() && exponent[0] == '-';
+    if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) exponent.remove_prefix(1);
+    long long value = 0;
+    for (char c : exponent) {
+      if (value < 1000000000) value = value * 10 + (c - '0');  // far past any double either way
+    }
+    power = minus ? -value : value;
+  }
+  const size_t point = mantissa.find('.');
+  const std::string_view whole = mantissa.substr(0, point);
+  const size_t first = whole.find_first_not_of("-0");
+  if (first != std::string_view::npos) return power + static_cast<long long>(whole.size() - first) > 0;
+  // Below one: the zeros after the point make it smaller still.
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+  const size_t zeros = fraction.find_first_not_of('0');
+  return zeros != std::string_view::npos && power - static_cast<long long>(zeros) > 0;
+}
+
+// Writes each number of the text that lies beyond a double's range as 0,
+// noting its place and sign; the rest is copied as it is. Strings are
+// passed over whole, so nothing inside them is taken for a number.
+std::string mark_overflows(std::string_view text, std::vector<Overflow>& overflows) {
+  std::string out;
+  out.reserve(text.size());
+  size_t numbers = 0;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"') {
+      size_t end = i + 1;
+      while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+      end = std::min(end + 1, text.size());
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    const size_t length = (c == '-' || is_digit(c)) ? number_length(text.substr(i)) : 0;
+    if (length == 0) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const std::string_view number = text.substr(i, length);
+    double value = 0;
+    const auto [ptr, error] = std::from_chars(number.data(), number.data() + length, value);
+    if (error == std::errc::result_out_of_range && beyond_large(number)) {
+      overflows.push_back(Overflow{numbers, c == '-'});
+      out += '0';
+    } else {
+      out.append(number);
+    }
+    ++numbers;
+    i += length;
+  }
+  return out;
+}
+
 // Builds the document from the library's events. Unlike the library's own
 // builder it finds a repeated key without a linear search, so an object
 // parses in time linear in its members; order is kept and the last of
@@ -52,14 +155,15 @@ using MemberIndex = std::unordered_set<size_t, MemberHash, MemberEqual>;
 // has the wrong kind becomes null. Dropped values still count for nesting.
 class DocumentBuilder {
  public:
-  DocumentBuilder(Json& root, int limit, size_t length, const Json* filter)
-      : root_(root), limit_(limit), length_(length), root_filter_(filter) {}
+  DocumentBuilder(Json& root, int limit, size_t length, const Json* filter,
+                  const std::vector<Overflow>* overflows)
+      : root_(root), limit_(limit), length_(length), root_filter_(filter), overflows_(overflows) {}
 
   bool null() { return scalar(nullptr); }
   bool boolean(bool v) { return scalar(v); }
-  bool number_integer(Json::number_integer_t v) { return scalar(v); }
-  bool number_unsigned(Json::number_unsigned_t v) { return scalar(v); }
-  bool number_float(Json::number_float_t v, const std::string&) { return scalar(v); }
+  bool number_integer(Json::number_integer_t v) { return number(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return number(v); }
+  bool number_float(Json::number_float_t v, const std::string&) { return number(v); }
   bool string(std::string& v) { return scalar(std::move(v)); }
   bool binary(Json::binary_t& v) { return scalar(std::move(v)); }
 
@@ -134,6 +238,20 @@ class DocumentBuilder {
     }
     *member_ = std::move(value);
     return member_;
+  }
+
+  // A number that stood beyond a double's range comes as the 0 written in
+  // its place, and becomes an infinity with its sign.
+  template <typename Value>
+  bool number(Value value) {
+    const size_t index = numbers_++;
+    if (overflows_ != nullptr && next_overflow_ < overflows_->size() &&
+        (*overflows_)[next_overflow_].index == index) {
+      const bool negative = (*overflows_)[next_overflow_++].negative;
+      constexpr double kInfinity = std::numeric_limits<double>::infinity();
+      return scalar(negative ? -kInfinity : kInfinity);
+    }
+    return scalar(value);
   }
 
   template <typename Value>
@@ -229,6 +347,9 @@ class DocumentBuilder {
   int depth_ = 0;
   bool root_done_ = false;
   JsonError error_ = JsonError::None;
+  const std::vector<Overflow>* overflows_;
+  size_t numbers_ = 0;
+  size_t next_overflow_ = 0;
 };
 
 bool only_white_space(std::string_view text) {
@@ -394,14 +515,22 @@ std::string write_document(const Json& value, bool pretty) {
   return out;
 }
 
-JsonError parse_document(std::string_view text, const Json* filter, Json& out, int nesting_limit) {
+JsonError parse_document(std::string_view text, const Json* filter, Json& out, int nesting_limit,
+                         bool overflow_as_infinity = false) {
   if (only_white_space(text)) return JsonError::EmptyInput;
   // The library's lexer takes a NUL byte for the end of the text, which
   // would let anything behind it pass.
   if (text.find('\0') != std::string_view::npos) return JsonError::InvalidInput;
   try {
+    std::vector<Overflow> overflows;
+    std::string marked;
+    if (overflow_as_infinity) {
+      marked = mark_overflows(text, overflows);
+      text = marked;
+    }
     Json document;
-    DocumentBuilder parser(document, nesting_limit, text.size(), filter);
+    DocumentBuilder parser(document, nesting_limit, text.size(), filter,
+                           overflow_as_infinity ? &overflows : nullptr);
     const bool ok = Json::sax_parse(text, &parser, nlohmann::detail::input_format_t::json, true);
     if (!ok) {
       return parser.error() == JsonError::None ? JsonError::InvalidInput : parser.error();
@@ -432,6 +561,10 @@ const char* json_error_name(JsonError error) {
 
 JsonError json_parse(std::string_view text, Json& out, int nesting_limit) {
   return parse_document(text, nullptr, out, nesting_limit);
+}
+
+JsonError json_parse_overflow_as_infinity(std::string_view text, Json& out, int nesting_limit) {
+  return parse_document(text, nullptr, out, nesting_limit, true);
 }
 
 JsonError json_parse_filtered(std::string_view text, const Json& filter, Json& out,

@@ -34,6 +34,12 @@ const char* json_error_name(JsonError error);
 // `out` is written only on success. A duplicate key keeps the last value.
 JsonError json_parse(std::string_view text, Json& out, int nesting_limit = kJsonNestingLimit);
 
+// Like json_parse, but a number beyond a double's range (1e400, or 1 and
+// 400 zeros) reads as an infinity with its sign instead of failing the
+// whole text. For a document whose every value is checked on its own.
+JsonError json_parse_overflow_as_infinity(std::string_view text, Json& out,
+                                          int nesting_limit = kJsonNestingLimit);
+
 // Like json_parse, but keeps only what `filter` asks for, so the rest of a
 // large answer costs no memory: an object filter keeps its listed members
 // (`{"a": true}`), an array filter `[f]` filters every element with f, and

@@ -106,7 +106,7 @@ bool check_slot_size(const Json* size, WidgetSize required_size, std::string_vie
   if (size == nullptr || size->is_null()) return true;
   WidgetSize parsed{};
   const bool ok = size->is_string() &&
-                  parse_widget_size(size->get_ref<const std::string&>().c_str(), &parsed) &&
+                  parse_widget_size(whole_c_str(size->get_ref<const std::string&>()), &parsed) &&
                   parsed == required_size;
   return ok || field_failure(error, join(path, ".size"), "invalid");
 }
@@ -147,12 +147,11 @@ bool validate_widget_layout(const Json* value, WidgetSize required_size, bool al
   if (!json_is_string(widget)) return field_failure(error, join(path, ".widget"), "type");
   if (!check_slot_size(json_member(*value, "size"), required_size, path, error)) return false;
   const std::string& id = widget->get_ref<const std::string&>();
-  const bool has_nul = id.find('\0') != std::string::npos;  // would pass for a shorter id
   if (id.empty()) {
     return allow_empty_widget || field_failure(error, join(path, ".widget"), "empty");
   }
-  const WidgetTypeDescriptor* type = find_widget_type(id.c_str());
-  if (type == nullptr || has_nul) return field_failure(error, join(path, ".widget"), "unknown");
+  const WidgetTypeDescriptor* type = find_widget_type(whole_c_str(id));
+  if (type == nullptr) return field_failure(error, join(path, ".widget"), "unknown");
   if ((type->sizes & static_cast<uint8_t>(required_size)) == 0) {
     return field_failure(error, join(path, ".widget"), "size");
   }

@@ -79,7 +79,7 @@ bool check_worn(const Json& value, const Journal* journal, const std::string& fi
     const std::string path = field + "[" + std::to_string(i) + "]";
     const Json& item = value[i];
     if (!item.is_string()) return field_failure(error, path, "type");
-    const int32_t index = accessory_index(item.get_ref<const std::string&>().c_str());
+    const int32_t index = accessory_index(whole_c_str(item.get_ref<const std::string&>()));
     if (index < 0) return field_failure(error, path, "unknown");
     const uint32_t bit = 1u << index;
     if (journal == nullptr || (journal->unlocked & bit) == 0) {
@@ -127,7 +127,7 @@ bool validate_voice(const Json* value, FieldError& error) {
     }
     if (key == "gesture") {
       return check_word(v, path, error, [](const std::string& w) {
-        return parse_gesture(w.c_str(), nullptr);
+        return parse_gesture(whole_c_str(w), nullptr);
       });
     }
     return field_failure(error, path, "unknown");
@@ -162,7 +162,7 @@ bool validate_calendar(const Json* value, FieldError& error) {
                                                    const std::string& path) {
     if (key == "source") {
       return check_word(v, path, error, [](const std::string& w) {
-        return parse_calendar_source(w.c_str(), nullptr);
+        return parse_calendar_source(whole_c_str(w), nullptr);
       });
     }
     if (key == "calendars") {

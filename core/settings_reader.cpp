@@ -82,7 +82,7 @@ bool read_rule(const Json& element, HaRule& rule) {
   read_string_if_string(json_member(element, "and_entity"), rule.and_entity);
   read_string_if_string(json_member(element, "and_match"), rule.and_match);
   if (const Json* reaction = json_member(element, "reaction"); json_is_string(reaction)) {
-    parse_reaction(reaction->get_ref<const std::string&>().c_str(), &rule.reaction);
+    parse_reaction(whole_c_str(reaction->get_ref<const std::string&>()), &rule.reaction);
   }
   read_string_if_string(json_member(element, "text"), rule.text);
   read_int_in_range(json_member(element, "cooldown_s"), rule.cooldown_s, 0, kMaxCooldownS);
@@ -114,7 +114,7 @@ void read_memory(const Json& o, MemorySection& memory) {
   read_bool_if_bool(json_member(o, "greeting"), memory.greeting);
   read_bool_if_bool(json_member(o, "review"), memory.review);
   const Json* chatty = json_member(o, "chatty");
-  if (json_is_string(chatty) && parse_chattiness(chatty->get_ref<const std::string&>().c_str(), nullptr)) {
+  if (json_is_string(chatty) && parse_chattiness(whole_c_str(chatty->get_ref<const std::string&>()), nullptr)) {
     memory.chatty = chatty->get<std::string>();
   }
 }
@@ -124,7 +124,7 @@ void read_worn(const Json& worn, std::vector<std::string>& out) {
   uint32_t set = 0;
   for (const Json& element : worn) {
     if (!element.is_string()) continue;
-    const int32_t index = accessory_index(element.get_ref<const std::string&>().c_str());
+    const int32_t index = accessory_index(whole_c_str(element.get_ref<const std::string&>()));
     if (index < 0) continue;
     const uint32_t bit = 1u << index;
     if ((set & bit) != 0 || !accessories_compatible(set | bit)) continue;
@@ -239,7 +239,9 @@ void read_settings_document(const Json& root, Settings& s) {
 }
 
 bool parse_settings_root(std::string_view text, Json& root, std::string* error) {
-  const JsonError parsed = json_parse(text, root);
+  // A hand-edited number too large for a double costs that value alone:
+  // as an infinity it fails its field's check like any other bad value.
+  const JsonError parsed = json_parse_overflow_as_infinity(text, root);
   if (parsed != JsonError::None) {
     if (error != nullptr) *error = json_error_name(parsed);
     return false;

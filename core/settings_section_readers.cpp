@@ -65,7 +65,7 @@ void read_voice_section(const Json& o, VoiceSection& voice) {
     voice.language = *language;
   }
   if (const std::string* gesture = string_value(json_member(o, "gesture"))) {
-    parse_gesture(gesture->c_str(), &voice.gesture);
+    parse_gesture(whole_c_str(*gesture), &voice.gesture);
   }
   if (const Json* entities = json_member(o, "entities"); json_is_array(entities)) {
     read_id_list(*entities, voice.entities, kMaxVoiceEntities, [](const std::string& id) {
@@ -76,7 +76,7 @@ void read_voice_section(const Json& o, VoiceSection& voice) {
 
 void read_calendar_section(const Json& o, CalendarSection& calendar) {
   if (const std::string* source = string_value(json_member(o, "source"))) {
-    parse_calendar_source(source->c_str(), &calendar.source);
+    parse_calendar_source(whole_c_str(*source), &calendar.source);
   }
   if (const Json* calendars = json_member(o, "calendars"); json_is_array(calendars)) {
     read_id_list(*calendars, calendar.calendars, kMaxCalendars, [](const std::string& id) {
@@ -135,7 +135,7 @@ void read_adult_section(const Json& o, AdultSection& adult) {
 void read_widget_slot(const Json& o, WidgetSlot& slot) {
   read_string_if_string(json_member(o, "widget"), slot.widget);
   if (const std::string* size = string_value(json_member(o, "size"))) {
-    parse_widget_size(size->c_str(), &slot.size);
+    parse_widget_size(whole_c_str(*size), &slot.size);
   }
   if (const Json* options = json_member(o, "settings"); json_is_object(options)) {
     slot.settings = json_write(*options);

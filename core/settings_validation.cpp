@@ -50,7 +50,7 @@ bool check_rule_member(const std::string& key, const Json& value, const std::str
   if (key == "match" || key == "and_match") return check_match(value, path, error);
   if (key == "reaction") {
     if (!value.is_string()) return field_failure(error, path, "type");
-    return parse_reaction(value.get_ref<const std::string&>().c_str(), nullptr) ||
+    return parse_reaction(whole_c_str(value.get_ref<const std::string&>()), nullptr) ||
            field_failure(error, path, "range");
   }
   if (key == "text") return check_string(&value, 0, kMaxRuleTextLength, path, error);
@@ -116,7 +116,7 @@ bool validate_memory(const Json* value, FieldError& error) {
     if (key == "greeting" || key == "review") return require_bool(&v, path, error);
     if (key == "chatty") {
       if (!v.is_string()) return field_failure(error, path, "type");
-      return parse_chattiness(v.get_ref<const std::string&>().c_str(), nullptr) ||
+      return parse_chattiness(whole_c_str(v.get_ref<const std::string&>()), nullptr) ||
              field_failure(error, path, "range");
     }
     return field_failure(error, path, "unknown");

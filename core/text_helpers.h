@@ -20,6 +20,13 @@ bool normalize_url(std::string_view text, std::string* result);
 // locale (hexadecimal and infinity included, NaN refused).
 bool parse_number(std::string_view text, double* value);
 
+// A text from a request or a stored document as the C string a word lookup
+// takes: null, which is no word, when a NUL inside would cut it short and
+// let "next\0x" pass for "next".
+inline const char* whole_c_str(const std::string& text) {
+  return text.find('\0') == std::string::npos ? text.c_str() : nullptr;
+}
+
 // The value of a hexadecimal digit, either case; -1 for any other byte.
 constexpr int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -32,8 +32,4 @@ std::string ha_result_word(const HaHttpResult& result) {
   return word;
 }
 
-bool ha_too_large(const HaHttpResult& result) {
-  return result.status == 0 && result.error == "too_large";
-}
-
 }  // namespace vormelind

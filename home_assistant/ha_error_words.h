@@ -18,7 +18,4 @@ const char* ha_transport_word(std::string_view word);
 // transport word when the transport gave one ("unreachable:timeout").
 std::string ha_result_word(const HaHttpResult& result);
 
-// The transport dropped an answer longer than the request allowed.
-bool ha_too_large(const HaHttpResult& result);
-
 }  // namespace vormelind

@@ -257,6 +257,10 @@ void HaMusicProvider::on_state_answer(const HaHttpResult& result, int32_t slot, 
       players_[slot] = blank_player(in_flight_entity_);
       slots_[slot].due_ms = now_ms + kQuietPollMs;
     }
+  } else if (ha_too_large(result)) {
+    // Asked first after every pause, this player would starve the others.
+    link_.answer_too_large(result);
+    if (slot >= 0) slots_[slot].due_ms = now_ms + kQuietPollMs;
   } else {
     if (slot >= 0) slots_[slot].due_ms = now_ms;
     link_.fail(result, now_ms);

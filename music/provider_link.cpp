@@ -71,6 +71,11 @@ void ProviderLink::answer_invalid() {
   error_ = "invalid_answer";
 }
 
+void ProviderLink::answer_too_large(const HaHttpResult& result) {
+  state_ = MusicProviderState::Unreachable;
+  error_ = provider_error_text(result);
+}
+
 void ProviderLink::disable(uint32_t now_ms) {
   state_ = MusicProviderState::Disabled;
   error_ = "disabled";

@@ -65,6 +65,10 @@ class ProviderLink {
   void fail(const HaHttpResult& result, uint32_t now_ms);
   // A readable answer that says nothing usable; the back-off is kept.
   void answer_invalid();
+  // An answer too large to take: the server answered, and will answer as
+  // much again. Said, but neither counted nor paused, or one large player
+  // would hold back every other.
+  void answer_too_large(const HaHttpResult& result);
   // The helper switched its interface off: disabled for 5 minutes, not
   // counted as a failure.
   void disable(uint32_t now_ms);

@@ -17,7 +17,7 @@ CalendarConfig build_calendar_config(const Settings& settings) {
   config.ical_url = settings.calendar.ical_url;
   config.days = settings.calendar.days;
   // A zone text that is not a rule never fails the calendar.
-  if (!parse_posix_tz(settings.timezone.c_str(), config.tz)) {
+  if (!parse_posix_tz(whole_c_str(settings.timezone), config.tz)) {
     parse_posix_tz(kFallbackCalendarZone, config.tz);
   }
   return config;

@@ -30,7 +30,10 @@ ApiResponse error_response(int32_t status, const char* error, const char* field,
 
 ApiResponse refusal_response(const std::string& field, const std::string& reason) {
   if (reason == "invalid_json") return error_response(400, "invalid_json");
-  return error_response(400, "invalid", field.c_str(), reason.c_str());
+  // Named whole: a key from the request may hold a NUL.
+  ApiResponse response;
+  send_json(response, 400, Json{{"error", "invalid"}, {"field", field}, {"reason", reason}});
+  return response;
 }
 
 }  // namespace vormelind

@@ -1,6 +1,7 @@
 #include "webapi/music_api.h"
 
 #include "core/json.h"
+#include "core/text_helpers.h"
 #include "music/genre_classifier.h"
 
 namespace vormelind {
@@ -57,7 +58,7 @@ bool check_music_control(std::string_view body, Json& root, MusicCommand& comman
   }
   const Json* word = json_member(root, "command");
   const std::string text = json_is_string(word) ? word->get<std::string>() : std::string();
-  if (!parse_music_command(text.c_str(), &command)) {
+  if (!parse_music_command(whole_c_str(text), &command)) {
     error = {"command", "range"};
     return false;
   }

@@ -2,6 +2,7 @@
 #include "core/json.h"
 #include "core/settings_checks.h"
 #include "core/settings_document.h"
+#include "core/text_helpers.h"
 #include "webapi/web_api.h"
 
 // The adult scenes' section. Switching it or a scene on and setting a new
@@ -30,7 +31,7 @@ bool read_adult_scenes(const Json& scenes, const AdultSection& stored, AdultChan
   for (const auto& [key, value] : scenes.items()) {
     const std::string field = "scenes." + key;
     JournalEvent scene = JournalEvent::Morning;
-    if (!parse_journal_event(key.c_str(), &scene)) return field_failure(error, field, "unknown");
+    if (!parse_journal_event(whole_c_str(key), &scene)) return field_failure(error, field, "unknown");
     if (!value.is_boolean()) return field_failure(error, field, "type");
     const uint16_t bit = static_cast<uint16_t>(1u << static_cast<uint32_t>(scene));
     if (value.get<bool>()) {

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "core/settings_checks.h"
 #include "core/sound_words.h"
+#include "core/text_helpers.h"
 #include "webapi/web_api.h"
 
 // The sound output and the ears as the audio page shows them, and the
@@ -69,7 +70,7 @@ bool read_sound_test(const Json& body, bool adult_allowed, SoundTest& test, Fiel
     if (key == "sound") {
       if (!value.is_string()) return field_failure(error, key, "type");
       SoundId id = SoundId::None;
-      if (!parse_sound(value.get_ref<const std::string&>().c_str(), &id) ||
+      if (!parse_sound(whole_c_str(value.get_ref<const std::string&>()), &id) ||
           (is_adult_sound(id) && !adult_allowed)) {
         return field_failure(error, key, "unknown");
       }
@@ -121,7 +122,7 @@ ApiResponse WebApi::handle_audio(const ApiRequest& request) {
   SoundTest test;
   FieldError error;
   if (!read_sound_test(body, adult_sounds_allowed(*device_), test, error)) {
-    return error_response(400, "invalid", error.field.c_str(), error.reason.c_str());
+    return refusal_response(error.field, error.reason);
   }
   if (test.sound.empty() == test.text.empty()) {
     return error_response(400, "invalid", "sound", "sound_or_text");

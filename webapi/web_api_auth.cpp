@@ -83,6 +83,9 @@ std::string WebApi::new_token() {
   return tokens_.back();
 }
 
+// A wrong X-Password counts as a failed login on every route, and the
+// lockout refuses even the right one: uncounted, the header would answer
+// unlimited guesses about the password.
 WebApi::Access WebApi::check_password_header(const ApiRequest& request) {
   if (!password_set()) return Access::Allowed;
   if (lockout_remaining(nullptr)) return Access::Locked;

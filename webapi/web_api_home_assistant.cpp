@@ -3,6 +3,7 @@
 #include "core/deadline.h"
 #include "core/entity_ids.h"
 #include "core/json.h"
+#include "core/text_helpers.h"
 #include "home_assistant/ha_service.h"
 #include "webapi/service_credentials.h"
 #include "webapi/web_api.h"
@@ -139,7 +140,7 @@ ApiResponse WebApi::ha_call(const ApiRequest& request) {
   const Json* word = json_member(body, "action");
   if (word != nullptr && !word->is_null()) {
     if (!word->is_string() ||
-        !parse_ha_action(word->get_ref<const std::string&>().c_str(), &action)) {
+        !parse_ha_action(whole_c_str(word->get_ref<const std::string&>()), &action)) {
       return error_response(400, "invalid", "action", "range");
     }
   }

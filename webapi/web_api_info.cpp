@@ -4,6 +4,7 @@
 #include "character/character_def.h"
 #include "core/deadline.h"
 #include "core/json.h"
+#include "core/text_helpers.h"
 #include "core/time_zone_table.h"
 #include "core/version.h"
 #include "webapi/web_api.h"
@@ -119,10 +120,10 @@ ApiResponse WebApi::get_timezones(const ApiRequest& /*request*/) {
   const Settings& settings = device_->settings();
   std::string selected;
   const TimeZoneEntry* stored =
-      settings.timezone_id.empty() ? nullptr : find_time_zone(settings.timezone_id.c_str());
+      settings.timezone_id.empty() ? nullptr : find_time_zone(whole_c_str(settings.timezone_id));
   if (stored != nullptr && settings.timezone == stored->rule) {
     selected = settings.timezone_id;
-  } else if (const char* zone = zone_for_posix_tz(settings.timezone.c_str())) {
+  } else if (const char* zone = zone_for_posix_tz(whole_c_str(settings.timezone))) {
     selected = zone;
   }
 

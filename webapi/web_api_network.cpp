@@ -3,8 +3,9 @@
 #include "webapi/web_api.h"
 
 // The device as a whole: its Wi-Fi network, a restart and the way back to
-// the delivered state. Restart and factory reset take the password itself
-// as well as a login, so a forgotten open session cannot wipe the device.
+// the delivered state. The factory reset takes the password itself as well
+// as a login, so a forgotten open session cannot wipe the device; a restart
+// loses nothing and needs the login alone.
 namespace vormelind {
 
 namespace {
@@ -77,8 +78,7 @@ ApiResponse WebApi::wifi_scan(const ApiRequest& /*request*/) {
   return response;
 }
 
-ApiResponse WebApi::restart(const ApiRequest& request) {
-  if (std::optional<ApiResponse> refusal = password_refusal(request)) return *refusal;
+ApiResponse WebApi::restart(const ApiRequest& /*request*/) {
   device_->restart();
   ApiResponse response;
   send_ok(response);

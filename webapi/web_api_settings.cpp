@@ -7,6 +7,7 @@
 #include "core/settings_document.h"
 #include "core/settings_reader.h"
 #include "core/settings_validation.h"
+#include "core/text_helpers.h"
 #include "core/time_zone_table.h"
 #include "core/tz_rule.h"
 #include "webapi/service_credentials.h"
@@ -149,13 +150,13 @@ bool WebApi::check_settings_member(const std::string& key, const Json& value, Fi
   if (key == "timezone") {
     if (!check_string(&value, 1, 64, key, error)) return false;
     TzRule rule;
-    return parse_posix_tz(value.get_ref<const std::string&>().c_str(), rule) ||
+    return parse_posix_tz(whole_c_str(value.get_ref<const std::string&>()), rule) ||
            field_failure(error, key, "range");
   }
   if (key == "timezone_id") {
     if (!check_string(&value, 0, 40, key, error)) return false;
     const std::string& zone = value.get_ref<const std::string&>();
-    return zone.empty() || find_time_zone(zone.c_str()) != nullptr ||
+    return zone.empty() || find_time_zone(whole_c_str(zone)) != nullptr ||
            field_failure(error, key, "unknown");
   }
   if (key == "ntp_server") return check_string(&value, 1, 64, key, error);
@@ -187,7 +188,7 @@ ApiResponse WebApi::put_settings(const ApiRequest& request) {
   FieldError error;
   for (const auto& [key, value] : body.items()) {
     if (!check_settings_member(key, value, error)) {
-      return error_response(400, "invalid", error.field.c_str(), error.reason.c_str());
+      return refusal_response(error.field, error.reason);
     }
   }
 
@@ -198,13 +199,13 @@ ApiResponse WebApi::put_settings(const ApiRequest& request) {
   const Json* zone_id = json_member(body, "timezone_id");
   const TimeZoneEntry* zone = nullptr;
   if (json_is_string(zone_id) && !zone_id->get_ref<const std::string&>().empty()) {
-    zone = find_time_zone(zone_id->get_ref<const std::string&>().c_str());
+    zone = find_time_zone(whole_c_str(zone_id->get_ref<const std::string&>()));
     if (zone != nullptr) {  // checked above; an alias gives way to its zone
       settings.timezone_id = zone->name;
       settings.timezone = zone->rule;
     }
   } else if (json_is_string(json_member(body, "timezone")) && !settings.timezone_id.empty()) {
-    zone = find_time_zone(settings.timezone_id.c_str());
+    zone = find_time_zone(whole_c_str(settings.timezone_id));
     if (zone == nullptr || settings.timezone != zone->rule) settings.timezone_id.clear();
   }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/entity_ids.h"
+#include "core/text_helpers.h"
 #include "home_assistant/home_assistant_source.h"
 #include "ui/fonts.h"
 #include "ui/image.h"
@@ -139,7 +140,7 @@ class HaSwitchWidget final : public HaTileWidget {
     }
     HomeAssistantSource* service = service_of();
     if (service == nullptr || tile_.entity.empty()) return;
-    if (!service->request_action(tile_.entity.c_str(), HaAction::Toggle)) {
+    if (!service->request_action(whole_c_str(tile_.entity), HaAction::Toggle)) {
       failed_tap_ = true;
       failed_at_ = now_;
     }

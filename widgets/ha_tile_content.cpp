@@ -61,7 +61,7 @@ int32_t decimals_of(const std::string& text) {
 }
 
 const HaEntity* entity_of(const HomeAssistantSource* service, const std::string& entity) {
-  return service != nullptr && !entity.empty() ? service->entity(entity.c_str()) : nullptr;
+  return service != nullptr && !entity.empty() ? service->entity(whole_c_str(entity)) : nullptr;
 }
 
 bool link_current(HaLinkState link) {
@@ -113,7 +113,7 @@ const char* ha_status_message(const HomeAssistantSource* service, const std::str
     return pick_text(!german, "Noch keine Entität.\nIn der Weboberfläche\nunter Seiten wählen.",
                "No entity yet.\nChoose one under\nPages in the web UI.");
   }
-  const HaEntity* record = service->entity(entity.c_str());
+  const HaEntity* record = service->entity(whole_c_str(entity));
   if (record != nullptr && record->missing) return pick_text(!german, "Entität fehlt", "Entity missing");
   if (record != nullptr && record->valid) return nullptr;
   switch (link) {
@@ -161,10 +161,10 @@ HaTileContent build_ha_tile(const HaTile& tile, const HomeAssistantSource* servi
   content.name = ha_display_name(service, tile.entity, tile.label);
   const HaEntity* record = content.message == nullptr ? entity_of(service, tile.entity) : nullptr;
   if (record == nullptr) {
-    content.icon = pick_ha_icon(tile.icon.c_str(), domain, "", "");
+    content.icon = pick_ha_icon(whole_c_str(tile.icon), domain, "", "");
     content.active = false;
   } else {
-    content.icon = pick_ha_icon(tile.icon.c_str(), domain, record->device_class, record->state);
+    content.icon = pick_ha_icon(whole_c_str(tile.icon), domain, record->device_class, record->state);
     content.active = !is_toggle_domain(domain) || record->state == "on";
     double number = 0;
     if (domain != "event" && parse_number(record->state, &number)) {
@@ -195,8 +195,8 @@ HaSwitchFace ha_switch_face(const HaTile& tile, const HomeAssistantSource* servi
   face.on = ok && record->state == "on";
   face.failed = failed_tap;
   if (service != nullptr && !tile.entity.empty()) {
-    face.pending = service->is_pending(tile.entity.c_str());
-    if (!face.failed) face.failed = service->recently_changed(tile.entity.c_str(), now_ms);
+    face.pending = service->is_pending(whole_c_str(tile.entity));
+    if (!face.failed) face.failed = service->recently_changed(whole_c_str(tile.entity), now_ms);
   }
   face.name = ha_display_name(service, tile.entity, tile.label);
   if (face.message != nullptr) {
@@ -208,7 +208,7 @@ HaSwitchFace ha_switch_face(const HaTile& tile, const HomeAssistantSource* servi
   } else if (face.toggle && ok) {
     face.state_line = ha_state_text(domain, "", record->state, tile.german);
   }
-  face.icon = pick_ha_icon(tile.icon.c_str(), domain, "", face.on ? "on" : "off");
+  face.icon = pick_ha_icon(whole_c_str(tile.icon), domain, "", face.on ? "on" : "off");
   face.lit = face.toggle ? face.on : ok;
   face.key = face.name + "|" + face.state_line + "|" + icon_key(face.icon, face.lit) +
              (face.on ? "1" : "0") + (face.pending ? "p" : "-");

@@ -7,6 +7,7 @@
 #include "core/entity_ids.h"
 #include "core/json.h"
 #include "core/platform_services.h"
+#include "core/text_helpers.h"
 #include "core/widget_types.h"
 
 namespace vormelind {
@@ -20,7 +21,7 @@ constexpr uint32_t kStartledMs = 6000;
 
 void collect_widget_entities(std::vector<HaWatchItem>& list, const WidgetSlot& slot) {
   if (slot.widget.empty()) return;
-  const WidgetTypeDescriptor* type = find_widget_type(slot.widget.c_str());
+  const WidgetTypeDescriptor* type = find_widget_type(whole_c_str(slot.widget));
   if (type == nullptr) return;
   Json options;
   if (json_parse(slot.settings, options, kJsonNestingLimit) != JsonError::None) return;

@@ -6,6 +6,7 @@
 #include "assistant/timer_service.h"
 #include "assistant/voice_answers.h"
 #include "core/entity_ids.h"
+#include "core/text_helpers.h"
 #include "home_assistant/home_assistant_source.h"
 #include "music/music_service.h"
 #include "weather_calendar/agenda_text.h"
@@ -66,7 +67,7 @@ IntentReply answer_switch(const VoiceIntent& intent, const IntentContext& contex
     if (!runs) return reply_with(kNotAllowedToSwitch, german);
     action = HaAction::Press;
   }
-  if (!context.home_assistant->request_action(intent.entity_id.c_str(), action)) {
+  if (!context.home_assistant->request_action(whole_c_str(intent.entity_id), action)) {
     return reply_with(kDidNotWork, german);
   }
 

@@ -143,7 +143,7 @@ bool run_command(Tavik& shell, const std::string& command, const TestParams& par
     }
   } else if (command == "mood") {
     vormelind::Mood mood;
-    if (!vormelind::parse_mood(params.text("mood", "").c_str(), &mood)) return false;
+    if (!vormelind::parse_mood(vormelind::whole_c_str(params.text("mood", "")), &mood)) return false;
     app.set_mood(mood, kForcedMoodMs, params.boolean("animate", false));
   } else if (command == "play") {
     if (app.current_page() != 0) app.show_page(0);

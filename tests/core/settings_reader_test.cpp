@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -74,9 +75,52 @@ TEST(SettingsReader, ScalarsTakeOnlyTheirTypeAndRange) {
       {R"({"claude":{"show":{"reading":false,"thinking":false,"merged":1}}})",
        [](Settings& s) { s.claude.show = 0x7e; }},
       {R"({"memory":{"chatty":"loud"}})", nothing},
+      // A word with a NUL inside is no word, not the one before the NUL.
+      {R"({"memory":{"chatty":"rare\u0000x"}})", nothing},
+      {R"({"voice":{"gesture":"button\u0000"},"calendar":{"source":"ical\u0000x"}})", nothing},
+      {R"({"home":{"widget":"clock","size":"small\u0000x"}})",
+       [](Settings& s) { s.home.widget = "clock"; }},
+      {R"({"accessories":{"worn":["bow\u0000x","crown"]}})",
+       [](Settings& s) { s.accessories.worn = {"crown"}; }},
       {R"({"memory":{"chatty":"off"}})", [](Settings& s) { s.memory.chatty = "off"; }},
       {R"({"token_set":true,"version":9,"unknown":1})", nothing},
   });
+}
+
+// A number beyond a double's range is an infinity: that value alone is
+// refused or ignored, and the rest is read.
+TEST(SettingsReader, NumbersBeyondADoubleCostOnlyTheirValue) {
+  const std::string hundreds(400, '0');
+  const auto brightness = [](Settings& s) { s.brightness = 50; };
+  check_cases({
+      {R"({"unknown":1e400,"brightness":50})", brightness},
+      {R"({"unknown":-1e400,"brightness":50})", brightness},
+      {R"({"unknown":[1E+400,{"x":-0.5e999}],"brightness":50})", brightness},
+      {R"({"brightness":1e400,"volume":30})", [](Settings& s) { s.volume = 30; }},
+      {R"({"brightness":50,"weather":{"lat":-1e400,"lon":10}})", brightness},
+      {R"({"brightness":50,"mood":{"night_start_hour":1e400,"night_end_hour":5}})",
+       [](Settings& s) { s.brightness = 50; s.mood.night_end_hour = 5; }},
+      // Strings are not numbers, and what underflows is a plain 0.
+      {R"({"name":"1e400","brightness":1e-400})", [](Settings& s) { s.name = "1e400"; }},
+  });
+  for (const std::string& number : {"1" + hundreds, "-1" + hundreds, std::string("0.1e401")}) {
+    Settings read;
+    ASSERT_TRUE(read_settings(R"({"unknown":)" + number + R"(,"brightness":50})", read, nullptr))
+        << number;
+    EXPECT_EQ(read.brightness, 50) << number;
+  }
+  // Only here: elsewhere such a number still fails the whole text.
+  Json parsed;
+  EXPECT_EQ(json_parse(R"({"unknown":1e400})", parsed), JsonError::InvalidInput);
+  ASSERT_EQ(json_parse_overflow_as_infinity(R"([1e400,-1e400,"1e400",1e-400,2])", parsed),
+            JsonError::None);
+  EXPECT_EQ(json_write(parsed), R"([null,null,"1e400",0,2])");
+  EXPECT_TRUE(std::isinf(parsed[0].get<double>()) && parsed[0].get<double>() > 0);
+  EXPECT_TRUE(std::isinf(parsed[1].get<double>()) && parsed[1].get<double>() < 0);
+  // Still no JSON: the marking makes nothing readable that was not.
+  for (const char* text : {"[1e400", "[01e400]", "[1e400 2]", "[-]", "{\"a\":1e400x}"}) {
+    EXPECT_NE(json_parse_overflow_as_infinity(text, parsed), JsonError::None) << text;
+  }
 }
 
 TEST(SettingsReader, WeatherLocationAndComfort) {
@@ -123,6 +167,10 @@ TEST(SettingsReader, RulesKeepEightValidOnes) {
   EXPECT_EQ(rule.and_match, "");
   EXPECT_EQ(rule.reaction, Reaction::Say);
   EXPECT_EQ(rule.cooldown_s, 60);
+  ASSERT_TRUE(read_settings(
+      R"({"home_assistant":{"rules":[{"entity":"a.b","match":"on","reaction":"happy\u0000x"}]}})", s,
+      nullptr));
+  EXPECT_EQ(s.home_assistant.rules.at(0).reaction, Reaction::Say);
 
   ASSERT_TRUE(read_settings(R"({"home_assistant":{"rules":[]}})", s, nullptr));
   EXPECT_TRUE(s.home_assistant.rules.empty());

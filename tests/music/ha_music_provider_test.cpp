@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "command_cases.h"
 #include "core/json.h"
 #include "music/cover_image.h"
@@ -303,6 +306,53 @@ TEST_F(HaProvider, BackOffHoldsPollsButNotCommands) {
   ASSERT_EQ(next_path(), "/api/states/media_player.kitchen");
   answer(0, "", "too_large");
   EXPECT_EQ(provider.last_error(), "unreachable:too_large");
+}
+
+// A state too large to take is said but neither counted nor paused: each
+// large player waits its 15 s, and the playing one keeps its 4 s pace.
+TEST_F(HaProvider, LargePlayersDoNotHoldBackAPlayingOne) {
+  constexpr uint32_t kAnswerMs = 100;
+  const std::string playing = "media_player.playing";
+  for (int large : {1, 3}) {
+    SCOPED_TRACE(std::to_string(large) + " large");
+    std::vector<std::string> players;
+    for (int i = 0; i < large; ++i) players.push_back("media_player.big" + std::to_string(i));
+    players.push_back(playing);
+    configure(players, "tok" + std::to_string(large));  // a new token: all start afresh
+    const uint32_t start = now;
+    std::vector<uint32_t> playing_asked;
+    std::vector<std::vector<uint32_t>> large_asked(large);
+    for (; now <= start + 300000; now += kAnswerMs) {
+      const std::string path = next_path();
+      if (path.empty()) continue;
+      const std::string entity = path.substr(std::string("/api/states/").size());
+      if (entity == playing) {
+        playing_asked.push_back(now);
+        answer(200, state_body(playing, "playing", {{"media_title", std::to_string(now)}}));
+        EXPECT_EQ(provider.link_state(), MusicProviderState::Ok);
+        EXPECT_EQ(provider.last_error(), "");
+      } else {
+        large_asked.at(std::stoi(entity.substr(std::string("media_player.big").size())))
+            .push_back(now);
+        answer(0, "", "too_large");
+        EXPECT_EQ(provider.link_state(), MusicProviderState::Unreachable);
+        EXPECT_EQ(provider.last_error(), "unreachable:too_large");
+      }
+    }
+    ASSERT_GE(playing_asked.size(), 60u);
+    EXPECT_LE(playing_asked.front(), start + large * kAnswerMs);  // asked in the first round
+    for (size_t i = 1; i < playing_asked.size(); ++i) {
+      EXPECT_LE(playing_asked[i] - playing_asked[i - 1], 4000 + (large + 1) * kAnswerMs)
+          << "asked at " << playing_asked[i];
+    }
+    for (const std::vector<uint32_t>& asked : large_asked) {
+      ASSERT_GE(asked.size(), 19u);
+      for (size_t i = 1; i < asked.size(); ++i) {
+        EXPECT_GE(asked[i] - asked[i - 1], 15000u);
+        EXPECT_LE(asked[i] - asked[i - 1], 15000 + (large + 1) * kAnswerMs);
+      }
+    }
+  }
 }
 
 TEST_F(HaProvider, ReconfiguringKeepsOrRebuildsPlayers) {

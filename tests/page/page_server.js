@@ -95,4 +95,38 @@ tests.push(['the real program names the computer\'s zone and says when a save fa
   }
 }]);
 
+// Under a password the login is all a restart needs, as on the device.
+tests.push(['the real program, under a password, restarts from the page after a login', async (browser) => {
+  if (!process.env.QUILLOP_BINARY || !fs.existsSync(process.env.QUILLOP_BINARY)) return 'skip';
+  const program = startProgram();
+  try {
+    const base = 'http://127.0.0.1:' + program.port;
+    assert.ok(await answers(base + '/api/info', 60), 'the program answers on its --port');
+    const set = await fetch(base + '/api/password', { method: 'PUT', body: JSON.stringify({ new: 'secret1' }) });
+    assert.strictEqual(set.status, 200);
+    const page = await browser.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(e.message));
+    await page.goto(base + '/#device');
+    await page.waitForSelector('[data-testid=login-dialog][open]');
+    await page.fill('[data-testid=login-password]', 'secret1');
+    await page.click('[data-testid=login-submit]');
+    await page.waitForSelector('[data-testid=restart]');
+    await page.click('[data-testid=restart]');
+    const answer = page.waitForResponse((r) => r.url().endsWith('/api/restart'));
+    await page.click('[data-testid=ask-yes]');
+    const res = await answer;
+    assert.strictEqual(res.status(), 200);
+    assert.strictEqual(res.request().headers()['x-password'], undefined);
+    assert.match(res.request().headers()['authorization'], /^Bearer [0-9a-f]+$/);
+    await page.waitForFunction(() => /^(I am back!|Da bin ich wieder!)$/
+      .test(document.querySelector('[data-testid=bubble]').textContent));
+    assert.ok(!(await page.evaluate(() => document.querySelector('[data-testid=login-dialog]').open)));
+    assert.deepStrictEqual(problems, []);
+    await page.close();
+  } finally {
+    program.stop();
+  }
+}]);
+
 module.exports = { tests };

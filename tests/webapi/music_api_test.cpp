@@ -59,6 +59,7 @@ TEST(MusicApiTest, ControlBodyIsCheckedCommandFirst) {
       {R"({"volume":500})", false, "command", "range", -1},
       {R"({"command":7})", false, "command", "range", -1},
       {R"({"command":"louder"})", false, "command", "range", -1},
+      {R"({"command":"next\u0000x"})", false, "command", "range", -1},
       {R"({"command":"volume_set","volume":101})", false, "volume", "range", -1},
       {R"({"command":"volume_set","volume":-1})", false, "volume", "range", -1},
       {R"({"command":"volume_set","volume":50.5})", false, "volume", "range", -1},

@@ -77,6 +77,8 @@ TEST_F(AdultApiTest, MembersAreCheckedInBodyOrder) {
       {R"({"scenes":{"smoke":false,"dance":true}})",
        R"({"error":"invalid","field":"scenes.dance","reason":"unknown"})"},
       {R"({"scenes":{"smoke":1}})", R"({"error":"invalid","field":"scenes.smoke","reason":"type"})"},
+      {R"({"scenes":{"smoke\u0000x":true}})",
+       R"({"error":"invalid","field":"scenes.smoke\u0000x","reason":"unknown"})"},
       {R"({"":true})", R"({"error":"invalid","field":"","reason":"unknown"})"},
       {R"({"colour":1,"enabled":2})", R"({"error":"invalid","field":"colour","reason":"unknown"})"},
   };

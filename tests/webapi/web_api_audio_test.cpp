@@ -96,6 +96,7 @@ TEST_F(AudioApiTest, TestMembersAreCheckedInBodyOrder) {
       {R"({"volume":0,"sound":"nope"})", "volume", "range"},
       {R"({"sound":"nope","volume":0})", "sound", "unknown"},
       {R"({"sound":""})", "sound", "unknown"},
+      {R"({"sound":"chirp\u0000x"})", "sound", "unknown"},
       {R"({"sound":5})", "sound", "type"},
       {R"({"text":""})", "text", "empty"},
       {R"({"text":")" + text120 + R"(t"})", "text", "too_long"},

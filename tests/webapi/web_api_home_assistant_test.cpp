@@ -153,6 +153,8 @@ TEST_F(HaApiTest, CallChecksModuleBodyEntityActionAndDomain) {
        R"({"error":"invalid","field":"action","reason":"range"})"},
       {R"({"entity_id":"light.desk","action":1})", 400,
        R"({"error":"invalid","field":"action","reason":"range"})"},
+      {R"({"entity_id":"light.desk","action":"toggle\u0000x"})", 400,
+       R"({"error":"invalid","field":"action","reason":"range"})"},
       {R"({"entity_id":"sensor.power","action":"toggle"})", 400,
        R"({"error":"invalid","field":"entity_id","reason":"domain"})"},
       {R"({"entity_id":"light.desk","action":"press"})", 400,

@@ -78,19 +78,28 @@ TEST_F(NetworkApiTest, FactoryResetWithoutPasswordNeedsOnlyTheConfirmation) {
 TEST_F(NetworkApiTest, FactoryResetAndRestartNeedThePasswordItself) {
   set_password("secret1");
   const std::string other = "Bearer " + api.new_token();
-  for (const char* path : {"/api/factory-reset", "/api/restart"}) {
-    for (const char* password : {"", "wrong"}) {
-      ApiResponse response = send("POST", path, R"({"confirm":true})", bearer, password);
-      EXPECT_EQ(response.status, 403) << path << " " << password;
-      EXPECT_EQ(response.body, R"({"error":"password_required"})") << path;
-    }
+  for (const char* password : {"", "wrong"}) {
+    ApiResponse response =
+        send("POST", "/api/factory-reset", R"({"confirm":true})", bearer, password);
+    EXPECT_EQ(response.status, 403) << password;
+    EXPECT_EQ(response.body, R"({"error":"password_required"})") << password;
   }
   EXPECT_EQ(device.factory_resets, 0);
-  EXPECT_EQ(device.restarts, 0);
   EXPECT_EQ(api.token_count(), 2u);  // nothing was reset, every session stays
 
-  EXPECT_EQ(send("POST", "/api/restart", "", bearer, "secret1").body, R"({"ok":true})");
-  EXPECT_EQ(device.restarts, 1);
+  // A restart loses nothing: the login alone is enough, as is the password
+  // in place of a login; neither a wrong header nor none gets past the router.
+  EXPECT_EQ(send("POST", "/api/restart", "", bearer).body, R"({"ok":true})");
+  EXPECT_EQ(send("POST", "/api/restart", "", "", "secret1").body, R"({"ok":true})");
+  EXPECT_EQ(device.restarts, 2);
+  for (const char* password : {"", "wrong"}) {
+    ApiResponse response = send("POST", "/api/restart", "", "", password);
+    EXPECT_EQ(response.status, 401) << password;
+    EXPECT_EQ(response.body, R"({"error":"unauthorized"})") << password;
+  }
+  EXPECT_EQ(device.restarts, 2);
+  EXPECT_EQ(api.token_count(), 2u);
+
   EXPECT_EQ(send("POST", "/api/factory-reset", R"({"confirm":true})", bearer, "secret1").body,
             R"({"ok":true})");
   EXPECT_EQ(device.factory_resets, 1);

@@ -42,6 +42,8 @@ TEST_F(SettingsApiTest, RefusesTheFirstBadMemberWithItsFieldAndReason) {
       {R"({"timezone":"no rule here"})", "timezone", "range"},
       {R"({"timezone":"CET168"})", "timezone", "range"},
       {R"({"timezone_id":"Mars/Olympus"})", "timezone_id", "unknown"},
+      {R"({"timezone_id":"Europe/Berlin\u0000x"})", "timezone_id", "invalid"},
+      {R"({"timezone":"UTC0\u0000x"})", "timezone", "invalid"},
       {R"({"ntp_server":""})", "ntp_server", "empty"},
       {R"({"mood":{"night_start_hour":24}})", "mood.night_start_hour", "range"},
       {R"({"mood":{"ignore_minutes":0}})", "mood.ignore_minutes", "range"},

@@ -19,6 +19,7 @@ class FakeHomeAssistant : public vormelind::HomeAssistantSource {
     return nullptr;
   }
   bool request_action(const char* id, vormelind::HaAction action) override {
+    if (id == nullptr) return false;  // as the service: no entity at all
     actions.push_back({id, action});
     if (!accept_actions) return false;
     pending = true;

@@ -57,6 +57,15 @@ TEST_F(HaSwitchWidgetTest, ASwipeNeverSwitches) {
   EXPECT_EQ(ha_.actions.size(), 1u);
 }
 
+// An entity option with a NUL inside is no entity, not the one before the NUL.
+TEST_F(HaSwitchWidgetTest, AnEntityWithANulInsideIsNone) {
+  ha_.set("light.desk", "off", "Desk");
+  build_switch(WidgetSize::Small, R"({"entity":"light.desk\u0000x"})");
+  EXPECT_FALSE(shows("Desk"));
+  tap(150, 40);
+  EXPECT_TRUE(ha_.actions.empty());
+}
+
 TEST_F(HaSwitchWidgetTest, ARefusedCallShowsForJustOverFourSeconds) {
   ha_.set("light.desk", "on", "Desk");
   ha_.accept_actions = false;
