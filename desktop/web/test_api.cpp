@@ -165,6 +165,7 @@ bool run_command(Tavik& shell, const std::string& command, const TestParams& par
   } else if (command == "fireworks") {
     app.view().start_fireworks(now);
   } else if (command == "celebrate") {
+    app.view().renderer().start_confetti(now);
     app.view().animator().hop(now);
     app.view().set_last_draw_ms(now - 1000);
   } else if (command == "command") {
