@@ -197,9 +197,13 @@ check "the bubble stays while the clock stands" body_has '"bubble":"Hallo"'
 curl -s -o "$root/bubble.png" "http://127.0.0.1:$port/test/frame.png"
 read -r _ _ _ _ opaque < <("$png_probe" "$root/bubble.png")
 check "the bubble is in the picture" [ "${opaque:-0}" -gt 0 ]
+http GET /test/state
+stood=$(grep -o '"now_ms":[0-9]*' <<<"$body")
 http POST /test/clock '{"ms":-5}'
-check "a step backwards is refused" status_is 400
-http POST /test/clock '{"ms":200}'
+check "a step backwards is taken" status_is 200
+http GET /test/state
+check "and moves the clock back" [ "$(grep -o '"now_ms":[0-9]*' <<<"$body")" = "\"now_ms\":$((${stood#*:} - 5))" ]
+http POST /test/clock '{"ms":205}'
 sleep 0.3
 http GET /test/state
 check "a step past its end retires the bubble" body_has '"bubble":"",'
