@@ -173,7 +173,8 @@ void stamp(Box& box, const Box& part, int32_t left, int32_t row) {
 Box rows_of(const Box& box, int32_t from, int32_t count) {
   Box part = blank_box(box.width, count);
   for (int32_t y = 0; y < count; ++y)
-    for (int32_t x = 0; x < box.width; ++x) part.levels[static_cast<size_t>(y) * box.width + x] = box.at(x, from + y);
+    for (int32_t x = 0; x < box.width; ++x)
+      part.levels[static_cast<size_t>(y) * box.width + x] = box.at(x, from + y);
   return part;
 }
 
@@ -186,8 +187,8 @@ class Composer {
   // False when FreeType failed at any point.
   bool ok() const { return ok_; }
 
-  // Builds the glyph; false when the font has none of its own and it is
-  // none of those built here, or a part is missing.
+  // Builds a glyph the font lacks; false when it is none of those built
+  // here or the font lacks a part of it.
   bool build(uint32_t cp, Box& box) {
     switch (cp) {
       case 0xA4: return currency(box);

@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%u %u %d %llu %llu", width, height, colour_type,
               static_cast<unsigned long long>(transparent), static_cast<unsigned long long>(opaque));
-  for (uint64_t count : colour_counts) std::printf(" %llu", static_cast<unsigned long long>(count));
+  for (uint64_t count : colour_counts)
+    std::printf(" %llu", static_cast<unsigned long long>(count));
   std::printf("\n");
   return 0;
 }
