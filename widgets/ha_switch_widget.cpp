@@ -26,6 +26,7 @@ constexpr int32_t kTapSlackPx = 12;
 // A refused tap shows as failed for a little longer than this.
 constexpr uint32_t kRefusedShownMs = 4000;
 constexpr int32_t kSmallLeftPx = 80;
+constexpr int32_t kSmallTitleTopPx = 6;
 constexpr int32_t kSmallTextWidth = 128;
 constexpr int32_t kTrackRadiusPx = 17;
 constexpr uint32_t kTrackOffColour = 0x14172e;
@@ -59,7 +60,7 @@ class HaSwitchWidget final : public HaTileWidget {
     title_ = tile_label(*root_, &ui::kFontText29, theme.text);
     title_->set_long_mode(ui::LongMode::Dots);
     title_->set_width(kSmallTextWidth);
-    title_->set_pos(kSmallLeftPx, 6);
+    title_->set_pos(kSmallLeftPx, kSmallTitleTopPx);
     state_ = tile_label(*root_, &ui::kFontText29, theme.dim);
     state_->set_long_mode(ui::LongMode::Dots);
     state_->set_size(kSmallTextWidth, ui::kFontText29.line_height);
@@ -174,7 +175,8 @@ class HaSwitchWidget final : public HaTileWidget {
       state_->add_flag(ui::ObjectFlag::Hidden);
     } else {
       title_->set_height(ui::kFontText29.line_height);
-      title_->set_pos(kSmallLeftPx, 6);
+      // set_pos alone would keep the normal view's left-middle alignment.
+      title_->align(ui::Align::Default, kSmallLeftPx, kSmallTitleTopPx);
       state_->remove_flag(ui::ObjectFlag::Hidden);
     }
     if (knob_ == nullptr) return;

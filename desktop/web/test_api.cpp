@@ -156,7 +156,7 @@ bool run_command(Tavik& shell, const std::string& command, const TestParams& par
     shell.music.feed_pcm(samples.data(), static_cast<uint32_t>(samples.size()),
                          params.boolean("own", false));
   } else if (command == "clock") {
-    return step_test_clock(params, now, sim::sim_options());
+    step_test_clock(params, now, sim::sim_options());
   } else if (command == "freeze") {
     app.view().set_frozen(params.boolean("on", true));
   } else if (command == "weather") {
@@ -165,6 +165,7 @@ bool run_command(Tavik& shell, const std::string& command, const TestParams& par
   } else if (command == "fireworks") {
     app.view().start_fireworks(now);
   } else if (command == "celebrate") {
+    app.view().renderer().start_confetti(now);
     app.view().animator().hop(now);
     app.view().set_last_draw_ms(now - 1000);
   } else if (command == "command") {
@@ -204,10 +205,6 @@ TestParams::TestParams(const std::string& body) {
   bool parsed_object =
       vormelind::json_parse(body, parsed) == vormelind::JsonError::None && parsed.is_object();
   object_ = parsed_object ? std::move(parsed) : Json::object();
-}
-
-bool TestParams::has_integer(const char* key) const {
-  return vormelind::json_is_integer(vormelind::json_member(object_, key));
 }
 
 int32_t TestParams::integer(const char* key, int32_t fallback) const {
@@ -250,17 +247,13 @@ std::vector<int16_t> decode_pcm(const std::string& text) {
   return samples;
 }
 
-bool step_test_clock(const TestParams& params, uint32_t now_ms, sim::SimOptions& clock) {
-  bool stop = true;
-  int64_t step = 0;
-  stop = params.boolean("stop", true);
-  if (params.has_integer("ms")) step = params.integer("ms", 0);
-  if (step < 0) return false;
-  uint32_t t = clock.clock_stopped.load() ? clock.frozen_ms.load() : now_ms;
-  // The clock's counter wraps as the real one does.
-  clock.frozen_ms.store(static_cast<uint32_t>(int64_t{t} + step));
+void step_test_clock(const TestParams& params, uint32_t now_ms, sim::SimOptions& clock) {
+  const bool stop = params.boolean("stop", true);
+  const int32_t step = params.integer("ms", 0);
+  const uint32_t t = clock.clock_stopped.load() ? clock.frozen_ms.load() : now_ms;
+  // The clock's counter wraps as the real one does, either way.
+  clock.frozen_ms.store(t + static_cast<uint32_t>(step));
   clock.clock_stopped.store(stop);
-  return true;
 }
 
 void put_int_array(Json& document, const char* name, const std::vector<int32_t>& values) {

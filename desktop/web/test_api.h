@@ -21,7 +21,6 @@ class Tavik;
 class TestParams {
  public:
   explicit TestParams(const std::string& body);
-  bool has_integer(const char* key) const;
   int32_t integer(const char* key, int32_t fallback) const;
   bool boolean(const char* key, bool fallback) const;
   std::string text(const char* key, const std::string& fallback) const;
@@ -34,9 +33,9 @@ class TestParams {
 // bits; a remainder of fewer than four characters is dropped.
 std::vector<int16_t> decode_pcm(const std::string& text);
 
-// Stops, steps or releases the platform's test clock at `now_ms`; false
-// (nothing changed) for a step backwards.
-bool step_test_clock(const TestParams& params, uint32_t now_ms, sim::SimOptions& clock);
+// Stops, steps (also backwards) or releases the platform's test clock at
+// `now_ms`.
+void step_test_clock(const TestParams& params, uint32_t now_ms, sim::SimOptions& clock);
 
 // Sets the root object's key to an array of the values.
 void put_int_array(vormelind::Json& document, const char* name,

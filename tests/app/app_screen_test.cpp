@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "app/app_steps.h"
 #include "app/screen/speech_bubble.h"
@@ -143,6 +144,63 @@ TEST_F(AppScreen, TheBubbleIsDrawnAsAPixelFrame) {
     for (int32_t x = x1; x <= x2; ++x) text_pixels += (pixel(x, y) & 0xFFFFFF) == 0x1B1338;
   }
   EXPECT_GT(text_pixels, 20);
+}
+
+// Signs the font file lacks, in a bubble: each pixel of the text is the
+// fill, the text colour or a blend of the two as its glyph's coverage says.
+TEST_F(AppScreen, TheBubbleDrawsRaisedDigitsAndMicro) {
+  constexpr uint32_t kText = 0x1B1338;
+  const std::string said = "m\u00b3 \u00b5g \u00b2";
+  const ui::Font& font = ui::kFontText29;
+  app_->say(said.c_str(), 3000);
+  settle_and_draw();
+  const auto [x1, y1, x2, y2] = app_->ui_snapshot().bubble_area;
+  const BubbleText text = measure_bubble_text(font, said, kS);
+  const BubbleLayout place = layout_bubble({kS, 129, 140, {0, 0, 450, 600}}, text, false);
+  ASSERT_EQ(text.height, font.line_height);
+  ASSERT_EQ(place.x, x1);
+  ASSERT_EQ(place.y, y1);
+  const int32_t left = x1 + (place.width - text.width) / 2;
+  const int32_t top = y1 + (place.height - text.height) / 2;
+
+  // Coverage of each pixel of the line, from the font's glyphs and advances.
+  std::vector<uint8_t> coverage(static_cast<size_t>(text.width) * font.line_height, 0);
+  int32_t pen = 0;
+  for (size_t pos = 0; pos < said.size();) {
+    const uint32_t cp = ui::next_codepoint(said, pos);
+    const ui::Glyph* glyph = font.find(cp);
+    ASSERT_NE(glyph, nullptr) << std::hex << cp;
+    int32_t inked = 0;
+    for (int32_t gy = 0; gy < glyph->height; ++gy) {
+      for (int32_t gx = 0; gx < glyph->width; ++gx) {
+        const int32_t x = pen + glyph->offset_x + gx;
+        const int32_t y = glyph->top + gy;
+        ASSERT_TRUE(x >= 0 && x < text.width && y >= 0 && y < font.line_height) << std::hex << cp;
+        const uint8_t c = font.coverage(*glyph, gx, gy);
+        coverage[static_cast<size_t>(y) * text.width + x] = c;
+        inked += c == 255;
+      }
+    }
+    if (cp != ' ') {
+      EXPECT_GT(inked, 0) << std::hex << cp;
+    }
+    pen += glyph->advance;
+  }
+  ASSERT_EQ(pen, text.width);
+
+  for (int32_t y = 0; y < font.line_height; ++y) {
+    for (int32_t x = 0; x < text.width; ++x) {
+      const uint32_t rgb = pixel(left + x, top + y) & 0xFFFFFF;
+      const uint8_t c = coverage[static_cast<size_t>(y) * text.width + x];
+      if (c == 0) {
+        EXPECT_EQ(rgb, kFill) << x << "," << y;
+      } else if (c == 255) {
+        EXPECT_EQ(rgb, kText) << x << "," << y;
+      } else {
+        EXPECT_TRUE(rgb != kFill && rgb != kText) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(AppScreen, BubbleSlidesInOnlyWhenNew) {

@@ -47,32 +47,38 @@ TEST(DecodePcmTest, ReadsFourHexDigitsPerSample) {
 
 TEST(TestClockTest, StopsStepsAndReleases) {
   sim::SimOptions clock;
-  ASSERT_TRUE(step_test_clock(TestParams(""), 1000, clock));
+  step_test_clock(TestParams(""), 1000, clock);
   EXPECT_TRUE(clock.clock_stopped.load());
   EXPECT_EQ(clock.frozen_ms.load(), 1000u);
   // Stopped, it stays where it is whatever the real clock says.
-  ASSERT_TRUE(step_test_clock(TestParams("{}"), 5000, clock));
+  step_test_clock(TestParams("{}"), 5000, clock);
   EXPECT_EQ(clock.frozen_ms.load(), 1000u);
-  ASSERT_TRUE(step_test_clock(TestParams(R"({"ms":250})"), 5000, clock));
-  ASSERT_TRUE(step_test_clock(TestParams(R"({"ms":250})"), 5000, clock));
+  step_test_clock(TestParams(R"({"ms":250})"), 5000, clock);
+  step_test_clock(TestParams(R"({"ms":250})"), 5000, clock);
   EXPECT_EQ(clock.frozen_ms.load(), 1500u);
   // A step past the counter's end wraps as the real counter does.
   clock.frozen_ms.store(UINT32_MAX - 9);
-  ASSERT_TRUE(step_test_clock(TestParams(R"({"ms":20})"), 0, clock));
+  step_test_clock(TestParams(R"({"ms":20})"), 0, clock);
   EXPECT_EQ(clock.frozen_ms.load(), 10u);
-  ASSERT_TRUE(step_test_clock(TestParams(R"({"ms":2147483647})"), 0, clock));
+  step_test_clock(TestParams(R"({"ms":2147483647})"), 0, clock);
   EXPECT_EQ(clock.frozen_ms.load(), 2147483657u);
 
-  // A step backwards is refused and changes nothing.
-  EXPECT_FALSE(step_test_clock(TestParams(R"({"ms":-1})"), 0, clock));
-  EXPECT_FALSE(step_test_clock(TestParams(R"({"ms":-2147483648,"stop":false})"), 0, clock));
+  // A step backwards moves it back, over the counter's start too.
+  step_test_clock(TestParams(R"({"ms":-1})"), 0, clock);
+  EXPECT_EQ(clock.frozen_ms.load(), 2147483656u);
+  clock.frozen_ms.store(5);
+  step_test_clock(TestParams(R"({"ms":-2147483648})"), 0, clock);
+  EXPECT_EQ(clock.frozen_ms.load(), 2147483653u);
   EXPECT_TRUE(clock.clock_stopped.load());
-  EXPECT_EQ(clock.frozen_ms.load(), 2147483657u);
+  // A step that is no integer is none.
+  step_test_clock(TestParams(R"({"ms":2.5})"), 0, clock);
+  step_test_clock(TestParams(R"({"ms":"7"})"), 0, clock);
+  EXPECT_EQ(clock.frozen_ms.load(), 2147483653u);
 
-  ASSERT_TRUE(step_test_clock(TestParams(R"({"stop":false})"), 7000, clock));
+  step_test_clock(TestParams(R"({"stop":false})"), 7000, clock);
   EXPECT_FALSE(clock.clock_stopped.load());
   // Started again, a stop begins at the real time.
-  ASSERT_TRUE(step_test_clock(TestParams(R"({"ms":5})"), 7000, clock));
+  step_test_clock(TestParams(R"({"ms":5})"), 7000, clock);
   EXPECT_EQ(clock.frozen_ms.load(), 7005u);
 }
 

@@ -197,9 +197,13 @@ check "the bubble stays while the clock stands" body_has '"bubble":"Hallo"'
 curl -s -o "$root/bubble.png" "http://127.0.0.1:$port/test/frame.png"
 read -r _ _ _ _ opaque < <("$png_probe" "$root/bubble.png")
 check "the bubble is in the picture" [ "${opaque:-0}" -gt 0 ]
+http GET /test/state
+stood=$(grep -o '"now_ms":[0-9]*' <<<"$body")
 http POST /test/clock '{"ms":-5}'
-check "a step backwards is refused" status_is 400
-http POST /test/clock '{"ms":200}'
+check "a step backwards is taken" status_is 200
+http GET /test/state
+check "and moves the clock back" [ "$(grep -o '"now_ms":[0-9]*' <<<"$body")" = "\"now_ms\":$((${stood#*:} - 5))" ]
+http POST /test/clock '{"ms":205}'
 sleep 0.3
 http GET /test/state
 check "a step past its end retires the bubble" body_has '"bubble":"",'
@@ -224,6 +228,30 @@ http PUT /api/settings '{"language":"en"}'
 sleep 0.3
 http GET /test/state
 check "a settings save takes the focus panel down" body_has '"note":"",'
+http POST /test/clock '{"stop":false}'
+
+# A celebration shows the album's confetti for its 3200 ms, on the stopped
+# clock. The character's own accent may share a colour, so the count is
+# held to a frame before it.
+confetti_colours=(ffcb5a ff8eb5 7bd3ff 8ce38c cea2ff)
+confetti_in_frame() {  # confetti_in_frame NAME: the frame's pixels of the confetti's colours
+  curl -s -o "$root/$1.png" "http://127.0.0.1:$port/test/frame.png"
+  "$png_probe" "$root/$1.png" "${confetti_colours[@]}" |
+    awk 'NF > 5 { s = 0; for (i = 6; i <= NF; ++i) s += $i; print s }'
+}
+http POST /test/clock '{}'
+confetti_before=$(confetti_in_frame celebrate_before)
+http POST /test/celebrate ""
+check "celebrate answers ok" body_is '{"ok":true}'
+http POST /test/clock '{"ms":1000}'
+confetti_during=$(confetti_in_frame celebrate_1000)
+echo "confetti pixels: before ${confetti_before:-?}, at 1000 ms ${confetti_during:-?}"
+check "a second after celebrate the frame holds the confetti" \
+  [ "${confetti_during:-0}" -gt $((${confetti_before:-0} + 100)) ]
+http POST /test/clock '{"ms":2201}'
+confetti_after=$(confetti_in_frame celebrate_3201)
+echo "confetti pixels at 3201 ms: ${confetti_after:-?}"
+check "past 3200 ms it has gone" [ "${confetti_after:-999999}" -le "${confetti_before:-0}" ]
 http POST /test/clock '{"stop":false}'
 
 http POST /test/mood '{"mood":"sulky"}'

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
+
 #include "ui/fonts.h"
 #include "ui/text_layout.h"
 #include "ui_fixture.h"
@@ -39,18 +42,62 @@ class LabelTest : public UiFixture {
   }
 };
 
-// The tiles write these; the font file lacks "±", which the generator builds.
-TEST(TextFonts, HoldTheSignsTheTilesUse) {
+// The whole set of each text font: every sign takes room and shows ink,
+// but the spaces, which only take room, and the soft hyphen, which shows
+// nothing where a line does not break.
+TEST(TextFonts, HoldTheWholeSet) {
+  struct Range {
+    uint32_t first, last;
+  };
+  const Range kSet[] = {{0x20, 0x7E},     {0xA0, 0xBB},     {0xBF, 0xFF},
+                        {0x2013, 0x2013}, {0x201C, 0x201C}, {0x201E, 0x201E},
+                        {0x2026, 0x2026}};
   for (const ui::Font* font : kAllFonts) {
-    for (uint32_t cp : {0xB0u, 0xB1u, 0xB7u, 0xBBu, 0xE4u, 0x2026u}) {
-      const ui::Glyph* glyph = font->find(cp);
-      ASSERT_NE(glyph, nullptr) << font->name << " U+" << std::hex << cp;
-      EXPECT_GT(glyph->width, 0) << font->name << " U+" << std::hex << cp;
+    size_t count = 0;
+    for (const Range& range : kSet) {
+      for (uint32_t cp = range.first; cp <= range.last; ++cp, ++count) {
+        const ui::Glyph* glyph = font->find(cp);
+        ASSERT_NE(glyph, nullptr) << font->name << " U+" << std::hex << cp;
+        const bool blank = cp == 0x20 || cp == 0xA0 || cp == 0xAD;
+        EXPECT_EQ(glyph->advance > 0, cp != 0xAD) << font->name << " U+" << std::hex << cp;
+        EXPECT_EQ(glyph->width > 0, !blank) << font->name << " U+" << std::hex << cp;
+      }
     }
+    EXPECT_EQ(count, 192u);
+    EXPECT_EQ(font->glyph_count, count) << font->name;
+  }
+}
+
+// The signs the font file lacks are built from its own glyphs and stand
+// where those do.
+TEST(TextFonts, BuiltSignsTakeTheirPlaceFromTheFontsOwn) {
+  for (const ui::Font* font : kAllFonts) {
+    const auto bottom = [font](uint32_t cp) {
+      return font->find(cp)->top + font->find(cp)->height;
+    };
+    const ui::Glyph& plus = *font->find('+');
     // "±" is as wide as "+" and reaches lower.
-    EXPECT_EQ(font->find(0xB1)->advance, font->find('+')->advance);
-    EXPECT_GT(font->find(0xB1)->top + font->find(0xB1)->height,
-              font->find('+')->top + font->find('+')->height);
+    EXPECT_EQ(font->find(0xB1)->advance, plus.advance) << font->name;
+    EXPECT_GT(bottom(0xB1), bottom('+')) << font->name;
+    // Raised digits start with the digits and end above their middle.
+    for (auto [raised, digit] : {std::pair{0xB9u, '1'}, {0xB2u, '2'}, {0xB3u, '3'}}) {
+      const ui::Glyph& full = *font->find(static_cast<uint32_t>(digit));
+      EXPECT_EQ(font->find(raised)->top, full.top) << font->name << " " << digit;
+      EXPECT_LE(bottom(raised), full.top + full.height / 2 + 1) << font->name << " " << digit;
+      EXPECT_LT(font->find(raised)->advance, full.advance) << font->name << " " << digit;
+    }
+    // "µ" is a "u" that goes down as far as "p".
+    EXPECT_EQ(font->find(0xB5)->top, font->find('u')->top) << font->name;
+    EXPECT_EQ(bottom(0xB5), bottom('p')) << font->name;
+    EXPECT_EQ(font->find(0xB5)->advance, font->find('u')->advance) << font->name;
+    // "¬" hangs from the bar of "-"; "¦" is as tall as "|".
+    EXPECT_EQ(font->find(0xAC)->top, font->find('-')->top) << font->name;
+    EXPECT_GT(bottom(0xAC), bottom('-')) << font->name;
+    EXPECT_EQ(font->find(0xA6)->top, font->find('|')->top) << font->name;
+    EXPECT_EQ(bottom(0xA6), bottom('|')) << font->name;
+    // "¤" is centred where "+" is, to a pixel.
+    EXPECT_LE(std::abs(font->find(0xA4)->top + bottom(0xA4) - plus.top - bottom('+')), 1)
+        << font->name;
   }
 }
 

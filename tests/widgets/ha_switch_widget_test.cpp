@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "fake_home_assistant.h"
 #include "tile_fixture.h"
 
@@ -118,6 +122,51 @@ TEST_F(HaSwitchWidgetTest, AScenePillStaysGo) {
   EXPECT_EQ(shown_texts(), (std::vector<std::string>{"Evening", "Go"}));
   tap(150, 40);
   EXPECT_EQ(shown_texts(), (std::vector<std::string>{"Evening", "…", "Go"}));
+}
+
+// The title sits at the top in every view that shows a state line, also
+// after the normal view has centred it.
+TEST_F(HaSwitchWidgetTest, TheTitleMakesRoomForTheStateLineWhateverWasDrawnBefore) {
+  ha_.set("light.desk", "off", "Desk");
+  build_switch(WidgetSize::Small, R"({"entity":"light.desk"})");
+  ui::Label* title = label_with("Desk");
+  ASSERT_NE(title, nullptr);
+  display_.update_layout();
+  EXPECT_EQ(title->x(), 80);
+  EXPECT_EQ(title->y(), (kSmallHeight - title->height()) / 2);  // normal view
+  auto back_to_normal = [this] {
+    ha_.pending = false;
+    ha_.failed = false;
+    ha_.accept_actions = true;
+    ha_.set_link(vormelind::HaLinkState::Ok);
+    advance(5000);
+    tile_->update(now_ms_);
+    EXPECT_EQ(shown_texts(), std::vector<std::string>{"Desk"});
+  };
+  struct Row {
+    const char* view;
+    std::function<void()> show;
+    const char* state_line;
+  };
+  const Row rows[] = {
+      {"pending", [this] { tap(150, 40); }, "…"},
+      {"refused", [this] { ha_.accept_actions = false; tap(150, 40); }, "Did not work"},
+      {"message", [this] {
+         ha_.set_link(vormelind::HaLinkState::Off);
+         tile_->update(now_ms_);
+       }, "HA is off"},
+  };
+  for (const Row& row : rows) {
+    back_to_normal();
+    row.show();
+    display_.update_layout();
+    EXPECT_EQ(shown_texts(), (std::vector<std::string>{"Desk", row.state_line})) << row.view;
+    EXPECT_EQ(title->x(), 80) << row.view;
+    EXPECT_EQ(title->y(), 6) << row.view;
+    const ui::Label* state = label_with(row.state_line);
+    ASSERT_NE(state, nullptr) << row.view;
+    EXPECT_LE(title->coords().y2, state->coords().y1 - 1) << row.view;
+  }
 }
 
 TEST_F(HaSwitchWidgetTest, NoEntityNoTap) {

@@ -1,6 +1,7 @@
 // Rasterises a TrueType font into the bitmap fonts of ui/fonts.h and writes
 // them as one C++ source file. The output depends only on the font file, so
-// two runs give identical bytes.
+// two runs give identical bytes. A glyph a set needs that the font lacks is
+// built from the font's own glyphs; one that cannot be fails the run.
 //
 //   fontgen <font.ttf> <output.cpp>
 
@@ -104,6 +105,18 @@ struct Box {
   uint8_t at(int32_t x, int32_t y) const { return levels[static_cast<size_t>(y) * width + x]; }
 };
 
+// The font's size for a spec's scale times num / den.
+bool set_size(FT_Face face, const FontSpec& spec, int32_t num = 1, int32_t den = 1) {
+  FT_Size_RequestRec request{};
+  request.type = FT_SIZE_REQUEST_TYPE_SCALES;
+  // 16.16 factor from font units to 26.6 pixels.
+  const int64_t units = int64_t{kGridUnits} * spec.scale_den * den;
+  const int64_t scale = (int64_t{64} * 65536 * spec.scale_num * num + units / 2) / units;
+  request.width = static_cast<FT_Long>(scale);
+  request.height = static_cast<FT_Long>(scale);
+  return FT_Request_Size(face, &request) == 0;
+}
+
 // False when FreeType fails; `found` is false when the font lacks the glyph.
 bool draw_glyph(FT_Face face, uint32_t cp, const FontSpec& spec, Box& box, bool& found) {
   const FT_UInt index = FT_Get_Char_Index(face, cp);
@@ -138,40 +151,193 @@ bool draw_glyph(FT_Face face, uint32_t cp, const FontSpec& spec, Box& box, bool&
   return true;
 }
 
-// Jersey 10 has no "±": it is built from its own "+" with its "-" below,
-// one stroke apart, centred where the "+" sits.
-bool draw_plus_minus(FT_Face face, const FontSpec& spec, Box& box, bool& found) {
-  Box plus, minus;
-  bool plus_found = false, minus_found = false;
-  if (!draw_glyph(face, '+', spec, plus, plus_found)) return false;
-  if (!draw_glyph(face, '-', spec, minus, minus_found)) return false;
-  found = plus_found && minus_found && plus.width > 0 && minus.width > 0;
-  if (!found) return true;
-  const int32_t gap = minus.height;
-  box = {};
-  box.advance = plus.advance;
-  box.width = std::max(plus.width, minus.width);
-  box.height = plus.height + gap + minus.height;
-  box.offset_x = plus.offset_x - (box.width - plus.width) / 2;
-  box.top = plus.top - (gap + minus.height) / 2;
-  box.levels.assign(static_cast<size_t>(box.width) * box.height, 0);
-  auto stamp = [&box](const Box& part, int32_t row) {
-    const int32_t left = (box.width - part.width) / 2;
-    for (int32_t y = 0; y < part.height; ++y)
-      for (int32_t x = 0; x < part.width; ++x)
-        box.levels[static_cast<size_t>(row + y) * box.width + left + x] = part.at(x, y);
-  };
-  stamp(plus, 0);
-  stamp(minus, plus.height + gap);
-  return true;
+Box blank_box(int32_t width, int32_t height) {
+  Box box;
+  box.width = width;
+  box.height = height;
+  box.levels.assign(static_cast<size_t>(width) * height, 0);
+  return box;
 }
+
+// Ink of `part` laid over `box` with its top left at (left, row).
+void stamp(Box& box, const Box& part, int32_t left, int32_t row) {
+  for (int32_t y = 0; y < part.height; ++y) {
+    for (int32_t x = 0; x < part.width; ++x) {
+      uint8_t& level = box.levels[static_cast<size_t>(row + y) * box.width + left + x];
+      level = std::max(level, part.at(x, y));
+    }
+  }
+}
+
+// Rows [from, from + count) of a box.
+Box rows_of(const Box& box, int32_t from, int32_t count) {
+  Box part = blank_box(box.width, count);
+  for (int32_t y = 0; y < count; ++y)
+    for (int32_t x = 0; x < box.width; ++x)
+      part.levels[static_cast<size_t>(y) * box.width + x] = box.at(x, from + y);
+  return part;
+}
+
+// The glyphs below are missing from Jersey 10; each is built from the
+// font's own glyphs, so that it has the font's strokes, weight and grid.
+class Composer {
+ public:
+  Composer(FT_Face face, const FontSpec& spec) : face_(face), spec_(spec) {}
+
+  // False when FreeType failed at any point.
+  bool ok() const { return ok_; }
+
+  // Builds a glyph the font lacks; false when it is none of those built
+  // here or the font lacks a part of it.
+  bool build(uint32_t cp, Box& box) {
+    switch (cp) {
+      case 0xA4: return currency(box);
+      case 0xA6: return broken_bar(box);
+      case 0xAC: return not_sign(box);
+      case 0xAD: return soft_hyphen(box);
+      case 0xB1: return plus_minus(box);
+      case 0xB2: return superscript('2', box);
+      case 0xB3: return superscript('3', box);
+      case 0xB5: return micro(box);
+      case 0xB9: return superscript('1', box);
+      default: return false;
+    }
+  }
+
+ private:
+  // The font's own inked glyph at the spec's size, or at num / den of it.
+  bool part(uint32_t cp, Box& box, int32_t num = 1, int32_t den = 1) {
+    bool found = false;
+    const bool other_size = num != den;
+    if (other_size && !set_size(face_, spec_, num, den)) return fail();
+    if (!draw_glyph(face_, cp, spec_, box, found)) return fail();
+    if (other_size && !set_size(face_, spec_)) return fail();
+    return found && box.width > 0;
+  }
+  bool fail() {
+    ok_ = false;
+    return false;
+  }
+
+  // "±": "+" with "-" below, one stroke apart, centred where the "+" sits.
+  bool plus_minus(Box& box) {
+    Box plus, minus;
+    if (!part('+', plus) || !part('-', minus)) return false;
+    const int32_t gap = minus.height;
+    box = blank_box(std::max(plus.width, minus.width), plus.height + gap + minus.height);
+    box.advance = plus.advance;
+    box.offset_x = plus.offset_x - (box.width - plus.width) / 2;
+    box.top = plus.top - (gap + minus.height) / 2;
+    stamp(box, plus, (box.width - plus.width) / 2, 0);
+    stamp(box, minus, (box.width - minus.width) / 2, plus.height + gap);
+    return true;
+  }
+
+  // "²", "³", "¹": the digit at half size, its top on the digits' top. At
+  // the 38 px font that is the grid's own size, so it stays sharp.
+  bool superscript(uint32_t digit, Box& box) {
+    Box full;
+    if (!part(digit, full) || !part(digit, box, 1, 2)) return false;
+    const int32_t gap = full.advance - full.offset_x - full.width;
+    box.top = full.top;
+    box.advance = box.offset_x + box.width + gap;
+    return true;
+  }
+
+  // "µ": "u" whose left stem runs on down as the descender of "p".
+  bool micro(Box& box) {
+    Box u, p;
+    if (!part('u', u) || !part('p', p)) return false;
+    const int32_t below = p.top + p.height - (u.top + u.height);
+    const int32_t left = p.offset_x - u.offset_x;
+    if (below <= 0 || left < 0 || left + p.width > u.width) return false;
+    const Box descender = rows_of(p, p.height - below, below);
+    box = blank_box(u.width, u.height + below);
+    box.advance = u.advance;
+    box.offset_x = u.offset_x;
+    box.top = u.top;
+    stamp(box, u, 0, 0);
+    // The stem goes straight down through the round of the bowl.
+    for (int32_t row = 0; row < box.height; ++row) stamp(box, rows_of(descender, 0, 1), left, row);
+    return true;
+  }
+
+  // "¬": the bar of "-" with the stroke of "|" hanging from its right end,
+  // one stroke deep.
+  bool not_sign(Box& box) {
+    Box bar, stem;
+    if (!part('-', bar) || !part('|', stem)) return false;
+    if (stem.width > bar.width) return false;
+    const Box tick = rows_of(stem, 0, bar.height);
+    box = blank_box(bar.width, 2 * bar.height);
+    box.advance = bar.advance;
+    box.offset_x = bar.offset_x;
+    box.top = bar.top;
+    stamp(box, bar, 0, 0);
+    stamp(box, tick, bar.width - tick.width, bar.height);
+    return true;
+  }
+
+  // "¦": "|" with two strokes' height taken out of its middle.
+  bool broken_bar(Box& box) {
+    Box bar, minus;
+    if (!part('|', bar) || !part('-', minus)) return false;
+    const int32_t gap = 2 * minus.height;
+    if (bar.height < gap + 2) return false;
+    const int32_t upper = (bar.height - gap) / 2;
+    const int32_t lower = bar.height - gap - upper;
+    box = blank_box(bar.width, bar.height);
+    box.advance = bar.advance;
+    box.offset_x = bar.offset_x;
+    box.top = bar.top;
+    stamp(box, rows_of(bar, 0, upper), 0, 0);
+    stamp(box, rows_of(bar, upper + gap, lower), 0, upper + gap);
+    return true;
+  }
+
+  // "¤": the ring of "°" with a "." at each corner, centred where "+" sits.
+  bool currency(Box& box) {
+    Box ring, dot, plus;
+    if (!part(0xB0, ring) || !part('.', dot) || !part('+', plus)) return false;
+    const int32_t inset_x = dot.width / 2;
+    const int32_t inset_y = dot.height / 2;
+    box = blank_box(ring.width + 2 * inset_x, ring.height + 2 * inset_y);
+    stamp(box, ring, inset_x, inset_y);
+    for (int32_t x : {0, box.width - dot.width})
+      for (int32_t y : {0, box.height - dot.height}) stamp(box, dot, x, y);
+    const int32_t side = plus.advance - plus.offset_x - plus.width;
+    box.advance = box.width + 2 * side;
+    box.offset_x = side;
+    box.top = plus.top + plus.height / 2 - box.height / 2;
+    return true;
+  }
+
+  // The soft hyphen only marks where a word may be broken; the layout
+  // never breaks there, so it shows nothing and takes no room, and a word
+  // that carries one reads whole.
+  bool soft_hyphen(Box& box) {
+    box = {};
+    return true;
+  }
+
+  FT_Face face_;
+  const FontSpec& spec_;
+  bool ok_ = true;
+};
 
 bool render_glyph(FT_Face face, uint32_t cp, const FontSpec& spec, Rendered& out) {
   Box box;
   bool found = false;
   if (!draw_glyph(face, cp, spec, box, found)) return false;
-  if (!found && cp == 0xB1 && !draw_plus_minus(face, spec, box, found)) return false;
-  if (!found) return true;  // not in the font: the glyph stays missing
+  if (!found) {
+    Composer composer(face, spec);
+    found = composer.build(cp, box);
+    if (!composer.ok()) return false;
+  }
+  if (!found) {
+    std::fprintf(stderr, "fontgen: %s has no glyph for U+%04X\n", spec.name, cp);
+    return false;
+  }
   GlyphOut g;
   g.codepoint = cp;
   g.advance = box.advance;
@@ -188,14 +354,7 @@ bool render_glyph(FT_Face face, uint32_t cp, const FontSpec& spec, Rendered& out
 }
 
 bool render_font(FT_Face face, const FontSpec& spec, Rendered& out) {
-  FT_Size_RequestRec request{};
-  request.type = FT_SIZE_REQUEST_TYPE_SCALES;
-  // 16.16 factor from font units to 26.6 pixels.
-  const int64_t scale = (int64_t{64} * 65536 * spec.scale_num + kGridUnits * spec.scale_den / 2) /
-                        (int64_t{kGridUnits} * spec.scale_den);
-  request.width = static_cast<FT_Long>(scale);
-  request.height = static_cast<FT_Long>(scale);
-  if (FT_Request_Size(face, &request) != 0) return false;
+  if (!set_size(face, spec)) return false;
   for (const Range& range : *spec.set)
     for (uint32_t cp = range.first; cp <= range.last; ++cp)
       if (!render_glyph(face, cp, spec, out)) return false;

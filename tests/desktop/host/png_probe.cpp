@@ -1,16 +1,19 @@
 // Reads a PNG file as any reader would and prints what the end-to-end run
 // checks: "WIDTH HEIGHT COLOUR-TYPE TRANSPARENT OPAQUE", the last two
-// counting pixels with alpha 0 and alpha 255. Every chunk's CRC and the
-// zlib stream are verified; a broken file prints why and ends 1.
-//   png_probe FILE
+// counting pixels with alpha 0 and alpha 255, then for each colour given
+// the opaque pixels of exactly that colour. Every chunk's CRC and the zlib
+// stream are verified; a broken file prints why and ends 1.
+//   png_probe FILE [RRGGBB...]
 
 #include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,7 +32,10 @@ int fail(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return fail("usage: png_probe FILE");
+  if (argc < 2) return fail("usage: png_probe FILE [RRGGBB...]");
+  std::vector<uint32_t> colours;
+  for (int i = 2; i < argc; ++i) colours.push_back(std::strtoul(argv[i], nullptr, 16) & 0xFFFFFF);
+  std::vector<uint64_t> colour_counts(colours.size(), 0);
   std::ifstream in(argv[1], std::ios::binary);
   std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (file.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return fail("signature");
@@ -66,12 +72,21 @@ int main(int argc, char** argv) {
     size_t row = static_cast<size_t>(y) * (4 * width + 1);
     if (raw[row] != 0) return fail("filter");
     for (uint32_t x = 0; x < width; ++x) {
-      auto alpha = static_cast<uint8_t>(raw[row + 1 + 4 * x + 3]);
+      const size_t at = row + 1 + 4 * x;
+      auto alpha = static_cast<uint8_t>(raw[at + 3]);
       transparent += alpha == 0;
       opaque += alpha == 255;
+      if (alpha != 255) continue;
+      const uint32_t rgb = (uint32_t{static_cast<uint8_t>(raw[at])} << 16) |
+                           (uint32_t{static_cast<uint8_t>(raw[at + 1])} << 8) |
+                           static_cast<uint8_t>(raw[at + 2]);
+      for (size_t c = 0; c < colours.size(); ++c) colour_counts[c] += rgb == colours[c];
     }
   }
-  std::printf("%u %u %d %llu %llu\n", width, height, colour_type,
+  std::printf("%u %u %d %llu %llu", width, height, colour_type,
               static_cast<unsigned long long>(transparent), static_cast<unsigned long long>(opaque));
+  for (uint64_t count : colour_counts)
+    std::printf(" %llu", static_cast<unsigned long long>(count));
+  std::printf("\n");
   return 0;
 }
