@@ -174,9 +174,13 @@ bool App::Steps::assistant_working(const App& app) {
 uint8_t App::busy_reason(uint32_t /*now_ms*/) const {
   if (mood_engine_.waiting() || Steps::timer_alert_showing(*this)) return kBusyFocus;
   if (Steps::timer_running(*this)) return kBusyTimer;
+  // Music keeps it awake whoever hears it: a player of the music service,
+  // the ears, or the computer's own output.
   if (music_.has_now_playing && music_.now_playing.state == MusicState::Playing) {
     return kBusyMusic;
   }
+  if (settings_.audio.ears && ears_.music()) return kBusyMusic;
+  if (pc_music_) return kBusyMusic;
   if (settings_.modules.claude) {
     const bool someone_waits =
         std::any_of(claude_.sessions.begin(), claude_.sessions.end(),
