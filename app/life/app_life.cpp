@@ -72,6 +72,9 @@ bool App::may_dance() const {
 }
 
 void App::Steps::mood_step(App& app, uint32_t now_ms) {
+  if (app.mood_sounds_held_ && deadline_reached(now_ms, app.mood_sound_hold_ms_)) {
+    app.mood_sounds_held_ = false;
+  }
   app.mood_ = app.mood_engine_.step(now_ms, app.current_hour());
   // Some interactions tell the mood engine directly.
   follow_waiting(app);
@@ -97,7 +100,7 @@ bool App::Steps::gentle_sound(App& app, SoundId id) {
 
 void App::Steps::mood_sound(App& app, Mood mood) {
   const uint32_t now_ms = sim::millis();
-  if (!deadline_reached(now_ms, app.mood_sound_hold_ms_)) return;
+  if (app.mood_sounds_held_) return;
   switch (mood) {
     case Mood::Happy:
       // A touch's own chirp a moment ago is cheer enough.

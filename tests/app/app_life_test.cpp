@@ -458,6 +458,27 @@ TEST_F(AppLifeTest, MoodSoundsFollowTheMoodAndStayQuietAfterATouch) {
   EXPECT_EQ(app_->last_sound(), SoundId::Alert);
 }
 
+// Mood sounds held back for a moment are held no longer once the clock has
+// run on 2^31 ms past the hold, the program ticking all the while.
+TEST_F(AppLifeTest, MoodSoundsHeldBackComeAgainHalfAClockTurnLater) {
+  start_life(false);
+  Settings settings = app_->settings();
+  settings.mood.sleep = false;
+  app_->apply_settings(settings, false);
+  App::Steps::react_to_sound(*app_, SoundEvent::Knock, sim::millis());  // holds them 1.5 s
+  advance(2000);
+  app_->tick();
+  for (int i = 0; i < 2; ++i) {  // 2^31 ms, a tick each 2^30
+    advance(int32_t{1} << 30);
+    app_->tick();
+  }
+  sound_engine().stop_all();
+  app_->set_mood(Mood::Tired, 60000, false);
+  app_->tick();
+  EXPECT_EQ(app_->mood(), Mood::Tired);
+  EXPECT_EQ(app_->last_sound(), SoundId::Yawn);
+}
+
 TEST_F(AppLifeTest, ForcedMoodShowsAtTheNextTick) {
   start_life(false);
   app_->set_mood(Mood::Tired, 0, false);
