@@ -50,6 +50,9 @@ void HaService::configure(const HaConfig& config, uint32_t now_ms) {
   token_ = config.token;
   if (changed) {
     forget_link_side();
+    // Due at once: a time kept from before a long pause (the module off)
+    // could read as weeks ahead.
+    for (HaTrackedEntity& entry : tracked_) entry.next_refresh_ms = now_ms;
     actions_.clear();
     failures_ = 0;
     retry_wait_ = false;
@@ -157,7 +160,11 @@ void HaService::send_action(uint32_t now_ms) {
 }
 
 void HaService::send_state_refresh(uint32_t now_ms) {
-  if (retry_wait_ && !deadline_reached(now_ms, retry_at_)) return;
+  if (retry_wait_) {
+    if (!deadline_reached(now_ms, retry_at_)) return;
+    // Ended: kept on, it would read as ahead again 2^31 ms later.
+    retry_wait_ = false;
+  }
   const HaTrackedEntity* due = nullptr;
   for (const HaTrackedEntity& entry : tracked_) {
     if (!deadline_reached(now_ms, entry.next_refresh_ms)) continue;
