@@ -400,6 +400,30 @@ TEST_F(AppLifeTest, FourQuickTapsRunThePokeStepsWithAdultScenesOn) {
   EXPECT_EQ(app_->view().animator().one_shot(), 75);
 }
 
+TEST_F(AppLifeTest, AnEndedCoolDownStaysEndedHalfAClockTurnLater) {
+  start_life(false, true);
+  for (const bool off_meanwhile : {false, true}) {
+    SCOPED_TRACE(off_meanwhile ? "scenes off meanwhile" : "scenes on");
+    // The poke's last step starts its 10-minute cool-down.
+    ASSERT_TRUE(App::Steps::adult_scene(*app_, 3, sim::millis(), 4));
+    ASSERT_FALSE(app_->adult().allowed(3, sim::millis()));
+    Settings settings = app_->settings();
+    settings.adult.enabled = !off_meanwhile;
+    app_->apply_settings(settings, false);
+    advance(600000);
+    app_->tick();
+    for (int i = 0; i < 2; ++i) {  // 2^31 ms, a tick each 2^30
+      advance(int32_t{1} << 30);
+      app_->tick();
+    }
+    advance(1000);
+    settings.adult.enabled = true;
+    app_->apply_settings(settings, false);
+    app_->tick();
+    EXPECT_TRUE(app_->adult().allowed(3, sim::millis()));
+  }
+}
+
 TEST_F(AppLifeTest, NoAdultScenesWhileOff) {
   start_life(true, false);
   testing::internal::CaptureStderr();
