@@ -167,7 +167,8 @@ void CharacterView::step_glide(uint32_t now) {
 }
 
 void CharacterView::end_drag_effects(uint32_t now) {
-  if ((drag_lean_x_ != 0 || drag_lean_y_ != 0) && deadline_reached(now, drag_lean_until_)) {
+  if ((drag_lean_x_ != 0 || drag_lean_y_ != 0) &&
+      due_reached(now, drag_lean_until_, kDragLeanMs)) {
     drag_lean_x_ = 0;
     drag_lean_y_ = 0;
     redraw_requested_ = true;

@@ -191,6 +191,16 @@ TEST_F(CharacterViewTest, DragStretchesAndLeansThenTheDropSquashes) {
   EXPECT_EQ(squash_sign(), 0);
 }
 
+TEST_F(CharacterViewTest, ALeanLeftUnsteppedHalfAClockTurnEnds) {
+  start(2);
+  tick_at(kStart);
+  view_.set_drag(true, 5, 0, kStart + 100);
+  tick_at(kStart + 100);
+  ASSERT_EQ(view_.drag_lean_x(), -1);
+  tick_at(kStart + 100 + (uint32_t{1} << 31) + 1000);  // hidden all that time
+  EXPECT_EQ(view_.drag_lean_x(), 0);
+}
+
 TEST_F(CharacterViewTest, AOnePixelMoveGlidesAndALargeJumpMovesAtOnce) {
   start(4);
   tick_at(kStart);
