@@ -166,6 +166,18 @@ TEST_F(HaServiceCycle, TooLargeAnswerLetsTheOtherEntitiesBeAsked) {
   EXPECT_EQ(step(35300), "/api/states/light.a");
 }
 
+// Records go with the old connection; when each entity is read next does not.
+TEST_F(HaServiceCycle, AChangedConnectionKeepsTheDueTimes) {
+  service.configure(ha_config({{"light.a", false}}), 0);
+  ASSERT_EQ(step(0), "/api/states/light.a");
+  EXPECT_EQ(answer_and_step(100, 200, state_body("light.a", "on")), "");  // due at 30100
+  service.configure(ha_config({{"light.a", false}}, "other"), 1000);
+  EXPECT_FALSE(service.entity("light.a")->valid);
+  EXPECT_EQ(step(1000), "");
+  EXPECT_EQ(step(30099), "");
+  EXPECT_EQ(step(30100), "/api/states/light.a");
+}
+
 // A pause that has ended stays ended when the clock has run on 2^31 ms,
 // though no good answer came since (every entity too large), and an entity
 // kept while the module was off is read at once when it is on again.
