@@ -181,7 +181,9 @@ void CharacterView::end_drag_effects(uint32_t now) {
 
 void CharacterView::step_beat(uint32_t now) {
   if (beat_on_) {
-    const int32_t phase = vormelind::beat_phase(static_cast<int32_t>(now - beat_start_), beat_period_);
+    const auto elapsed = static_cast<int32_t>(now - beat_start_);
+    // Not begun yet only when left unstepped for 2^31 ms: long over.
+    const int32_t phase = elapsed < 0 ? 2 : vormelind::beat_phase(elapsed, beat_period_);
     if (phase == 2) beat_on_ = false;
     if (phase != beat_phase_) redraw_requested_ = true;
     beat_phase_ = phase;
