@@ -303,7 +303,10 @@ class App final : public EventSink {
   LevelTimer idle_timer_;
   uint32_t last_character_step_ms_ = 0;
   uint32_t assistant_turns_seen_ = 0;
+  // Stored end times are read only while armed, and disarmed in the tick
+  // they pass: an old one would read as ahead again 2^31 ms later.
   uint32_t mood_sound_hold_ms_ = 0;
+  bool mood_sounds_held_ = false;
   SoundId last_sound_id_ = SoundId::None;  // the last one the engine took
   uint32_t wake_ms_ = 0;
   bool just_woke_ = false;
@@ -386,6 +389,7 @@ class App final : public EventSink {
   uint16_t reaction_icon_ = 0;
   uint32_t reaction_icon_end_ms_ = 0;
   uint32_t drink_icon_end_ms_ = 0;
+  bool drink_icon_on_ = false;
   int32_t chip_blink_phase_ = -1;
   std::vector<bool> chip_waiting_;
 

@@ -135,11 +135,13 @@ void App::Steps::announce_album(App& app, uint32_t now_ms) {
     return;
   }
   app.pending_album_ &= ~(1u << index);
-  if (app.current_page_ != 0) app.current_page_ = 0;
+  if (app.current_page_ != 0) app.show_page(0);
 
   app.view_.renderer().start_confetti(now_ms);
   app.view_.animator().hop(now_ms);
   app.view_.set_last_draw_ms(now_ms - kJournalStepMs);
+  // The unlock cheers the character as a touch would.
+  app.mood_engine_.note_activity(0, now_ms);
   play_sound(app, SoundId::Unlock);
 
   const Accessory& accessory = accessory_table[index];

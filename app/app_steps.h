@@ -113,7 +113,10 @@ struct App::Steps {
   static bool gentle_sound(App& app, SoundId id);
   static void touch_sound(App& app, bool stroke, bool cheered);
   // Reactions with a sound of their own keep mood sounds quiet until then.
-  static void hold_mood_sounds(App& app, uint32_t until_ms) { app.mood_sound_hold_ms_ = until_ms; }
+  static void hold_mood_sounds(App& app, uint32_t until_ms) {
+    app.mood_sound_hold_ms_ = until_ms;
+    app.mood_sounds_held_ = true;
+  }
   static SoundId zone_sound(const App& app, int zone);
   static const char* petting_line(App& app, int row);
   // 0 focus start, 1 touched in focus, 2 time up, 3 break starts, 4 break over.
@@ -190,7 +193,7 @@ struct App::Steps {
   static void blink_waiting_chips(App& app, uint32_t now_ms);
   static void remark_on_activity(App& app, const ClaudeSummary& summary, uint32_t now_ms);
   static void drink_reminder(App& app, uint32_t now_ms);
-  static uint16_t assistant_icons(const App& app, const ClaudeSummary& summary, uint32_t now_ms);
+  static uint16_t assistant_icons(const App& app, const ClaudeSummary& summary);
   static const char* assistant_line(App& app, int row);
   // The bubble lists the sessions; the assistant row's click.
   static void say_session_list(App& app);

@@ -17,6 +17,8 @@ constexpr uint64_t kListMaxEntities = 3000;
 constexpr uint32_t kFastRefreshMs = 5000;
 constexpr uint32_t kSlowRefreshMs = 30000;
 constexpr uint32_t kAfterActionRefreshMs = 1000;
+// The longest wait an entry is planned with; a missing one waits as long.
+constexpr uint32_t kLongestRefreshMs = kSlowRefreshMs;
 constexpr uint32_t kNoNetworkRetryMs = 5000;
 constexpr uint32_t kUnauthorizedPauseMs = 300000;
 constexpr uint8_t kMaxFailures = 250;
@@ -157,10 +159,17 @@ void HaService::send_action(uint32_t now_ms) {
 }
 
 void HaService::send_state_refresh(uint32_t now_ms) {
-  if (retry_wait_ && !deadline_reached(now_ms, retry_at_)) return;
+  if (retry_wait_) {
+    if (!deadline_reached(now_ms, retry_at_)) return;
+    // Ended: kept on, it would read as ahead again 2^31 ms later.
+    retry_wait_ = false;
+  }
   const HaTrackedEntity* due = nullptr;
-  for (const HaTrackedEntity& entry : tracked_) {
-    if (!deadline_reached(now_ms, entry.next_refresh_ms)) continue;
+  for (HaTrackedEntity& entry : tracked_) {
+    // Further ahead than any wait: kept from before a long stretch without
+    // refreshes (the module off), so long due.
+    if (!due_reached(now_ms, entry.next_refresh_ms, kLongestRefreshMs)) continue;
+    if (!deadline_reached(now_ms, entry.next_refresh_ms)) entry.next_refresh_ms = now_ms;
     if (due == nullptr || static_cast<int32_t>(entry.next_refresh_ms - due->next_refresh_ms) < 0) {
       due = &entry;
     }

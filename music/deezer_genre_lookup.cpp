@@ -121,7 +121,8 @@ uint8_t DeezerGenreLookup::start(std::string_view artist, std::string_view title
 }
 
 bool DeezerGenreLookup::backing_off(uint32_t now_ms) const {
-  return backoff_ms_ != 0 && !deadline_reached(now_ms, retry_at_ms_);
+  // Further ahead than its own length: ended, and unread for 2^31 ms since.
+  return backoff_ms_ != 0 && !due_reached(now_ms, retry_at_ms_, backoff_ms_);
 }
 
 bool DeezerGenreLookup::paused(uint32_t now_ms) const { return backing_off(now_ms); }

@@ -255,7 +255,8 @@ bool DiscordMusicProvider::build_request(uint32_t now_ms, HaHttpRequest& request
     in_flight_ = InFlight::Command;
     return true;
   }
-  if (link_.backing_off(now_ms) || !deadline_reached(now_ms, due_ms_)) return false;
+  // No poll waits longer than a quiet one: see HaMusicProvider::next_due_slot.
+  if (link_.backing_off(now_ms) || !due_reached(now_ms, due_ms_, kQuietPollMs)) return false;
   request.method = "GET";
   request.url = access_.base_url + std::string(kPlayersPath);
   request.token = access_.token;

@@ -177,7 +177,9 @@ bool HaMusicProvider::ready_to_send() const {
 int32_t HaMusicProvider::next_due_slot(uint32_t now_ms) const {
   int32_t best = -1;
   for (size_t i = 0; i < slots_.size(); ++i) {
-    if (!deadline_reached(now_ms, slots_[i].due_ms)) continue;
+    // No poll waits longer than a quiet one: a due further ahead is from
+    // before 2^31 ms without a request (no network all that time).
+    if (!due_reached(now_ms, slots_[i].due_ms, kQuietPollMs)) continue;
     if (best < 0 || static_cast<int32_t>(slots_[i].due_ms - slots_[best].due_ms) < 0) {
       best = static_cast<int32_t>(i);
     }

@@ -51,8 +51,11 @@ class ProviderLink {
   MusicProviderState state() const { return state_; }
   const std::string& error() const { return error_; }
   uint8_t failures() const { return failures_; }
-  bool backing_off(uint32_t now_ms) const {
-    return backoff_ && !deadline_reached(now_ms, backoff_until_ms_);
+  // An ended back-off is let go here: kept, it would read as running again
+  // 2^31 ms later; one unread that long reads as further ahead than any.
+  bool backing_off(uint32_t now_ms) {
+    if (backoff_ && due_reached(now_ms, backoff_until_ms_, kLongPauseMs)) backoff_ = false;
+    return backoff_;
   }
 
   // A changed address, token or switch: connecting, with a clean slate.

@@ -66,26 +66,21 @@ void App::Steps::react_to_sound(App& app, SoundEvent event, uint32_t now_ms) {
   const bool english = app.settings_.language == "en";
   CharacterAnimator& animator = app.view_.animator();
 
-  const bool waking = event == SoundEvent::Knock || event == SoundEvent::MusicStart ||
-                      event == SoundEvent::Heard;
-  if (app.sleep_.asleep) {
-    if (waking) {
-      app.sleep_.asleep = false;
-      app.sleep_.last_activity_ms = now_ms;
-      sim::log_printf("sleep: woke up (%s)\n", event_source_name(EventSource::Sound));
-      return;
+  // The sleep controller hears it first: a waking sound ends sleep and
+  // nothing else happens; a startle does not wake a sleeper.
+  const uint8_t slept = app.sleep_.on_event(event, now_ms);
+  if (slept == 2) {
+    log_wake(app, EventSource::Sound, now_ms);
+    return;
+  }
+  if (slept == 1) {
+    if (!home) return;
+    if (app.def_ != nullptr && app.def_->startle_clip != 0) {
+      animator.play_clip(app.def_->startle_clip - 1, now_ms);
+    } else {
+      animator.shake(now_ms);
     }
-    if (event == SoundEvent::Startle) {
-      if (!home) return;
-      if (app.def_ != nullptr && app.def_->startle_clip != 0) {
-        animator.play_clip(app.def_->startle_clip - 1, now_ms);
-      } else {
-        animator.shake(now_ms);
-      }
-      return;
-    }
-  } else if (waking) {
-    app.sleep_.last_activity_ms = now_ms;
+    return;
   }
 
   const bool blocked = night || app.pomodoro_focus_;

@@ -69,6 +69,13 @@ void AdultSceneState::set_deadline(int row, uint32_t now_ms, uint32_t duration_m
   cooling |= bit;
 }
 
+void AdultSceneState::end_cool_downs(uint32_t now_ms) {
+  for (int row = 0; row < static_cast<int>(kAdultSceneCount); ++row) {
+    if (!deadline_reached(now_ms, cool_until_ms[row])) continue;
+    cooling &= static_cast<uint16_t>(~(1u << row));
+  }
+}
+
 int32_t AdultSceneState::note_tap(uint32_t now_ms) {
   quick = had_tap && now_ms - last_tap_ms < kQuickTapMs;
   had_tap = true;

@@ -54,6 +54,9 @@ struct AdultSceneState {
   uint16_t ready_mask(uint32_t now_ms) const;
   // Duration 0 clears the row's cool-down.
   void set_deadline(int row, uint32_t now_ms, uint32_t duration_ms);
+  // Clears the cool-downs that have ended; kept, an end would read as
+  // ahead again 2^31 ms later.
+  void end_cool_downs(uint32_t now_ms);
   // The count of taps in the current run.
   int32_t note_tap(uint32_t now_ms);
 };

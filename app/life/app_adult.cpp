@@ -132,6 +132,7 @@ bool App::Steps::adult_tap_scene(App& app, bool greeting_due, uint32_t now_ms) {
 
 void App::Steps::adult_step(App& app, uint32_t now_ms) {
   CharacterAnimator& animator = app.view_.animator();
+  app.adult_.end_cool_downs(now_ms);  // also while the scenes are off
   if (app.timer_.quit_pending) {
     app.timer_.quit_pending = false;
     if (scene_ready(app, kPomodoroQuit, now_ms) && app.current_page_ == 0) {

@@ -72,6 +72,9 @@ bool App::may_dance() const {
 }
 
 void App::Steps::mood_step(App& app, uint32_t now_ms) {
+  if (app.mood_sounds_held_ && deadline_reached(now_ms, app.mood_sound_hold_ms_)) {
+    app.mood_sounds_held_ = false;
+  }
   app.mood_ = app.mood_engine_.step(now_ms, app.current_hour());
   // Some interactions tell the mood engine directly.
   follow_waiting(app);
@@ -97,7 +100,7 @@ bool App::Steps::gentle_sound(App& app, SoundId id) {
 
 void App::Steps::mood_sound(App& app, Mood mood) {
   const uint32_t now_ms = sim::millis();
-  if (!deadline_reached(now_ms, app.mood_sound_hold_ms_)) return;
+  if (app.mood_sounds_held_) return;
   switch (mood) {
     case Mood::Happy:
       // A touch's own chirp a moment ago is cheer enough.
@@ -174,9 +177,13 @@ bool App::Steps::assistant_working(const App& app) {
 uint8_t App::busy_reason(uint32_t /*now_ms*/) const {
   if (mood_engine_.waiting() || Steps::timer_alert_showing(*this)) return kBusyFocus;
   if (Steps::timer_running(*this)) return kBusyTimer;
+  // Music keeps it awake whoever hears it: a player of the music service,
+  // the ears, or the computer's own output.
   if (music_.has_now_playing && music_.now_playing.state == MusicState::Playing) {
     return kBusyMusic;
   }
+  if (settings_.audio.ears && ears_.music()) return kBusyMusic;
+  if (pc_music_) return kBusyMusic;
   if (settings_.modules.claude) {
     const bool someone_waits =
         std::any_of(claude_.sessions.begin(), claude_.sessions.end(),

@@ -174,6 +174,7 @@ MoodParams MoodEngine::apply_bond(uint16_t bond, MoodParams params) {
 
 void LevelTimer::reschedule(int level, uint32_t now_ms) {
   level_ = level;
+  reached_ = false;
   const uint32_t clamped = static_cast<uint32_t>(std::clamp(level, 0, 3));
   const uint32_t base = 120 - (40 * clamped) / 3;
   uint32_t lower = base * 12000;
@@ -196,7 +197,8 @@ void LevelTimer::set_kind(uint8_t kind, uint32_t now_ms) {
 bool LevelTimer::due(const Inputs& inputs, uint32_t now_ms) {
   if (kind_ == 0) return false;
   if (due_ms_ == 0) reschedule(inputs.level, now_ms);
-  if (!deadline_reached(now_ms, due_ms_)) return false;
+  if (!reached_ && !deadline_reached(now_ms, due_ms_)) return false;
+  reached_ = true;
   const bool recent =
       inputs.since_presence_ms >= 20000 && inputs.since_presence_ms <= 1800000;
   if (!inputs.present || !recent || inputs.pomodoro_focus || inputs.quiet_hours ||

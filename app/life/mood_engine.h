@@ -128,6 +128,9 @@ class LevelTimer {
   uint32_t rng_;
   uint8_t kind_ = 2;
   uint32_t due_ms_ = 0;  // 0: not scheduled
+  // Reached and not yet used: kept as a flag, as an old due time would read
+  // as ahead again 2^31 ms later.
+  bool reached_ = false;
   int level_ = 0;
 };
 

@@ -106,6 +106,12 @@ bool App::Steps::assistant_focus_held(const App& app) {
 }
 
 void App::Steps::update_assistant(App& app, uint32_t now_ms) {
+  if (app.reaction_icon_ != 0 && deadline_reached(now_ms, app.reaction_icon_end_ms_)) {
+    app.reaction_icon_ = 0;
+  }
+  if (app.drink_icon_on_ && deadline_reached(now_ms, app.drink_icon_end_ms_)) {
+    app.drink_icon_on_ = false;
+  }
   if (app.settings_.modules.claude) {
     app.claude_.expire(now_ms);
   } else {
@@ -128,7 +134,7 @@ void App::Steps::update_assistant(App& app, uint32_t now_ms) {
   blink_waiting_chips(app, now_ms);
   if (app.settings_.modules.claude && app.settings_.claude.drink_reminder)
     drink_reminder(app, now_ms);
-  const uint16_t icons = assistant_icons(app, summary, now_ms);
+  const uint16_t icons = assistant_icons(app, summary);
   if (icons != app.status_icons_) {
     app.status_icons_ = icons;
     app.view_.set_status_icons(icons, now_ms);
@@ -345,22 +351,20 @@ void App::Steps::drink_reminder(App& app, uint32_t now_ms) {
   app.claude_.note_drink(now_ms);
   if (app.current_page_ != 0) app.show_page(0);
   app.drink_icon_end_ms_ = now_ms + kDrinkIconMs;
+  app.drink_icon_on_ = true;
   app.view_.animator().hop(now_ms);
   play_sound(app, SoundId::ClaudeDrink);
   app.say(assistant_line(app, kRowDrink), kDrinkLineMs);
   app.skip_mood_phrase_ = true;
 }
 
-uint16_t App::Steps::assistant_icons(const App& app, const ClaudeSummary& summary,
-                                     uint32_t now_ms) {
+uint16_t App::Steps::assistant_icons(const App& app, const ClaudeSummary& summary) {
   if (!app.settings_.modules.claude || app.pomodoro_focus_ || app.mood_ == Mood::Tired ||
       app.mood_ == Mood::Asleep) {
     return 0;
   }
-  if (app.reaction_icon_ != 0 && !deadline_reached(now_ms, app.reaction_icon_end_ms_)) {
-    return app.reaction_icon_;
-  }
-  if (!deadline_reached(now_ms, app.drink_icon_end_ms_)) return kIconDrink;
+  if (app.reaction_icon_ != 0) return app.reaction_icon_;
+  if (app.drink_icon_on_) return kIconDrink;
   if (!claude_show_allows(summary.activity, app.settings_.claude.show)) return kIconThinking;
   uint16_t value = look(summary.activity).icon;
   if (summary.long_build) value |= kIconLongBuild;

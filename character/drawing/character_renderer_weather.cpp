@@ -149,7 +149,10 @@ uint32_t CharacterRenderer::next_thunder_random() { return xorshift32(thunder_.r
 
 void CharacterRenderer::draw_thunder(uint32_t now_ms) {
   const int32_t since_flash = static_cast<int32_t>(now_ms - thunder_.next_flash_ms);
-  if (since_flash > static_cast<int32_t>(kFlashMs)) {
+  // One further ahead than the longest wait was planned over 2^31 ms ago.
+  const bool stale = since_flash < 0 && thunder_.next_flash_ms - now_ms >
+                                            kNextFlashMinMs + kNextFlashSpreadMs;
+  if (since_flash > static_cast<int32_t>(kFlashMs) || stale) {
     const uint32_t x = next_thunder_random();
     const uint32_t z = next_thunder_random();
     const uint32_t y = next_thunder_random();

@@ -44,6 +44,8 @@ uint64_t step_at(uint64_t elapsed_ms, uint32_t steps_per_s) {
   return elapsed_ms * steps_per_s / kMsPerS;
 }
 
+// The longest wait a range is drawn to (rand_range gives min when max is below).
+uint32_t longest(const U16Range& range) { return std::max(range.min, range.max); }
 
 int32_t sign(int32_t v) { return (v > 0) - (v < 0); }
 
@@ -172,7 +174,8 @@ void CharacterAnimator::plan_next_rule(uint32_t now) {
     pause = rand_range(uint32_t{range.min} * kMsPerS, uint32_t{range.max} * kMsPerS);
     long_wait_ = true;
   }
-  rule_due_ = now + static_cast<uint32_t>(uint64_t{pause} * scale / 100);
+  rule_wait_ms_ = static_cast<uint32_t>(uint64_t{pause} * scale / 100);
+  rule_due_ = now + rule_wait_ms_;
 }
 
 SelectionContext CharacterAnimator::selection_context(uint32_t now) const {
@@ -371,14 +374,16 @@ void CharacterAnimator::shorten_long_pause(uint32_t now) {
   if (!long_wait_ || r == nullptr || !(situation.set_b & kSetBDancing)) return;
   const uint32_t most_ms = uint32_t{r->long_pause_b0.max} * kMsPerS;
   if (most_ms == 0 || static_cast<int32_t>(rule_due_ - now) <= static_cast<int32_t>(most_ms)) return;
-  rule_due_ = now + rand_range(uint32_t{r->long_pause_b0.min} * kMsPerS, most_ms);
+  rule_wait_ms_ = rand_range(uint32_t{r->long_pause_b0.min} * kMsPerS, most_ms);
+  rule_due_ = now + rule_wait_ms_;
   if (r->forget_recent && (situation.set_b & kRestlessSetB)) clear_recent();
 }
 
 void CharacterAnimator::start_due_slot(uint32_t now) {
   const MoodRow* r = row();
   for (int k = 0; k < std::min<int>(r->idle_slots.size(), kMaxSlots); ++k) {
-    if (!deadline_reached(now, slot_due_[k])) continue;
+    const IdleSlot& s = r->idle_slots[k];
+    if (!due_reached(now, slot_due_[k], std::max(s.min_ms, s.max_ms))) continue;
     slot_ = k;
     clip_start_ = now;
     take_clip_sound(r->idle_slots[k].clip);
@@ -388,7 +393,7 @@ void CharacterAnimator::start_due_slot(uint32_t now) {
 
 void CharacterAnimator::choose_next(uint32_t now, bool gaze_busy) {
   const MoodRow* r = row();
-  if (situation.busy || r->rules.empty() || !deadline_reached(now, rule_due_)) {
+  if (situation.busy || r->rules.empty() || !due_reached(now, rule_due_, rule_wait_ms_)) {
     start_due_slot(now);
     return;
   }
@@ -412,7 +417,8 @@ void CharacterAnimator::idle_behaviours(uint32_t now) {
   const CharacterTraits& t = *traits();
   const bool idle = rule_ < 0 && one_shot_ < 0 && !hop_.on;
   if (idle && !shake_.on && t.glance_pause.max != 0 && mood_in(t.glance_moods) &&
-      gaze_.at_rest() && deadline_reached(now, glance_due_)) {
+      gaze_.at_rest() &&
+      due_reached(now, glance_due_, longest(t.glance_hold) + longest(t.glance_pause))) {
     int32_t gx = 0;
     int32_t gy = 0;
     for (int tries = 0; tries < 8 && gx == 0 && gy == 0; ++tries) {
@@ -423,13 +429,14 @@ void CharacterAnimator::idle_behaviours(uint32_t now) {
     if (gx != 0 || gy != 0) gaze_.glance(gx, gy, hold, now);
     glance_due_ = now + hold + rand_range(t.glance_pause.min, t.glance_pause.max);
   }
-  if (t.pulse_pause.max != 0 && deadline_reached(now, pulse_due_)) {
+  if (t.pulse_pause.max != 0 && due_reached(now, pulse_due_, longest(t.pulse_pause) * kMsPerS)) {
     if (mood_in(t.pulse_moods) && idle && !shake_.on && slot_ < 0) pulse_ = {true, now};
     pulse_due_ = now + rand_range(t.pulse_pause.min, t.pulse_pause.max) * kMsPerS;
   }
   if (!mood_in(t.pulse_moods)) {
     lean_ = 0;
-  } else if (t.lean_pause.max != 0 && deadline_reached(now, lean_due_)) {
+  } else if (t.lean_pause.max != 0 &&
+             due_reached(now, lean_due_, longest(t.lean_pause) * kMsPerS)) {
     if (idle && !shake_.on) lean_ = lean_ != 0 ? 0 : (next_random() % 2 == 0 ? -1 : 1);
     lean_due_ = now + rand_range(t.lean_pause.min, t.lean_pause.max) * kMsPerS;
   }
@@ -552,7 +559,7 @@ void CharacterAnimator::finish_pose(AnimPose& p, uint32_t now) {
     motion_dir_x_ = sign(motion_last_x_ - p.x);
     motion_dir_y_ = sign(motion_last_y_ - p.y);
     motion_until_ = now + kMotionHoldMs;
-  } else if (deadline_reached(now, motion_until_)) {
+  } else if (due_reached(now, motion_until_, kMotionHoldMs)) {
     motion_dir_x_ = 0;
     motion_dir_y_ = 0;
   }

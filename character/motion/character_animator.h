@@ -108,6 +108,7 @@ class CharacterAnimator {
   uint32_t one_shot_start_ = 0;
   uint32_t slot_due_[kMaxSlots] = {};
   uint32_t rule_due_ = 0;
+  uint32_t rule_wait_ms_ = 0;  // the wait rule_due_ was planned with
   int16_t recent_[kRecentRules] = {-1, -1, -1, -1};
   Effect hop_;
   Effect shake_;

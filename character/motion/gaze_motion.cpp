@@ -26,7 +26,8 @@ void GazeMotion::glance(int32_t gx, int32_t gy, uint32_t hold_ms, uint32_t now) 
   target_set = true;
   glance_on = true;
   const int32_t travel = std::max(std::abs(x - target_x), std::abs(y - target_y));
-  hold_until = now + hold_ms + kStepMs * static_cast<uint32_t>(travel);
+  hold_length = hold_ms + kStepMs * static_cast<uint32_t>(travel);
+  hold_until = now + hold_length;
 }
 
 void GazeMotion::look(int32_t px, int32_t py, int32_t cx, int32_t cy, uint32_t now) {
@@ -40,11 +41,12 @@ void GazeMotion::look(int32_t px, int32_t py, int32_t cx, int32_t cy, uint32_t n
   target_x = std::clamp(gx, -range_x, range_x);
   target_y = std::clamp(gy, -range_y, range_y);
   target_set = true;
-  hold_until = now + kLookHoldMs;
+  hold_length = kLookHoldMs;
+  hold_until = now + hold_length;
 }
 
 bool GazeMotion::step(uint32_t now) {
-  if (target_set && deadline_reached(now, hold_until)) {
+  if (target_set && due_reached(now, hold_until, hold_length)) {
     target_set = false;
     target_x = 0;
     target_y = 0;
@@ -54,7 +56,7 @@ bool GazeMotion::step(uint32_t now) {
     if (target_x == 0 && target_y == 0) glance_on = false;
     return false;
   }
-  if (!deadline_reached(now, next_step)) return false;
+  if (!due_reached(now, next_step, kStepMs)) return false;
   next_step = now + kStepMs;
   if (x != target_x) x += sign(target_x - x);
   if (y != target_y) y += sign(target_y - y);

@@ -18,6 +18,7 @@ struct GazeMotion {
   int32_t target_y = 0;
   uint32_t next_step = 0;
   uint32_t hold_until = 0;
+  uint32_t hold_length = 0;  // the hold hold_until was planned with
   bool target_set = false;
   bool glance_on = false;
 

@@ -12,7 +12,6 @@ namespace {
 constexpr int32_t kDefaultWidth = 64;
 constexpr int32_t kDefaultHeight = 96;
 constexpr uint32_t kForceDrawAgoMs = 1000;
-constexpr uint32_t kDragLeanMs = 120;
 constexpr int32_t kFullyShown = 8;
 constexpr int32_t kGlintCount = 3;
 

@@ -163,6 +163,7 @@ class CharacterView {
   bool dragging_ = false;
   int32_t drag_lean_x_ = 0;
   int32_t drag_lean_y_ = 0;
+  static constexpr uint32_t kDragLeanMs = 120;
   uint32_t drag_lean_until_ = 0;
   uint32_t drop_time_ = 0;
   bool just_dropped_ = false;

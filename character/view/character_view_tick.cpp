@@ -167,7 +167,8 @@ void CharacterView::step_glide(uint32_t now) {
 }
 
 void CharacterView::end_drag_effects(uint32_t now) {
-  if ((drag_lean_x_ != 0 || drag_lean_y_ != 0) && deadline_reached(now, drag_lean_until_)) {
+  if ((drag_lean_x_ != 0 || drag_lean_y_ != 0) &&
+      due_reached(now, drag_lean_until_, kDragLeanMs)) {
     drag_lean_x_ = 0;
     drag_lean_y_ = 0;
     redraw_requested_ = true;
@@ -180,7 +181,9 @@ void CharacterView::end_drag_effects(uint32_t now) {
 
 void CharacterView::step_beat(uint32_t now) {
   if (beat_on_) {
-    const int32_t phase = vormelind::beat_phase(static_cast<int32_t>(now - beat_start_), beat_period_);
+    const auto elapsed = static_cast<int32_t>(now - beat_start_);
+    // Not begun yet only when left unstepped for 2^31 ms: long over.
+    const int32_t phase = elapsed < 0 ? 2 : vormelind::beat_phase(elapsed, beat_period_);
     if (phase == 2) beat_on_ = false;
     if (phase != beat_phase_) redraw_requested_ = true;
     beat_phase_ = phase;

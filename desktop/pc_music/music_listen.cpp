@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "character/sound/sound_engine.h"
+#include "core/deadline.h"
 #include "core/platform_services.h"
 #include "desktop/pc_music/pulse_loopback.h"
 
@@ -202,7 +203,9 @@ bool MusicListen::capture_pass(Ears& ears) {
       ears.mute_until_ms = now + kOwnSoundMuteMs;
       own = true;
     } else {
-      own = static_cast<int32_t>(ears.mute_until_ms - now) > 0;
+      // A hold's end further ahead than a hold lasts is long past: no sound
+      // of its own for 2^31 ms would otherwise mute the music for as long.
+      own = !vormelind::due_reached(now, ears.mute_until_ms, kOwnSoundMuteMs);
       if (!own && loud) ears.last_loud_ms = now;
     }
     if (test_feeding_.load()) return;

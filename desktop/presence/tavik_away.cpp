@@ -152,6 +152,7 @@ std::string Tavik::status_text() {
   facts.remaining_ms = timer.remaining_ms(now);
   facts.name = app.display_name();
   facts.away_flags = away_flags;
+  facts.music = music.snapshot().music;
   facts.mood = app.mood();
   return tavik::status_text(facts);
 }

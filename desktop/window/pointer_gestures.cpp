@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 
+#include "core/deadline.h"
+
 namespace tavik {
 
 bool ShakeDetector::feed(int32_t x, int32_t scale, uint32_t now_ms) {
   if (locked) {
-    if (static_cast<int32_t>(now_ms - lock_until_ms) < 0) return false;
+    // No move for 2^31 ms would bring an ended lock back.
+    if (!vormelind::due_reached(now_ms, lock_until_ms, kLockMs)) return false;
     locked = false;
     active = false;
   }

@@ -28,6 +28,30 @@ TEST_F(AppEarsTest, KnockAnswersAndIsRecorded) {
   EXPECT_EQ(app_->last_sound_event_time(), now());
 }
 
+// A sleeper startles without waking; a knock wakes it as any wake does,
+// and says nothing more.
+TEST_F(AppEarsTest, AKnockWakesASleeperAsAnyWakeDoes) {
+  for (int minute = 0; minute < 31; ++minute) {
+    sim::advance_test_clock(60000);
+    app_->tick();
+  }
+  ASSERT_TRUE(app_->sleep().asleep);
+  ASSERT_TRUE(app_->mood_engine().asleep());
+  App::Steps::react_to_sound(*app_, SoundEvent::Startle, now());
+  EXPECT_TRUE(app_->sleep().asleep);
+
+  sim::advance_test_clock(1000);
+  ::testing::internal::CaptureStderr();
+  App::Steps::react_to_sound(*app_, SoundEvent::Knock, now());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "ears: knock\nsleep: woke up (sound)\n");
+  EXPECT_FALSE(app_->sleep().asleep);
+  EXPECT_FALSE(app_->mood_engine().asleep());
+  EXPECT_TRUE(app_->just_woke());
+  EXPECT_EQ(app_->wake_time(), now());
+  EXPECT_EQ(app_->sleep().last_activity_ms, now());
+  EXPECT_FALSE(app_->bubble_shown());
+}
+
 TEST_F(AppEarsTest, StartleSaysEekUnlessABubbleShows) {
   App::Steps::react_to_sound(*app_, SoundEvent::Startle, now());
   EXPECT_EQ(app_->bubble_text(), "Eek!");

@@ -97,6 +97,20 @@ TEST_F(AppJournal, UnlockIsPutOnLoggedAnnouncedAndSavedWithinASecond) {
   EXPECT_FALSE(app_->journal().dirty);
 }
 
+// An unlock often comes without a touch; its announcement cheers the
+// character up all the same.
+TEST_F(AppJournal, TheAnnouncementMakesTheCharacterHappy) {
+  store("journal", kVisitedYesterday);
+  start();
+  step(1000);
+  ASSERT_EQ(app_->mood(), Mood::Awake);
+  app_->note_journal(JournalCounter::Taps);  // counted without a touch
+  step(10);
+  EXPECT_EQ(app_->bubble_text(), album_line(0));
+  step(10);
+  EXPECT_EQ(app_->mood(), Mood::Happy);
+}
+
 TEST_F(AppJournal, TwoUnlocksAreAnnouncedOneBubbleAtATime) {
   store("journal", kVisitedYesterday);
   start();

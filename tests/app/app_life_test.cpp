@@ -6,6 +6,8 @@
 #include "character/character_registry.h"
 #include "character/sound/sound_engine.h"
 #include "core/journal_texts.h"
+#include "platform/audio_service.h"
+#include "core/ha_transport.h"
 #include "ui/input_device.h"
 
 namespace vormelind {
@@ -96,6 +98,111 @@ TEST_F(AppLifeTest, ARunningTimerKeepsTheCharacterAwakeAndWakesIt) {
   idle_minutes(9);  // the ten-minute timer still runs
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "sleep: woke up (timer)\n");
   EXPECT_FALSE(app_->sleep().asleep);
+}
+
+// Music keeps the character awake whoever hears it: a player of the music
+// service, the ears (with "ears" on), or the computer's own output. Each
+// alone, with a minute of the clock at a time; once it stops, the idle time
+// counts from then.
+class AppKeptAwakeTest : public AppLifeTest {
+ protected:
+  enum class Source { Player, Ears, Computer };
+
+  // The music helper: every request is answered with one player.
+  struct Helper final : HaTransport {
+    std::string state = "paused";
+    bool running = false;
+    HaHttpRequest request;
+    bool available() override { return true; }
+    bool start(const HaHttpRequest& started) override {
+      if (running) return false;
+      request = started;
+      running = true;
+      return true;
+    }
+    bool poll(HaHttpResult& result) override {
+      if (!running) return false;
+      running = false;
+      result = {200, R"({"version":1,"players":[{"id":"1","state":")" + state +
+                         R"(","title":"Song","artist":"Band"}]})", ""};
+      request.deliver_body(result);
+      return true;
+    }
+  };
+
+  void TearDown() override {
+    sim::set_mic_signal(MicSignal::Off);
+    AppLifeTest::TearDown();
+  }
+
+  void start_with(Source source) {
+    display_.set_buffer(pixels_.data(), kCanvasWidth, kCanvasHeight);
+    app_->set_display(&display_);
+    AppPorts ports;
+    ports.seed = 7;
+    ports.music = &transport_;
+    app_->start(ports);
+    Settings settings = app_->settings();
+    settings.memory.greeting = false;
+    if (source == Source::Player) {
+      settings.modules.music = true;
+      settings.music.discord_url = "http://127.0.0.1:5005";
+      settings.music.discord_token = "helper-secret";
+    }
+    settings.audio.ears = source == Source::Ears;
+    app_->apply_settings(settings, false);
+    app_->tick();
+  }
+
+  void play(Source source, bool on) {
+    transport_.state = on ? "playing" : "paused";
+    if (source == Source::Ears) sim::set_mic_signal(on ? MicSignal::Music : MicSignal::Quiet);
+    if (source == Source::Computer) app_->set_pc_music(on);
+  }
+
+  // One step of the clock; half a second of what the microphone hears
+  // arrives before the tick.
+  void step(uint32_t ms) {
+    advance(static_cast<int32_t>(ms));
+    sim::pump_audio(512);
+    app_->tick();
+  }
+
+  Helper transport_;
+};
+
+TEST_F(AppKeptAwakeTest, MusicOfEachSourceKeepsTheCharacterAwake) {
+  const struct {
+    const char* name;
+    Source source;
+  } rows[] = {{"a player of the music service", Source::Player},
+              {"the ears, with ears on", Source::Ears},
+              {"music the computer plays", Source::Computer}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    app_ = std::make_unique<App>();
+    SetUp();
+    start_with(row.source);
+    play(row.source, true);
+    for (int i = 0; i < 40; ++i) step(512);  // heard for twenty seconds
+    ASSERT_NE(app_->busy_reason(sim::millis()), 0);
+    testing::internal::CaptureStderr();
+    for (int minute = 0; minute < 45; ++minute) step(kMinuteMs);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("fell asleep"), std::string::npos) << log;
+    EXPECT_FALSE(app_->sleep().asleep);
+    EXPECT_TRUE(app_->may_dance());
+
+    play(row.source, false);
+    for (int i = 0; i < 20; ++i) step(512);  // it stops
+    const uint32_t stopped_ms = sim::millis();
+    EXPECT_EQ(app_->busy_reason(stopped_ms), 0);
+    while (!app_->sleep().asleep && sim::millis() - stopped_ms < 40 * kMinuteMs) step(kMinuteMs);
+    EXPECT_TRUE(app_->sleep().asleep);
+    EXPECT_GE(sim::millis() - stopped_ms, 30 * kMinuteMs);
+    EXPECT_LT(sim::millis() - stopped_ms, 31 * kMinuteMs);
+  }
 }
 
 TEST_F(AppLifeTest, SwitchingSleepOffWakesWithoutAWokeUpLine) {
@@ -293,6 +400,30 @@ TEST_F(AppLifeTest, FourQuickTapsRunThePokeStepsWithAdultScenesOn) {
   EXPECT_EQ(app_->view().animator().one_shot(), 75);
 }
 
+TEST_F(AppLifeTest, AnEndedCoolDownStaysEndedHalfAClockTurnLater) {
+  start_life(false, true);
+  for (const bool off_meanwhile : {false, true}) {
+    SCOPED_TRACE(off_meanwhile ? "scenes off meanwhile" : "scenes on");
+    // The poke's last step starts its 10-minute cool-down.
+    ASSERT_TRUE(App::Steps::adult_scene(*app_, 3, sim::millis(), 4));
+    ASSERT_FALSE(app_->adult().allowed(3, sim::millis()));
+    Settings settings = app_->settings();
+    settings.adult.enabled = !off_meanwhile;
+    app_->apply_settings(settings, false);
+    advance(600000);
+    app_->tick();
+    for (int i = 0; i < 2; ++i) {  // 2^31 ms, a tick each 2^30
+      advance(int32_t{1} << 30);
+      app_->tick();
+    }
+    advance(1000);
+    settings.adult.enabled = true;
+    app_->apply_settings(settings, false);
+    app_->tick();
+    EXPECT_TRUE(app_->adult().allowed(3, sim::millis()));
+  }
+}
+
 TEST_F(AppLifeTest, NoAdultScenesWhileOff) {
   start_life(true, false);
   testing::internal::CaptureStderr();
@@ -349,6 +480,27 @@ TEST_F(AppLifeTest, MoodSoundsFollowTheMoodAndStayQuietAfterATouch) {
   App::Steps::set_focus(*app_, true, "Timer");
   app_->tick();
   EXPECT_EQ(app_->last_sound(), SoundId::Alert);
+}
+
+// Mood sounds held back for a moment are held no longer once the clock has
+// run on 2^31 ms past the hold, the program ticking all the while.
+TEST_F(AppLifeTest, MoodSoundsHeldBackComeAgainHalfAClockTurnLater) {
+  start_life(false);
+  Settings settings = app_->settings();
+  settings.mood.sleep = false;
+  app_->apply_settings(settings, false);
+  App::Steps::react_to_sound(*app_, SoundEvent::Knock, sim::millis());  // holds them 1.5 s
+  advance(2000);
+  app_->tick();
+  for (int i = 0; i < 2; ++i) {  // 2^31 ms, a tick each 2^30
+    advance(int32_t{1} << 30);
+    app_->tick();
+  }
+  sound_engine().stop_all();
+  app_->set_mood(Mood::Tired, 60000, false);
+  app_->tick();
+  EXPECT_EQ(app_->mood(), Mood::Tired);
+  EXPECT_EQ(app_->last_sound(), SoundId::Yawn);
 }
 
 TEST_F(AppLifeTest, ForcedMoodShowsAtTheNextTick) {

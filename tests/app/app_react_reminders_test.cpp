@@ -302,6 +302,51 @@ TEST_F(AppRemindersTest, DrinkReminderAfterTheStretchOfWork) {
   }
 }
 
+// An icon that has ended stays ended when the millisecond clock has run on
+// 2^31 ms past its end, the program ticking all the while.
+TEST_F(AppRemindersTest, EndedIconsStayEndedHalfAClockTurnLater) {
+  const struct {
+    const char* what;
+    uint16_t icon;
+  } rows[] = {{"the drink icon, never shown", 2048},
+              {"the drink icon after its 20 s", 2048},
+              {"a reaction's icon after its 6 s", 128}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TearDown();
+    app_ = std::make_unique<App>();
+    SetUp();
+    start_with("en", true);
+    Settings settings = app_->settings();
+    settings.claude.drink_after_min = 30;
+    settings.mood.sleep = false;  // a sleeping character shows no icon
+    app_->apply_settings(settings, false);
+    if (row.icon == 2048 && std::string(row.what).find("after") != std::string::npos) {
+      for (int minute = 0; minute < 31 && app_->status_icons() != 2048; ++minute) {
+        if (minute % 5 == 0) hook(ClaudeHookType::Writing, "s1");
+        app_->touch_bubble();
+        advance(kMinuteMs);
+        app_->tick();
+      }
+      ASSERT_EQ(app_->status_icons(), 2048);
+    } else if (row.icon == 128) {
+      app_->claude().push_event(ClaudeSignal::TestsPassed);
+      app_->tick();
+      ASSERT_EQ(app_->status_icons(), 128);
+    }
+    app_->claude().clear();
+    run_seconds(21);
+    ASSERT_NE(app_->status_icons(), row.icon);
+    for (int i = 0; i < 2; ++i) {  // 2^31 ms, a tick each 2^30
+      advance(int32_t{1} << 30);
+      app_->tick();
+    }
+    run_seconds(30);
+    EXPECT_NE(app_->status_icons(), row.icon);
+    EXPECT_TRUE(app_->claude().sessions.empty());
+  }
+}
+
 TEST_F(AppRemindersTest, SessionListShowsFourSessionsAndDots) {
   start_with("en", true);
   hook(ClaudeHookType::Waiting, "a", "alpha");

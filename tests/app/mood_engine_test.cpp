@@ -138,6 +138,21 @@ TEST(MoodEngine, BondStretchesTheSulkAndTheHappySpells) {
   EXPECT_EQ(MoodEngine::apply_bond(500, MoodParams{}).cheer_max, 2);
 }
 
+// Due while nobody is around, it stays due however long that lasts: the
+// first moment someone is back after a half turn of the clock remarks.
+TEST(LevelTimer, StaysDueHalfAClockTurnLater) {
+  LevelTimer timer(99);
+  LevelTimer::Inputs inputs;
+  EXPECT_FALSE(timer.due(inputs, 0));
+  const uint32_t due = timer.due_ms();
+  for (uint32_t later : {0u, 1u << 30, 1u << 31, (1u << 31) + 1000}) {
+    EXPECT_FALSE(timer.due(inputs, due + later)) << later;  // nobody there
+  }
+  inputs.present = true;
+  inputs.since_presence_ms = 60000;
+  EXPECT_TRUE(timer.due(inputs, due + (1u << 31) + 2000));
+}
+
 TEST(LevelTimer, RemarksOnlyWhileSomeoneWasAroundRecently) {
   LevelTimer timer(99);
   LevelTimer::Inputs inputs;

@@ -379,5 +379,64 @@ TEST(CharacterAnimatorGaze, PerkUpAndGlances) {
   EXPECT_EQ(a.pose().gaze_x, 0);
 }
 
+// A character not stepped for half a turn of the millisecond clock (hidden
+// that long) goes on as before: what was due then is long reached.
+TEST(CharacterAnimator, DuesFromBeforeHalfAClockTurnWithoutStepsAreReached) {
+  CharacterTraits traits = kTraits;
+  traits.pulse_pause = {1, 2};
+  traits.lean_pause = {1, 2};
+  traits.pulse_moods = 0x01;  // awake
+  CharacterDef def = make_def();
+  def.traits = &traits;
+  using Check = bool (*)(const CharacterAnimator&);
+  using Setup = void (*)(CharacterAnimator&, uint32_t);
+  struct Case {
+    const char* name;
+    bool busy;
+    Setup before;
+    Check seen;
+  };
+  const Case cases[] = {
+      {"a rule", false, nullptr, [](const CharacterAnimator& a) { return a.rule() >= 0; }},
+      {"a blink", true, nullptr, [](const CharacterAnimator& a) { return a.slot() == 0; }},
+      {"a glance", true, nullptr, [](const CharacterAnimator& a) { return a.gaze().glance_on; }},
+      {"a pulse", true, nullptr, [](const CharacterAnimator& a) { return a.pose().squash != 0; }},
+      {"a lean", true, nullptr, [](const CharacterAnimator& a) { return a.pose().x != 0; }},
+      {"the eyes back from a look, stopped on their way",
+       true,
+       [](CharacterAnimator& a, uint32_t now) {
+         a.look_at(50, 49, now);
+         a.step(now);
+         ASSERT_EQ(a.gaze().x, 1);
+       },
+       [](const CharacterAnimator& a) { return a.gaze().x == 0 && !a.gaze().target_set; }},
+      {"the trail of a move ended",
+       true,
+       [](CharacterAnimator& a, uint32_t now) {
+         a.set_mood(Mood::Sulky, now, false);  // 4 px to the left, still after that
+         a.step(now);
+         ASSERT_NE(a.pose().motion_x, 0);
+       },
+       [](const CharacterAnimator& a) { return a.pose().motion_x == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CharacterAnimator a;
+    a.situation.busy = c.busy;
+    a.bind(&def, kStart);
+    uint32_t now = kStart;
+    for (; now < kStart + 100; now += 20) a.step(now);
+    if (c.before != nullptr) c.before(a, now);
+    ASSERT_FALSE(c.seen(a));
+    now += (uint32_t{1} << 31) + 60000;
+    bool seen = false;
+    for (const uint32_t end = now + 10000; now != end && !seen; now += 20) {
+      a.step(now);
+      seen = c.seen(a);
+    }
+    EXPECT_TRUE(seen);
+  }
+}
+
 }  // namespace
 }  // namespace vormelind

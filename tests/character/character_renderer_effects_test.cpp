@@ -236,6 +236,18 @@ TEST(CharacterRendererOpaque, ThunderFlashStartlesOncePerFlash) {
   EXPECT_EQ(s.r.frame_interval(2460), 250u);
 }
 
+TEST(CharacterRendererOpaque, ThunderFlashesAgainAfterHalfAClockTurnUndrawn) {
+  Stage s(false);
+  s.r.set_props({.thunder = 1}, 1000);  // the first flash at 2200
+  uint32_t now = 2200 + (uint32_t{1} << 31) + 1000;
+  bool flashed = false;
+  for (const uint32_t end = now + 16000; now != end && !flashed; now += 50) {
+    s.r.render_pose(0, 0, 0, 0, now);
+    flashed = s.r.take_startle();
+  }
+  EXPECT_TRUE(flashed);
+}
+
 TEST(CharacterRendererOpaque, WeatherStaysInsideThePicture) {
   // Run every weather at its strongest through a minute of time; the
   // sanitizers watch the plane accesses.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/platform_services.h"
+#include "desktop/tavik.h"
 #include "shell_fixture.h"
 
 namespace tavik {
@@ -66,6 +67,19 @@ TEST_F(MusicListenTest, FedMusicLocksAndOffClearsIt) {
   listen.set_active(true);
   listen.feed_pcm(track.data(), 16000, false);  // a reset detector starts again
   EXPECT_FALSE(listen.snapshot().music);
+}
+
+// The tray's status line says so while the computer plays music.
+TEST_F(MusicListenTest, TheStatusLineSaysTheCharacterListens) {
+  Tavik shell;
+  EXPECT_EQ(shell.status_text().find("listens to music"), std::string::npos) << shell.status_text();
+  shell.music.set_active(true);
+  const std::vector<int16_t> track = kicks_at_120_bpm();
+  shell.music.feed_pcm(track.data(), static_cast<uint32_t>(track.size()), false);
+  ASSERT_TRUE(shell.music.snapshot().music);
+  EXPECT_NE(shell.status_text().find("listens to music"), std::string::npos) << shell.status_text();
+  shell.away_flags = kAwayUser;  // hiding says more than the music
+  EXPECT_EQ(shell.status_text().find("listens to music"), std::string::npos) << shell.status_text();
 }
 
 TEST_F(MusicListenTest, OwnSoundNeverCountsAsMusic) {

@@ -29,6 +29,12 @@ TEST(ShakeDetectorTest, ThreeTurnsMakeOneShakeThenALock) {
   EXPECT_EQ(shake_at(shake, 3500, 10), 4);
 }
 
+TEST(ShakeDetectorTest, ALockEndsAlsoWithoutMovesForHalfAClockTurn) {
+  ShakeDetector shake;
+  ASSERT_EQ(shake_at(shake, 1000, 10), 4);  // locked until 3400
+  EXPECT_EQ(shake_at(shake, 3400 + (uint32_t{1} << 31) + 1000, 10), 4);
+}
+
 TEST(ShakeDetectorTest, SmallOrSlowMovementsAreNoShake) {
   ShakeDetector small;
   for (int i = 0; i < 20; ++i) {

@@ -166,6 +166,46 @@ TEST_F(HaServiceCycle, TooLargeAnswerLetsTheOtherEntitiesBeAsked) {
   EXPECT_EQ(step(35300), "/api/states/light.a");
 }
 
+// Records go with the old connection; when each entity is read next does not.
+TEST_F(HaServiceCycle, AChangedConnectionKeepsTheDueTimes) {
+  service.configure(ha_config({{"light.a", false}}), 0);
+  ASSERT_EQ(step(0), "/api/states/light.a");
+  EXPECT_EQ(answer_and_step(100, 200, state_body("light.a", "on")), "");  // due at 30100
+  service.configure(ha_config({{"light.a", false}}, "other"), 1000);
+  EXPECT_FALSE(service.entity("light.a")->valid);
+  EXPECT_EQ(step(1000), "");
+  EXPECT_EQ(step(30099), "");
+  EXPECT_EQ(step(30100), "/api/states/light.a");
+}
+
+// A pause that has ended stays ended when the clock has run on 2^31 ms,
+// though no good answer came since (every entity too large), and an entity
+// kept while the module was off is read at once when it is on again.
+TEST_F(HaServiceCycle, EndedWaitsStayEndedHalfAClockTurnLater) {
+  service.configure(ha_config({{"sensor.big", false}}), 0);
+  ASSERT_EQ(step(0), "/api/states/sensor.big");
+  EXPECT_EQ(answer_and_step(100, 0, "", "timeout"), "");  // a 5-s pause
+  ASSERT_EQ(step(5100), "/api/states/sensor.big");
+  constexpr uint32_t kHalfTurnMs = uint32_t{1} << 31;
+  uint32_t now = 5200;
+  uint32_t last_asked = 0;
+  for (; now < 5200 + kHalfTurnMs + 120000; now += 60000) {
+    if (transport.running()) transport.answer(0, "", "too_large");
+    if (!step(now).empty()) last_asked = now;
+  }
+  EXPECT_GE(last_asked, 5200 + kHalfTurnMs + 60000);
+  EXPECT_EQ(service.error(), "unreachable:too_large");
+
+  // Off for half a clock turn, and on again.
+  HaConfig off = ha_config({{"sensor.big", false}});
+  off.enabled = false;
+  service.configure(off, now);
+  const uint32_t on_ms = now + kHalfTurnMs + 40000;
+  service.configure(ha_config({{"sensor.big", false}}), on_ms);
+  if (transport.running()) transport.answer(0, "", "too_large");
+  EXPECT_EQ(step(on_ms), "/api/states/sensor.big");
+}
+
 // Large entities listed before a small fast one, every answer 100 ms after
 // its request, for five minutes: the small one is asked every 5 s, a
 // moment later when large ones fall due just before it, and each large one

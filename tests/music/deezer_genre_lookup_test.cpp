@@ -239,6 +239,16 @@ TEST_F(DeezerLookupTest, FailuresAreCachedBrieflyAndBackOff) {
   EXPECT_FALSE(lookup_.paused(now_ms));
 }
 
+TEST_F(DeezerLookupTest, AnEndedBackOffStaysEndedHalfAClockTurnLater) {
+  answer(track_search("Mira", "Song"), "{}", 500);
+  EXPECT_EQ(look_up("Mira", "Song", 1000), "");  // paused until 31000
+  const uint32_t later_ms = 31000 + (uint32_t{1} << 31) + 60000;
+  EXPECT_FALSE(lookup_.paused(later_ms));
+  lookup_.start("Mira", "Next", later_ms, nullptr, true);
+  HaHttpRequest request;
+  EXPECT_TRUE(lookup_.build_request(later_ms, request));
+}
+
 TEST_F(DeezerLookupTest, NoAnswerAndARefusedStart) {
   lookup_.set_base_url({true, "http://127.0.0.1:" + std::to_string(sim::testing::closed_port())});
   EXPECT_EQ(look_up("Mira", "Gone"), "");

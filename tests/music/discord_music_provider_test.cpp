@@ -241,6 +241,13 @@ TEST_F(DiscordProvider, PollsOnTheLiveliestSchedule) {
   }
 }
 
+// Nothing asked for 2^31 ms (no network all that time): the poll is long due.
+TEST_F(DiscordProvider, APollDueHalfAClockTurnAgoIsDue) {
+  poll_with({player_entry("42", "playing")});  // due 4 s later
+  now += 4000 + (uint32_t{1} << 31) + 60000;
+  EXPECT_EQ(next_path(), "/api/vormelind/v1/now-playing");
+}
+
 TEST_F(DiscordProvider, KeepsChangeStampsAcrossPolls) {
   poll_with({player_entry("42", "playing", {{"title", "A"}, {"position_s", 10}})});
   EXPECT_EQ(provider.players()[0].changed_at_ms, kStart);

@@ -286,6 +286,28 @@ TEST_F(HaProvider, FailuresBackOff) {
   EXPECT_EQ(next_path(), "/api/states/media_player.kitchen") << "success starts the count again";
 }
 
+// A back-off that has ended stays ended when the clock has run on 2^31 ms,
+// whether the provider looked at it meanwhile (only unreadable answers, so
+// no good one ended it) or not at all.
+TEST_F(HaProvider, AnEndedBackOffStaysEndedHalfAClockTurnLater) {
+  for (const bool polled_meanwhile : {true, false}) {
+    SCOPED_TRACE(polled_meanwhile ? "polled meanwhile" : "not polled meanwhile");
+    configure({kKitchen}, polled_meanwhile ? "tok" : "other");
+    ASSERT_EQ(next_path(), "/api/states/media_player.kitchen");
+    answer(0, "", "timeout");  // a 5-s back-off
+    const uint32_t past_ms = now + 5000 + (uint32_t{1} << 31) + 60000;
+    for (uint32_t steps = (past_ms - now) / 600000; polled_meanwhile && steps > 0; --steps) {
+      now += 600000;  // a poll every 10 minutes
+      if (next_path().empty()) continue;
+      answer(200, "not a state");
+      ASSERT_EQ(provider.last_error(), "invalid_answer");
+    }
+    now = past_ms;
+    EXPECT_EQ(next_path(), "/api/states/media_player.kitchen");
+    answer(200, state_body(kKitchen, "idle"));
+  }
+}
+
 TEST_F(HaProvider, BackOffHoldsPollsButNotCommands) {
   configure({kKitchen});
   ASSERT_EQ(next_path(), "/api/states/media_player.kitchen");

@@ -191,6 +191,31 @@ TEST_F(CharacterViewTest, DragStretchesAndLeansThenTheDropSquashes) {
   EXPECT_EQ(squash_sign(), 0);
 }
 
+TEST_F(CharacterViewTest, WhatEndsSoonEndsAfterHalfAClockTurnUnstepped) {
+  struct Case {
+    const char* name;
+    void (*begin)(CharacterView&, uint32_t);
+    bool (*on)(const CharacterView&);
+  };
+  const Case cases[] = {
+      {"the drag lean", [](CharacterView& v, uint32_t now) { v.set_drag(true, 5, 0, now); },
+       [](const CharacterView& v) { return v.drag_lean_x() != 0; }},
+      {"the beat", [](CharacterView& v, uint32_t now) { v.beat(600, now); },
+       [](const CharacterView& v) { return v.beat_on(); }},
+  };
+  start(2);
+  uint32_t now = kStart;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tick_at(now += 100);
+    c.begin(view_, now);
+    tick_at(now += 20);
+    ASSERT_TRUE(c.on(view_));
+    tick_at(now += (uint32_t{1} << 31) + 1000);  // hidden all that time
+    EXPECT_FALSE(c.on(view_));
+  }
+}
+
 TEST_F(CharacterViewTest, AOnePixelMoveGlidesAndALargeJumpMovesAtOnce) {
   start(4);
   tick_at(kStart);
