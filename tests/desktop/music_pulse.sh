@@ -253,7 +253,7 @@ steps = [step for step, _ in state.get("dance_steps", []) if step >= at - 2000]
 if not any(step > max(until, own_to) for step in steps):
     sys.exit(1)
 pause = max([b - a for a, b in zip(steps, steps[1:])] or [0])
-print("time: the dance's longest pause over its line: %d ms (the line %d to %d ms, its own sound to %d ms)"
+print("the dance over its line: its longest pause %d ms (the line %d to %d ms, its own sound to %d ms)"
       % (pause, at, until, own_to))
 EOF_STEPS
 }
