@@ -2,7 +2,8 @@
 # How long a start takes until a StatusNotifier panel has the tray icon (its
 # item registered with the panel's watcher), with the runtime folder on a
 # disk and on tmpfs, for one or more builds of the program side by side
-# (e.g. before and after a change); also what the icon folder holds then.
+# (e.g. before and after a change); also what the icon folder holds once
+# written.
 # In each round every program starts once in each place, so the machine's
 # load falls on all alike; the figures are medians over the rounds, and
 # each is also given as a ratio to the first program's.
@@ -39,9 +40,10 @@ trap 'xvfb_cleanup; rm -rf "$shm"' EXIT
 xvfb_session
 private_session_bus
 
-# Each line the watcher prints, stamped as it arrives.
-"$bus_host" watcher | while IFS= read -r line; do echo "$EPOCHREALTIME $line"; done \
-  >"$work/watcher.out" 2>&1 &
+# Each line the watcher prints, stamped as it arrives. The watcher is the
+# job ended at exit: the stamping ends with its output.
+"$bus_host" watcher 2>&1 > >(while IFS= read -r line; do echo "$EPOCHREALTIME $line"; done \
+  >"$work/watcher.out") &
 pids+=($!)
 for _ in $(seq 200); do grep -q ' ready$' "$work/watcher.out" 2>/dev/null && break; sleep 0.05; done
 
@@ -72,6 +74,16 @@ start_once() {
   done
   stamp=$(grep ' item ' "$work/watcher.out" | tail -n1 | cut -d' ' -f1)
   times[$i,$place]+="$(awk -v a="$t0" -v b="$stamp" 'BEGIN { printf "%.0f", (b - a) * 1000 }') "
+  # The folder may still be being written as the item registers: it is
+  # measured once it has held the same files for half a second.
+  local count last=-1 same=0
+  for _ in $(seq 100); do
+    count=$(find "$runtime/tray-icons" -type f 2>/dev/null | wc -l)
+    if [ "$count" -eq "$last" ]; then same=$((same + 1)); else same=0; fi
+    [ "$same" -ge 5 ] && break
+    last=$count
+    sleep 0.1
+  done
   bytes[$i,$place]=$(find "$runtime/tray-icons" -type f -printf '%s\n' 2>/dev/null |
     awk '{ n += $1 } END { print n + 0 }')
   files[$i,$place]=$(find "$runtime/tray-icons" -type f 2>/dev/null | wc -l)

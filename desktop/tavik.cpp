@@ -231,6 +231,7 @@ int Tavik::run(const Options& given) {
   if (options.test) {
     last_tick_at = std::chrono::steady_clock::now();
     cpu_waited_ms = cpu_wait_ms();
+    music.keep_heard_stretches();
   }
   // Listening is not seen by the user: the port is taken before the window
   // and the toolkit's slow first steps, and requests wait in the queue

@@ -211,7 +211,7 @@ bool MusicListen::capture_pass(Ears& ears) {
     if (test_feeding_.load()) return;
     std::lock_guard lock(mutex_);
     times_.last_loud_ms = ears.last_loud_ms;
-    note_heard_locked(ears, own, loud_before, now);
+    if (keep_stretches_.load()) note_heard_locked(ears, own, loud_before, now);
     feed_locked(ears.mono.data(), produced, own, packet_end_ms(now, count, ears.pulse.rate(), age_ms));
     ears.last_feed_ms = now;
   });

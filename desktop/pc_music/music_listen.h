@@ -69,7 +69,8 @@ struct ListenTimes {
   std::string meter_device;         // the monitor it reads; empty while closed
   // The latest stretches, oldest first, that the beat detector heard as
   // silence for the character's own sound, and that brought no loud sound
-  // but its own for longer than kNoMusicNotedMs: what pauses a dance.
+  // but its own for longer than kNoMusicNotedMs: what pauses a dance. Kept
+  // only after keep_heard_stretches().
   std::vector<HeardStretch> own_sound;
   std::vector<HeardStretch> no_music;
 };
@@ -111,6 +112,8 @@ class MusicListen {
   bool has_device() const { return has_device_.load(); }
   bool test_feeding() const { return test_feeding_.load(); }
   ListenTimes times() const;
+  // Only the test API reads the stretches: a user's run keeps none.
+  void keep_heard_stretches() { keep_stretches_.store(true); }
 
  private:
   struct Ears;
@@ -138,6 +141,7 @@ class MusicListen {
   std::atomic<bool> capturing_{false};
   std::atomic<bool> has_device_{false};
   std::atomic<bool> test_feeding_{false};
+  std::atomic<bool> keep_stretches_{false};
   std::atomic<bool> stopping_{false};
   std::mutex wake_mutex_;
   std::condition_variable wake_;

@@ -175,8 +175,9 @@ std::string usage_text(const std::string& data_folder) {
   text += "Settings page: " + settings_address(kDefaultPort) +
           " while Quillop runs (the next free port\n"
           "when that one is taken). The tray menu's \"Open settings\" (also on a right click\n"
-          "on the character) always opens it on the port in use; the start-up line in\n"
-          "quillop.log names it too, until the log starts afresh past 256 KiB.\n";
+          "on the character) opens it on the port in use; the start-up line in\n"
+          "quillop.log names it too, until the log starts afresh past 256 KiB. When that\n"
+          "port and the next nine are all taken, there is no page; the log says so.\n";
   return text;
 }
 

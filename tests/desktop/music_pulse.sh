@@ -211,6 +211,54 @@ started+=("${busy[@]}")
 dances "beside busy cores, it dances in each beat's window" least=34 own window
 kill "${busy[@]}"
 
+# One short window with its sound on: a long line it says over the music is
+# its own sound, which the listener hears as silence. What the program
+# recorded holds a stretch of its own sound that begins within the line
+# (from the tick that saw its bubble, less the run's slack, to the bubble's
+# end). Switched off again before the music ends, as above.
+own_line="Hallo, hier spricht der Geist! Ich singe mit, so laut ich kann!"
+own_sound_over_line() {
+  http GET /test/heard
+  python3 - "$own_line" "$slack_ms" "$body" <<'EOF_HEARD'
+import json, sys
+line, slack, heard = sys.argv[1], int(sys.argv[2]), json.loads(sys.argv[3] or "{}")
+said = [(at, until) for at, until, text in heard.get("said", []) if text == line]
+own = heard.get("own_sound_ms", [])
+if not any(at - slack <= a <= until and b > a for at, until in said for a, b in own):
+    sys.exit(1)
+print("said at %s; its own sound: %s" % (said, own))
+EOF_HEARD
+}
+sound_switch true
+http POST /test/say "{\"text\":\"$own_line\",\"ms\":4000}"
+check "a line over the music is heard as its own sound" within 10 own_sound_over_line
+sound_switch false
+check "and, switched off, no sound of its own plays" within 10 not_playing
+# It dances on after the line; its longest pause there is printed, a
+# figure for the docs.
+dances_after_line() {
+  local heard
+  http GET /test/heard
+  heard=$body
+  http GET /test/state
+  python3 - "$own_line" "$heard" "$body" <<'EOF_STEPS'
+import json, sys
+line, heard, state = sys.argv[1], json.loads(sys.argv[2] or "{}"), json.loads(sys.argv[3] or "{}")
+said = [(at, until) for at, until, text in heard.get("said", []) if text == line]
+if not said:
+    sys.exit(1)
+at, until = said[-1]
+own_to = max([b for a, b in heard.get("own_sound_ms", []) if a >= at] or [until])
+steps = [step for step, _ in state.get("dance_steps", []) if step >= at - 2000]
+if not any(step > max(until, own_to) for step in steps):
+    sys.exit(1)
+pause = max([b - a for a, b in zip(steps, steps[1:])] or [0])
+print("the dance over its line: its longest pause %d ms (the line %d to %d ms, its own sound to %d ms)"
+      % (pause, at, until, own_to))
+EOF_STEPS
+}
+check "it dances on after its line" within 60 dances_after_line
+
 stopping=$(mono_ns)
 stop_playing
 

@@ -234,6 +234,9 @@ void session_ends() {
   std::thread([] { begin_end_stretch_unless_ending(EndStretch::Quitting); }).join();
 }
 
+// How soon into a quit the session ends where it ends early in it.
+constexpr uint32_t kSessionEndsEarlyMs = 100;
+
 // ... half a stretch into one of the main thread's.
 void session_ends_inside(EndStretch stretch) {
   begin_end_stretch(stretch);
@@ -315,6 +318,23 @@ TEST(TerminationSignals, AnEndHeldInAStretchIsEndedAtItsBound) {
        held_quitting, asked, kTerminationEndMs, kWholeEndMs,
        kTerminationEndMs / 2 + kTerminationEndMs + 4 * kHeldWaitMs,
        kTerminationEndMs / 2 + kTerminationEndMs},
+      // ... its word, not the quit's finish: the session ends early in the
+      // quit, which finishes just before its own bound. From the fork,
+      // 2600: the child's start, the sleep before the session's end, the
+      // watch's timed wait and the wake on its end (a held finish comes
+      // past the session's bound, which the quit's own has ended by then).
+      // Counted from the finish (4900) is past it.
+      {"held after a quit in which the session ended early",
+       [] {
+         begin_end_stretch(EndStretch::Quitting);
+         sleep_ms(kSessionEndsEarlyMs);
+         session_ends();
+         sleep_ms(kTerminationEndMs - 2 * kSessionEndsEarlyMs);
+         end_stretch_finished();
+         hold();
+       },
+       held_quitting, asked, kTerminationEndMs, kWholeEndMs,
+       kSessionEndsEarlyMs + kTerminationEndMs + 4 * kHeldWaitMs, kTerminationEndMs},
       // The vanish between the stretches is not cut, however long. From the
       // shutdown, 7500: the stretch's timed wait and the save's; a second
       // wait for the save (12500) is past it. From the fork, 10500: the
