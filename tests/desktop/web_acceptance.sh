@@ -592,7 +592,11 @@ port_hint() {
     if [ -n "$now" ]; then
       if body_has "\"bubble\":\"$port_line\""; then
         port_seen_ms=$now
-        port_late_ms=$((before > free ? before - free : 0))
+        # Busy at the last read (a tired line at night can come between the
+        # start's delay and this one): free only after that read, so the
+        # line can have come on time.
+        port_late_ms=0
+        $busy || ((before <= free)) || port_late_ms=$((before - free))
         return 0
       fi
       if ! body_has '"visible":true' || body_has '"moment":true' || ! body_has '"bubble":""'; then
