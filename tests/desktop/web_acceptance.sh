@@ -406,9 +406,10 @@ http GET /test/state
 now_danced=$(grep -o '"beats_danced":[0-9]*' <<<"$body" | cut -d: -f2)
 check "the character dances to it ($danced, then $now_danced)" [ "${now_danced:-0}" -gt "${danced:-0}" ]
 
-# --- A simulated rain from the start
+# --- A simulated rain from the start (an afternoon: at night the mood turns
+# tired within seconds, and a tired character says nothing of the weather)
 use_case rain
-start_program --test --weather rain --lang en
+start_program --test --weather rain --lang en --time 14:00
 http POST /test/clock '{}'
 http GET /test/state
 check "rain at the start puts up the umbrella line" \
