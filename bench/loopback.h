@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -28,6 +29,24 @@ inline int connect_to_loopback(int fd, int port) {
   return ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
 }
 
+// A connect cut short by a signal goes on in the background; true once it
+// has got through within `patience_s`. With a send time-out set, a stop and
+// continue (a held machine, a debugger) cuts it so, handler or not.
+inline bool finish_connect(int fd, time_t patience_s) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::seconds(patience_s);
+  pollfd entry{fd, POLLOUT, 0};
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+    const int got = ::poll(&entry, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    if (got > 0) break;
+    if (got == 0 || errno != EINTR) return false;
+  }
+  int error = 0;
+  socklen_t length = sizeof error;
+  return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
 // A blocking connection to the program's port that gives up on a send or a
 // receive after `patience_s`; -1 when refused.
 inline int connect_patient(int port, time_t patience_s) {
@@ -36,7 +55,7 @@ inline int connect_patient(int port, time_t patience_s) {
   timeval patience{patience_s, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-  if (connect_to_loopback(fd, port) != 0) {
+  if (connect_to_loopback(fd, port) != 0 && !(errno == EINTR && finish_connect(fd, patience_s))) {
     ::close(fd);
     return -1;
   }
@@ -238,6 +257,9 @@ inline std::string read_answer(int fd) {
       if (answer.size() >= head_end + 4 + length) return answer;
     }
     ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    // With a receive time-out set, a stop and continue cuts the wait short
+    // (EINTR) though no handler runs: the answer may still come.
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return answer;
     answer.append(buffer, static_cast<size_t>(n));
   }

@@ -406,9 +406,10 @@ http GET /test/state
 now_danced=$(grep -o '"beats_danced":[0-9]*' <<<"$body" | cut -d: -f2)
 check "the character dances to it ($danced, then $now_danced)" [ "${now_danced:-0}" -gt "${danced:-0}" ]
 
-# --- A simulated rain from the start
+# --- A simulated rain from the start (an afternoon: at night the mood turns
+# tired within seconds, and a tired character says nothing of the weather)
 use_case rain
-start_program --test --weather rain --lang en
+start_program --test --weather rain --lang en --time 14:00
 http POST /test/clock '{}'
 http GET /test/state
 check "rain at the start puts up the umbrella line" \
@@ -580,19 +581,28 @@ port=${moved:-0}
 # first 2500 ms, and once the character is out, whole and 350 ms past any
 # other bubble (a tired one at night says a line of its own first), on the
 # next turn of its loop. Read from the program's state: the latest time the
-# line may come, and the last read before it showed, the earliest it can
-# have come.
+# line may come; and from what it said of late, the tick that first showed
+# the line, which a mood's line may replace at once (a tired one at night
+# comes on its own time, after the line as well as before it).
 port_line="My port is a different one today, Claude can't reach me right now."
+port_said_ms() {
+  curl -s -m 10 "http://127.0.0.1:$port/test/heard" |
+    grep -o "\[[0-9]*,[0-9]*,\"$port_line\"\]" | head -n 1 | sed 's/^\[\([0-9]*\),.*/\1/'
+}
 port_hint() {
-  local free=2500 busy=false now before=-1 deadline=$((SECONDS + 60))
+  local free=2500 busy=false now said deadline=$((SECONDS + 60))
   port_seen_ms= port_late_ms=
   while ((SECONDS < deadline)); do
     http GET /test/state
     now=$(state_ms now_ms "$body")
     if [ -n "$now" ]; then
-      if body_has "\"bubble\":\"$port_line\""; then
-        port_seen_ms=$now
-        port_late_ms=$((before > free ? before - free : 0))
+      said=$(port_said_ms)
+      if [ -n "$said" ]; then
+        port_seen_ms=$said
+        # Busy at the read before: free only after it, so the line can
+        # have come on time.
+        port_late_ms=0
+        $busy || ((said <= free)) || port_late_ms=$((said - free))
         return 0
       fi
       if ! body_has '"visible":true' || body_has '"moment":true' || ! body_has '"bubble":""'; then
@@ -603,7 +613,6 @@ port_hint() {
       fi
       # Free to speak for longer than the line would have lasted: lost.
       $busy || ((now - free <= 1200 + slack_ms + 7000)) || return 1
-      before=$now
     fi
     sleep 0.1
   done
@@ -613,7 +622,8 @@ check "the character says its port moved" port_hint
 check "not in its first 2500 ms (seen at ${port_seen_ms:-none})" \
   eval '[ -n "$port_seen_ms" ] && [ "$port_seen_ms" -ge 2500 ]'
 # One turn of the loop: its longest wait is the second of its housekeeping
-# and the 200 ms that may slip.
+# and the 200 ms that may slip; the slack allows a hold within that wait.
+# A loop that misses a turn (2200 ms) still fails.
 took_ms "the port's line after the character was free to speak, at least" "$port_late_ms" \
   $((1200 + slack_ms))
 "$program" --quit >/dev/null
