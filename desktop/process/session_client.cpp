@@ -322,6 +322,12 @@ void SessionClient::start(const std::string& network_ids, const std::string& pre
     }
     return;
   }
+  // Never echoed: it may be anything.
+  std::string previous = previous_id;
+  if (!previous.empty() && !usable_client_id(previous)) {
+    sim::log_printf("session: DESKTOP_AUTOSTART_ID is no id a session hands out; joining afresh\n");
+    previous.clear();
+  }
   IceSetIOErrorHandler(on_io_error);
   IceSetErrorHandler(on_ice_error);
   SmcSetErrorHandler(on_sm_error);
@@ -336,12 +342,16 @@ void SessionClient::start(const std::string& network_ids, const std::string& pre
   sigset_t before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
-  std::thread talker([shared = shared_, network_ids, previous_id] {
+  std::thread talker([shared = shared_, network_ids, previous] {
+    // A fault on this thread is its own, and must reach the handler that
+    // reports it (the sanitizers'), not end the process unseen.
     sigset_t only_alarm;
     sigfillset(&only_alarm);
-    sigdelset(&only_alarm, alarm_signal());
+    for (int own : {alarm_signal(), SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+      sigdelset(&only_alarm, own);
+    }
     pthread_sigmask(SIG_SETMASK, &only_alarm, nullptr);
-    talk_to_session_manager(shared, network_ids, previous_id);
+    talk_to_session_manager(shared, network_ids, previous);
   });
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);

@@ -28,7 +28,9 @@ class SessionClient {
   // and take the connection set-up, the protocol's set-up and the
   // registration to their end within 30 s in all, which a stop cuts short.
   // `previous_id`: the client id the session handed this start
-  // (DESKTOP_AUTOSTART_ID), empty for none. Call once, once the documents
+  // (DESKTOP_AUTOSTART_ID), empty for none; one that no session hands out
+  // (too long, or not printable) is left out, and the log says so once.
+  // Call once, once the documents
   // the requests save have been read.
   void start(const std::string& network_ids, const std::string& previous_id = std::string());
   // Readable while a request waits; -1 before start.

@@ -171,6 +171,15 @@ std::string take_session_manager() { return take_variable(kSessionManagerVariabl
 
 std::string take_autostart_id() { return take_variable(kAutostartIdVariable); }
 
+bool usable_client_id(std::string_view id) {
+  constexpr size_t kMaxClientIdBytes = 256;
+  if (id.empty() || id.size() > kMaxClientIdBytes) return false;
+  for (char c : id) {
+    if (c < 0x21 || c > 0x7e) return false;
+  }
+  return true;
+}
+
 // Each network id in turn, as the ICE library tries them; the one that
 // answers is the only one the library is given.
 std::string answering_session_manager(const std::string& network_ids,

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The toolkit connects to the session bus the environment names and waits
@@ -32,6 +33,11 @@ std::string take_session_manager();
 // nothing the program starts joins the session as it. Call before the
 // user's environment is kept for what the program starts.
 std::string take_autostart_id();
+// Whether an id from the environment may be handed to the session manager
+// as this client's previous one: a session's own are some 40 printable
+// bytes, and the session library copies the id into a buffer of its own
+// without a look at its length.
+bool usable_client_id(std::string_view id);
 
 // The first of the network ids (SESSION_MANAGER's value) whose server is
 // this user's and takes the connection set-up to its end by `deadline`,

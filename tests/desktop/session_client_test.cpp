@@ -124,6 +124,39 @@ TEST(SessionClient, JoinsASessionManagerBusyAtLogin) {
   EXPECT_EQ(rest.find("dropped"), std::string::npos) << rest;
 }
 
+// The id the session handed the start is given to the session manager only
+// when it is one a session hands out: the session library copies it into a
+// buffer of its own without a look at its length, and a longer one ended the
+// program. Any other joins afresh.
+TEST(SessionClient, JoinsAfreshWhenTheSessionsIdIsNoneASessionHandsOut) {
+  const std::string own(40, 'a');
+  struct Case {
+    std::string id;
+    std::string registered;
+  } const cases[] = {
+      {own, "registered as " + own},
+      {std::string(256, 'b'), "registered as " + std::string(256, 'b')},
+      {std::string(257, 'c'), "registered"},
+      {std::string(1000, 'd'), "registered"},
+      {std::string(1024, 'e'), "registered"},
+      {std::string(10240, 'f'), "registered"},
+      {"with\nnewline", "registered"},
+      {"with space", "registered"},
+      {"caf\xc3\xa9", "registered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id.size());
+    SessionManager manager;
+    ASSERT_FALSE(manager.address().empty());
+    SessionClient client;
+    client.start(manager.address(), c.id);
+    Heard heard(manager.out());
+    EXPECT_EQ(heard.line(), c.registered);
+    EXPECT_EQ(properties_said(heard), expected_properties());
+    client.stop();
+  }
+}
+
 // A stop while the client waits for a busy session manager, in its probe
 // or in its registration, ends that wait at once: the connection goes
 // long before the answer would come.
