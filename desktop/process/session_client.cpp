@@ -291,8 +291,12 @@ void talk_to_session_manager(std::shared_ptr<SessionClient::Shared> shared, std:
                              std::string previous_id) {
   const Clock::time_point deadline = Clock::now() + kJoinTime;
   std::string failure;
-  const std::string id = answering_session_manager(ids, deadline, shared->stop_fd, failure);
   Alarm alarm;
+  // The probe's own waits end by the deadline; the alarm cuts its reading
+  // of the cookie on a disk that does not answer.
+  alarm.arm_until(deadline);
+  const std::string id = answering_session_manager(ids, deadline, shared->stop_fd, failure);
+  alarm.disarm();
   if (!id.empty() && alarm.made() && !leaving(*shared)) {
     Talk talk{*shared, alarm};
     SmcConn connection = join(id, previous_id, deadline, talk, failure);

@@ -171,6 +171,18 @@ std::string take_session_manager() { return take_variable(kSessionManagerVariabl
 
 std::string take_autostart_id() { return take_variable(kAutostartIdVariable); }
 
+std::string settle_ice_authority() {
+  constexpr off_t kMaxAuthorityBytes = 1 << 20;
+  const char* name = IceAuthFileName();
+  struct stat info {};
+  if (name == nullptr || ::stat(name, &info) != 0) return {};
+  if (S_ISREG(info.st_mode) && info.st_size <= kMaxAuthorityBytes) return {};
+  const std::string path = name;
+  setenv("ICEAUTHORITY", "/dev/null", 1);
+  return "session: the ICE authority file " + path +
+         " is no regular file of at most 1 MiB; not read";
+}
+
 bool usable_client_id(std::string_view id) {
   constexpr size_t kMaxClientIdBytes = 256;
   if (id.empty() || id.size() > kMaxClientIdBytes) return false;

@@ -39,6 +39,14 @@ std::string take_autostart_id();
 // without a look at its length.
 bool usable_client_id(std::string_view id);
 
+// The ICE authority file (ICEAUTHORITY, or the library's own default) as
+// the ICE library would read it, whole and with no time limit, at every
+// connection: one that is not a regular file (a FIFO holds the reader, a
+// device never ends) or is over 1 MiB is replaced by an empty one for this
+// process, and the line that says so is returned (else empty). Call before
+// other threads start, and only when there is a session manager to join.
+std::string settle_ice_authority();
+
 // The first of the network ids (SESSION_MANAGER's value) whose server is
 // this user's and takes the connection set-up to its end by `deadline`,
 // stopped at once when `stop_fd` becomes readable; a server that demands

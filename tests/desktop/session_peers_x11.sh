@@ -379,6 +379,50 @@ check "the session manager gone, the log says so" \
 check "and the program goes on" within 10 page_loads
 ends_by SIGTERM "without the session manager that went"
 
+# --- What the environment hands the session client: the session's id for
+# the start (DESKTOP_AUTOSTART_ID) of any length or bytes, an ICE authority
+# file that holds its reader (a FIFO) or never ends (a device). The program
+# joins each time, under the id only when a session would hand it out (the
+# session library copies it unchecked into a buffer of about 1 KB), says
+# once what it left out, and --quit ends it with 0.
+joins_with() {  # joins_with WHAT ID ICEAUTHORITY REGISTERED [LINE]
+  local what=$1 id=$2 authority=$3 registered=$4 line=${5:-}
+  use_case "join-$what"
+  export QT_QPA_PLATFORM=xcb
+  rm -f "$root/join.address"
+  "$session_host" "$root/join.address" >"$root/join-$what.out" 2>&1 &
+  started+=($!)
+  check "$what: a session manager listens" within 60 [ -s "$root/join.address" ]
+  ICEAUTHORITY=$authority DESKTOP_AUTOSTART_ID=$id SESSION_MANAGER=$(cat "$root/join.address") \
+    start
+  check "$what: the program runs" wait_for_line "$startup_line" 60
+  check "$what: it joins" within "$said_within_s" grep -qxF -- "$registered" "$root/join-$what.out"
+  http GET /api/info
+  check "$what: and runs on" has '"version"' "$body"
+  if [ -n "$line" ]; then
+    check "$what: the log says what it left out, once" [ "$(grep -cxF -- "$line" "$log")" -eq 1 ]
+  else
+    check "$what: the log says nothing of the session" says_nothing_of_the_session
+  fi
+  ends_by --quit "$what"
+}
+no_authority=$root/no.iceauthority
+left_out="session: DESKTOP_AUTOSTART_ID is no id a session hands out; joining afresh"
+for length in 40 1000 1024 10240; do
+  id=$(head -c "$length" /dev/zero | tr '\0' q)
+  if [ "$length" -le 256 ]; then
+    joins_with "an id of $length bytes" "$id" "$no_authority" "registered as $id"
+  else
+    joins_with "an id of $length bytes" "$id" "$no_authority" registered "$left_out"
+  fi
+done
+joins_with "an id with a newline" $'quillop\nautostart' "$no_authority" registered "$left_out"
+mkfifo "$root/fifo.iceauthority"
+for authority in "$root/fifo.iceauthority" /dev/zero; do
+  joins_with "ICEAUTHORITY at $authority" "" "$authority" registered \
+    "session: the ICE authority file $authority is no regular file of at most 1 MiB; not read"
+done
+
 # Termination at moments of the start: as soon as the lock is taken, while
 # the bus's check waits for its second answer, while the session manager's
 # client waits for the registration.
