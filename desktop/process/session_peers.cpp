@@ -193,7 +193,8 @@ bool usable_client_id(std::string_view id) {
 }
 
 // Each network id in turn, as the ICE library tries them; the one that
-// answers is the only one the library is given.
+// answers is the only one the library is given, narrowed to the socket
+// whose server was checked.
 std::string answering_session_manager(const std::string& network_ids,
                                       PeerClock::time_point deadline, int stop_fd,
                                       std::string& failure) {
@@ -212,7 +213,7 @@ std::string answering_session_manager(const std::string& network_ids,
     };
     for (const std::string& socket : ice_id_sockets(id)) {
       const Peer peer = try_peer(socket, talk, stop_fd);
-      if (peer == Peer::Answered) return std::string(id);
+      if (peer == Peer::Answered) return ice_id_of_socket(id, socket);
       if (peer == Peer::Absent) continue;
       note_unused(notes, "session: the session manager", socket, peer);
       break;

@@ -51,7 +51,9 @@ std::string settle_ice_authority();
 // this user's and takes the connection set-up to its end by `deadline`,
 // stopped at once when `stop_fd` becomes readable; a server that demands
 // authentication gets the cookie the ICE library keeps for it, once it is
-// known to be this user's. Empty when none does, with `failure` the one
+// known to be this user's. That id, narrowed to the one socket checked
+// (ice_id_of_socket), is what the ICE library may be given. Empty when
+// none does, with `failure` the one
 // line that says why: of the first left unused, or that none answers.
 std::string answering_session_manager(const std::string& network_ids,
                                       std::chrono::steady_clock::time_point deadline,

@@ -6,10 +6,14 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <cstdio>
 #include <regex>
 #include <set>
@@ -155,6 +159,35 @@ TEST(SessionClient, JoinsAfreshWhenTheSessionsIdIsNoneASessionHandsOut) {
     EXPECT_EQ(properties_said(heard), expected_properties());
     client.stop();
   }
+}
+
+// A session manager on a socket file, named by an id with a path, which
+// names an abstract name as well: once the probe has checked the file's
+// server, another local user may take the abstract name. The session
+// library's own connection goes to the file the probe checked, never to
+// that name, which would get the set-up and the cookie.
+TEST(SessionClient, TheLibrarysConnectionGoesToTheSocketTheProbeChecked) {
+  SessionManager manager({"file", "busy"});
+  ASSERT_FALSE(manager.address().empty());
+  const std::string path = manager.address().substr(manager.address().find(':') + 1);
+  ASSERT_EQ(path.front(), '/') << manager.address();
+  SessionClient client;
+  client.start(manager.address());
+  Heard heard(manager.out());
+  ASSERT_EQ(heard.line(), "busy");  // the probe, on the file
+  const int other = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_un name{};
+  name.sun_family = AF_UNIX;
+  std::memcpy(name.sun_path + 1, path.data(), path.size());
+  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&name),
+                   static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())),
+            0);
+  ASSERT_EQ(::listen(other, 8), 0);
+  EXPECT_EQ(heard.line(), "busy");  // the registration
+  EXPECT_EQ(heard.line(), "registered");
+  EXPECT_LT(::accept(other, nullptr, nullptr), 0) << "the abstract name got a connection";
+  client.stop();
+  ::close(other);
 }
 
 // A stop while the client waits for a busy session manager, in its probe

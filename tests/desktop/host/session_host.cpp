@@ -29,6 +29,11 @@
 //                               for the clients to the ICE authority file
 //                               (ICEAUTHORITY), and refuses a client
 //                               without it.
+//                               "file": listens on its socket file
+//                               alone, and names it "local/HOST:PATH",
+//                               as an id with a path names both a
+//                               file and an abstract name; its abstract
+//                               name is left free.
 //                               A STEP fails the clients once the ICE
 //                               connection is set up: "protocol" never
 //                               answers the session protocol's set-up,
@@ -63,6 +68,7 @@ enum class Stall { None, Protocol, Register, Close };
 Stall g_stall = Stall::None;
 bool g_busy = false;
 bool g_cookie = false;
+bool g_file = false;
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kBusyTime = std::chrono::seconds(4);
@@ -86,7 +92,10 @@ bool is_local(const char* network_id) { return std::strncmp(network_id, "local/"
 
 // Only this user's local socket is offered; anything else is refused.
 // With the cookie demanded, nothing gets in without it.
-Bool accept_local_only(char* host) { return !g_cookie && host != nullptr && is_local(host); }
+Bool accept_local_only(char* host) {
+  return !g_cookie && host != nullptr &&
+         (is_local(host) || (g_file && std::strncmp(host, "unix/", 5) == 0));
+}
 
 Status register_client(SmsConn conn, SmPointer, char* previous_id) {
   if (g_stall == Stall::Register) {
@@ -229,6 +238,8 @@ void take_word(const std::string& word) {
     g_busy = true;
   } else if (word == "cookie") {
     g_cookie = true;
+  } else if (word == "file") {
+    g_file = true;
   } else {
     std::fprintf(stderr, "session_host: no word %s\n", word.c_str());
     std::exit(2);
@@ -299,7 +310,7 @@ struct Waiting {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: session_host ADDRESS_FILE [protocol|register|close] [busy] [cookie]\n");
+                 "usage: session_host ADDRESS_FILE [protocol|register|close] [busy] [cookie] [file]\n");
     return 2;
   }
   for (int i = 2; i < argc; ++i) take_word(argv[i]);
@@ -319,10 +330,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<IceListenObj> local;
+  std::string file_id;
   for (int i = 0; i < count; ++i) {
     IceSetHostBasedAuthProc(listeners[i], accept_local_only);
     char* id = IceGetListenConnectionString(listeners[i]);
-    if (id != nullptr && is_local(id)) local.push_back(listeners[i]);
+    const bool file = id != nullptr && std::strncmp(id, "unix/", 5) == 0;
+    if (g_file && file) {
+      local.push_back(listeners[i]);
+      file_id = std::string("local/") + (id + 5);
+    } else if (g_file && id != nullptr && is_local(id)) {
+      ::close(IceGetListenConnectionNumber(listeners[i]));  // its name freed
+    } else if (!g_file && id != nullptr && is_local(id)) {
+      local.push_back(listeners[i]);
+    }
     std::free(id);
   }
   if (local.empty()) {
@@ -336,7 +356,7 @@ int main(int argc, char** argv) {
   char* address = IceComposeNetworkIdList(static_cast<int>(local.size()), local.data());
   FILE* out = std::fopen(argv[1], "w");
   if (out == nullptr) return 1;
-  std::fprintf(out, "%s\n", address);
+  std::fprintf(out, "%s\n", g_file ? file_id.c_str() : address);
   std::fclose(out);
   std::free(address);
 
