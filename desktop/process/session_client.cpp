@@ -30,6 +30,8 @@ namespace tavik {
 struct SessionClient::Shared {
   std::mutex mutex;
   std::condition_variable changed;
+  // Nothing is unsaved: the start is on and has changed no document.
+  bool nothing_unsaved = false;
   bool save_asked = false;
   // Each save request has its number; the answer names the one it saved.
   uint32_t save_round = 0;
@@ -149,7 +151,8 @@ void on_sm_error(SmcConn, Bool, int, unsigned long, int, int severity, SmPointer
 
 // Every save is answered once the main thread has saved, or has had its
 // time: saved only when the main thread wrote the documents for this very
-// request, else the protocol's "not saved". Nothing here writes to the log,
+// request, else the protocol's "not saved". While the start is on and
+// nothing is unsaved, at once as saved. Nothing here writes to the log,
 // which a stalled disk may hold: the main thread says what went wrong once
 // it has saved.
 void on_save_yourself(SmcConn connection, SmPointer data, int, Bool, int, Bool) {
@@ -159,14 +162,18 @@ void on_save_yourself(SmcConn connection, SmPointer data, int, Bool, int, Bool) 
   bool written = false;
   {
     std::unique_lock<std::mutex> lock(shared.mutex);
-    const uint32_t round = ++shared.save_round;
-    shared.save_asked = true;
-    signal_fd(shared.request_fd);
-    const bool answered = shared.changed.wait_for(lock, kSaveWait, [&] {
-      return shared.saved_round == round || shared.stopping;
-    }) && shared.saved_round == round;
-    written = answered && shared.save_written;
-    shared.answered_round = round;
+    if (shared.nothing_unsaved) {
+      written = true;
+    } else {
+      const uint32_t round = ++shared.save_round;
+      shared.save_asked = true;
+      signal_fd(shared.request_fd);
+      const bool answered = shared.changed.wait_for(lock, kSaveWait, [&] {
+        return shared.saved_round == round || shared.stopping;
+      }) && shared.saved_round == round;
+      written = answered && shared.save_written;
+      shared.answered_round = round;
+    }
   }
   talk.alarm.arm();
   SmcSaveYourselfDone(connection, written ? True : False);
@@ -314,8 +321,10 @@ SessionClient::SessionClient() : shared_(std::make_shared<Shared>()) {}
 
 SessionClient::~SessionClient() = default;
 
-void SessionClient::start(const std::string& network_ids, const std::string& previous_id) {
+void SessionClient::start(const std::string& network_ids, const std::string& previous_id,
+                          bool unsaved) {
   if (network_ids.empty() || shared_->request_fd >= 0) return;
+  shared_->nothing_unsaved = !unsaved;
   shared_->request_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   shared_->stop_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (shared_->request_fd < 0 || shared_->stop_fd < 0) {
@@ -366,6 +375,11 @@ void SessionClient::start(const std::string& network_ids, const std::string& pre
 }
 
 int SessionClient::request_fd() const { return shared_->request_fd; }
+
+void SessionClient::started() {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  shared_->nothing_unsaved = false;
+}
 
 bool SessionClient::take_save() {
   std::lock_guard<std::mutex> lock(shared_->mutex);

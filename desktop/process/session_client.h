@@ -32,7 +32,14 @@ class SessionClient {
   // (too long, or not printable) is left out, and the log says so once.
   // Call once, once the documents
   // the requests save have been read.
-  void start(const std::string& network_ids, const std::string& previous_id = std::string());
+  // `unsaved`: the start has changed a document, or will before started().
+  void start(const std::string& network_ids, const std::string& previous_id = std::string(),
+             bool unsaved = false);
+  // The start is over: from now on every save the session asks waits for
+  // the main thread. Before, a save while nothing is unsaved is answered at
+  // once as saved (a session manager asks a newcomer to save at once,
+  // while the start may still hold the main thread).
+  void started();
   // Readable while a request waits; -1 before start.
   int request_fd() const;
 

@@ -218,12 +218,44 @@ void wait_readable(int fd) {
   ::poll(&readable, 1, -1);
 }
 
+// A session manager asks a newcomer to save at once, while the start may
+// still hold the main thread (here for ever). With nothing unsaved the
+// answer is "saved" at once, and the main thread is asked nothing; once the
+// start has changed a document, the answer waits for the main thread's
+// save, here "not saved" after its whole wait.
+TEST(SessionClient, ASaveAskedWhileTheStartHasNothingUnsavedIsAnsweredAtOnce) {
+  for (bool unsaved : {false, true}) {
+    SCOPED_TRACE(unsaved ? "the start changed a document" : "nothing unsaved");
+    SessionManager manager({"first"});
+    ASSERT_FALSE(manager.address().empty());
+    SessionClient client;
+    const auto began = Clock::now();  // before the save is asked
+    client.start(manager.address(), "", unsaved);
+    Heard heard(manager.out());
+    ASSERT_EQ(heard.line(), "registered");
+    EXPECT_EQ(properties_said(heard), expected_properties());
+    EXPECT_EQ(heard.line(), unsaved ? "first save: not saved" : "first save: saved");
+    if (unsaved) {
+      EXPECT_GE(ms_since(began), kSaveWaitMs);
+      EXPECT_TRUE(client.take_save());
+    } else {
+      // The wrong program waits the whole 5 s for the held main thread;
+      // the right one answers once joined: the probe's and the
+      // registration's waits, a few holds of a busy machine at most.
+      EXPECT_LT(ms_since(began), kSaveWaitMs);
+      EXPECT_FALSE(client.take_save());
+    }
+    client.stop();
+  }
+}
+
 // The program's main thread as a stalled disk holds it: it answers the
 // newcomer's save, then holds the log (the error stream's lock, as a line
 // being written there does) and is held for ever in the next save.
 [[noreturn]] void held_in_a_save(const std::string& address) {
   SessionClient client;
-  client.start(address);
+  client.start(address, "", true);
+  client.started();
   if (client.request_fd() < 0) ::_exit(3);
   while (!client.take_save()) wait_readable(client.request_fd());
   client.saved(true);

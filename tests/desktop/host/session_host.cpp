@@ -29,6 +29,9 @@
 //                               for the clients to the ICE authority file
 //                               (ICEAUTHORITY), and refuses a client
 //                               without it.
+//                               "first": says how a newcomer answers
+//                               its first save ("first save: saved" or
+//                               "first save: not saved").
 //                               "file": listens on its socket file
 //                               alone, and names it "local/HOST:PATH",
 //                               as an id with a path names both a
@@ -69,6 +72,7 @@ Stall g_stall = Stall::None;
 bool g_busy = false;
 bool g_cookie = false;
 bool g_file = false;
+bool g_first = false;
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kBusyTime = std::chrono::seconds(4);
@@ -124,6 +128,7 @@ void ask_to_save_for_logout(SmsConn conn) {
 void save_yourself_done(SmsConn conn, SmPointer, Bool success) {
   // A logout asked meanwhile is asked of a newcomer once its own save is done.
   if (g_newcomers.erase(conn) != 0) {
+    if (g_first) say(success ? "first save: saved" : "first save: not saved");
     SmsSaveComplete(conn);
     if (g_ending.count(conn) != 0 || g_cancelling.count(conn) != 0) ask_to_save_for_logout(conn);
     return;
@@ -240,6 +245,8 @@ void take_word(const std::string& word) {
     g_cookie = true;
   } else if (word == "file") {
     g_file = true;
+  } else if (word == "first") {
+    g_first = true;
   } else {
     std::fprintf(stderr, "session_host: no word %s\n", word.c_str());
     std::exit(2);
@@ -310,7 +317,7 @@ struct Waiting {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: session_host ADDRESS_FILE [protocol|register|close] [busy] [cookie] [file]\n");
+                 "usage: session_host ADDRESS_FILE [protocol|register|close] [busy] [cookie] [file] [first]\n");
     return 2;
   }
   for (int i = 2; i < argc; ++i) take_word(argv[i]);
