@@ -38,11 +38,15 @@ std::string take_variable(const char* name) {
   return value;
 }
 
-// `stop_fd` ends every wait once readable (-1: none).
-Peer try_peer(const std::string& socket, const Talk& talk, int stop_fd = -1) {
+// `stop_fd` ends every wait once readable (-1: none). A server whose queue
+// is full is waited for until `connect_until` (none: not at all).
+Peer try_peer(const std::string& socket, const Talk& talk, int stop_fd = -1,
+              PeerClock::time_point connect_until = {}) {
   LocalPeer peer(stop_fd);
   bool queue_full = false;
-  if (!peer.connect(socket, queue_full)) return queue_full ? Peer::Silent : Peer::Absent;
+  if (!peer.connect(socket, connect_until, queue_full)) {
+    return queue_full ? Peer::Silent : Peer::Absent;
+  }
   if (!peer.served_by_this_user()) return Peer::NotOurs;
   return talk(peer) ? Peer::Answered : Peer::Silent;
 }
@@ -212,7 +216,7 @@ std::string answering_session_manager(const std::string& network_ids,
       return session_manager_answers(peer, deadline, cookie);
     };
     for (const std::string& socket : ice_id_sockets(id)) {
-      const Peer peer = try_peer(socket, talk, stop_fd);
+      const Peer peer = try_peer(socket, talk, stop_fd, deadline);
       if (peer == Peer::Answered) return ice_id_of_socket(id, socket);
       if (peer == Peer::Absent) continue;
       note_unused(notes, "session: the session manager", socket, peer);

@@ -190,6 +190,20 @@ TEST(SessionClient, TheLibrarysConnectionGoesToTheSocketTheProbeChecked) {
   ::close(other);
 }
 
+// A session manager too busy to take its connections, whose queue is full,
+// is waited for as one that has taken them and not answered: it takes the
+// probe's connection 5 s later, and the client joins it.
+TEST(SessionClient, JoinsASessionManagerThatTakesNoConnectionsForAWhile) {
+  SessionManager manager({"full"});
+  ASSERT_FALSE(manager.address().empty());
+  SessionClient client;
+  client.start(manager.address());
+  Heard heard(manager.out());
+  EXPECT_EQ(heard.line(), "full");
+  EXPECT_EQ(heard.line(), "registered");
+  client.stop();
+}
+
 // A stop while the client waits for a busy session manager, in its probe
 // or in its registration, ends that wait at once: the connection goes
 // long before the answer would come.

@@ -117,7 +117,7 @@ export QT_QPA_PLATFORM=xcb
 check "a session manager that never accepts listens" peer deaf "$root/sm-deaf.sock"
 SESSION_MANAGER="unix/$host:$root/sm-deaf.sock" start
 check "the log says it is not used" wait_for_line \
-  "session: the session manager at $root/sm-deaf.sock is not answering; not used" 10
+  "session: the session manager at $root/sm-deaf.sock is not answering; not used" "$said_within_s"
 ends_cleanly "beside a session manager that never accepts"
 
 use_case bus-silent

@@ -32,6 +32,10 @@
 //                               "first": says how a newcomer answers
 //                               its first save ("first save: saved" or
 //                               "first save: not saved").
+//                               "full": as a session manager too busy
+//                               to take its connections, fills its own
+//                               queue, says "full", and takes nothing for
+//                               5 s.
 //                               "file": listens on its socket file
 //                               alone, and names it "local/HOST:PATH",
 //                               as an id with a path names both a
@@ -52,6 +56,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +67,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -73,6 +80,7 @@ bool g_busy = false;
 bool g_cookie = false;
 bool g_file = false;
 bool g_first = false;
+bool g_full = false;
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kBusyTime = std::chrono::seconds(4);
@@ -247,6 +255,8 @@ void take_word(const std::string& word) {
     g_file = true;
   } else if (word == "first") {
     g_first = true;
+  } else if (word == "full") {
+    g_full = true;
   } else {
     std::fprintf(stderr, "session_host: no word %s\n", word.c_str());
     std::exit(2);
@@ -306,6 +316,38 @@ void set_up(IceConn conn, std::vector<IceConn>& connections, std::vector<IceConn
   }
 }
 
+// Connections of its own in each listener's queue, until it is full: the
+// ones after them are refused at once (EAGAIN) until they are taken.
+std::vector<int> fill_queue(int listener) {
+  std::vector<int> fillers;
+  sockaddr_un name{};
+  socklen_t size = sizeof name;
+  if (::listen(listener, 0) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&name), &size) != 0) {
+    return fillers;
+  }
+  for (;;) {
+    const int filler = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (::connect(filler, reinterpret_cast<sockaddr*>(&name), size) != 0) {
+      ::close(filler);
+      return fillers;
+    }
+    fillers.push_back(filler);
+  }
+}
+
+// Takes its own connections out of the queue, the first in it, and makes
+// room for as many as a session manager's.
+void empty_queue(int listener, std::vector<int>& fillers) {
+  for (int filler : fillers) {
+    const int taken = ::accept(listener, nullptr, nullptr);
+    if (taken >= 0) ::close(taken);
+    ::close(filler);
+  }
+  fillers.clear();
+  ::listen(listener, 128);
+}
+
 // A connection whose first message waits until `due`.
 struct Waiting {
   IceConn conn;
@@ -317,7 +359,7 @@ struct Waiting {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: session_host ADDRESS_FILE [protocol|register|close] [busy] [cookie] [file] [first]\n");
+                 "usage: session_host ADDRESS_FILE [protocol|register|close] [busy] [cookie] [file] [first] [full]\n");
     return 2;
   }
   for (int i = 2; i < argc; ++i) take_word(argv[i]);
@@ -360,12 +402,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "session_host: the cookies cannot be written to %s\n", IceAuthFileName());
     return 1;
   }
+  std::vector<std::vector<int>> fillers;
+  if (g_full) {
+    for (IceListenObj listener : local) {
+      fillers.push_back(fill_queue(IceGetListenConnectionNumber(listener)));
+    }
+  }
   char* address = IceComposeNetworkIdList(static_cast<int>(local.size()), local.data());
   FILE* out = std::fopen(argv[1], "w");
   if (out == nullptr) return 1;
   std::fprintf(out, "%s\n", g_file ? file_id.c_str() : address);
   std::fclose(out);
   std::free(address);
+
+  if (g_full) {
+    say("full");
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    for (size_t i = 0; i < local.size(); ++i) {
+      empty_queue(IceGetListenConnectionNumber(local[i]), fillers[i]);
+    }
+  }
 
   sigset_t signals;
   sigemptyset(&signals);
