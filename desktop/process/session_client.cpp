@@ -42,6 +42,7 @@ struct SessionClient::Shared {
   bool end_asked = false;
   bool stopping = false;
   bool finished = false;
+  JoinTimes times;
   pthread_t thread{};
   int request_fd = -1;  // the main thread's: a request waits
   int stop_fd = -1;     // the thread's: leave the session
@@ -292,11 +293,18 @@ void take_part(SmcConn connection, Talk& talk) {
   leave(connection, talk.alarm);
 }
 
+void note_time(SessionClient::Shared& shared, uint32_t SessionClient::JoinTimes::*when) {
+  const uint32_t now = std::max<uint32_t>(sim::millis(), 1);
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.times.*when = now;
+}
+
 // The probe and the registration share one wait; a stop ends either at
 // once, and the program leaving says nothing of them.
 void talk_to_session_manager(std::shared_ptr<SessionClient::Shared> shared, std::string ids,
                              std::string previous_id) {
   const Clock::time_point deadline = Clock::now() + kJoinTime;
+  note_time(*shared, &SessionClient::JoinTimes::began_ms);
   std::string failure;
   Alarm alarm;
   // The probe's own waits end by the deadline; the alarm cuts its reading
@@ -307,9 +315,15 @@ void talk_to_session_manager(std::shared_ptr<SessionClient::Shared> shared, std:
   if (!id.empty() && alarm.made() && !leaving(*shared)) {
     Talk talk{*shared, alarm};
     SmcConn connection = join(id, previous_id, deadline, talk, failure);
-    if (connection != nullptr) take_part(connection, talk);
+    if (connection != nullptr) {
+      note_time(*shared, &SessionClient::JoinTimes::joined_ms);
+      take_part(connection, talk);
+    }
   }
-  if (!failure.empty() && !leaving(*shared)) sim::log_printf("%s\n", failure.c_str());
+  if (!failure.empty() && !leaving(*shared)) {
+    sim::log_printf("%s\n", failure.c_str());
+    note_time(*shared, &SessionClient::JoinTimes::unused_ms);
+  }
   std::lock_guard<std::mutex> lock(shared->mutex);
   shared->finished = true;
   shared->changed.notify_all();
@@ -375,6 +389,11 @@ void SessionClient::start(const std::string& network_ids, const std::string& pre
 }
 
 int SessionClient::request_fd() const { return shared_->request_fd; }
+
+SessionClient::JoinTimes SessionClient::join_times() const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->times;
+}
 
 void SessionClient::started() {
   std::lock_guard<std::mutex> lock(shared_->mutex);

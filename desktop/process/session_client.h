@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,15 @@ class SessionClient {
   // Leaves the session (the program ends on its own), waiting a moment at
   // most for the thread to say goodbye.
   void stop();
+
+  // When the join began, and when it ended joined or with the session
+  // manager left unused, on the program's clock (0: not yet), for tests.
+  struct JoinTimes {
+    uint32_t began_ms = 0;
+    uint32_t joined_ms = 0;
+    uint32_t unused_ms = 0;
+  };
+  JoinTimes join_times() const;
 
   struct Shared;
 

@@ -29,6 +29,10 @@
 //                               for the clients to the ICE authority file
 //                               (ICEAUTHORITY), and refuses a client
 //                               without it.
+//                               "late": as at a login that keeps it
+//                               busy longer, the first connection's
+//                               first message is answered 20 s late, the
+//                               others at once.
 //                               "first": says how a newcomer answers
 //                               its first save ("first save: saved" or
 //                               "first save: not saved").
@@ -81,9 +85,11 @@ bool g_cookie = false;
 bool g_file = false;
 bool g_first = false;
 bool g_full = false;
+bool g_late = false;
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kBusyTime = std::chrono::seconds(4);
+constexpr auto kLateTime = std::chrono::seconds(20);
 
 // The clients asked to save as newcomers, because the session ends, or for
 // a logout that is then cancelled, until they answer.
@@ -257,6 +263,9 @@ void take_word(const std::string& word) {
     g_first = true;
   } else if (word == "full") {
     g_full = true;
+  } else if (word == "late") {
+    g_late = true;
+
   } else {
     std::fprintf(stderr, "session_host: no word %s\n", word.c_str());
     std::exit(2);
@@ -359,7 +368,7 @@ struct Waiting {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: session_host ADDRESS_FILE [protocol|register|close] [busy] [cookie] [file] [first] [full]\n");
+                 "usage: session_host ADDRESS_FILE [protocol|register|close] [busy] [cookie] [file] [first] [full] [late]\n");
     return 2;
   }
   for (int i = 2; i < argc; ++i) take_word(argv[i]);
@@ -491,8 +500,11 @@ int main(int argc, char** argv) {
       IceAcceptStatus status;
       IceConn conn = IceAcceptConnection(local[i], &status);
       if (conn == nullptr) continue;
-      if (g_busy) {
-        waiting.push_back({conn, Clock::now() + kBusyTime});
+      static bool first = true;
+      const bool late = g_late && first;
+      first = false;
+      if (g_busy || late) {
+        waiting.push_back({conn, Clock::now() + (late ? kLateTime : kBusyTime)});
         say("busy");
       } else {
         set_up(conn, connections, held);
