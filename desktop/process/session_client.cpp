@@ -370,14 +370,7 @@ void SessionClient::start(const std::string& network_ids, const std::string& pre
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
   std::thread talker([shared = shared_, network_ids, previous] {
-    // A fault on this thread is its own, and must reach the handler that
-    // reports it (the sanitizers'), not end the process unseen.
-    sigset_t only_alarm;
-    sigfillset(&only_alarm);
-    for (int own : {alarm_signal(), SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
-      sigdelset(&only_alarm, own);
-    }
-    pthread_sigmask(SIG_SETMASK, &only_alarm, nullptr);
+    block_signals_but_faults(alarm_signal());
     talk_to_session_manager(shared, network_ids, previous);
   });
   {
