@@ -33,6 +33,8 @@
 //                               busy longer, the first connection's
 //                               first message is answered 20 s late, the
 //                               others at once.
+//                               "stamps": says "die at NS" as it tells
+//                               a client to die, NS its monotonic clock.
 //                               "first": says how a newcomer answers
 //                               its first save ("first save: saved" or
 //                               "first save: not saved").
@@ -62,6 +64,7 @@
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +89,7 @@ bool g_file = false;
 bool g_first = false;
 bool g_full = false;
 bool g_late = false;
+bool g_stamps = false;
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kBusyTime = std::chrono::seconds(4);
@@ -154,6 +158,12 @@ void save_yourself_done(SmsConn conn, SmPointer, Bool success) {
   }
   say(success ? "saved" : "not saved");
   if (ending) {
+    if (g_stamps) {
+      timespec now{};
+      ::clock_gettime(CLOCK_MONOTONIC, &now);
+      std::printf("die at %lld\n", static_cast<long long>(now.tv_sec) * 1000000000 + now.tv_nsec);
+      std::fflush(stdout);
+    }
     SmsDie(conn);
   } else {
     SmsShutdownCancelled(conn);
@@ -265,7 +275,8 @@ void take_word(const std::string& word) {
     g_full = true;
   } else if (word == "late") {
     g_late = true;
-
+  } else if (word == "stamps") {
+    g_stamps = true;
   } else {
     std::fprintf(stderr, "session_host: no word %s\n", word.c_str());
     std::exit(2);
@@ -368,7 +379,7 @@ struct Waiting {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: session_host ADDRESS_FILE [protocol|register|close] [busy] [cookie] [file] [first] [full] [late]\n");
+                 "usage: session_host ADDRESS_FILE [protocol|register|close] [busy] [cookie] [file] [first] [full] [late] [stamps]\n");
     return 2;
   }
   for (int i = 2; i < argc; ++i) take_word(argv[i]);
