@@ -281,10 +281,13 @@ int Tavik::run(const Options& given) {
   // Joined once the documents it may ask to save have been read, and
   // before this start's own save, which waits on the disk: its requests are
   // taken by the loop.
-  session_.start(session_manager, autostart_id);
+  // Until the loop takes its requests, a save it asks waits for the main
+  // thread only when the start has something to save.
+  const bool new_version = desktop.last_version != vormelind::kDesktopVersion;
+  session_.start(session_manager, autostart_id, new_version || app.journal().dirty);
   create_tray();
   hints.port_moved = network.port != 0 && network.port != options.port;
-  if (desktop.last_version != vormelind::kDesktopVersion) {
+  if (new_version) {
     hints.updated = !desktop.last_version.empty();
     desktop.last_version = vormelind::kDesktopVersion;
     save_desktop_settings(desktop);
@@ -307,6 +310,7 @@ int Tavik::run(const Options& given) {
   if (session_.request_fd() >= 0) {
     loop_->watch(session_.request_fd(), [this] { take_session_requests(); });
   }
+  session_.started();
   loop_->run();
   shut_down();
   return 0;

@@ -104,6 +104,8 @@ class Tavik {
   Tavik& operator=(const Tavik&) = delete;
   ~Tavik();
 
+  SessionClient::JoinTimes session_join_times() const { return session_.join_times(); }
+
   // Starts everything, runs the main loop and shuts down; gives the exit code.
   int run(const Options& options);
   // One step of the loop; a call from within a tick returns at once.

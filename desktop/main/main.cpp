@@ -180,6 +180,10 @@ std::string g_autostart_id;
 void settle_session_peers_for_the_toolkit() {
   g_session_manager = take_session_manager();
   g_session_notes = settle_session_bus(bus_registered_on_display());
+  if (!g_session_manager.empty()) {
+    const std::string authority = settle_ice_authority();
+    if (!authority.empty()) g_session_notes.push_back(authority);
+  }
 }
 
 // Where the session names no runtime folder, the toolkit would choose one

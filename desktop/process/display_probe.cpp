@@ -79,7 +79,7 @@ bool x_server_listens() {
   for (const std::string& socket : address.local_sockets) {
     LocalPeer peer;
     bool queue_full = false;
-    if (peer.connect(socket, queue_full) || queue_full) return true;
+    if (peer.connect(socket, PeerClock::time_point{}, queue_full) || queue_full) return true;
   }
   return address.port != 0 && tcp_listens(address.host, address.port);
 }

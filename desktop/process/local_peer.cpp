@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -17,7 +18,8 @@ LocalPeer::~LocalPeer() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool LocalPeer::connect(const std::string& socket, bool& queue_full) {
+bool LocalPeer::connect(const std::string& socket, PeerClock::time_point deadline,
+                        bool& queue_full) {
   queue_full = false;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -32,14 +34,23 @@ bool LocalPeer::connect(const std::string& socket, bool& queue_full) {
       static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + socket.size() + (abstract ? 0 : 1));
   fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd_ < 0) return false;
-  int result;
-  do {
-    result = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), length);
-  } while (result < 0 && errno == EINTR);
-  // A local stream socket connects at once; a server that never accepts
-  // and whose queue is full makes a blocking connect wait for ever.
-  if (result < 0 && errno == EAGAIN) queue_full = true;
-  return result == 0;
+  // A local stream socket connects at once, or not while the server's
+  // queue is full (a blocking connect would wait for ever): it is tried
+  // again every little while, as the server may be busy.
+  constexpr auto kRetry = std::chrono::milliseconds(50);
+  for (;;) {
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return false;
+    queue_full = true;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - PeerClock::now());
+    if (left.count() <= 0) return false;
+    pollfd stop{stop_fd_, POLLIN, 0};
+    const int ready = ::poll(&stop, stop_fd_ >= 0 ? 1 : 0,
+                             static_cast<int>(std::min(left, kRetry).count()));
+    if (ready > 0) return false;
+    if (ready < 0 && errno == EINTR && termination_requested()) return false;
+  }
 }
 
 bool LocalPeer::served_by_this_user() const {

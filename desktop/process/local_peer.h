@@ -24,8 +24,10 @@ class LocalPeer {
 
   // A socket file's path, or an abstract name written with a leading '@'.
   // False when nothing listens there (missing, refused) or the name is too
-  // long; a server whose queue is full counts as not answering.
-  bool connect(const std::string& socket, bool& queue_full);
+  // long. A server whose queue is full has not yet taken the connections
+  // before this one: it is tried again until `deadline`, and after it counts
+  // as not answering (`queue_full`).
+  bool connect(const std::string& socket, PeerClock::time_point deadline, bool& queue_full);
   // The user id the kernel records for the server: abstract names carry no
   // owner, and any local user may take one once its owner is gone.
   bool served_by_this_user() const;

@@ -291,6 +291,17 @@ std::vector<std::string> ice_id_sockets(std::string_view network_id) {
   return {path};
 }
 
+std::string ice_id_of_socket(std::string_view network_id, const std::string& socket) {
+  // The library tries the first itself, and keeps the id's cookie.
+  const std::vector<std::string> sockets = ice_id_sockets(network_id);
+  if (sockets.empty() || sockets.front() == socket) return std::string(network_id);
+  const size_t slash = network_id.find('/');
+  const size_t colon = network_id.find(':', slash + 1);
+  const std::string host(network_id.substr(slash + 1, colon - slash - 1));
+  return (socket.front() == '@' ? "local/" : std::string(kUnixTransport) + "/") + host + ":" +
+         socket;
+}
+
 std::string ice_setup_request(bool offer_cookie) {
   std::string request;
   request += '\0';

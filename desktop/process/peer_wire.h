@@ -52,6 +52,12 @@ bool bus_hello_answered(std::string_view received, bool& replied);
 // name; "local/…" with a path, the abstract name first, then the file;
 // "unix/…" the file); none for other transports.
 std::vector<std::string> ice_id_sockets(std::string_view network_id);
+// The network id that takes the ICE library to `socket` (one of
+// ice_id_sockets(network_id)) first: given "local/host:PATH" whose
+// abstract name was free, it would try that name first, which another
+// local user can take meanwhile; "unix/host:PATH" names the file alone.
+// The library looks the cookie up by the id it is given.
+std::string ice_id_of_socket(std::string_view network_id, const std::string& socket);
 // Where an X display name ("[host]:N[.S]", "unix:N", "host:N",
 // "[::1]:N", "/path/to/socket") says its server listens: local sockets in
 // the order libxcb tries them (the abstract name first), or a host and

@@ -30,6 +30,8 @@ namespace tavik {
 struct SessionClient::Shared {
   std::mutex mutex;
   std::condition_variable changed;
+  // Nothing is unsaved: the start is on and has changed no document.
+  bool nothing_unsaved = false;
   bool save_asked = false;
   // Each save request has its number; the answer names the one it saved.
   uint32_t save_round = 0;
@@ -40,6 +42,7 @@ struct SessionClient::Shared {
   bool end_asked = false;
   bool stopping = false;
   bool finished = false;
+  JoinTimes times;
   pthread_t thread{};
   int request_fd = -1;  // the main thread's: a request waits
   int stop_fd = -1;     // the thread's: leave the session
@@ -149,7 +152,8 @@ void on_sm_error(SmcConn, Bool, int, unsigned long, int, int severity, SmPointer
 
 // Every save is answered once the main thread has saved, or has had its
 // time: saved only when the main thread wrote the documents for this very
-// request, else the protocol's "not saved". Nothing here writes to the log,
+// request, else the protocol's "not saved". While the start is on and
+// nothing is unsaved, at once as saved. Nothing here writes to the log,
 // which a stalled disk may hold: the main thread says what went wrong once
 // it has saved.
 void on_save_yourself(SmcConn connection, SmPointer data, int, Bool, int, Bool) {
@@ -159,14 +163,18 @@ void on_save_yourself(SmcConn connection, SmPointer data, int, Bool, int, Bool) 
   bool written = false;
   {
     std::unique_lock<std::mutex> lock(shared.mutex);
-    const uint32_t round = ++shared.save_round;
-    shared.save_asked = true;
-    signal_fd(shared.request_fd);
-    const bool answered = shared.changed.wait_for(lock, kSaveWait, [&] {
-      return shared.saved_round == round || shared.stopping;
-    }) && shared.saved_round == round;
-    written = answered && shared.save_written;
-    shared.answered_round = round;
+    if (shared.nothing_unsaved) {
+      written = true;
+    } else {
+      const uint32_t round = ++shared.save_round;
+      shared.save_asked = true;
+      signal_fd(shared.request_fd);
+      const bool answered = shared.changed.wait_for(lock, kSaveWait, [&] {
+        return shared.saved_round == round || shared.stopping;
+      }) && shared.saved_round == round;
+      written = answered && shared.save_written;
+      shared.answered_round = round;
+    }
   }
   talk.alarm.arm();
   SmcSaveYourselfDone(connection, written ? True : False);
@@ -285,20 +293,37 @@ void take_part(SmcConn connection, Talk& talk) {
   leave(connection, talk.alarm);
 }
 
+void note_time(SessionClient::Shared& shared, uint32_t SessionClient::JoinTimes::*when) {
+  const uint32_t now = std::max<uint32_t>(sim::millis(), 1);
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.times.*when = now;
+}
+
 // The probe and the registration share one wait; a stop ends either at
 // once, and the program leaving says nothing of them.
 void talk_to_session_manager(std::shared_ptr<SessionClient::Shared> shared, std::string ids,
                              std::string previous_id) {
   const Clock::time_point deadline = Clock::now() + kJoinTime;
+  note_time(*shared, &SessionClient::JoinTimes::began_ms);
   std::string failure;
-  const std::string id = answering_session_manager(ids, deadline, shared->stop_fd, failure);
   Alarm alarm;
+  // The probe's own waits end by the deadline; the alarm cuts its reading
+  // of the cookie on a disk that does not answer.
+  alarm.arm_until(deadline);
+  const std::string id = answering_session_manager(ids, deadline, shared->stop_fd, failure);
+  alarm.disarm();
   if (!id.empty() && alarm.made() && !leaving(*shared)) {
     Talk talk{*shared, alarm};
     SmcConn connection = join(id, previous_id, deadline, talk, failure);
-    if (connection != nullptr) take_part(connection, talk);
+    if (connection != nullptr) {
+      note_time(*shared, &SessionClient::JoinTimes::joined_ms);
+      take_part(connection, talk);
+    }
   }
-  if (!failure.empty() && !leaving(*shared)) sim::log_printf("%s\n", failure.c_str());
+  if (!failure.empty() && !leaving(*shared)) {
+    sim::log_printf("%s\n", failure.c_str());
+    note_time(*shared, &SessionClient::JoinTimes::unused_ms);
+  }
   std::lock_guard<std::mutex> lock(shared->mutex);
   shared->finished = true;
   shared->changed.notify_all();
@@ -310,8 +335,10 @@ SessionClient::SessionClient() : shared_(std::make_shared<Shared>()) {}
 
 SessionClient::~SessionClient() = default;
 
-void SessionClient::start(const std::string& network_ids, const std::string& previous_id) {
+void SessionClient::start(const std::string& network_ids, const std::string& previous_id,
+                          bool unsaved) {
   if (network_ids.empty() || shared_->request_fd >= 0) return;
+  shared_->nothing_unsaved = !unsaved;
   shared_->request_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   shared_->stop_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (shared_->request_fd < 0 || shared_->stop_fd < 0) {
@@ -321,6 +348,12 @@ void SessionClient::start(const std::string& network_ids, const std::string& pre
       *fd = -1;
     }
     return;
+  }
+  // Never echoed: it may be anything.
+  std::string previous = previous_id;
+  if (!previous.empty() && !usable_client_id(previous)) {
+    sim::log_printf("session: DESKTOP_AUTOSTART_ID is no id a session hands out; joining afresh\n");
+    previous.clear();
   }
   IceSetIOErrorHandler(on_io_error);
   IceSetErrorHandler(on_ice_error);
@@ -336,12 +369,9 @@ void SessionClient::start(const std::string& network_ids, const std::string& pre
   sigset_t before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
-  std::thread talker([shared = shared_, network_ids, previous_id] {
-    sigset_t only_alarm;
-    sigfillset(&only_alarm);
-    sigdelset(&only_alarm, alarm_signal());
-    pthread_sigmask(SIG_SETMASK, &only_alarm, nullptr);
-    talk_to_session_manager(shared, network_ids, previous_id);
+  std::thread talker([shared = shared_, network_ids, previous] {
+    block_signals_but_faults(alarm_signal());
+    talk_to_session_manager(shared, network_ids, previous);
   });
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -352,6 +382,16 @@ void SessionClient::start(const std::string& network_ids, const std::string& pre
 }
 
 int SessionClient::request_fd() const { return shared_->request_fd; }
+
+SessionClient::JoinTimes SessionClient::join_times() const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->times;
+}
+
+void SessionClient::started() {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  shared_->nothing_unsaved = false;
+}
 
 bool SessionClient::take_save() {
   std::lock_guard<std::mutex> lock(shared_->mutex);

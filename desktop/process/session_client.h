@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,9 +29,18 @@ class SessionClient {
   // and take the connection set-up, the protocol's set-up and the
   // registration to their end within 30 s in all, which a stop cuts short.
   // `previous_id`: the client id the session handed this start
-  // (DESKTOP_AUTOSTART_ID), empty for none. Call once, once the documents
+  // (DESKTOP_AUTOSTART_ID), empty for none; one that no session hands out
+  // (too long, or not printable) is left out, and the log says so once.
+  // Call once, once the documents
   // the requests save have been read.
-  void start(const std::string& network_ids, const std::string& previous_id = std::string());
+  // `unsaved`: the start has changed a document, or will before started().
+  void start(const std::string& network_ids, const std::string& previous_id = std::string(),
+             bool unsaved = false);
+  // The start is over: from now on every save the session asks waits for
+  // the main thread. Before, a save while nothing is unsaved is answered at
+  // once as saved (a session manager asks a newcomer to save at once,
+  // while the start may still hold the main thread).
+  void started();
   // Readable while a request waits; -1 before start.
   int request_fd() const;
 
@@ -48,6 +58,15 @@ class SessionClient {
   // Leaves the session (the program ends on its own), waiting a moment at
   // most for the thread to say goodbye.
   void stop();
+
+  // When the join began, and when it ended joined or with the session
+  // manager left unused, on the program's clock (0: not yet), for tests.
+  struct JoinTimes {
+    uint32_t began_ms = 0;
+    uint32_t joined_ms = 0;
+    uint32_t unused_ms = 0;
+  };
+  JoinTimes join_times() const;
 
   struct Shared;
 

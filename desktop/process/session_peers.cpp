@@ -38,11 +38,15 @@ std::string take_variable(const char* name) {
   return value;
 }
 
-// `stop_fd` ends every wait once readable (-1: none).
-Peer try_peer(const std::string& socket, const Talk& talk, int stop_fd = -1) {
+// `stop_fd` ends every wait once readable (-1: none). A server whose queue
+// is full is waited for until `connect_until` (none: not at all).
+Peer try_peer(const std::string& socket, const Talk& talk, int stop_fd = -1,
+              PeerClock::time_point connect_until = {}) {
   LocalPeer peer(stop_fd);
   bool queue_full = false;
-  if (!peer.connect(socket, queue_full)) return queue_full ? Peer::Silent : Peer::Absent;
+  if (!peer.connect(socket, connect_until, queue_full)) {
+    return queue_full ? Peer::Silent : Peer::Absent;
+  }
   if (!peer.served_by_this_user()) return Peer::NotOurs;
   return talk(peer) ? Peer::Answered : Peer::Silent;
 }
@@ -171,8 +175,30 @@ std::string take_session_manager() { return take_variable(kSessionManagerVariabl
 
 std::string take_autostart_id() { return take_variable(kAutostartIdVariable); }
 
+std::string settle_ice_authority() {
+  constexpr off_t kMaxAuthorityBytes = 1 << 20;
+  const char* name = IceAuthFileName();
+  struct stat info {};
+  if (name == nullptr || ::stat(name, &info) != 0) return {};
+  if (S_ISREG(info.st_mode) && info.st_size <= kMaxAuthorityBytes) return {};
+  const std::string path = name;
+  setenv("ICEAUTHORITY", "/dev/null", 1);
+  return "session: the ICE authority file " + path +
+         " is no regular file of at most 1 MiB; not read";
+}
+
+bool usable_client_id(std::string_view id) {
+  constexpr size_t kMaxClientIdBytes = 256;
+  if (id.empty() || id.size() > kMaxClientIdBytes) return false;
+  for (char c : id) {
+    if (c < 0x21 || c > 0x7e) return false;
+  }
+  return true;
+}
+
 // Each network id in turn, as the ICE library tries them; the one that
-// answers is the only one the library is given.
+// answers is the only one the library is given, narrowed to the socket
+// whose server was checked.
 std::string answering_session_manager(const std::string& network_ids,
                                       PeerClock::time_point deadline, int stop_fd,
                                       std::string& failure) {
@@ -190,8 +216,8 @@ std::string answering_session_manager(const std::string& network_ids,
       return session_manager_answers(peer, deadline, cookie);
     };
     for (const std::string& socket : ice_id_sockets(id)) {
-      const Peer peer = try_peer(socket, talk, stop_fd);
-      if (peer == Peer::Answered) return std::string(id);
+      const Peer peer = try_peer(socket, talk, stop_fd, deadline);
+      if (peer == Peer::Answered) return ice_id_of_socket(id, socket);
       if (peer == Peer::Absent) continue;
       note_unused(notes, "session: the session manager", socket, peer);
       break;

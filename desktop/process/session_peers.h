@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The toolkit connects to the session bus the environment names and waits
@@ -32,12 +33,27 @@ std::string take_session_manager();
 // nothing the program starts joins the session as it. Call before the
 // user's environment is kept for what the program starts.
 std::string take_autostart_id();
+// Whether an id from the environment may be handed to the session manager
+// as this client's previous one: a session's own are some 40 printable
+// bytes, and the session library copies the id into a buffer of its own
+// without a look at its length.
+bool usable_client_id(std::string_view id);
+
+// The ICE authority file (ICEAUTHORITY, or the library's own default) as
+// the ICE library would read it, whole and with no time limit, at every
+// connection: one that is not a regular file (a FIFO holds the reader, a
+// device never ends) or is over 1 MiB is replaced by an empty one for this
+// process, and the line that says so is returned (else empty). Call before
+// other threads start, and only when there is a session manager to join.
+std::string settle_ice_authority();
 
 // The first of the network ids (SESSION_MANAGER's value) whose server is
 // this user's and takes the connection set-up to its end by `deadline`,
 // stopped at once when `stop_fd` becomes readable; a server that demands
 // authentication gets the cookie the ICE library keeps for it, once it is
-// known to be this user's. Empty when none does, with `failure` the one
+// known to be this user's. That id, narrowed to the one socket checked
+// (ice_id_of_socket), is what the ICE library may be given. Empty when
+// none does, with `failure` the one
 // line that says why: of the first left unused, or that none answers.
 std::string answering_session_manager(const std::string& network_ids,
                                       std::chrono::steady_clock::time_point deadline,

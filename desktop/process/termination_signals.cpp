@@ -166,6 +166,7 @@ bool watch_stretches(void (*end_held)(const char* why)) {
 }
 
 void watch(void (*end_held)(const char* why)) {
+  block_signals_but_faults();
   if (!watch_stretches(end_held)) return;
   const auto since = Clock::time_point(std::chrono::nanoseconds(g_signalled_ns.load()));
   std::unique_lock<std::mutex> lock(g_mutex);
@@ -225,6 +226,16 @@ void watch_termination_signals(void (*end_held)(const char* why)) {
 }
 
 bool termination_requested() { return g_requested.load(std::memory_order_relaxed); }
+
+void block_signals_but_faults(int own) {
+  sigset_t blocked;
+  sigfillset(&blocked);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+    sigdelset(&blocked, fault);
+  }
+  if (own != 0) sigdelset(&blocked, own);
+  pthread_sigmask(SIG_SETMASK, &blocked, nullptr);
+}
 
 int termination_fd() { return g_wake_fd; }
 

@@ -26,6 +26,11 @@ inline constexpr uint32_t kTerminationSaveFinishMs = 5000;
 // Install before anything that a signal would leave behind exists.
 void watch_termination_signals(void (*end_held)(const char* why));
 bool termination_requested();
+// For a thread of the program's own: every signal blocked (the termination
+// signals are the main thread's) but `own` (0: none) and the faults this
+// thread itself may make, which must reach their handler (the sanitizers')
+// rather than end the process unseen.
+void block_signals_but_faults(int own = 0);
 // Readable once a signal came; -1 before watch_termination_signals.
 int termination_fd();
 // The main thread takes the signal up and saves now: true the first time,

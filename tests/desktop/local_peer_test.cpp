@@ -46,10 +46,11 @@ bool says(std::string_view received) { return received.find('\n') != std::string
 TEST(LocalPeer, NothingThereIsNoPeer) {
   LocalPeer peer;
   bool queue_full = true;
-  EXPECT_FALSE(peer.connect(unique_name("nothing"), queue_full));
+  EXPECT_FALSE(peer.connect(unique_name("nothing"), PeerClock::time_point{}, queue_full));
   EXPECT_FALSE(queue_full);
   LocalPeer file_peer;
-  EXPECT_FALSE(file_peer.connect("/nonexistent/quillop.sock", queue_full));
+  EXPECT_FALSE(
+      file_peer.connect("/nonexistent/quillop.sock", PeerClock::time_point{}, queue_full));
 }
 
 // Accepted by the kernel and never read: the talk ends at its deadline.
@@ -59,7 +60,7 @@ TEST(LocalPeer, AServerThatNeverAnswersEndsTheTalkAtItsDeadline) {
   ASSERT_GE(server, 0);
   LocalPeer peer;
   bool queue_full = true;
-  ASSERT_TRUE(peer.connect(name, queue_full));
+  ASSERT_TRUE(peer.connect(name, PeerClock::time_point{}, queue_full));
   EXPECT_TRUE(peer.served_by_this_user());
   const auto start = PeerClock::now();
   EXPECT_TRUE(peer.send("hello\n", start + milliseconds(200)));
@@ -76,9 +77,15 @@ TEST(LocalPeer, AServerThatNeverAcceptsIsNoPeer) {
   std::vector<LocalPeer> queued(8);
   bool queue_full = false;
   for (LocalPeer& waiting : queued) {
-    if (!waiting.connect(name, queue_full)) break;
+    if (!waiting.connect(name, PeerClock::time_point{}, queue_full)) break;
   }
   EXPECT_TRUE(queue_full);
+  // Given a time, it is tried until then: the server may be busy.
+  LocalPeer late;
+  const auto start = PeerClock::now();
+  EXPECT_FALSE(late.connect(name, start + milliseconds(200), queue_full));
+  EXPECT_TRUE(queue_full);
+  EXPECT_GE(PeerClock::now() - start, milliseconds(200));
   ::close(server);
 }
 
@@ -98,7 +105,7 @@ TEST(LocalPeer, AnAnswerIsReadWhole) {
   });
   LocalPeer peer;
   bool queue_full = false;
-  ASSERT_TRUE(peer.connect(name, queue_full));
+  ASSERT_TRUE(peer.connect(name, PeerClock::time_point{}, queue_full));
   const auto deadline = PeerClock::now() + milliseconds(5000);
   EXPECT_TRUE(peer.send("hello\n", deadline));
   std::string got;
@@ -136,7 +143,7 @@ TEST(LocalPeer, AnotherUsersServerIsSeenAsSuch) {
     LocalPeer peer;
     bool queue_full = false;
     ASSERT_EQ(listening, 'y');
-    ASSERT_TRUE(peer.connect(socket, queue_full)) << socket;
+    ASSERT_TRUE(peer.connect(socket, PeerClock::time_point{}, queue_full)) << socket;
     EXPECT_FALSE(peer.served_by_this_user()) << socket;
   }
   ::kill(child, SIGKILL);

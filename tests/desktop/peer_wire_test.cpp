@@ -193,6 +193,23 @@ TEST(PeerWire, SessionManagerIdsNameTheirSocketsInTheOrderTheyAreTried) {
   EXPECT_EQ(ids, (std::vector<std::string_view>{"local/a:@/x", "unix/a:/x"}));
 }
 
+// The id the ICE library is given takes it to the socket checked first: a
+// file found where the abstract name was free is named by the file's own id.
+TEST(PeerWire, ASessionManagerIdIsNarrowedToTheSocketChecked) {
+  struct Case {
+    const char* id;
+    const char* socket;
+    const char* narrowed;
+  } const cases[] = {
+      {"local/host:/tmp/.ICE-unix/12", "/tmp/.ICE-unix/12", "unix/host:/tmp/.ICE-unix/12"},
+      {"local/host:12", "/tmp/.ICE-unix/12", "unix/host:/tmp/.ICE-unix/12"},
+      {"local/host:/tmp/.ICE-unix/12", "@/tmp/.ICE-unix/12", "local/host:/tmp/.ICE-unix/12"},
+      {"local/host:@/tmp/.ICE-unix/12", "@/tmp/.ICE-unix/12", "local/host:@/tmp/.ICE-unix/12"},
+      {"unix/host:12", "/tmp/.ICE-unix/12", "unix/host:12"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ice_id_of_socket(c.id, c.socket), c.narrowed) << c.id;
+}
+
 // Where a display name says the X server listens, as libxcb reads it.
 TEST(PeerWire, XDisplayNamesTheirServersAddress) {
   struct Case {

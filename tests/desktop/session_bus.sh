@@ -7,12 +7,15 @@
 # each drawn sharp, and by name in a private folder that holds the drawing
 # for every size a panel may ask, as long as the program runs. A start that finds only Wayland says so in
 # a desktop notification and in the log as well.
-#   session_bus.sh PATH-TO-quillop BUS_HOST
+# A session's end while the icon is on the panel's bus, and the bus busy as
+# at a logout, ends the program soon after the session's "die".
+#   session_bus.sh PATH-TO-quillop BUS_HOST SESSION_HOST
 set -uo pipefail
 source "$(dirname "$0")/../../tools/run_group.sh"
 
 program=$1
 bus_host=$2
+session_host=$3
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
@@ -20,6 +23,7 @@ port=${QUILLOP_TEST_PORT:-$((28000 + $$ % 1400))}
 xvfb_session
 
 private_session_bus
+bus_daemon=${pids[${#pids[@]} - 1]}
 
 lines_within() {  # lines_within FILE TEXT [SECONDS]
   local deadline=$((SECONDS + ${3:-10}))
@@ -173,6 +177,47 @@ for lang in en de; do
   if [ "$lang" = en ]; then
     check "and removes the icon's folder" [ ! -e "$folder" ]
   fi
+done
+
+# --- The session's end, ten times in a row: the icon is on the panel's
+# bus, and the bus is held from the logout's save on (a bus busy at a
+# session's end answers late). The program ends soon after the session
+# manager's "die", its shutdown not held until the watch's bound. The
+# watch ends a held shutdown 2500 ms after it began, past the "die"; the
+# bound sums the waits a hold may stretch, ~400 ms each (the session
+# thread's read of the "die", the main thread's wake, the session thread's
+# goodbye, the exit seen here) and stays below the watch's.
+die_to_exit_ms=2400
+for round in $(seq 10); do
+  what="a session's end, round $round"
+  use_case "logout-$round"
+  export QT_QPA_PLATFORM=xcb
+  rm -f "$work/sm.address"
+  "$session_host" "$work/sm.address" stamps >"$work/sm-$round.out" 2>&1 &
+  sm=$!
+  pids+=("$sm")
+  lines_within "$work/sm.address" local 60
+  items_before=$(grep -c '^item ' "$work/watcher.out")
+  SESSION_MANAGER=$(cat "$work/sm.address") start --test
+  check "$what: the program runs" wait_for_line ", port $port"
+  registered() { [ "$(grep -c '^item ' "$work/watcher.out")" -gt "$items_before" ]; }
+  check "$what: its icon is on the bus" within 60 registered
+  check "$what: it joins the session" lines_within "$work/sm-$round.out" registered 60
+  kill -STOP "$bus_daemon"
+  kill -USR1 "$sm"
+  if ! lines_within "$work/sm-$round.out" "die at" 60 || ! wait_for_end "$pid" 60; then
+    check "$what: the session's end ends it" false
+    kill -KILL "$pid"
+    kill -CONT "$bus_daemon"
+    continue
+  fi
+  ended_ns=$(mono_ns)
+  kill -CONT "$bus_daemon"
+  died_ns=$(sed -n 's/^die at //p' "$work/sm-$round.out")
+  check "$what: with 0" [ "$code" -eq 0 ]
+  check "$what: its shutdown not held" bash -c '! grep -q "held in its shutdown" "$1"' _ "$log"
+  took_ms "$what: from the die to the end" $(((ended_ns - died_ns) / 1000000)) "$die_to_exit_ms"
+  kill "$sm"
 done
 
 # --- Only Wayland, started from a launcher: the terminal line also goes to

@@ -6,10 +6,14 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <cstdio>
 #include <regex>
 #include <set>
@@ -124,6 +128,82 @@ TEST(SessionClient, JoinsASessionManagerBusyAtLogin) {
   EXPECT_EQ(rest.find("dropped"), std::string::npos) << rest;
 }
 
+// The id the session handed the start is given to the session manager only
+// when it is one a session hands out: the session library copies it into a
+// buffer of its own without a look at its length, and a longer one ended the
+// program. Any other joins afresh.
+TEST(SessionClient, JoinsAfreshWhenTheSessionsIdIsNoneASessionHandsOut) {
+  const std::string own(40, 'a');
+  struct Case {
+    std::string id;
+    std::string registered;
+  } const cases[] = {
+      {own, "registered as " + own},
+      {std::string(256, 'b'), "registered as " + std::string(256, 'b')},
+      {std::string(257, 'c'), "registered"},
+      {std::string(1000, 'd'), "registered"},
+      {std::string(1024, 'e'), "registered"},
+      {std::string(10240, 'f'), "registered"},
+      {"with\nnewline", "registered"},
+      {"with space", "registered"},
+      {"caf\xc3\xa9", "registered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id.size());
+    SessionManager manager;
+    ASSERT_FALSE(manager.address().empty());
+    SessionClient client;
+    client.start(manager.address(), c.id);
+    Heard heard(manager.out());
+    EXPECT_EQ(heard.line(), c.registered);
+    EXPECT_EQ(properties_said(heard), expected_properties());
+    client.stop();
+  }
+}
+
+// A session manager on a socket file, named by an id with a path, which
+// names an abstract name as well: once the probe has checked the file's
+// server, another local user may take the abstract name. The session
+// library's own connection goes to the file the probe checked, never to
+// that name, which would get the set-up and the cookie.
+TEST(SessionClient, TheLibrarysConnectionGoesToTheSocketTheProbeChecked) {
+  SessionManager manager({"file", "busy"});
+  ASSERT_FALSE(manager.address().empty());
+  const std::string path = manager.address().substr(manager.address().find(':') + 1);
+  ASSERT_EQ(path.front(), '/') << manager.address();
+  SessionClient client;
+  client.start(manager.address());
+  Heard heard(manager.out());
+  ASSERT_EQ(heard.line(), "busy");  // the probe, on the file
+  const int other = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_un name{};
+  name.sun_family = AF_UNIX;
+  std::memcpy(name.sun_path + 1, path.data(), path.size());
+  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&name),
+                   static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())),
+            0);
+  ASSERT_EQ(::listen(other, 8), 0);
+  EXPECT_EQ(heard.line(), "busy");  // the registration
+  EXPECT_EQ(heard.line(), "registered");
+  EXPECT_LT(::accept(other, nullptr, nullptr), 0) << "the abstract name got a connection";
+  client.stop();
+  ::close(other);
+}
+
+// A session manager too busy to take its connections, whose queue is full,
+// is waited for as one that has taken them and not answered: it takes the
+// probe's connection 5 s later, and the client joins it.
+TEST(SessionClient, JoinsASessionManagerThatTakesNoConnectionsForAWhile) {
+  SessionManager manager({"full"});
+  ASSERT_FALSE(manager.address().empty());
+  SessionClient client;
+  client.start(manager.address());
+  Heard heard(manager.out());
+  EXPECT_EQ(heard.line(), "full");
+  EXPECT_EQ(heard.line(), "registered");
+  client.stop();
+}
+
 // A stop while the client waits for a busy session manager, in its probe
 // or in its registration, ends that wait at once: the connection goes
 // long before the answer would come.
@@ -152,12 +232,44 @@ void wait_readable(int fd) {
   ::poll(&readable, 1, -1);
 }
 
+// A session manager asks a newcomer to save at once, while the start may
+// still hold the main thread (here for ever). With nothing unsaved the
+// answer is "saved" at once, and the main thread is asked nothing; once the
+// start has changed a document, the answer waits for the main thread's
+// save, here "not saved" after its whole wait.
+TEST(SessionClient, ASaveAskedWhileTheStartHasNothingUnsavedIsAnsweredAtOnce) {
+  for (bool unsaved : {false, true}) {
+    SCOPED_TRACE(unsaved ? "the start changed a document" : "nothing unsaved");
+    SessionManager manager({"first"});
+    ASSERT_FALSE(manager.address().empty());
+    SessionClient client;
+    const auto began = Clock::now();  // before the save is asked
+    client.start(manager.address(), "", unsaved);
+    Heard heard(manager.out());
+    ASSERT_EQ(heard.line(), "registered");
+    EXPECT_EQ(properties_said(heard), expected_properties());
+    EXPECT_EQ(heard.line(), unsaved ? "first save: not saved" : "first save: saved");
+    if (unsaved) {
+      EXPECT_GE(ms_since(began), kSaveWaitMs);
+      EXPECT_TRUE(client.take_save());
+    } else {
+      // The wrong program waits the whole 5 s for the held main thread;
+      // the right one answers once joined: the probe's and the
+      // registration's waits, a few holds of a busy machine at most.
+      EXPECT_LT(ms_since(began), kSaveWaitMs);
+      EXPECT_FALSE(client.take_save());
+    }
+    client.stop();
+  }
+}
+
 // The program's main thread as a stalled disk holds it: it answers the
 // newcomer's save, then holds the log (the error stream's lock, as a line
 // being written there does) and is held for ever in the next save.
 [[noreturn]] void held_in_a_save(const std::string& address) {
   SessionClient client;
-  client.start(address);
+  client.start(address, "", true);
+  client.started();
   if (client.request_fd() < 0) ::_exit(3);
   while (!client.take_save()) wait_readable(client.request_fd());
   client.saved(true);

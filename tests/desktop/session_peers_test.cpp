@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,8 @@ class SessionPeers : public ::testing::Test {
     rmdir(runtime_.c_str());
   }
 
-  static constexpr const char* kNames[] = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"};
+  static constexpr const char* kNames[] = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
+                                           "ICEAUTHORITY"};
   std::vector<std::pair<bool, std::string>> saved_;
   std::string runtime_;
 };
@@ -100,6 +103,39 @@ TEST_F(SessionPeers, ASessionManagerLeftUnusedIsSaidInOneLine) {
     EXPECT_EQ(answering_session_manager(c.ids, deadline, -1, failure), c.chosen) << c.ids;
     EXPECT_EQ(failure, c.failure) << c.ids;
   }
+}
+
+// The ICE library reads its authority file whole, with no time limit: a
+// FIFO would hold the session thread for the whole run, a device spin it.
+// Such a file, or one over 1 MiB, is put out of the library's reach, in
+// one line; a file it can read, or none, is left as it is.
+TEST_F(SessionPeers, AnIceAuthorityFileThatIsNoSmallRegularFileIsNotRead) {
+  const std::string fifo = runtime_ + "/fifo";
+  const std::string small = runtime_ + "/small";
+  const std::string large = runtime_ + "/large";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(small) << "x";
+  std::ofstream(large) << std::string((1 << 20) + 1, 'x');
+  struct Case {
+    std::string file;
+    bool refused;
+  } const cases[] = {
+      {fifo, true},      {"/dev/zero", true},         {large, true},
+      {small, false},    {runtime_ + "/none", false},
+  };
+  for (const Case& c : cases) {
+    setenv("ICEAUTHORITY", c.file.c_str(), 1);
+    const std::string said = settle_ice_authority();
+    if (c.refused) {
+      EXPECT_EQ(said, "session: the ICE authority file " + c.file +
+                          " is no regular file of at most 1 MiB; not read");
+      EXPECT_STREQ(getenv("ICEAUTHORITY"), "/dev/null");
+    } else {
+      EXPECT_EQ(said, "") << c.file;
+      EXPECT_EQ(getenv("ICEAUTHORITY"), c.file);
+    }
+  }
+  for (const std::string& file : {fifo, small, large}) unlink(file.c_str());
 }
 
 }  // namespace

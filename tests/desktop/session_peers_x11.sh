@@ -104,21 +104,56 @@ said_within_s=$((join_wait_s + 30))
 chmod 711 "$root"
 mkdir -m 1777 "$root/peers"
 
+# join_took_ms: the program's own time from the join's start to the line
+# that leaves the session manager unused (`unused`) or to the join (`joined`).
+join_took_ms() {
+  local state
+  state=$(curl -s -m 10 "http://127.0.0.1:$port/test/state")
+  after "$(state_ms session_join_ms "$state")" "$(state_ms "session_${1}_ms" "$state")"
+}
+# A program that gives up after 5 or 10 s fails the lower bound. The upper
+# allows, past the 30 s, the alarm's coming and the log's line, a hold each,
+# and catches a program that waits for a second deadline.
+join_wait_ms=$((join_wait_s * 1000))
+gave_up_least_ms=$((join_wait_ms - 1000))
+gave_up_most_ms=$((join_wait_ms + 800))
+
 use_case sm-silent
 export QT_QPA_PLATFORM=xcb
 check "a session manager that never answers listens" peer silent "@$root/sm-silent"
-SESSION_MANAGER="local/$host:@$root/sm-silent,unix/$host:$root/sm-silent" start
+SESSION_MANAGER="local/$host:@$root/sm-silent,unix/$host:$root/sm-silent" start --test
 check "the log says it is not used" wait_for_line \
   "session: the session manager at @$root/sm-silent is not answering; not used" "$said_within_s"
+took_ms "a session manager that never answers: its line, from the join's start" \
+  "$(join_took_ms unused)" "$gave_up_most_ms" "$gave_up_least_ms"
 ends_cleanly "beside a session manager that never answers"
 
+# One too busy to take the connection (its queue full) is waited for alike.
 use_case sm-deaf
 export QT_QPA_PLATFORM=xcb
 check "a session manager that never accepts listens" peer deaf "$root/sm-deaf.sock"
-SESSION_MANAGER="unix/$host:$root/sm-deaf.sock" start
+SESSION_MANAGER="unix/$host:$root/sm-deaf.sock" start --test
 check "the log says it is not used" wait_for_line \
-  "session: the session manager at $root/sm-deaf.sock is not answering; not used" 10
+  "session: the session manager at $root/sm-deaf.sock is not answering; not used" "$said_within_s"
+took_ms "a session manager that never accepts: its line, from the join's start" \
+  "$(join_took_ms unused)" "$gave_up_most_ms" "$gave_up_least_ms"
 ends_cleanly "beside a session manager that never accepts"
+
+# One that first answers 20 s after the program asked, well inside the 30 s,
+# is joined.
+use_case sm-late
+export QT_QPA_PLATFORM=xcb
+rm -f "$root/sm-late.address"
+"$session_host" "$root/sm-late.address" late >"$root/sm-late.out" 2>&1 &
+started+=($!)
+check "a session manager that answers after 20 s listens" within 60 [ -s "$root/sm-late.address" ]
+SESSION_MANAGER=$(cat "$root/sm-late.address") start --test
+check "beside it, the program runs" wait_for_line "$startup_line" 60
+check "the program joins it" within "$said_within_s" grep -qx registered "$root/sm-late.out"
+took_ms "a session manager that answers after 20 s: the join, from its start" \
+  "$(join_took_ms joined)" "$gave_up_least_ms" 20000
+check "the log says nothing of the session" bash -c '! grep -q "^session:" "$1"' _ "$log"
+ends_cleanly "beside a session manager that answers after 20 s"
 
 use_case bus-silent
 export QT_QPA_PLATFORM=xcb
@@ -378,6 +413,50 @@ check "the session manager gone, the log says so" \
   wait_for_line "session: the session manager stopped answering; going on without it" 60
 check "and the program goes on" within 10 page_loads
 ends_by SIGTERM "without the session manager that went"
+
+# --- What the environment hands the session client: the session's id for
+# the start (DESKTOP_AUTOSTART_ID) of any length or bytes, an ICE authority
+# file that holds its reader (a FIFO) or never ends (a device). The program
+# joins each time, under the id only when a session would hand it out (the
+# session library copies it unchecked into a buffer of about 1 KB), says
+# once what it left out, and --quit ends it with 0.
+joins_with() {  # joins_with WHAT ID ICEAUTHORITY REGISTERED [LINE]
+  local what=$1 id=$2 authority=$3 registered=$4 line=${5:-}
+  use_case "join-$what"
+  export QT_QPA_PLATFORM=xcb
+  rm -f "$root/join.address"
+  "$session_host" "$root/join.address" >"$root/join-$what.out" 2>&1 &
+  started+=($!)
+  check "$what: a session manager listens" within 60 [ -s "$root/join.address" ]
+  ICEAUTHORITY=$authority DESKTOP_AUTOSTART_ID=$id SESSION_MANAGER=$(cat "$root/join.address") \
+    start
+  check "$what: the program runs" wait_for_line "$startup_line" 60
+  check "$what: it joins" within "$said_within_s" grep -qxF -- "$registered" "$root/join-$what.out"
+  http GET /api/info
+  check "$what: and runs on" has '"version"' "$body"
+  if [ -n "$line" ]; then
+    check "$what: the log says what it left out, once" [ "$(grep -cxF -- "$line" "$log")" -eq 1 ]
+  else
+    check "$what: the log says nothing of the session" says_nothing_of_the_session
+  fi
+  ends_by --quit "$what"
+}
+no_authority=$root/no.iceauthority
+left_out="session: DESKTOP_AUTOSTART_ID is no id a session hands out; joining afresh"
+for length in 40 1000 1024 10240; do
+  id=$(head -c "$length" /dev/zero | tr '\0' q)
+  if [ "$length" -le 256 ]; then
+    joins_with "an id of $length bytes" "$id" "$no_authority" "registered as $id"
+  else
+    joins_with "an id of $length bytes" "$id" "$no_authority" registered "$left_out"
+  fi
+done
+joins_with "an id with a newline" $'quillop\nautostart' "$no_authority" registered "$left_out"
+mkfifo "$root/fifo.iceauthority"
+for authority in "$root/fifo.iceauthority" /dev/zero; do
+  joins_with "ICEAUTHORITY at $authority" "" "$authority" registered \
+    "session: the ICE authority file $authority is no regular file of at most 1 MiB; not read"
+done
 
 # Termination at moments of the start: as soon as the lock is taken, while
 # the bus's check waits for its second answer, while the session manager's

@@ -29,6 +29,24 @@
 //                               for the clients to the ICE authority file
 //                               (ICEAUTHORITY), and refuses a client
 //                               without it.
+//                               "late": as at a login that keeps it
+//                               busy longer, the first connection's
+//                               first message is answered 20 s late, the
+//                               others at once.
+//                               "stamps": says "die at NS" as it tells
+//                               a client to die, NS its monotonic clock.
+//                               "first": says how a newcomer answers
+//                               its first save ("first save: saved" or
+//                               "first save: not saved").
+//                               "full": as a session manager too busy
+//                               to take its connections, fills its own
+//                               queue, says "full", and takes nothing for
+//                               5 s.
+//                               "file": listens on its socket file
+//                               alone, and names it "local/HOST:PATH",
+//                               as an id with a path names both a
+//                               file and an abstract name; its abstract
+//                               name is left free.
 //                               A STEP fails the clients once the ICE
 //                               connection is set up: "protocol" never
 //                               answers the session protocol's set-up,
@@ -44,6 +62,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,6 +74,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -63,9 +85,15 @@ enum class Stall { None, Protocol, Register, Close };
 Stall g_stall = Stall::None;
 bool g_busy = false;
 bool g_cookie = false;
+bool g_file = false;
+bool g_first = false;
+bool g_full = false;
+bool g_late = false;
+bool g_stamps = false;
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kBusyTime = std::chrono::seconds(4);
+constexpr auto kLateTime = std::chrono::seconds(20);
 
 // The clients asked to save as newcomers, because the session ends, or for
 // a logout that is then cancelled, until they answer.
@@ -86,7 +114,10 @@ bool is_local(const char* network_id) { return std::strncmp(network_id, "local/"
 
 // Only this user's local socket is offered; anything else is refused.
 // With the cookie demanded, nothing gets in without it.
-Bool accept_local_only(char* host) { return !g_cookie && host != nullptr && is_local(host); }
+Bool accept_local_only(char* host) {
+  return !g_cookie && host != nullptr &&
+         (is_local(host) || (g_file && std::strncmp(host, "unix/", 5) == 0));
+}
 
 Status register_client(SmsConn conn, SmPointer, char* previous_id) {
   if (g_stall == Stall::Register) {
@@ -115,6 +146,7 @@ void ask_to_save_for_logout(SmsConn conn) {
 void save_yourself_done(SmsConn conn, SmPointer, Bool success) {
   // A logout asked meanwhile is asked of a newcomer once its own save is done.
   if (g_newcomers.erase(conn) != 0) {
+    if (g_first) say(success ? "first save: saved" : "first save: not saved");
     SmsSaveComplete(conn);
     if (g_ending.count(conn) != 0 || g_cancelling.count(conn) != 0) ask_to_save_for_logout(conn);
     return;
@@ -126,6 +158,12 @@ void save_yourself_done(SmsConn conn, SmPointer, Bool success) {
   }
   say(success ? "saved" : "not saved");
   if (ending) {
+    if (g_stamps) {
+      timespec now{};
+      ::clock_gettime(CLOCK_MONOTONIC, &now);
+      std::printf("die at %lld\n", static_cast<long long>(now.tv_sec) * 1000000000 + now.tv_nsec);
+      std::fflush(stdout);
+    }
     SmsDie(conn);
   } else {
     SmsShutdownCancelled(conn);
@@ -229,6 +267,16 @@ void take_word(const std::string& word) {
     g_busy = true;
   } else if (word == "cookie") {
     g_cookie = true;
+  } else if (word == "file") {
+    g_file = true;
+  } else if (word == "first") {
+    g_first = true;
+  } else if (word == "full") {
+    g_full = true;
+  } else if (word == "late") {
+    g_late = true;
+  } else if (word == "stamps") {
+    g_stamps = true;
   } else {
     std::fprintf(stderr, "session_host: no word %s\n", word.c_str());
     std::exit(2);
@@ -288,6 +336,38 @@ void set_up(IceConn conn, std::vector<IceConn>& connections, std::vector<IceConn
   }
 }
 
+// Connections of its own in each listener's queue, until it is full: the
+// ones after them are refused at once (EAGAIN) until they are taken.
+std::vector<int> fill_queue(int listener) {
+  std::vector<int> fillers;
+  sockaddr_un name{};
+  socklen_t size = sizeof name;
+  if (::listen(listener, 0) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&name), &size) != 0) {
+    return fillers;
+  }
+  for (;;) {
+    const int filler = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (::connect(filler, reinterpret_cast<sockaddr*>(&name), size) != 0) {
+      ::close(filler);
+      return fillers;
+    }
+    fillers.push_back(filler);
+  }
+}
+
+// Takes its own connections out of the queue, the first in it, and makes
+// room for as many as a session manager's.
+void empty_queue(int listener, std::vector<int>& fillers) {
+  for (int filler : fillers) {
+    const int taken = ::accept(listener, nullptr, nullptr);
+    if (taken >= 0) ::close(taken);
+    ::close(filler);
+  }
+  fillers.clear();
+  ::listen(listener, 128);
+}
+
 // A connection whose first message waits until `due`.
 struct Waiting {
   IceConn conn;
@@ -299,7 +379,7 @@ struct Waiting {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: session_host ADDRESS_FILE [protocol|register|close] [busy] [cookie]\n");
+                 "usage: session_host ADDRESS_FILE [protocol|register|close] [busy] [cookie] [file] [first] [full] [late] [stamps]\n");
     return 2;
   }
   for (int i = 2; i < argc; ++i) take_word(argv[i]);
@@ -319,10 +399,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<IceListenObj> local;
+  std::string file_id;
   for (int i = 0; i < count; ++i) {
     IceSetHostBasedAuthProc(listeners[i], accept_local_only);
     char* id = IceGetListenConnectionString(listeners[i]);
-    if (id != nullptr && is_local(id)) local.push_back(listeners[i]);
+    const bool file = id != nullptr && std::strncmp(id, "unix/", 5) == 0;
+    if (g_file && file) {
+      local.push_back(listeners[i]);
+      file_id = std::string("local/") + (id + 5);
+    } else if (g_file && id != nullptr && is_local(id)) {
+      ::close(IceGetListenConnectionNumber(listeners[i]));  // its name freed
+    } else if (!g_file && id != nullptr && is_local(id)) {
+      local.push_back(listeners[i]);
+    }
     std::free(id);
   }
   if (local.empty()) {
@@ -333,12 +422,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "session_host: the cookies cannot be written to %s\n", IceAuthFileName());
     return 1;
   }
+  std::vector<std::vector<int>> fillers;
+  if (g_full) {
+    for (IceListenObj listener : local) {
+      fillers.push_back(fill_queue(IceGetListenConnectionNumber(listener)));
+    }
+  }
   char* address = IceComposeNetworkIdList(static_cast<int>(local.size()), local.data());
   FILE* out = std::fopen(argv[1], "w");
   if (out == nullptr) return 1;
-  std::fprintf(out, "%s\n", address);
+  std::fprintf(out, "%s\n", g_file ? file_id.c_str() : address);
   std::fclose(out);
   std::free(address);
+
+  if (g_full) {
+    say("full");
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    for (size_t i = 0; i < local.size(); ++i) {
+      empty_queue(IceGetListenConnectionNumber(local[i]), fillers[i]);
+    }
+  }
 
   sigset_t signals;
   sigemptyset(&signals);
@@ -408,8 +511,11 @@ int main(int argc, char** argv) {
       IceAcceptStatus status;
       IceConn conn = IceAcceptConnection(local[i], &status);
       if (conn == nullptr) continue;
-      if (g_busy) {
-        waiting.push_back({conn, Clock::now() + kBusyTime});
+      static bool first = true;
+      const bool late = g_late && first;
+      first = false;
+      if (g_busy || late) {
+        waiting.push_back({conn, Clock::now() + (late ? kLateTime : kBusyTime)});
         say("busy");
       } else {
         set_up(conn, connections, held);
