@@ -237,3 +237,19 @@ about_box_on_workspace() {  # about_box_on_workspace N PROBE
   xdotool key Escape
   check "Escape closes it" within 5 eval '! viewable "About Quillop"'
 }
+
+# start_ha_standin [ARG...] < ANSWER: a stand-in Home Assistant whose
+# answers the Python on standard input gives (tests/desktop/host/
+# ha_standin.py says how); sets `ha_server` and `ha_url`, and `asked ID`
+# counts the GETs of an entity's state so far.
+start_ha_standin() {
+  local answer
+  answer=$(cat)
+  python3 -u "$(dirname "${BASH_SOURCE[0]}")/host/ha_standin.py" "$root/ha_port" \
+    "$root/ha_asked" "$answer" "$@" >/dev/null 2>"$root/ha.err" &
+  ha_server=$!
+  started+=("$ha_server")
+  for _ in $(seq 600); do [ -s "$root/ha_port" ] && break; sleep 0.05; done
+  ha_url="http://127.0.0.1:$(cat "$root/ha_port")"
+}
+asked() { grep -cxF "/api/states/$1" "$root/ha_asked" 2>/dev/null; }

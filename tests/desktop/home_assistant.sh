@@ -11,47 +11,21 @@ source "$(dirname "$0")/../../tools/run_group.sh"
 program=$1
 source "$(dirname "$0")/acceptance_lib.sh"
 
-# The door's state is read from a file at each request; every request's
-# path is noted, one a line, once its answer is sent.
+# The door's state is read from a file at each request.
 echo off >"$root/door"
-python3 -u - "$root/ha_port" "$root/door" "$root/ha_asked" >/dev/null 2>"$root/ha.err" <<'HA' &
-import http.server, json, sys
-port_file, door_file, asked_file = sys.argv[1:4]
+start_ha_standin "$root/door" <<'HA'
+door_file = args[0]
 def big(entity_id):
     return json.dumps({"entity_id": entity_id, "state": "12",
                        "attributes": {"friendly_name": "Big", "sources": "x" * 70000}})
-class Ha(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        status, body = 404, '{"message":"Entity not found."}'
-        if self.headers.get("Authorization") != "Bearer e2e-token":
-            status, body = 401, "{}"
-        elif self.path.startswith("/api/states/sensor.big"):
-            status, body = 200, big(self.path[len("/api/states/"):])
-        elif self.path == "/api/states/input_boolean.door":
-            state = open(door_file).read().strip()
-            status, body = 200, json.dumps({"entity_id": "input_boolean.door", "state": state,
-                                            "attributes": {"friendly_name": "Door"}})
-        data = body.encode()
-        self.send_response(status)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        try:
-            self.wfile.write(data)
-        finally:  # the program drops a large answer's connection
-            with open(asked_file, "a") as asked:
-                asked.write(self.path + "\n")
-    def log_message(self, *args): pass
-server = http.server.HTTPServer(("127.0.0.1", 0), Ha)
-open(port_file, "w").write(str(server.server_port))
-server.serve_forever()
+def answer(path):
+    if path.startswith("/api/states/sensor.big"):
+        return 200, big(path[len("/api/states/"):])
+    if path == "/api/states/input_boolean.door":
+        state = open(door_file).read().strip()
+        return 200, json.dumps({"entity_id": "input_boolean.door", "state": state,
+                                "attributes": {"friendly_name": "Door"}})
 HA
-ha_server=$!
-started+=("$ha_server")
-for _ in $(seq 600); do [ -s "$root/ha_port" ] && break; sleep 0.05; done
-ha_url="http://127.0.0.1:$(cat "$root/ha_port")"
-
-asked() { grep -cxF "/api/states/$1" "$root/ha_asked" 2>/dev/null; }
 asked_more() {  # asked_more ID COUNT
   local count
   count=$(asked "$1")

@@ -11,49 +11,22 @@ source "$(dirname "$0")/../../tools/run_group.sh"
 program=$1
 source "$(dirname "$0")/acceptance_lib.sh"
 
-# The playing player's title is read from a file at each request; every
-# request's path is noted, one a line, once its answer is sent.
+# The playing player's title is read from a file at each request.
 echo "Song 0" >"$root/title"
-python3 -u - "$root/ha_port" "$root/title" "$root/ha_asked" >/dev/null 2>"$root/ha.err" <<'HA' &
-import http.server, json, sys
-port_file, title_file, asked_file = sys.argv[1:4]
+start_ha_standin "$root/title" <<'HA'
+title_file = args[0]
 # A receiver with a long source list: about 97 kB.
 big = json.dumps({"entity_id": "media_player.big", "state": "idle",
                   "attributes": {"friendly_name": "Big",
                                  "source_list": ["Source %04d" % i for i in range(6000)]}})
-class Ha(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        status, body = 404, '{"message":"Entity not found."}'
-        if self.headers.get("Authorization") != "Bearer e2e-token":
-            status, body = 401, "{}"
-        elif self.path == "/api/states/media_player.big":
-            status, body = 200, big
-        elif self.path == "/api/states/media_player.radio":
-            title = open(title_file).read().strip()
-            status, body = 200, json.dumps({"entity_id": "media_player.radio", "state": "playing",
-                                            "attributes": {"friendly_name": "Radio",
-                                                           "media_title": title}})
-        data = body.encode()
-        self.send_response(status)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        try:
-            self.wfile.write(data)
-        finally:  # the program drops a large answer's connection
-            with open(asked_file, "a") as asked:
-                asked.write(self.path + "\n")
-    def log_message(self, *args): pass
-server = http.server.HTTPServer(("127.0.0.1", 0), Ha)
-open(port_file, "w").write(str(server.server_port))
-server.serve_forever()
+def answer(path):
+    if path == "/api/states/media_player.big":
+        return 200, big
+    if path == "/api/states/media_player.radio":
+        title = open(title_file).read().strip()
+        return 200, json.dumps({"entity_id": "media_player.radio", "state": "playing",
+                                "attributes": {"friendly_name": "Radio", "media_title": title}})
 HA
-ha_server=$!
-started+=("$ha_server")
-for _ in $(seq 600); do [ -s "$root/ha_port" ] && break; sleep 0.05; done
-ha_url="http://127.0.0.1:$(cat "$root/ha_port")"
-
-asked() { grep -cxF "/api/states/$1" "$root/ha_asked" 2>/dev/null; }
 title_shows() {  # title_shows TITLE: /api/music shows the radio's title as TITLE
   http GET /api/music
   grep -q "\"key\":\"ha:media_player.radio\"[^}]*\"title\":\"$1\"" <<<"$body"
