@@ -3,6 +3,7 @@
 
 #include "character/drawing/character_renderer.h"
 #include "character/drawing/renderer_tables.h"
+#include "core/deadline.h"
 #include "core/xorshift32.h"
 
 namespace vormelind {
@@ -150,8 +151,8 @@ uint32_t CharacterRenderer::next_thunder_random() { return xorshift32(thunder_.r
 void CharacterRenderer::draw_thunder(uint32_t now_ms) {
   const int32_t since_flash = static_cast<int32_t>(now_ms - thunder_.next_flash_ms);
   // One further ahead than the longest wait was planned over 2^31 ms ago.
-  const bool stale = since_flash < 0 && thunder_.next_flash_ms - now_ms >
-                                            kNextFlashMinMs + kNextFlashSpreadMs;
+  const bool stale = since_flash < 0 && due_reached(now_ms, thunder_.next_flash_ms,
+                                                    kNextFlashMinMs + kNextFlashSpreadMs);
   if (since_flash > static_cast<int32_t>(kFlashMs) || stale) {
     const uint32_t x = next_thunder_random();
     const uint32_t z = next_thunder_random();

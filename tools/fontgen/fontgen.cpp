@@ -205,7 +205,7 @@ class Composer {
   }
 
  private:
-  // The font's own inked glyph at the spec's size, or at num / den of it.
+  // The font's own inked glyph at the size being made, or at num / den of it.
   bool part(uint32_t cp, Box& box, int32_t num = 1, int32_t den = 1) {
     bool found = false;
     const bool other_size = num != den;
