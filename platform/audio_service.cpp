@@ -275,13 +275,20 @@ size_t AudioService::recorded_sample_count() {
 }
 
 bool AudioService::record_wav() {
-  wait_for_helper(std::chrono::milliseconds(kHelperEndWaitMs));
+  const bool helper_free = wait_for_helper(std::chrono::milliseconds(kHelperEndWaitMs));
   const uint32_t output = output_device_.exchange(0);
   const uint32_t capture = mic_.capture_device();
   mic_.set_capture_device(0);
-  if (backend_.was_init()) {
-    if (output != 0) backend_.close(output);
-    if (capture != 0) backend_.close(capture);
+  if (helper_free && backend_.was_init() && (output != 0 || capture != 0)) {
+    run_on_helper([this, output, capture] {
+      if (output != 0) backend_.close(output);
+      if (capture != 0) backend_.close(capture);
+    });
+    if (!wait_for_helper(std::chrono::milliseconds(kDeviceCloseWaitMs))) {
+      log_printf("audio: the sound server did not let the devices close within %u ms; ending"
+                 " without it\n",
+                 kDeviceCloseWaitMs);
+    }
   }
   if (options_.wav_path.empty()) return true;
 

@@ -66,8 +66,13 @@ class AudioService {
   // Joins the helper thread, closes the devices and writes the recording.
   // The helper is waited for kHelperEndWaitMs at most: one held inside the
   // sound library (its start or end may not return) is left there, as the
-  // process ends without destroying it.
+  // process ends without destroying it, and so are the devices then.
   static constexpr uint32_t kHelperEndWaitMs = 1000;
+  // A device's close waits for its thread, which waits for the sound
+  // server: one that asks for nothing more (its sink suspended, as at the
+  // session's end) would hold it for good. It runs on the helper, waited
+  // for this long at most.
+  static constexpr uint32_t kDeviceCloseWaitMs = 500;
   bool record_wav();
   // How many waits for the helper ran out: each cost its whole bound.
   uint32_t helper_waits_run_out() const { return helper_waits_run_out_; }

@@ -494,6 +494,38 @@ TEST_F(AudioServiceTest, TheEndLeavesAHelperHeldInTheSoundLibrary) {
   std::filesystem::remove_all(dir);
 }
 
+// Closing a device waits for the sound server, which may ask for nothing
+// more (its sink suspended as the session ends): the end waits for the
+// close a bounded time, writes the recording all the same, and the close
+// still finishes once the server lets it.
+TEST_F(AudioServiceTest, TheEndDoesNotWaitForADeviceCloseThatHangs) {
+  const auto dir = std::filesystem::temp_directory_path() / "quillop_held_close_test";
+  std::filesystem::create_directories(dir);
+  AudioOptions options;
+  options.open_mic = true;
+  options.wav_path = (dir / "out.wav").string();
+  ::testing::internal::CaptureStdout();
+  service.init(options);
+  backend.hold_close = true;
+  ::testing::internal::CaptureStderr();
+  const auto began = std::chrono::steady_clock::now();
+  const bool written = service.record_wav();
+  const auto took = std::chrono::steady_clock::now() - began;
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(said, "audio: the sound server did not let the devices close within 500 ms; ending"
+                  " without it\n");
+  EXPECT_EQ(service.helper_waits_run_out(), 1u);
+  EXPECT_GE(took, std::chrono::milliseconds(AudioService::kDeviceCloseWaitMs));
+  EXPECT_LT(took, std::chrono::milliseconds(5 * AudioService::kDeviceCloseWaitMs));
+  EXPECT_EQ(service.output_device(), 0u);
+  backend.let_go(backend.hold_close);
+  service.join_open_thread();
+  EXPECT_EQ(backend.closed.size(), 2u) << "output and microphone";
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(AudioServiceTest, NoPathRecordsNothing) {
   init_lazy();
   source.play_ms(100);
