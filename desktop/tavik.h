@@ -104,7 +104,7 @@ class Tavik {
   Tavik& operator=(const Tavik&) = delete;
   ~Tavik();
 
-  SessionClient::JoinTimes session_join_times() const { return session_.join_times(); }
+  SessionClient::Times session_times() const { return session_.times(); }
 
   // Starts everything, runs the main loop and shuts down; gives the exit code.
   int run(const Options& options);

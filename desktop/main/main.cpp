@@ -394,6 +394,9 @@ int main(int argc, char** argv) {
   // The held ends say their time too: the whole end is bounded either way.
   if (termination_requested()) {
     sim::log_printf("shell: ended in order, %lld ms after the signal\n", ms_since_termination());
+  } else if (const uint32_t died_ms = shell->session_times().died_ms; died_ms != 0) {
+    sim::log_printf("shell: ended in order, %u ms after the session's end\n",
+                    sim::millis() - died_ms);
   }
   end_process(code);
 }

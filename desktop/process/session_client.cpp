@@ -42,7 +42,7 @@ struct SessionClient::Shared {
   bool end_asked = false;
   bool stopping = false;
   bool finished = false;
-  JoinTimes times;
+  Times times;
   pthread_t thread{};
   int request_fd = -1;  // the main thread's: a request waits
   int stop_fd = -1;     // the thread's: leave the session
@@ -187,6 +187,7 @@ void on_die(SmcConn, SmPointer data) {
   talk.died = true;
   begin_end_stretch_unless_ending(EndStretch::Quitting);
   std::lock_guard<std::mutex> lock(talk.shared.mutex);
+  talk.shared.times.died_ms = std::max<uint32_t>(sim::millis(), 1);
   talk.shared.end_asked = true;
   signal_fd(talk.shared.request_fd);
 }
@@ -293,7 +294,7 @@ void take_part(SmcConn connection, Talk& talk) {
   leave(connection, talk.alarm);
 }
 
-void note_time(SessionClient::Shared& shared, uint32_t SessionClient::JoinTimes::*when) {
+void note_time(SessionClient::Shared& shared, uint32_t SessionClient::Times::*when) {
   const uint32_t now = std::max<uint32_t>(sim::millis(), 1);
   std::lock_guard<std::mutex> lock(shared.mutex);
   shared.times.*when = now;
@@ -304,7 +305,7 @@ void note_time(SessionClient::Shared& shared, uint32_t SessionClient::JoinTimes:
 void talk_to_session_manager(std::shared_ptr<SessionClient::Shared> shared, std::string ids,
                              std::string previous_id) {
   const Clock::time_point deadline = Clock::now() + kJoinTime;
-  note_time(*shared, &SessionClient::JoinTimes::began_ms);
+  note_time(*shared, &SessionClient::Times::began_ms);
   std::string failure;
   Alarm alarm;
   // The probe's own waits end by the deadline; the alarm cuts its reading
@@ -316,13 +317,13 @@ void talk_to_session_manager(std::shared_ptr<SessionClient::Shared> shared, std:
     Talk talk{*shared, alarm};
     SmcConn connection = join(id, previous_id, deadline, talk, failure);
     if (connection != nullptr) {
-      note_time(*shared, &SessionClient::JoinTimes::joined_ms);
+      note_time(*shared, &SessionClient::Times::joined_ms);
       take_part(connection, talk);
     }
   }
   if (!failure.empty() && !leaving(*shared)) {
     sim::log_printf("%s\n", failure.c_str());
-    note_time(*shared, &SessionClient::JoinTimes::unused_ms);
+    note_time(*shared, &SessionClient::Times::unused_ms);
   }
   std::lock_guard<std::mutex> lock(shared->mutex);
   shared->finished = true;
@@ -383,7 +384,7 @@ void SessionClient::start(const std::string& network_ids, const std::string& pre
 
 int SessionClient::request_fd() const { return shared_->request_fd; }
 
-SessionClient::JoinTimes SessionClient::join_times() const {
+SessionClient::Times SessionClient::times() const {
   std::lock_guard<std::mutex> lock(shared_->mutex);
   return shared_->times;
 }

@@ -59,14 +59,16 @@ class SessionClient {
   // most for the thread to say goodbye.
   void stop();
 
-  // When the join began, and when it ended joined or with the session
-  // manager left unused, on the program's clock (0: not yet), for tests.
-  struct JoinTimes {
+  // When the join began, when it ended joined or with the session manager
+  // left unused, and when the session's "die" came, on the program's clock
+  // (0: not yet).
+  struct Times {
     uint32_t began_ms = 0;
     uint32_t joined_ms = 0;
     uint32_t unused_ms = 0;
+    uint32_t died_ms = 0;
   };
-  JoinTimes join_times() const;
+  Times times() const;
 
   struct Shared;
 

@@ -315,7 +315,7 @@ std::string test_state_json(Tavik& shell) {
   document["fullscreen_gone_ms"] = shell.fullscreen_gone_ms;
   document["fullscreen_ended_ms"] = shell.fullscreen_ended_ms;
   document["longest_tick_gap_ms"] = shell.longest_tick_gap_ms;
-  const SessionClient::JoinTimes join = shell.session_join_times();
+  const SessionClient::Times join = shell.session_times();
   document["session_join_ms"] = join.began_ms;
   document["session_joined_ms"] = join.joined_ms;
   document["session_unused_ms"] = join.unused_ms;

@@ -8,7 +8,8 @@
 # for every size a panel may ask, as long as the program runs. A start that finds only Wayland says so in
 # a desktop notification and in the log as well.
 # A session's end while the icon is on the panel's bus, and the bus busy as
-# at a logout, ends the program soon after the session's "die".
+# at a logout, ends the program soon after the session's "die"; so does one
+# while a sound plays into a sink the session's end has suspended.
 #   session_bus.sh PATH-TO-quillop BUS_HOST SESSION_HOST
 set -uo pipefail
 source "$(dirname "$0")/../../tools/run_group.sh"
@@ -18,6 +19,7 @@ bus_host=$2
 session_host=$3
 source "$(dirname "$0")/../../tools/xvfb_session.sh"
 source "$(dirname "$0")/acceptance_lib.sh"
+source "$(dirname "$0")/../../tools/sound_server.sh"
 trap 'cleanup; xvfb_cleanup' EXIT
 port=${QUILLOP_TEST_PORT:-$((28000 + $$ % 1400))}
 xvfb_session
@@ -181,15 +183,38 @@ done
 
 # --- The session's end, ten times in a row: the icon is on the panel's
 # bus, and the bus is held from the logout's save on (a bus busy at a
-# session's end answers late). The program ends soon after the session
-# manager's "die", its shutdown not held until the watch's bound. The
-# watch ends a held shutdown 2500 ms after it began, past the "die"; the
-# bound sums the waits a hold may stretch, ~400 ms each (the session
-# thread's read of the "die", the main thread's wake, the session thread's
-# goodbye, the exit seen here) and stays below the watch's.
+# session's end answers late). In the last five a sound plays as the session
+# ends, into a sink the end suspends (as a sound server does once the
+# session is no longer the seat's), which then asks for nothing more. The
+# program ends soon after the session manager's "die", its shutdown not
+# held until the watch's bound (2500 ms from its start): on its own clock,
+# from the "die" it read to its end, within the 1500 ms a sound device's
+# close may take (500) beside the rest. The watch's bound is the outer
+# one, seen from here: it sums the waits a hold may stretch, ~400 ms each
+# (the session thread's read of the "die", the main thread's wake, the
+# session thread's goodbye, the exit seen here), and stays below the
+# watch's.
+own_die_to_end_ms=1500
 die_to_exit_ms=2400
+sound=""
+if sound_server_kind >/dev/null 2>&1 && sound_server "$root/sound"; then
+  started+=("${sound_server_pids[@]}")
+  sound=$sound_server_address
+else
+  echo "no sound server: the rounds with a sound are left out"
+fi
+ended_after_die() {
+  sed -n "s/^shell: ended in order, \([0-9]*\) ms after the session's end$/\1/p" "$log" | tail -1
+}
+audio_open() { http GET /test/state && has '"audio_open":true' "$body"; }
 for round in $(seq 10); do
   what="a session's end, round $round"
+  with_sound=""
+  if ((round > 5)) && [ -n "$sound" ]; then
+    with_sound=1
+    what+=" with a sound into a suspended sink"
+    sound_server_pactl suspend-sink music 0
+  fi
   use_case "logout-$round"
   export QT_QPA_PLATFORM=xcb
   rm -f "$work/sm.address"
@@ -198,11 +223,16 @@ for round in $(seq 10); do
   pids+=("$sm")
   lines_within "$work/sm.address" local 60
   items_before=$(grep -c '^item ' "$work/watcher.out")
-  SESSION_MANAGER=$(cat "$work/sm.address") start --test
+  SESSION_MANAGER=$(cat "$work/sm.address") PULSE_SERVER=${sound:-unix:$work/no-sound} start --test
   check "$what: the program runs" wait_for_line ", port $port"
   registered() { [ "$(grep -c '^item ' "$work/watcher.out")" -gt "$items_before" ]; }
   check "$what: its icon is on the bus" within 60 registered
   check "$what: it joins the session" lines_within "$work/sm-$round.out" registered 60
+  if [ -n "$with_sound" ]; then
+    http POST /api/audio/test '{"sound":"hum"}'
+    check "$what: the sound plays" within 60 audio_open
+    sound_server_pactl suspend-sink music 1
+  fi
   kill -STOP "$bus_daemon"
   kill -USR1 "$sm"
   if ! lines_within "$work/sm-$round.out" "die at" 60 || ! wait_for_end "$pid" 60; then
@@ -216,6 +246,8 @@ for round in $(seq 10); do
   died_ns=$(sed -n 's/^die at //p' "$work/sm-$round.out")
   check "$what: with 0" [ "$code" -eq 0 ]
   check "$what: its shutdown not held" bash -c '! grep -q "held in its shutdown" "$1"' _ "$log"
+  took_ms "$what: from the die to the end, on its own clock" "$(ended_after_die)" \
+    "$own_die_to_end_ms"
   took_ms "$what: from the die to the end" $(((ended_ns - died_ns) / 1000000)) "$die_to_exit_ms"
   kill "$sm"
 done
