@@ -455,8 +455,8 @@ TEST_F(AudioServiceTest, RecordingIsWrittenAtExit) {
 }
 
 // The sound library's end may never return (its threads wait for a core);
-// the program's end waits for it a bounded time only, and still closes
-// the devices and writes the recording.
+// the program's end waits for it a bounded time only, and still writes the
+// recording.
 TEST_F(AudioServiceTest, TheEndLeavesAHelperHeldInTheSoundLibrary) {
   const auto dir = std::filesystem::temp_directory_path() / "quillop_held_end_test";
   std::filesystem::create_directories(dir);
