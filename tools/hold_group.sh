@@ -59,9 +59,29 @@ signal_groups() {  # signal_groups SIGNAL GROUP...
   done
 }
 
+# The processes of the held groups that are stopped already (a test that
+# stops a process of its own), or all of them.
+members() {  # members stopped|all GROUP...
+  local which=$1
+  shift
+  ps -e -o pid=,pgid=,stat= | awk -v which="$which" -v list="$*" '
+    BEGIN { n = split(list, g, " "); for (i = 1; i <= n; i++) held[g[i]] = 1 }
+    held[$2] && (which == "all" || $3 ~ /^T/) { print $1 }'
+}
+
+# Each process the hold stopped goes on again; one that was stopped before
+# it, by someone else, stays stopped until that one lets it go.
+resume() {
+  local pid
+  for pid in "${resumed[@]}"; do
+    [ -n "${kept[$pid]:-}" ] || kill -CONT "$pid" 2>/dev/null
+  done
+}
+
 # Whatever ends this shell, nothing it stopped stays stopped.
-stopped=()
-trap 'signal_groups CONT "${stopped[@]}"' EXIT
+resumed=()
+declare -A kept=()
+trap 'resume' EXIT
 # Ctrl+C reaches only this shell's group: the command is asked to end too.
 trap 'signal_groups TERM "$command_pid"; exit 130' INT
 trap 'signal_groups TERM "$command_pid"; exit 143' TERM
@@ -71,10 +91,14 @@ trap 'signal_groups TERM "$command_pid"; exit 143' TERM
 sleep "$(seconds $((RANDOM % run_ms)))"
 while kill -0 "$command_pid" 2>/dev/null; do
   mapfile -t stopped < <(held_groups)
+  kept=()
+  for pid in $(members stopped "${stopped[@]}"); do kept[$pid]=1; done
   signal_groups STOP "${stopped[@]}"
+  # Taken once all are stopped: none can start another meanwhile.
+  mapfile -t resumed < <(members all "${stopped[@]}")
   sleep "$hold_s"
-  signal_groups CONT "${stopped[@]}"
-  stopped=()
+  resume
+  resumed=()
   sleep "$run_s"
 done
 wait "$command_pid"

@@ -207,6 +207,9 @@ ended_after_die() {
   sed -n "s/^shell: ended in order, \([0-9]*\) ms after the session's end$/\1/p" "$log" | tail -1
 }
 audio_open() { http GET /test/state && has '"audio_open":true' "$body"; }
+# The output opens 2 s after the start at the earliest: a sound asked before
+# plays out unheard.
+clock_past() { local now; now=$(state_ms now_ms) && [ -n "$now" ] && [ "$now" -ge "$1" ]; }
 for round in $(seq 10); do
   what="a session's end, round $round"
   with_sound=""
@@ -229,6 +232,7 @@ for round in $(seq 10); do
   check "$what: its icon is on the bus" within 60 registered
   check "$what: it joins the session" lines_within "$work/sm-$round.out" registered 60
   if [ -n "$with_sound" ]; then
+    check "$what: the program's clock reads 2000 ms" within 60 clock_past 2000
     http POST /api/audio/test '{"sound":"hum"}'
     check "$what: the sound plays" within 60 audio_open
     sound_server_pactl suspend-sink music 1
