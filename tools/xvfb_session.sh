@@ -116,6 +116,16 @@ private_session_bus() {  # a session bus of the caller's own, its address export
   export DBUS_SESSION_BUS_ADDRESS
 }
 
+# xwininfo of one window. Given -id without an id, xwininfo waits for a
+# click on a window, for ever: a window that went between its look-up and
+# this (an id read empty) is a failed look instead.
+window_info() {  # window_info ID [OPTION...]
+  local id=$1
+  shift
+  [ -n "$id" ] || return 1
+  xwininfo -id "$id" "$@"
+}
+
 # The character window as the X server has it: titled Quillop and with a
 # class, which the toolkit's hidden helper of the same title lacks.
 window() {
@@ -125,7 +135,7 @@ window() {
 shown() {
   local id
   id=$(window)
-  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"
+  [ -n "$id" ] && window_info "$id" 2>/dev/null | grep -q "Map State: IsViewable"
 }
 gone() { ! shown; }
 # under_hand PROBE: the character has appeared and the pointer is over it,
@@ -177,7 +187,7 @@ where_put() {
   local put got
   put=$(curl -s -m 10 "http://127.0.0.1:$port/test/state" |
     sed -n 's/.*"window":\[\([-0-9]*\),\([-0-9]*\),.*/\1 \2/p')
-  got=$(xwininfo -id "$(window)" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+  got=$(window_info "$(window)" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
   [ -n "$put" ] && [ "$put" = "$got" ]
 }
 not_active() {  # the window manager has not given the character the focus

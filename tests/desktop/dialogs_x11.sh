@@ -36,7 +36,7 @@ box_id() {  # the About box of the program started last
     xprop -id "$id" _NET_WM_PID | grep -qx ".* = $pid" && echo "$id" && return
   done
 }
-box_shown() { [ -n "$(box_id)" ] && xwininfo -id "$(box_id)" | grep -q "IsViewable"; }
+box_shown() { window_info "$(box_id)" | grep -q "IsViewable"; }
 box_gone() { ! box_shown; }
 active_is() {  # active_is WINDOW
   local active
@@ -48,7 +48,7 @@ active_is() {  # active_is WINDOW
 box_hears_keys() {
   local wanted
   [ -n "$1" ] || return 1  # xwininfo would wait for a click
-  wanted=$(xwininfo -id "$1" -events | sed -n '/Someone wants/,/Do not propagate/p')
+  wanted=$(window_info "$1" -events | sed -n '/Someone wants/,/Do not propagate/p')
   has KeyPress "$wanted" && has Exposure "$wanted" && has FocusChange "$wanted"
 }
 away_has() {  # away_has WORD

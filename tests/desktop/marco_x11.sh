@@ -34,7 +34,7 @@ program_put() {
   read -r put_left put_top put_right put_bottom < <(numbers window)
 }
 on_screen() {
-  xwininfo -id "$(window)" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+  window_info "$(window)" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
     /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, x + w, y + h}'
 }
 # The feet at (X, Y) in the program, and the window where the program put
