@@ -28,6 +28,12 @@ run_ms=$((period_ms - hold_ms))
 run_s=$(seconds "$run_ms")
 hold_s=$(seconds "$hold_ms")
 
+# A process the run stops itself (a test's stopped instance, a held bus)
+# is named in this file while it is to stay stopped (tests/desktop/
+# acceptance_lib.sh: stop_own, let_go_own); a hold goes on to leave it so.
+keep_file=$(mktemp -t hold-keep-XXXXXX)
+export HOLD_GROUP_KEEP=$keep_file
+
 # Job control only while starting it: the command's own process group, in
 # this shell's session, so that the group is never orphaned while stopped
 # (the kernel would hang it up).
@@ -59,20 +65,18 @@ signal_groups() {  # signal_groups SIGNAL GROUP...
   done
 }
 
-# The processes of the held groups that are stopped already (a test that
-# stops a process of its own), or all of them.
-members() {  # members stopped|all GROUP...
-  local which=$1
-  shift
-  ps -e -o pid=,pgid=,stat= | awk -v which="$which" -v list="$*" '
+# Every process of the held groups.
+members() {  # members GROUP...
+  ps -e -o pid=,pgid= | awk -v list="$*" '
     BEGIN { n = split(list, g, " "); for (i = 1; i <= n; i++) held[g[i]] = 1 }
-    held[$2] && (which == "all" || $3 ~ /^T/) { print $1 }'
+    held[$2] { print $1 }'
 }
 
-# Each process the hold stopped goes on again; one that was stopped before
-# it, by someone else, stays stopped until that one lets it go.
+# Each process the hold stopped goes on again, but one the run keeps stopped.
 resume() {
   local pid
+  declare -A kept=()
+  while read -r pid; do [ -n "$pid" ] && kept[$pid]=1; done <"$keep_file"
   for pid in "${resumed[@]}"; do
     [ -n "${kept[$pid]:-}" ] || kill -CONT "$pid" 2>/dev/null
   done
@@ -80,8 +84,7 @@ resume() {
 
 # Whatever ends this shell, nothing it stopped stays stopped.
 resumed=()
-declare -A kept=()
-trap 'resume' EXIT
+trap 'resume; rm -f "$keep_file"' EXIT
 # Ctrl+C reaches only this shell's group: the command is asked to end too.
 trap 'signal_groups TERM "$command_pid"; exit 130' INT
 trap 'signal_groups TERM "$command_pid"; exit 143' TERM
@@ -91,11 +94,9 @@ trap 'signal_groups TERM "$command_pid"; exit 143' TERM
 sleep "$(seconds $((RANDOM % run_ms)))"
 while kill -0 "$command_pid" 2>/dev/null; do
   mapfile -t stopped < <(held_groups)
-  kept=()
-  for pid in $(members stopped "${stopped[@]}"); do kept[$pid]=1; done
   signal_groups STOP "${stopped[@]}"
   # Taken once all are stopped: none can start another meanwhile.
-  mapfile -t resumed < <(members all "${stopped[@]}")
+  mapfile -t resumed < <(members "${stopped[@]}")
   sleep "$hold_s"
   resume
   resumed=()

@@ -30,6 +30,18 @@ check() {  # check DESCRIPTION COMMAND...
   fi
 }
 
+# stop_own PID / let_go_own PID: a process the run stops itself, and lets go
+# on again. Under tools/hold_group.sh it is named to the hold meanwhile,
+# whose own stops would else let it go on.
+stop_own() {
+  [ -n "${HOLD_GROUP_KEEP:-}" ] && echo "$1" >>"$HOLD_GROUP_KEEP"
+  kill -STOP "$1"
+}
+let_go_own() {
+  [ -n "${HOLD_GROUP_KEEP:-}" ] && sed -i "/^$1\$/d" "$HOLD_GROUP_KEEP"
+  kill -CONT "$1"
+}
+
 # Gives the case its own folders and port.
 use_case() {
   local dir=$root/$1

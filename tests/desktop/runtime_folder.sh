@@ -272,7 +272,7 @@ use_case stopped
 start
 check "stopped: the program runs" wait_for_line "$startup_line"
 check "stopped: it takes messages" within 10 test -S "$XDG_RUNTIME_DIR/quillop/Quillop.sock"
-kill -STOP "$pid"
+stop_own "$pid"
 starts_ended=0
 for n in $(seq 15); do
   timeout -s KILL 60 "$program" --port "$((port + 300))" --no-intro >/dev/null 2>&1
@@ -301,7 +301,7 @@ check "stopped: --quit ends with 1" [ "$quit_code" -eq 1 ]
 check "stopped: after its 5000 ms wait" [ "$quit_ms" -ge 5000 ]
 check "stopped: one wait, not two" [ $((quit_ms - start_ms)) -lt 7500 ]
 check "stopped: --quit says why" grep -qF "takes no messages" "$root/stopped-quit.err"
-kill -CONT "$pid"
+let_go_own "$pid"
 code=""
 check "stopped: let go, it takes the queued messages" wait_for_line "shell: asked to come back" 30
 "$program" --quit >/dev/null

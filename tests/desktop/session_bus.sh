@@ -237,16 +237,16 @@ for round in $(seq 10); do
     check "$what: the sound plays" within 60 audio_open
     sound_server_pactl suspend-sink music 1
   fi
-  kill -STOP "$bus_daemon"
+  stop_own "$bus_daemon"
   kill -USR1 "$sm"
   if ! lines_within "$work/sm-$round.out" "die at" 60 || ! wait_for_end "$pid" 60; then
     check "$what: the session's end ends it" false
     kill -KILL "$pid"
-    kill -CONT "$bus_daemon"
+    let_go_own "$bus_daemon"
     continue
   fi
   ended_ns=$(mono_ns)
-  kill -CONT "$bus_daemon"
+  let_go_own "$bus_daemon"
   died_ns=$(sed -n 's/^die at //p' "$work/sm-$round.out")
   check "$what: with 0" [ "$code" -eq 0 ]
   check "$what: its shutdown not held" bash -c '! grep -q "held in its shutdown" "$1"' _ "$log"

@@ -626,10 +626,10 @@ check "and says so" has "holds its lock but takes no messages" "$said"
 use_case stopped
 start
 check "the program runs" wait_for_line "$startup_line"
-kill -STOP "$pid"
+stop_own "$pid"
 said=$("$program" --quit --lang de 2>&1)
 code=$?
-kill -CONT "$pid"
+let_go_own "$pid"
 check "--quit beside a stopped instance ends with 1" [ "$code" -eq 1 ]
 check "and says so in the language asked for" has "nicht binnen 5 s" "$said"
 check "let go on, the instance ends as asked" wait_for_end "$pid" 60
