@@ -386,7 +386,7 @@ void CharacterAnimator::start_due_slot(uint32_t now) {
     if (!due_reached(now, slot_due_[k], std::max(s.min_ms, s.max_ms))) continue;
     slot_ = k;
     clip_start_ = now;
-    take_clip_sound(r->idle_slots[k].clip);
+    take_clip_sound(s.clip);
     return;
   }
 }

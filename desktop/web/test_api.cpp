@@ -315,10 +315,10 @@ std::string test_state_json(Tavik& shell) {
   document["fullscreen_gone_ms"] = shell.fullscreen_gone_ms;
   document["fullscreen_ended_ms"] = shell.fullscreen_ended_ms;
   document["longest_tick_gap_ms"] = shell.longest_tick_gap_ms;
-  const SessionClient::Times join = shell.session_times();
-  document["session_join_ms"] = join.began_ms;
-  document["session_joined_ms"] = join.joined_ms;
-  document["session_unused_ms"] = join.unused_ms;
+  const SessionClient::Times session = shell.session_times();
+  document["session_join_ms"] = session.began_ms;
+  document["session_joined_ms"] = session.joined_ms;
+  document["session_unused_ms"] = session.unused_ms;
   document["input_watch"] = shell.input_watch.armed();
   document["tray_adds"] = shell.tray.adds;
   document["tray_made"] = shell.tray.made();

@@ -68,6 +68,8 @@ http() {  # http METHOD PATH [BODY]: the answer's body in `body`; 10 s at most
 has() { grep -qF -- "$1" <<<"$2"; }
 state_has() { http GET /test/state && has "$1" "$body"; }
 not_playing() { http GET /api/audio && has '"playing":false' "$body"; }
+# clock_past MS: the program's clock reads MS or more.
+clock_past() { local now; now=$(state_ms now_ms) && [ -n "$now" ] && [ "$now" -ge "$1" ]; }
 
 within() {  # within SECONDS COMMAND...: retries the command every 0.1 s
   local deadline=$((SECONDS + $1))
@@ -216,9 +218,10 @@ seen_within_period() {
 }
 # A signal's whole end, held main thread or not, unless a save was finishing.
 whole_end_ms=3000
-# The program's own time from a signal to its end in order, as its log says it.
-ended_in_order_ms() {
-  sed -n 's/^shell: ended in order, \([0-9]*\) ms after the signal$/\1/p' "$log" | tail -1
+# The program's own time from a signal (or CAUSE: "the session's end") to
+# its end in order, as its log says it.
+ended_in_order_ms() {  # ended_in_order_ms [CAUSE]
+  sed -n "s/^shell: ended in order, \([0-9]*\) ms after ${1:-the signal}\$/\1/p" "$log" | tail -1
 }
 in_bounds() {  # in_bounds VALUE MOST LEAST
   [ -n "$1" ] && [ "$1" -le "$2" ] && [ "$1" -ge "$3" ]

@@ -109,7 +109,6 @@ LD_LIBRARY_PATH="$sound_folder${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" QUILLOP_HOL
   QUILLOP_SOUND_DEVICES=1 start --test
 check "sound-count: the program runs" wait_for_line "$startup_line" 60
 check "sound-count: the sound library's end is held" within 30 test -e "$hold.held"
-clock_past() { local now; now=$(state_ms now_ms) && [ -n "$now" ] && [ "$now" -ge "$1" ]; }
 for at in 0 4000; do
   check "sound-count: the program's clock reads $at ms" within 30 clock_past "$at"
   http POST /api/audio/test '{"sound":"chirp"}'

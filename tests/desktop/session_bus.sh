@@ -203,13 +203,8 @@ if sound_server_kind >/dev/null 2>&1 && sound_server "$root/sound"; then
 else
   echo "no sound server: the rounds with a sound are left out"
 fi
-ended_after_die() {
-  sed -n "s/^shell: ended in order, \([0-9]*\) ms after the session's end$/\1/p" "$log" | tail -1
-}
 audio_open() { http GET /test/state && has '"audio_open":true' "$body"; }
-# The output opens 2 s after the start at the earliest: a sound asked before
-# plays out unheard.
-clock_past() { local now; now=$(state_ms now_ms) && [ -n "$now" ] && [ "$now" -ge "$1" ]; }
+
 for round in $(seq 10); do
   what="a session's end, round $round"
   with_sound=""
@@ -232,6 +227,8 @@ for round in $(seq 10); do
   check "$what: its icon is on the bus" within 60 registered
   check "$what: it joins the session" lines_within "$work/sm-$round.out" registered 60
   if [ -n "$with_sound" ]; then
+    # The output opens 2 s after the start at the earliest: a sound asked
+    # before plays out unheard.
     check "$what: the program's clock reads 2000 ms" within 60 clock_past 2000
     http POST /api/audio/test '{"sound":"hum"}'
     check "$what: the sound plays" within 60 audio_open
@@ -250,7 +247,7 @@ for round in $(seq 10); do
   died_ns=$(sed -n 's/^die at //p' "$work/sm-$round.out")
   check "$what: with 0" [ "$code" -eq 0 ]
   check "$what: its shutdown not held" bash -c '! grep -q "held in its shutdown" "$1"' _ "$log"
-  took_ms "$what: from the die to the end, on its own clock" "$(ended_after_die)" \
+  took_ms "$what: from the die to the end, on its own clock" "$(ended_in_order_ms "the session's end")" \
     "$own_die_to_end_ms"
   took_ms "$what: from the die to the end" $(((ended_ns - died_ns) / 1000000)) "$die_to_exit_ms"
   kill "$sm"
