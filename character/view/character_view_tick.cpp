@@ -46,7 +46,9 @@ void CharacterView::tick_scaled(uint32_t now) {
   }
   end_drag_effects(now);
   step_beat(now);
-  const bool requested = redraw_requested_;
+  // A coming or going step is drawn at once, its last one too, though it
+  // ends the coming or going before the glide is weighed.
+  const bool requested = redraw_requested_ || appear_mode_ != AppearMode::None;
   // Kept to tell whether a move this step brings came a glide step ago,
   // while the loop slept.
   const bool may_be_late = now - last_step_ms_ > kGlideStepMs;

@@ -45,7 +45,7 @@ void Tavik::update_away(uint32_t now_ms) {
     view.set_visible(false, now_ms);
     // The window holds the empty frame before it is mapped.
     app.tick();
-    window.render();
+    window.render_now();
     window.show(true);
     view.start_appear(now_ms);
   }
@@ -57,7 +57,7 @@ void Tavik::update_away(uint32_t now_ms) {
 
 void Tavik::finish_vanish() {
   hiding = false;
-  window.render();
+  window.render_now();
   window.show(false);
   app.view().set_frozen(true);
   if (move_on_return) {

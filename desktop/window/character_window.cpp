@@ -333,6 +333,11 @@ uint32_t CharacterWindow::render() {
   return next_ms;
 }
 
+uint32_t CharacterWindow::render_now() {
+  if (display_ != nullptr) display_->refresh_now();
+  return render();
+}
+
 void CharacterWindow::present() {
   dirty_ = false;
   ui::Area whole = ui::Area::from_size(0, 0, geometry_.width, geometry_.height);

@@ -96,6 +96,9 @@ class CharacterWindow {
   // Runs the toolkit's timers, presents what changed; gives the ms until the
   // toolkit's next timer.
   uint32_t render();
+  // As render, but the toolkit redraws at once, not at its next refresh: for
+  // a frame that must be on the window before it is shown or hidden.
+  uint32_t render_now();
   void track_cursor(uint32_t now_ms);
   // Milliseconds until track_cursor looks again at a pointer that moves or
   // rests near the character; UINT32_MAX while it rests far.

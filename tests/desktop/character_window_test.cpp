@@ -125,6 +125,21 @@ TEST_F(CharacterWindowTest, PresentsPremultipliedWithAMaskOfTheVisiblePixels) {
   EXPECT_EQ(window_.shown()[inside], 0x80008000u);
 }
 
+// The last frame before a hide, or the first before a show, is put at once;
+// an ordinary render waits for the toolkit's refresh period.
+TEST_F(CharacterWindowTest, RenderNowPutsAChangeTheRefreshPeriodWouldHold) {
+  const WindowGeometry& g = window_.geometry();
+  size_t inside = static_cast<size_t>(g.margin_top + 10) * g.width + g.margin_x + 10;
+  box_->set_bg_color(0x00FF00);
+  render();
+  ASSERT_EQ(window_.shown()[inside], 0x80008000u);
+  box_->set_bg_opa(0);
+  window_.render();
+  EXPECT_EQ(window_.shown()[inside], 0x80008000u) << "the refresh is not due yet";
+  window_.render_now();
+  EXPECT_EQ(window_.shown()[inside], 0u);
+}
+
 TEST_F(CharacterWindowTest, PressAndReleaseIsAClick) {
   window_.on_drag_end = [this] { ++drag_ends_; };
   QPoint p(window_.geometry().margin_x + 50, window_.geometry().margin_top + 50);

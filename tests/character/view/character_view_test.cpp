@@ -275,6 +275,33 @@ TEST_F(CharacterViewTest, ABobAloneIsDrawnWithItsGlidesFirstStep) {
   EXPECT_FALSE(view_.is_animating());
 }
 
+// A vanish may end on the very step a bob comes: that step is not held for
+// a glide, as a bob alone is, for its picture is the empty one.
+TEST_F(CharacterViewTest, AVanishEndingWithABobLeavesNothingDrawn) {
+  start_bobbing();
+  uint32_t t = kStart;
+  int bobs_at_the_end = 0;
+  for (uint32_t offset = 0; offset < 300; ++offset) {
+    SCOPED_TRACE(testing::Message() << "vanish from " << t);
+    view_.set_visible(true);
+    tick_at(++t);
+    view_.start_vanish(t);
+    int32_t pose_y = view_.animator().pose().y;
+    while (view_.appear_mode() != AppearMode::None) {
+      pose_y = view_.animator().pose().y;
+      tick_at(t += 15);
+    }
+    if (view_.animator().pose().y != pose_y) ++bobs_at_the_end;
+    refresh();
+    const auto& alpha = view_.renderer().alpha();
+    ASSERT_EQ(std::count(alpha.begin(), alpha.end(), 0), static_cast<long>(alpha.size()));
+    const size_t canvas = static_cast<size_t>(view_.canvas_width()) * view_.canvas_height();
+    ASSERT_EQ(std::count(view_.canvas_alpha(), view_.canvas_alpha() + canvas, 0),
+              static_cast<long>(canvas));
+  }
+  EXPECT_GT(bobs_at_the_end, 0) << "no vanish ended with a bob";
+}
+
 // A loop that sleeps until the view's next picture wakes once for a bob,
 // and draws it then with the glide's first step.
 TEST_F(CharacterViewTest, ALoopSleepingUntilTheNextPictureWakesOnceForABob) {
