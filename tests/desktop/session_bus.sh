@@ -193,9 +193,23 @@ done
 # one, seen from here: it sums the waits a hold may stretch, ~400 ms each
 # (the session thread's read of the "die", the main thread's wake, the
 # session thread's goodbye, the exit seen here), and stays below the
-# watch's.
+# watch's. The end seen here is the main thread's: the kernel then frees
+# the process on whichever thread goes last, often the sound library's
+# watcher of devices, which runs at the lowest priority and on a busy
+# machine takes seconds over it.
 own_die_to_end_ms=1500
 die_to_exit_ms=2400
+# main_thread_ends PID: within 60 s the process is gone, or its main thread
+# has ended and the rest of it is being freed.
+main_thread_ends() {
+  local stat deadline=$((SECONDS + 60))
+  while { read -r stat <"/proc/$1/stat"; } 2>/dev/null; do
+    stat=${stat##*) }
+    [ "${stat%% *}" = Z ] && return 0
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
 sound=""
 if sound_server_kind >/dev/null 2>&1 && sound_server "$root/sound"; then
   started+=("${sound_server_pids[@]}")
@@ -236,13 +250,13 @@ for round in $(seq 10); do
   fi
   stop_own "$bus_daemon"
   kill -USR1 "$sm"
-  if ! lines_within "$work/sm-$round.out" "die at" 60 || ! wait_for_end "$pid" 60; then
+  if ! lines_within "$work/sm-$round.out" "die at" 60 || ! main_thread_ends "$pid" ||
+    ! ended_ns=$(mono_ns) || ! wait_for_end "$pid" 60; then
     check "$what: the session's end ends it" false
     kill -KILL "$pid"
     let_go_own "$bus_daemon"
     continue
   fi
-  ended_ns=$(mono_ns)
   let_go_own "$bus_daemon"
   died_ns=$(sed -n 's/^die at //p' "$work/sm-$round.out")
   check "$what: with 0" [ "$code" -eq 0 ]
