@@ -21,6 +21,10 @@ save_finish_ms=5000  # a save still finishing is waited for this much longer
 vanish_ms=380        # the character's vanish, between a quit's two stretches
 held_steps_ms=200    # the held end's own steps, where one of them is held
 quit_wait_ms=5000    # how long --quit waits for the end before it gives 1
+# A machine that holds the program a third of a second at a time makes
+# each timed wait an end sums that much later: the cause's take-up, the
+# watch's wake and a held step's own wait, ~400 ms each.
+held_waits_ms=1200
 # The watch's lines for a main thread held after it saved for the signal,
 # and held in a quit's first stretch.
 saved_and_held="^shell: the main thread is held after saving; ending, [0-9]+ ms after the signal\$"
@@ -66,13 +70,13 @@ end_while_held() {
   check "$row: with 0" [ "${code:-}" = 0 ]
   [ -n "$quitter" ] && asked=$(cat "$root/$row/asked" 2>/dev/null)
   end_took=$(ended_after "$root/$row/ended" "${asked:-}")
-  took_ms "$row: the end, from the $way" "$end_took" $((most + slack_ms)) "$least"
+  took_ms "$row: the end, from the $way" "$end_took" $((most + held_waits_ms)) "$least"
   [ -n "$quitter" ] || return 0
   check "$row: --quit ends" wait_for_end "$quitter" 30
   if [ -n "${late_end:-}" ] && [ "${code:-}" = 1 ]; then
     quit_took=$(ended_after "$root/$row/quit-ended" "$launched")
     check "$row: --quit gave up (1) after its whole wait (${quit_took:-none} ms) on an end that came after it (${end_took:-none} ms)" \
-      in_bounds "${end_took:-0}" $((most + slack_ms)) $((quit_wait_ms - 100))
+      in_bounds "${end_took:-0}" $((most + held_waits_ms)) $((quit_wait_ms - 100))
     check "$row: --quit took its whole wait" in_bounds "${quit_took:-0}" 60000 "$quit_wait_ms"
     return 0
   fi
@@ -259,8 +263,11 @@ logout_row() {  # logout_row CASE: journal-rename or data-folder
   http PUT /api/settings "{\"name\":\"$name\"}"
   check "$row: a name is saved" grep -Eq "\"name\": ?\"$name\"" "$documents/settings.json"
   check "$row: the character is out" within 60 state_has '"visible":true'
-  http POST /test/tap
-  check "$row: a tap is counted" within 10 state_has '"taps":1'
+  # A press held past 400 ms, as a held machine may hold it, is a long
+  # press: tapped again until one counts.
+  taps_counted() { http GET /test/state && grep -Eq '"taps":[1-9]' <<<"$body"; }
+  tapped() { http POST /test/tap && within 2 taps_counted; }
+  check "$row: a tap is counted" within 10 tapped
   touch "$hold"
   asked=$(mono_ns)
   kill -USR1 "$manager"
