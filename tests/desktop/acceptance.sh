@@ -177,8 +177,8 @@ use_case log-gone
 start --test
 check "the program runs for the log's end" wait_for_line "$startup_line"
 check "the character is out before the log goes" within 60 state_has '"visible":true'
-http POST /test/tap
-check "a tap before the log goes is counted" within 10 state_has '"taps":1'
+check "a tap before the log goes is counted" within 10 tapped
+taps=$(state_ms taps "$body")
 journal=$XDG_DATA_HOME/Quillop/journal.json
 check "the tap is not saved yet" [ "$(taps_on_disk)" = 0 ]
 mv "$log" "$log.old"
@@ -186,7 +186,7 @@ ln -s "$log.old" "$log"
 head -c 262145 /dev/zero | tr '\0' 'x' >>"$log.old"
 check "a log that cannot be restarted ends the program" wait_for_end "$pid"
 check "and with 0" [ "${code:-}" = 0 ]
-check "the tap is on disk" [ "$(taps_on_disk)" = 1 ]
+check "the tap is on disk" [ "$(taps_on_disk)" = "$taps" ]
 
 # --- No display
 use_case nodisplay

@@ -67,6 +67,10 @@ http() {  # http METHOD PATH [BODY]: the answer's body in `body`; 10 s at most
 }
 has() { grep -qF -- "$1" <<<"$2"; }
 state_has() { http GET /test/state && has "$1" "$body"; }
+# tapped: a tap, and today's taps counted. A press that a held machine
+# holds past 400 ms is a long press and no tap: retried, it taps again.
+taps_counted() { http GET /test/state && grep -Eq '"taps":[1-9]' <<<"$body"; }
+tapped() { http POST /test/tap && within 2 taps_counted; }
 not_playing() { http GET /api/audio && has '"playing":false' "$body"; }
 # clock_past MS: the program's clock reads MS or more.
 clock_past() { local now; now=$(state_ms now_ms) && [ -n "$now" ] && [ "$now" -ge "$1" ]; }

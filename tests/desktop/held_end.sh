@@ -263,10 +263,6 @@ logout_row() {  # logout_row CASE: journal-rename or data-folder
   http PUT /api/settings "{\"name\":\"$name\"}"
   check "$row: a name is saved" grep -Eq "\"name\": ?\"$name\"" "$documents/settings.json"
   check "$row: the character is out" within 60 state_has '"visible":true'
-  # A press held past 400 ms, as a held machine may hold it, is a long
-  # press: tapped again until one counts.
-  taps_counted() { http GET /test/state && grep -Eq '"taps":[1-9]' <<<"$body"; }
-  tapped() { http POST /test/tap && within 2 taps_counted; }
   check "$row: a tap is counted" within 10 tapped
   touch "$hold"
   asked=$(mono_ns)
