@@ -51,7 +51,7 @@ zone_case() {
   check "$tz: the calendar is set up" has '"source": "ical"' "$body"
   check "$tz: the event is listed $listed" \
     answers_until /api/calendar "\"title\":\"Late call\",\"all_day\":false,$listed"
-  http POST /test/tap
+  check "$tz: a tap is counted" within 10 tapped
   check "$tz: the journal's first contact today was at 20:00" \
     answers_until /api/memory '"today":{"date":"2026-12-01","taps":1,'
   check "$tz: at 20:00" has '"first":"20:00"' "$body"
