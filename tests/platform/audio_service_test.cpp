@@ -35,6 +35,16 @@ struct Rig {
     now_ms = ms;
     service.update();
   }
+  // The program's end, timed; what it prints on the standard output is
+  // dropped.
+  std::chrono::steady_clock::duration timed_record_wav(bool& written) {
+    ::testing::internal::CaptureStdout();
+    const auto began = std::chrono::steady_clock::now();
+    written = service.record_wav();
+    const auto took = std::chrono::steady_clock::now() - began;
+    ::testing::internal::GetCapturedStdout();
+    return took;
+  }
 
   FakeBackend backend;
   FakeSource source;
@@ -469,11 +479,8 @@ TEST_F(AudioServiceTest, TheEndLeavesAHelperHeldInTheSoundLibrary) {
   source.play_ms(100);
   tick_at(320);
 
-  ::testing::internal::CaptureStdout();
-  const auto began = std::chrono::steady_clock::now();
-  const bool written = service.record_wav();
-  const auto took = std::chrono::steady_clock::now() - began;
-  ::testing::internal::GetCapturedStdout();
+  bool written = false;
+  const auto took = timed_record_wav(written);
   int quits = 0;
   {
     const std::lock_guard lock(backend.mutex);
@@ -506,13 +513,12 @@ TEST_F(AudioServiceTest, TheEndDoesNotWaitForADeviceCloseThatHangs) {
   options.wav_path = (dir / "out.wav").string();
   ::testing::internal::CaptureStdout();
   service.init(options);
+  ::testing::internal::GetCapturedStdout();
   backend.hold_close = true;
   ::testing::internal::CaptureStderr();
-  const auto began = std::chrono::steady_clock::now();
-  const bool written = service.record_wav();
-  const auto took = std::chrono::steady_clock::now() - began;
+  bool written = false;
+  const auto took = timed_record_wav(written);
   const std::string said = ::testing::internal::GetCapturedStderr();
-  ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(written);
   EXPECT_EQ(said, "audio: the sound server did not let the devices close within 500 ms; ending"
                   " without it\n");
