@@ -125,6 +125,12 @@ window_info() {  # window_info ID [OPTION...]
   [ -n "$id" ] || return 1
   xwininfo -id "$id" "$@"
 }
+# The window's left, top, width and height as the X server has them.
+window_box() {  # window_box ID
+  window_info "$1" |
+    awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF}
+      END{print x, y, w, h}'
+}
 
 # The character window as the X server has it: titled Quillop and with a
 # class, which the toolkit's hidden helper of the same title lacks.
@@ -133,9 +139,7 @@ window() {
     head -n1
 }
 shown() {
-  local id
-  id=$(window)
-  [ -n "$id" ] && window_info "$id" 2>/dev/null | grep -q "Map State: IsViewable"
+  window_info "$(window)" 2>/dev/null | grep -q "Map State: IsViewable"
 }
 gone() { ! shown; }
 # under_hand PROBE: the character has appeared and the pointer is over it,
@@ -187,7 +191,7 @@ where_put() {
   local put got
   put=$(curl -s -m 10 "http://127.0.0.1:$port/test/state" |
     sed -n 's/.*"window":\[\([-0-9]*\),\([-0-9]*\),.*/\1 \2/p')
-  got=$(window_info "$(window)" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+  got=$(window_box "$(window)" | cut -d' ' -f1,2)
   [ -n "$put" ] && [ "$put" = "$got" ]
 }
 not_active() {  # the window manager has not given the character the focus

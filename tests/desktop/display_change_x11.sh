@@ -33,8 +33,7 @@ screen_feet() {
   read -r feet_x feet_y < <(numbers anchor)
   read -r cell_x cell_y < <(numbers cell)
   scale=$(field u)
-  read -r left top < <(window_info "$(window)" |
-    awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+  read -r left top _ < <(window_box "$(window)")
   screen_x=$((left + cell_x + 32 * scale))
   screen_y=$((top + cell_y + 92 * scale))
 }

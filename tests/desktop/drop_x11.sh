@@ -76,8 +76,7 @@ program_feet() {
 }
 screen_feet() {
   program_feet
-  read -r left top < <(window_info "$(window)" |
-    awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+  read -r left top _ < <(window_box "$(window)")
   screen_x=$((left + cell_x + 32 * scale))
   screen_y=$((top + cell_y + 92 * scale))
 }

@@ -34,8 +34,9 @@ program_put() {
   read -r put_left put_top put_right put_bottom < <(numbers window)
 }
 on_screen() {
-  window_info "$(window)" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, x + w, y + h}'
+  local x y w h
+  read -r x y w h < <(window_box "$(window)")
+  echo "$x $y $((x + w)) $((y + h))"
 }
 # The feet at (X, Y) in the program, and the window where the program put
 # it on the X server, both at once: marco's pull breaks one or the other.

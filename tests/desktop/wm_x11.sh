@@ -146,8 +146,7 @@ check "the window follows the compositor" \
   wait_for_line "a compositing manager blends the window" 60
 
 # Window geometry on the screen: left, top, width, height.
-read -r left top width height < <(window_info "$(window)" |
-  awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
+read -r left top width height < <(window_box "$(window)")
 shot=$root/picom.png
 pixel() { convert "$shot" -format "%[hex:p{$1,$2}]" info:- | cut -c1-6; }
 look() { import -window root "$shot"; }

@@ -29,8 +29,9 @@ NO_AT_BRIDGE=1 window_manager xfwm4
 read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}')
 # Where the X server has the window: left top right bottom.
 on_screen() {
-  window_info "$(window)" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, x + w, y + h}'
+  local x y w h
+  read -r x y w h < <(window_box "$(window)")
+  echo "$x $y $((x + w)) $((y + h))"
 }
 numbers() { sed -n "s/.*\"$1\":\[\([-0-9,]*\)\].*/\1/p" <<<"$body" | tr , ' '; }
 # Where the program put it, from its own state; the picture's box follows
